@@ -181,9 +181,10 @@ TEST_F(PrimeirosNomes, CustomerLookupsOfASale) {
 
 TEST_F(PrimeirosNomes, CustomerByCpfRaisesItsSentenceOnAFailedLookup) {
     TDmPdvFisc& pdv = Pdv();
-    // A text longer than the column cannot be bound: the failure keeps the lookup's sentence.
+    // A lookup the database refuses (the column gone) keeps the lookup's sentence.
+    till.Executa("ALTER TABLE CLIENTE ALTER COLUMN CGCCPF TO CGCCPF_ANTIGO");
     try {
-        pdv.BuscaCodigoClientePorCpf(std::string(40, '1'));
+        pdv.BuscaCodigoClientePorCpf("12345678901");
         ADD_FAILURE() << "no failure";
     } catch (const plat::Exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Erro ao buscar cliente:\r", 0), 0u) << e.what();

@@ -53,34 +53,62 @@ void Le(Connection& c, const std::string& sql, Tipo tipo, Catalogo& cat) {
     Query q(c);
     q.SetSQL(sql);
     for (q.Open(); !q.Eof(); q.Next())
-        cat[{tipo, q.Fields(0).AsString()}] = q.FieldCount() > 1 ? q.Fields(1).AsString() : std::string();
+        cat[{tipo, q.Fields(0).AsString()}] = q.FieldCount() > 1 ? q.Fields(1).AsBlobText() : std::string();
 }
 
+// Each object with what tells that it changed: a column's type, length and nullability, an index's
+// table, kind and state, a constraint's table and kind, the source of a view, procedure or trigger.
 Catalogo LeCatalogo(Connection& c, bool colunas) {
     Catalogo cat;
     Le(c, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$VIEW_BLR IS NULL", Tabela, cat);
-    Le(c, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+    Le(c, "SELECT TRIM(RDB$RELATION_NAME), RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$VIEW_BLR IS NOT NULL", Visao, cat);
     if (colunas)
         Le(c, "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), "
-              "F.RDB$FIELD_TYPE || '/' || COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) "
+              "F.RDB$FIELD_TYPE || '/' || COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) || '/' || "
+              "COALESCE(F.RDB$FIELD_SCALE, 0) || '/' || COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) "
               "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
               "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
               "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0", Coluna, cat);
     // Indexes and constraints the engine names for a key are parts of their table.
-    Le(c, "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+    Le(c, "SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME) || '/' || COALESCE(RDB$UNIQUE_FLAG, 0) || '/' || "
+          "COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$'", Indice, cat);
-    Le(c, "SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME NOT STARTING "
+    Le(c, "SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$RELATION_NAME) || '/' || TRIM(RDB$CONSTRAINT_TYPE) "
+          "FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME NOT STARTING "
           "WITH 'INTEG_' AND RDB$CONSTRAINT_NAME NOT STARTING WITH 'RDB$'", Restricao, cat);
     Le(c, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$GENERATOR_NAME NOT STARTING WITH 'RDB$'", Gerador, cat);
     Le(c, "SELECT TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0", Excecao, cat);
-    Le(c, "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
-       Procedimento, cat);
-    Le(c, "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+    Le(c, "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0", Procedimento, cat);
+    Le(c, "SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$TRIGGER_NAME NOT STARTING WITH 'CHECK_'", Gatilho, cat);
     return cat;
+}
+
+// What differs from `antes` in `depois`, one line per object: "acrescentado: ...", "alterado: ...",
+// "retirado: ...". The columns of a table that came or went come and go with it.
+std::vector<std::string> Diferencas(const Catalogo& antes, const Catalogo& depois) {
+    auto daTabela = [](const Catalogo& cat, const std::pair<int, std::string>& chave) {
+        if (chave.first != Coluna) return false;
+        const std::string tabela = chave.second.substr(0, chave.second.find('.'));
+        return !cat.count({Tabela, tabela}) && !cat.count({Visao, tabela});
+    };
+    std::vector<std::string> r;
+    for (const auto& [chave, valor] : depois) {
+        const auto velho = antes.find(chave);
+        if (velho == antes.end()) {
+            if (!daTabela(antes, chave)) r.push_back(std::string("acrescentado: ") + kNomesTipo[chave.first] + " " + chave.second);
+        } else if (velho->second != valor) {
+            r.push_back(std::string("alterado: ") + kNomesTipo[chave.first] + " " + chave.second);
+        }
+    }
+    for (const auto& [chave, valor] : antes)
+        if (!depois.count(chave) && !daTabela(depois, chave))
+            r.push_back(std::string("retirado: ") + kNomesTipo[chave.first] + " " + chave.second);
+    return r;
 }
 
 bool Existe(Connection& c, const std::string& sql, const std::string& a, const std::string& b = {}) {
@@ -155,6 +183,122 @@ std::set<std::string> TabelasDoArquivo(const std::string& texto) {
     for (const auto& padrao : padroes)
         for (std::sregex_iterator m(maiusculo.begin(), maiusculo.end(), padrao), fim; m != fim; ++m)
             r.insert((*m)[1].str());
+    return r;
+}
+
+// The objects a schema file makes by name (plain statements and those its blocks run): kind and name.
+std::set<std::pair<int, std::string>> ObjetosDoArquivo(const std::string& texto) {
+    std::string maiusculo = texto;
+    for (char& ch : maiusculo) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    static const std::regex padrao(
+        R"(\b(?:RECREATE|CREATE(?:\s+OR\s+ALTER)?)\s+(TABLE|VIEW|PROCEDURE|GENERATOR|SEQUENCE|EXCEPTION)\s+([A-Z0-9_$]+))");
+    std::set<std::pair<int, std::string>> r;
+    for (std::sregex_iterator m(maiusculo.begin(), maiusculo.end(), padrao), fim; m != fim; ++m) {
+        const std::string tipo = (*m)[1].str();
+        const int t = tipo == "TABLE"       ? Tabela
+                      : tipo == "VIEW"      ? Visao
+                      : tipo == "PROCEDURE" ? Procedimento
+                      : tipo == "EXCEPTION" ? Excecao
+                                            : Gerador;
+        r.insert({t, (*m)[2].str()});
+    }
+    return r;
+}
+
+// A column's type as the comparison of a table sees it: "CHAR(n)", "VARCHAR(n)", "inteiro",
+// "numérico", "real", "data", "blob"; empty for a type it does not know (a domain).
+std::string TipoDeclarado(const std::string& declaracao) {
+    static const std::regex texto(R"(^(VARCHAR|CHAR\s+VARYING|CHARACTER\s+VARYING|CHAR|CHARACTER)\s*\(\s*(\d+)\s*\))");
+    std::smatch m;
+    if (std::regex_search(declaracao, m, texto))
+        return (m[1].str().find("VAR") != std::string::npos ? "VARCHAR(" : "CHAR(") + m[2].str() + ")";
+    const std::string palavra = declaracao.substr(0, declaracao.find_first_of(" (\t\r\n"));
+    if (palavra == "SMALLINT" || palavra == "INTEGER" || palavra == "INT" || palavra == "BIGINT") return "inteiro";
+    if (palavra == "NUMERIC" || palavra == "DECIMAL") return "numérico";
+    if (palavra == "FLOAT" || palavra == "DOUBLE") return "real";
+    if (palavra == "DATE" || palavra == "TIMESTAMP" || palavra == "TIME") return "data";
+    if (palavra == "BLOB") return "blob";
+    return {};
+}
+
+std::string TipoDoCatalogo(int tipo, int tamanho, int escala) {
+    switch (tipo) {
+    case 14: return "CHAR(" + std::to_string(tamanho) + ")";
+    case 37: return "VARCHAR(" + std::to_string(tamanho) + ")";
+    case 7:
+    case 8:
+    case 16: return escala < 0 ? "numérico" : "inteiro";
+    case 10:
+    case 27: return escala < 0 ? "numérico" : "real";
+    case 12:
+    case 13:
+    case 35: return "data";
+    case 261: return "blob";
+    default: return "tipo " + std::to_string(tipo);
+    }
+}
+
+// The tables a schema file creates (plain statements and those its blocks run), each with its
+// columns as declared: table to column to type (`TipoDeclarado`).
+std::map<std::string, std::map<std::string, std::string>> TabelasCriadas(const std::string& texto) {
+    std::string t = texto;
+    for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    static const std::regex criacao(R"(\b(?:RECREATE|CREATE)\s+TABLE\s+([A-Z0-9_$]+)\s*\()");
+    std::map<std::string, std::map<std::string, std::string>> r;
+    for (std::sregex_iterator m(t.begin(), t.end(), criacao), fim; m != fim; ++m) {
+        std::size_t i = static_cast<std::size_t>(m->position(0) + m->length(0));
+        int nivel = 1;
+        std::vector<std::string> partes(1);
+        for (; i < t.size() && nivel > 0; ++i) {
+            const char ch = t[i];
+            if (ch == '(') ++nivel;
+            if (ch == ')' && --nivel == 0) break;
+            if (ch == ',' && nivel == 1) {
+                partes.emplace_back();
+                continue;
+            }
+            partes.back() += ch;
+        }
+        auto& colunas = r[(*m)[1].str()];
+        for (std::string parte : partes) {
+            const auto inicio = parte.find_first_not_of(" \t\r\n");
+            if (inicio == std::string::npos) continue;
+            parte.erase(0, inicio);
+            const auto fimNome = parte.find_first_of(" \t\r\n");
+            if (fimNome == std::string::npos) continue;
+            const std::string nome = parte.substr(0, fimNome);
+            if (nome == "CONSTRAINT" || nome == "PRIMARY" || nome == "UNIQUE" || nome == "FOREIGN" || nome == "CHECK")
+                continue;
+            const auto tipo = parte.find_first_not_of(" \t\r\n", fimNome);
+            colunas[nome] = tipo == std::string::npos ? std::string() : TipoDeclarado(parte.substr(tipo));
+        }
+    }
+    return r;
+}
+
+// The rights `quem` holds on `objeto` (S, I, U, D, R, X for EXECUTE, G for USAGE).
+std::set<char> DireitosDe(Connection& c, const std::string& quem, const std::string& objeto) {
+    Query q(c);
+    q.SetSQL("SELECT TRIM(RDB$PRIVILEGE) AS P FROM RDB$USER_PRIVILEGES WHERE RDB$USER = :U AND RDB$RELATION_NAME = :O "
+             "AND RDB$FIELD_NAME IS NULL");
+    q.ParamByName("U").AsString(quem);
+    q.ParamByName("O").AsString(objeto);
+    std::set<char> r;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const std::string p = q.FieldByName("P").AsString();
+        if (!p.empty()) r.insert(p[0]);
+    }
+    return r;
+}
+
+// The objects some user or role other than the one who granted it holds a right on; the others
+// were never given to anyone.
+std::set<std::string> Concedidos(Connection& c) {
+    Query q(c);
+    q.SetSQL("SELECT DISTINCT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES WHERE RDB$USER <> RDB$GRANTOR "
+             "AND RDB$USER_TYPE IN (8, 13)");
+    std::set<std::string> r;
+    for (q.Open(); !q.Eof(); q.Next()) r.insert(q.Fields(0).AsString());
     return r;
 }
 
@@ -276,19 +420,22 @@ bool PedeOQueAcabouDeFazer(const std::exception& e) {
 
 class Atualizacao {
 public:
-    Atualizacao(Connection& c, std::ostream& out) : c_(c), out_(out) {}
+    Atualizacao(Connection& c, std::ostream& out, std::set<std::string> daBase)
+        : c_(c), out_(out), daBase_(std::move(daBase)) {}
 
     int Executa(const std::vector<fs::path>& arquivos) {
         c_.StartTransaction(kTransacao);
         std::vector<Passo> adiados;
         std::string textoAdiados;
         try {
+            OutraEmAndamento();
             usuario_ = Usuario(c_);
             antes_ = LeCatalogo(c_, true);
             for (const auto& [chave, valor] : antes_)
                 if (chave.first == Tabela || chave.first == Visao) tabelasAntes_.insert(chave.second);
             for (const auto& arquivo : arquivos) {
                 const std::string texto = plat::Utf8ToCp1252(LeArquivo(arquivo));
+                textos_.push_back(texto);
                 const Catalogo antesDoArquivo = LeCatalogo(c_, false);
                 bool adiou = false;
                 for (const auto& st : SplitScript(texto)) {
@@ -305,7 +452,9 @@ public:
                 }
                 if (adiou) textoAdiados += texto;
                 Concede(texto, antesDoArquivo);
+                ComparaTabelas(arquivo.filename().string(), texto, antesDoArquivo);
             }
+            ConcedeNuncaConcedidos(textos_);
             c_.Commit(kTransacao);
         } catch (const UpgradeRefused& e) {
             c_.Rollback(kTransacao);
@@ -329,14 +478,20 @@ public:
                     }
                 }
                 Concede(textoAdiados, antesDosAdiados);
+                ConcedeNuncaConcedidos(textos_);
                 c_.Commit(kTransacao);
             } catch (const std::exception& e) {
                 c_.Rollback(kTransacao);
-                const std::string resto = Desfaz(feito);
+                // The first transaction's additions go; what it changed in place (a column
+                // widened, a key dropped, a procedure's body) cannot be taken back, and is told.
+                Desfaz(feito);
+                std::string resto;
+                for (const auto& linha : Diferencas(antes_, LeCatalogo(c_, true)))
+                    resto += (resto.empty() ? "" : "; ") + linha;
                 const std::string texto = std::string(e.what()) +
                     (resto.empty() ? std::string(kNadaAlterado)
-                                   : " Ficou do que a atualização acrescentou: " + resto +
-                                         "; corrija a causa e execute mvdb upgrade de novo.");
+                                   : " Ficou alterado no banco de dados: " + resto +
+                                         ". Corrija a causa e execute mvdb upgrade de novo.");
                 if (dynamic_cast<const UpgradeRefused*>(&e)) throw UpgradeRefused(texto);
                 throw std::runtime_error(texto);
             }
@@ -352,6 +507,57 @@ private:
     std::set<std::string> tabelasAntes_;
     std::optional<Direitos> doBanco_;
     std::vector<std::string> concessoes_;
+    std::vector<std::string> textos_;  // of the files, in their order
+    std::set<std::string> daBase_;     // the tables the base files make
+
+    // Two upgrades of one database at once would change the schema side by side: each marks its
+    // attachment, and the one that came later (the higher attachment) stops before changing anything.
+    void OutraEmAndamento() {
+        Query marca(c_);
+        marca.SetSQL("SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', 'S') FROM RDB$DATABASE");
+        marca.Open();
+        marca.Close();
+        Query q(c_);
+        q.SetSQL("SELECT FIRST 1 TRIM(A.MON$USER) AS U, TRIM(COALESCE(A.MON$REMOTE_ADDRESS, '')) AS E "
+                 "FROM MON$CONTEXT_VARIABLES V JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = V.MON$ATTACHMENT_ID "
+                 "WHERE V.MON$VARIABLE_NAME = 'MVDB_UPGRADE' AND V.MON$ATTACHMENT_ID < CURRENT_CONNECTION");
+        q.Open();
+        if (q.Eof()) return;
+        const std::string endereco = q.FieldByName("E").AsString();
+        throw std::runtime_error("outra atualização deste banco de dados (mvdb upgrade, usuário " +
+                                 q.FieldByName("U").AsString() + (endereco.empty() ? "" : ", de " + endereco) +
+                                 ") está em andamento; aguarde que ela termine e execute mvdb upgrade de novo.");
+    }
+
+    // A table a file creates only where it is missing: one of that name that was there already and
+    // that no base file makes (a shop's own) is compared with what the file makes, and where its
+    // columns differ it is said, column by column.
+    void ComparaTabelas(const std::string& arquivo, const std::string& texto, const Catalogo& antesDoArquivo) {
+        for (const auto& [tabela, colunas] : TabelasCriadas(texto)) {
+            if (!antesDoArquivo.count({Tabela, tabela}) || daBase_.count(tabela)) continue;
+            Query q(c_);
+            q.SetSQL("SELECT TRIM(RF.RDB$FIELD_NAME) AS C, F.RDB$FIELD_TYPE AS T, "
+                     "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) AS N, COALESCE(F.RDB$FIELD_SCALE, 0) AS E "
+                     "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                     "WHERE RF.RDB$RELATION_NAME = :T");
+            q.ParamByName("T").AsString(tabela);
+            std::map<std::string, std::string> tem;
+            for (q.Open(); !q.Eof(); q.Next())
+                tem[q.FieldByName("C").AsString()] = TipoDoCatalogo(q.FieldByName("T").AsInteger(),
+                                                                    q.FieldByName("N").AsInteger(),
+                                                                    q.FieldByName("E").AsInteger());
+            std::string difere;
+            for (const auto& [coluna, tipo] : colunas) {
+                const auto it = tem.find(coluna);
+                if (it == tem.end())
+                    difere += (difere.empty() ? "" : "; ") + ("falta a coluna " + coluna);
+                else if (!tipo.empty() && it->second != tipo)
+                    difere += (difere.empty() ? "" : "; ") + ("a coluna " + coluna + " é " + it->second + " e o arquivo a faz " + tipo);
+            }
+            if (!difere.empty())
+                out_ << "difere: tabela " << tabela << " já existia e não é a que " << arquivo << " cria: " << difere << "\n";
+        }
+    }
 
     void Roda(const Passo& passo) {
         if (JaFeito(c_, passo.texto)) return;
@@ -398,15 +604,63 @@ private:
             if (!doBanco_) doBanco_ = DireitosEmTodas(c_, tabelasAntes_);
             direitos = *doBanco_;
         }
+        Da(direitos, novos);
+    }
+
+    // What the files make and nobody was given (a file run by hand by its owner, or made by this run
+    // when the tables of its area had no rights yet) is given as the run gives what it makes: after
+    // everything else, with the rights the database holds then, again until nothing more is given,
+    // so that another run finds the same and gives nothing.
+    void ConcedeNuncaConcedidos(const std::vector<std::string>& textos) {
+        while (ConcedeNuncaConcedidosUmaVez(textos) > 0) {
+        }
+    }
+
+    int ConcedeNuncaConcedidosUmaVez(const std::vector<std::string>& textos) {
+        const Catalogo agora = LeCatalogo(c_, false);
+        const std::set<std::string> concedidos = Concedidos(c_);
+        // The basis: the tables someone was given.
+        std::set<std::string> tabelas;
+        for (const auto& [chave, valor] : agora)
+            if ((chave.first == Tabela || chave.first == Visao) && concedidos.count(chave.second))
+                tabelas.insert(chave.second);
+        std::vector<std::pair<Direitos, std::vector<std::pair<int, std::string>>>> aDar;
+        for (const auto& texto : textos) {
+            std::vector<std::pair<int, std::string>> objetos;
+            for (const auto& chave : ObjetosDoArquivo(texto))
+                if (agora.count(chave) && Simples(chave.second) && !concedidos.count(chave.second))
+                    objetos.push_back(chave);
+            if (objetos.empty()) continue;
+            std::set<std::string> daArea;
+            for (const auto& t : TabelasDoArquivo(texto))
+                if (tabelas.count(t)) daArea.insert(t);
+            aDar.emplace_back(daArea.empty() ? DireitosEmTodas(c_, tabelas) : DireitosEm(c_, daArea), std::move(objetos));
+        }
+        int dadas = 0;
+        for (auto& [direitos, objetos] : aDar) dadas += Da(direitos, objetos);
+        return dadas;
+    }
+
+    // Grants `direitos` on `objetos`, what each grantee lacks of them; answers how many grants.
+    int Da(Direitos direitos, const std::vector<std::pair<int, std::string>>& objetos) {
+        const auto& novos = objetos;
+        int dadas = 0;
         direitos.erase(usuario_);  // owns what it made
         for (const auto& [quem, seus] : direitos) {
             if (!Simples(quem) || seus.empty()) continue;
             for (const auto& [tipo, nome] : novos) {
                 if (!Simples(nome)) continue;
                 std::string sql, descricao;
+                const std::set<char> tem = DireitosDe(c_, quem, nome);
                 if (tipo == Tabela || tipo == Visao) {
-                    sql = "GRANT " + Nomes(seus) + " ON " + nome + " TO " + quem;
-                    descricao = Nomes(seus) + " em " + nome;
+                    std::set<char> faltam;
+                    for (char d : seus)
+                        if (!tem.count(d)) faltam.insert(d);
+                    if (faltam.empty()) continue;
+                    sql = "GRANT " + Nomes(faltam) + " ON " + nome + " TO " + quem;
+                    descricao = Nomes(faltam) + " em " + nome;
+                } else if (tem.count(tipo == Procedimento ? 'X' : 'G')) {
+                    continue;
                 } else if (tipo == Procedimento) {
                     sql = "GRANT EXECUTE ON PROCEDURE " + nome + " TO " + quem;
                     descricao = "EXECUTE em " + nome;
@@ -425,14 +679,15 @@ private:
                     Falha(Passo{"a permissão " + descricao + " para " + quem, 0, sql}, e);
                 }
                 concessoes_.push_back("permissão: " + descricao + " para " + quem);
+                ++dadas;
             }
         }
+        return dadas;
     }
 
-    // Takes away what the upgrade added to the schema since `antes_`, the newest kinds first;
-    // answers what could not be taken away.
-    std::string Desfaz(const Catalogo& feito) {
-        std::string resto;
+    // Takes away what the upgrade added to the schema since `antes_`, the newest kinds first; what
+    // cannot be taken away stays, and the catalogue tells it.
+    void Desfaz(const Catalogo& feito) {
         static const Tipo ordem[] = {Gatilho, Procedimento, Visao, Restricao, Indice, Coluna, Tabela, Excecao, Gerador};
         for (Tipo tipo : ordem) {
             for (auto it = feito.rbegin(); it != feito.rend(); ++it) {
@@ -467,30 +722,15 @@ private:
                 try {
                     c_.ExecuteDirect(sql);
                 } catch (const std::exception&) {
-                    resto += (resto.empty() ? "" : ", ") + std::string(kNomesTipo[tipo]) + " " + nome;
                 }
             }
         }
-        return resto;
     }
 
     int Relata(const Catalogo& depois) {
-        int n = 0;
-        for (const auto& [chave, valor] : depois) {
-            const auto velho = antes_.find(chave);
-            if (chave.first == Coluna) {
-                // A new table's columns come with it.
-                const std::string tabela = chave.second.substr(0, chave.second.find('.'));
-                if (!tabelasAntes_.count(tabela)) continue;
-            }
-            if (velho == antes_.end()) {
-                out_ << "acrescentado: " << kNomesTipo[chave.first] << " " << chave.second << "\n";
-                ++n;
-            } else if (velho->second != valor) {
-                out_ << "alterado: " << kNomesTipo[chave.first] << " " << chave.second << "\n";
-                ++n;
-            }
-        }
+        const auto linhas = Diferencas(antes_, depois);
+        const int n = static_cast<int>(linhas.size());
+        for (const auto& linha : linhas) out_ << linha << "\n";
         for (const auto& linha : concessoes_) out_ << linha << "\n";
         if (n == 0)
             out_ << "o banco de dados está atualizado: nada a acrescentar.\n";
@@ -507,7 +747,17 @@ int Upgrade(Connection& c, const fs::path& schemaDir, std::ostream& out) {
     if (arquivos.empty()) throw std::runtime_error("nenhum arquivo *.added.sql em " + schemaDir.string());
     // Firebird changes the schema inside a transaction: one for the whole upgrade, so that a step
     // that fails leaves the database as it was.
-    return Atualizacao(c, out).Executa(arquivos);
+    // The tables the base files make are the schema's own: a database made before an addition holds
+    // them as those files made them, not as a shop's own.
+    std::set<std::string> daBase;
+    for (const auto& e : fs::directory_iterator(schemaDir)) {
+        const std::string nome = e.path().filename().string();
+        if (!e.is_regular_file() || e.path().extension() != ".sql" ||
+            (nome.size() > 10 && nome.compare(nome.size() - 10, 10, ".added.sql") == 0))
+            continue;
+        for (const auto& [tabela, colunas] : TabelasCriadas(plat::Utf8ToCp1252(LeArquivo(e.path())))) daBase.insert(tabela);
+    }
+    return Atualizacao(c, out, std::move(daBase)).Executa(arquivos);
 }
 
 } // namespace mvdb

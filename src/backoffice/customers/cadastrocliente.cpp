@@ -30,11 +30,9 @@ TFiltroListaClientes MontaFiltroListaClientes(int tipo, const std::string& texto
     };
     // A name that starts with the text, served by the index of the upper-cased name.
     auto iniciaCom = [&](const std::string& coluna) {
-        const std::string padrao = plat::db::CortaTextoNome(plat::AnsiUpperCase(texto + "%"));
+        const std::string padrao = plat::AnsiUpperCase(texto + "%");
         f.parametros.emplace_back("PFILTRO", padrao);
-        f.filtro = "Where (" +
-                   CondicaoNomeIniciaCom(coluna, plat::db::TextoNomeSql(":PFILTRO"), padrao, "PINICIO", f.parametros, plat::db::TipoTextoNome()) +
-                   ")";
+        f.filtro = "Where (" + CondicaoNomeIniciaCom(coluna, ":PFILTRO", padrao, "PINICIO", f.parametros) + ")";
     };
     switch (tipo) {
     case 1: comparacao(NomeMaiusculo("NOME"), "like", plat::AnsiUpperCase("%" + texto + "%")); break;

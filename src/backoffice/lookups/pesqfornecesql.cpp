@@ -55,8 +55,7 @@ TConsultaFornece MontaConsultaFornece(const std::optional<std::string>& campos) 
 TSqlPesqFornece MontaSqlPesqFornece(const std::string& baseSql, TTipoPesqFornece tipo, bool contendo,
                                     const std::string& texto) {
     TSqlPesqFornece r;
-    // The pattern may be longer than the column: its own type, wide enough.
-    const std::string padraoSql = "CAST(:PTEXTO AS VARCHAR(200))";
+    const std::string padraoSql = ":PTEXTO";
     std::string condicao;
     if (tipo == TTipoPesqFornece::CpfCnpj) {
         std::string d;
@@ -69,7 +68,7 @@ TSqlPesqFornece MontaSqlPesqFornece(const std::string& baseSql, TTipoPesqFornece
         r.parametros.emplace_back("PTEXTO", (contendo ? "%" : "") + plat::AnsiUpperCase(texto) + "%");
         condicao = plat::db::CondicaoNomeIniciaCom(
             tipo == TTipoPesqFornece::NomeFantasia ? "Fornece.NomeFantasia" : "Fornece.Nome", padraoSql,
-            r.parametros.back().second, "PINICIO", r.parametros, "VARCHAR(200)");
+            r.parametros.back().second, "PINICIO", r.parametros);
     }
     r.sql = baseSql + " where " + condicao + "  and (Fornece.Ativo = 'S' or Fornece.Ativo is null) " +
             " order by Fornece.Nome                                ";
@@ -79,10 +78,9 @@ TSqlPesqFornece MontaSqlPesqFornece(const std::string& baseSql, TTipoPesqFornece
 TSqlPesqFornece MontaSqlPesqFabricante(const std::string& texto) {
     TSqlPesqFornece r;
     r.parametros.emplace_back("PDescricao", plat::AnsiUpperCase(plat::Trim(texto)) + "%");
-    // The pattern may be longer than the column: its own type, wide enough.
     r.sql = "Select * From CadFabr\nWhere (" +
-            plat::db::CondicaoNomeIniciaCom("Descricao", "CAST(:PDescricao AS VARCHAR(200))", r.parametros.back().second,
-                                            "PInicio", r.parametros, "VARCHAR(200)") +
+            plat::db::CondicaoNomeIniciaCom("Descricao", ":PDescricao", r.parametros.back().second, "PInicio",
+                                            r.parametros) +
             ")\nOrder by Descricao";
     return r;
 }

@@ -105,9 +105,9 @@ void PreparaPesquisaMunicipio(plat::db::Query& q, const std::string& codigo, con
                       "From Municipios               Where  1 = 1                 ";
     const std::string c = plat::Trim(codigo), n = plat::Trim(cidade), e = plat::Trim(estado);
     // Each filter is a bound prefix (the parameter holds the text and "%").
-    if (!c.empty()) sql += " And  Upper(Municipios.CodMunicipio) Like CAST(:PCODIGO AS VARCHAR(20))";
-    if (!n.empty()) sql += " And  Upper(Municipios.Cidade) Like CAST(:PCIDADE AS VARCHAR(70))";
-    if (!e.empty()) sql += " And  Upper(Municipios.Estado) Like CAST(:PESTADO AS VARCHAR(10))";
+    if (!c.empty()) sql += " And  Upper(Municipios.CodMunicipio) Like :PCODIGO";
+    if (!n.empty()) sql += " And  Upper(Municipios.Cidade) Like :PCIDADE";
+    if (!e.empty()) sql += " And  Upper(Municipios.Estado) Like :PESTADO";
     sql += " Order by Municipios.Cidade, Municipios.Estado ";
     q.Close();
     q.SetSQL(sql);

@@ -52,6 +52,8 @@ struct Parsed {
     std::string serverSql;        // with "?" in place of each :NAME
     std::vector<std::string> names;  // distinct names, first spelling kept
     std::vector<int> slots;       // for each "?", the index into names
+    std::vector<std::size_t> marks;  // for each "?", its offset in serverSql
+    bool block = false;           // EXECUTE BLOCK: its inputs are "?" alone
     CiIndex index;
     unsigned dialect = 0;         // from a leading "SET SQL DIALECT n;"; 0: the connection's
 };
@@ -122,6 +124,10 @@ struct Statement {
 
     Firebird::IMessageMetadata* inMeta = nullptr;
     std::vector<Slot> in;
+    // For each "?", the width of text the server takes there; a search's text longer than that is
+    // sent cast to a VARCHAR as wide as it (`wideAs`, 0 where the parameter stays as written).
+    std::vector<unsigned> serverWidth;
+    std::vector<unsigned> wideAs;
     std::vector<std::uint64_t> inBuf;  // 8-byte aligned message
 
     Firebird::IMessageMetadata* outMeta = nullptr;
@@ -162,8 +168,11 @@ struct Statement {
 private:
     void DescribeInput();
     void DescribeOutput();
-    bool WriteSlot(std::size_t k, const Param* p, Firebird::ITransaction* t, std::size_t& need);
+    bool WriteSlot(std::size_t k, const Param* p, Firebird::ITransaction* t, std::size_t& need, bool& inSql);
     void Widen(std::size_t k, std::size_t length);
+    void WidenInSql(std::size_t k, std::size_t length);
+    std::string ServerSql() const;
+    bool IsSearch() const;
 };
 
 } // namespace plat::db::detail

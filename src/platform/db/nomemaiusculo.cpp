@@ -13,24 +13,11 @@ std::string CondicaoIniciaCom(const std::string& coluna, const std::string& padr
 
 std::string CondicaoNomeIniciaCom(const std::string& coluna, const std::string& padraoSql, const std::string& padrao,
                                   const std::string& parametroInicio,
-                                  std::vector<std::pair<std::string, std::string>>& parametros,
-                                  const std::string& tipoInicio) {
+                                  std::vector<std::pair<std::string, std::string>>& parametros) {
     const std::string inicio = InicioFixo(padrao);
     if (inicio.empty()) return NomeMaiusculo(coluna) + " like " + padraoSql;
     parametros.emplace_back(parametroInicio, inicio);
-    const std::string inicioSql =
-        tipoInicio.empty() ? ":" + parametroInicio : "CAST(:" + parametroInicio + " AS " + tipoInicio + ")";
-    return CondicaoIniciaCom(coluna, padraoSql, inicioSql);
-}
-
-std::string TipoTextoNome() { return "VARCHAR(" + std::to_string(kLarguraTextoNome) + ")"; }
-
-std::string TextoNomeSql(const std::string& parametroSql) { return "CAST(" + parametroSql + " AS " + TipoTextoNome() + ")"; }
-
-std::string CortaTextoNome(const std::string& padrao) {
-    if (padrao.size() <= kLarguraTextoNome) return padrao;
-    const bool final = padrao.back() == '%';
-    return padrao.substr(0, kLarguraTextoNome - (final ? 1 : 0)) + (final ? "%" : "");
+    return CondicaoIniciaCom(coluna, padraoSql, ":" + parametroInicio);
 }
 
 } // namespace plat::db

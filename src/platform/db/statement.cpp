@@ -1,6 +1,7 @@
 // Prepared statements, parameter binding, fetching and the query object.
 #include <ibase.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -239,6 +240,7 @@ std::shared_ptr<Parsed> ParseSql(const std::string& texto) {
     const std::size_t n = sql.size();
     std::size_t i = 0;
     const bool block = IsExecuteBlock(sql);
+    p->block = block;
     int depth = 0;
     while (i < n) {
         char c = sql[i];
@@ -284,6 +286,7 @@ std::shared_ptr<Parsed> ParseSql(const std::string& texto) {
                 idx = it->second;
             }
             p->slots.push_back(idx);
+            p->marks.push_back(out.size());
             out.push_back('?');
             i = j;
         } else {
@@ -305,6 +308,26 @@ Statement::~Statement() {
     conn->live.erase(this);
 }
 
+std::string Statement::ServerSql() const {
+    const std::string& sql = parsed->serverSql;
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < wideAs.size() && k < parsed->marks.size(); ++k) {
+        if (!wideAs[k]) continue;
+        const std::size_t at = parsed->marks[k];
+        out.append(sql, from, at - from);
+        out += "CAST(? AS VARCHAR(" + std::to_string(wideAs[k]) + "))";
+        from = at + 1;
+    }
+    if (from == 0) return sql;
+    out.append(sql, from, std::string::npos);
+    return out;
+}
+
+// A query's text parameters are what it compares with (a search's typed text), never what it
+// stores; an EXECUTE BLOCK takes its inputs as declared.
+bool Statement::IsSearch() const { return IsSelect() && !parsed->block; }
+
 bool Statement::IsSelect() const {
     return stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd;
 }
@@ -315,7 +338,8 @@ void Statement::Prepare() {
     ITransaction* t = conn->Current();
     if (!t) t = conn->ReadTransaction();
     auto& st = conn->status;
-    stmt = conn->att->prepare(&st, t, static_cast<unsigned>(parsed->serverSql.size()), parsed->serverSql.c_str(),
+    const std::string sql = ServerSql();
+    stmt = conn->att->prepare(&st, t, static_cast<unsigned>(sql.size()), sql.c_str(),
                               parsed->dialect ? parsed->dialect : static_cast<unsigned>(conn->params.dialect),
                               IStatement::PREPARE_PREFETCH_METADATA);
     conn->Check();
@@ -325,6 +349,9 @@ void Statement::Prepare() {
     inMeta = stmt->getInputMetadata(&st);
     conn->Check();
     DescribeInput();
+    serverWidth.clear();
+    for (const Slot& s : in) serverWidth.push_back(s.length);
+    wideAs.resize(in.size(), 0);
     outMeta = stmt->getOutputMetadata(&st);
     conn->Check();
     DescribeOutput();
@@ -429,7 +456,32 @@ void Statement::Widen(std::size_t k, std::size_t length) {
     DescribeInput();
 }
 
-bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::size_t& need) {
+// The widest VARCHAR the server takes.
+constexpr std::size_t kWidestVarchar = 32765;
+
+// A search's text wider than its place in the query is sent as a VARCHAR as wide as it, rounded
+// up so that texts of near lengths share one prepared form: compared whole, it finds nothing past
+// the column and still matches where a pattern longer than the column can ("%" around it).
+void Statement::WidenInSql(std::size_t k, std::size_t length) {
+    std::size_t width = 256;
+    while (width < length) width *= 2;
+    wideAs.resize(in.size(), 0);
+    wideAs[k] = static_cast<unsigned>(std::min(width, kWidestVarchar));
+    auto& st = conn->status;
+    if (stmt) {
+        stmt->free(&st);
+        if (Failed(st)) stmt->release();
+        stmt = nullptr;
+    }
+    if (inMeta) inMeta->release();
+    if (outMeta) outMeta->release();
+    inMeta = outMeta = nullptr;
+    const std::vector<unsigned> widths = wideAs;
+    Prepare();
+    wideAs = widths;
+}
+
+bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::size_t& need, bool& inSql) {
     const Slot& s = in[k];
     unsigned char* buf = InData();
     auto* nullInd = reinterpret_cast<short*>(buf + s.nullOffset);
@@ -448,6 +500,20 @@ bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::s
         if (kind != Param::Kind::Text && kind != Param::Kind::Blob) {
             tmp = ParamText(kind, p->i_, p->d_, p->s_);
             text = &tmp;
+        }
+        if (IsSearch()) {
+            // Past the widest VARCHAR no column can match: the text is cut there and still finds
+            // nothing.
+            if (text->size() > kWidestVarchar) {
+                tmp = text->substr(0, kWidestVarchar);
+                text = &tmp;
+            }
+            const std::size_t used = text->find_last_not_of(' ') + 1;
+            if (used > serverWidth[k] && used > wideAs[k]) {
+                need = used;
+                inSql = true;
+                return false;
+            }
         }
         if (text->size() > kLongestText) {
             // No text parameter takes more than the longest VARCHAR, and the message carries a
@@ -612,14 +678,19 @@ bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::s
 void Statement::Bind(const std::vector<Param>& params, ITransaction* t) {
     for (;;) {
         std::size_t need = 0;
+        bool inSql = false;
         std::size_t k = 0;
         for (; k < in.size(); ++k) {
             const Param* p = nullptr;
             if (k < parsed->slots.size()) p = &params[static_cast<std::size_t>(parsed->slots[k])];
-            if (!WriteSlot(k, p, t, need)) break;
+            if (!WriteSlot(k, p, t, need, inSql)) break;
         }
         if (k == in.size()) return;
-        Widen(k, need);
+        if (inSql) {
+            WidenInSql(k, need);
+        } else {
+            Widen(k, need);
+        }
     }
 }
 

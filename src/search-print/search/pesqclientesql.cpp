@@ -49,10 +49,10 @@ TSqlPesquisaCliente MontaSqlPesquisaCliente(const std::string& baseSql, int modo
                 r.parametros.push_back({"PCGCCPF", plat::AnsiUpperCase(RetiraMascaraCliente(texto))});
                 break;
             case 1:
-                r.parametros.push_back({"PNOMEFANTASIA", plat::db::CortaTextoNome(plat::AnsiUpperCase(plat::Trim(texto)) + "%")});
+                r.parametros.push_back({"PNOMEFANTASIA", plat::AnsiUpperCase(plat::Trim(texto)) + "%"});
                 filtro += " " + conector + "(" +
-                          CondicaoNomeIniciaCom("NOMEFANTASIA", plat::db::TextoNomeSql(":PNOMEFANTASIA"), r.parametros.back().second,
-                                                "PINICIO", r.parametros, plat::db::TipoTextoNome()) +
+                          CondicaoNomeIniciaCom("NOMEFANTASIA", ":PNOMEFANTASIA", r.parametros.back().second, "PINICIO",
+                                                r.parametros) +
                           ")\r\n";
                 break;
             case 3: {
@@ -65,10 +65,9 @@ TSqlPesquisaCliente MontaSqlPesquisaCliente(const std::string& baseSql, int modo
                 break;
             }
             default:
-                r.parametros.push_back({"PNOME", plat::db::CortaTextoNome(plat::AnsiUpperCase(texto) + "%")});
+                r.parametros.push_back({"PNOME", plat::AnsiUpperCase(texto) + "%"});
                 filtro += " " + conector + "(" +
-                          CondicaoNomeIniciaCom("NOME", plat::db::TextoNomeSql(":PNOME"), r.parametros.back().second, "PINICIO",
-                                                r.parametros, plat::db::TipoTextoNome()) +
+                          CondicaoNomeIniciaCom("NOME", ":PNOME", r.parametros.back().second, "PINICIO", r.parametros) +
                           ")\r\n";
                 break;
         }

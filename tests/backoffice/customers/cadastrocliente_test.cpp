@@ -135,16 +135,18 @@ TEST_F(Cadastro, SearchListFindsNamesStoredInSmallLetters) {
     EXPECT_NE(q.Plan().find("IX_CLIENTE_NOME_MAIUSC"), std::string::npos) << q.Plan();
 }
 
-// A typed text longer than the name column finds nothing instead of ending in the engine's
-// truncation; a name as long as its column is found.
+// A typed text longer than its column finds nothing instead of ending in the engine's truncation,
+// in every kind of the list (names, e-mail, CPF/CNPJ, phones); a name as long as its column is
+// found, by "Iniciado por" and by "contém".
 TEST_F(Cadastro, SearchListTextLongerThanTheNameColumnFindsNothing) {
     const std::string nome(60, 'B');
     mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA) VALUES ('00000004', '" + nome + "', '" +
                            nome + "')"});
-    for (const char* modo : {"0 ", "3 "}) {
-        EXPECT_EQ(Linhas(modo + nome), 1) << modo;
+    for (const char* modo : {"0 ", "1 ", "3 "}) EXPECT_EQ(Linhas(modo + nome), 1) << modo;
+    for (const char* modo : {"0 ", "1 ", "2 ", "3 ", "4 ", "5 "}) {
         EXPECT_EQ(Linhas(modo + std::string(80, 'B')), 0) << modo;
-        EXPECT_EQ(Linhas(modo + std::string(300, 'x')), 0) << modo;
+        for (std::size_t tamanho : {std::size_t{60}, std::size_t{300}, std::size_t{1000}})
+            EXPECT_EQ(Linhas(modo + std::string(tamanho, '9')), 0) << modo << tamanho;
     }
 }
 

@@ -171,6 +171,9 @@ TEST_F(Comando, LayoutNamesStoredInSmallLettersAreFound) {
         ASSERT_EQ(achadas.size(), 1u) << nome;
         EXPECT_EQ(achadas[0].first, "001");
     }
+    // A name longer than the column finds nothing, never the engine's truncation.
+    for (std::size_t tamanho : {std::size_t{60}, std::size_t{300}, std::size_t{1000}})
+        EXPECT_TRUE(etiquetas::PesquisaEtiquetas(*con, "P", std::string(tamanho, 'G')).empty()) << tamanho;
     plat::db::Query q(*con);
     q.SetSQL(etiquetas::SqlPesquisaEtiquetas(true));
     EXPECT_NE(q.Plan().find("IX_CONFIGETIQUETA_NOME_MAIUSC"), std::string::npos) << q.Plan();

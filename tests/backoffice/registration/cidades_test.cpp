@@ -66,7 +66,7 @@ TEST_F(Cidades, MunicipalitySearchBindsItsFiltersAsPrefixes) {
     Exec("INSERT INTO MUNICIPIOS (CODMUNICIPIO, CIDADE, ESTADO) VALUES ('3550308', 'SAO PAULO', 'SP')");
     Exec("INSERT INTO MUNICIPIOS (CODMUNICIPIO, CIDADE, ESTADO) VALUES ('2111300', 'SAO LUIS', 'MA')");
     struct {
-        const char *cod, *cidade, *uf;
+        std::string cod, cidade, uf;
         std::vector<std::string> esperado;
     } casos[] = {
         {"", "OLHO D'", "", {"2207009"}},
@@ -74,6 +74,11 @@ TEST_F(Cidades, MunicipalitySearchBindsItsFiltersAsPrefixes) {
         {"", "SAO", "SP", {"3550308"}},
         {"35", "", "", {"3550308"}},
         {"", "X' OR '1'='1", "", {}},
+        // Longer than the columns: nothing found, never the engine's truncation.
+        {std::string(60, '3'), "", "", {}},
+        {"", std::string(300, 'S'), "", {}},
+        {"", "", std::string(1000, 'S'), {}},
+        {"35", "SAO", std::string(60, 'S'), {}},
     };
     for (const auto& c : casos) {
         plat::db::Query q(*con);

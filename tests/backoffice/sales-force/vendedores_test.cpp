@@ -306,6 +306,10 @@ TEST_F(Vendedores, SearchNameIsABoundPrefix) {
     EXPECT_EQ(busca(5, "SIL"), "0003;");
     EXPECT_EQ(busca(4, "SIL"), "0004;");
     EXPECT_EQ(busca(0, "", true), "0001;0002;0004;");
+    // A name longer than the column, in every kind: nothing found, never the engine's truncation.
+    for (int tipo = 0; tipo <= 5; ++tipo)
+        for (std::size_t tamanho : {std::size_t{60}, std::size_t{300}, std::size_t{1000}})
+            EXPECT_EQ(busca(tipo, std::string(tamanho, 'S')), "") << tipo << " " << tamanho;
 }
 
 // A salesperson another writer stored in small letters is found by the name typed in either case,

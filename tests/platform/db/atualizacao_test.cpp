@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/text/text.h"
 #include "support/servidorfb.h"
 #include "support/testdb.h"
+#include "upgrade.h"
 
 namespace fs = std::filesystem;
 using plat::db::Connection;
@@ -160,6 +162,174 @@ TEST(MvdbUpgrade, AStepThatFailsLeavesTheDatabaseAsItWas) {
         c->Close();
         fs::remove_all(pasta);
     }
+}
+
+// A step that fails after the first commit: what the first transaction added goes again, and what
+// it changed in place and cannot be taken back (a column widened, a key dropped, a procedure's
+// body replaced) is named, each of it; "Nada foi alterado." is never said then.
+TEST(MvdbUpgrade, AFailureAfterTheFirstCommitNamesEverythingThatStaysChanged) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    std::string antes;
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("CREATE TABLE VELHA (ID INTEGER NOT NULL, TXT VARCHAR(10), CONSTRAINT PK_VELHA PRIMARY KEY (ID))");
+        c->ExecuteDirect("CREATE PROCEDURE P_VELHA RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END");
+        antes = Esquema(*c);
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    const fs::path pasta = fs::path(banco.Path()).parent_path() / "esquema-mudancas";
+    fs::create_directories(pasta);
+    std::ofstream(pasta / "a.added.sql") << "ALTER TABLE VELHA ALTER TXT TYPE VARCHAR(40);\n"
+                                            "ALTER TABLE VELHA DROP CONSTRAINT PK_VELHA;\n"
+                                            "SET TERM ^ ;\n"
+                                            "ALTER PROCEDURE P_VELHA RETURNS (N INTEGER) AS BEGIN N = 2; SUSPEND; END^\n"
+                                            "SET TERM ; ^\n"
+                                            "CREATE TABLE NOVA_A (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                                            "ALTER TABLE CLIENTE ADD NOVA_COLUNA VARCHAR(10);\n";
+    std::ofstream(pasta / "b.added.sql") << "INSERT INTO NOVA_A (ID) VALUES (1 / 0);\n";
+    std::string saida;
+    EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 1) << saida;
+    EXPECT_NE(saida.find("a atualização parou em b.added.sql:1 "), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("Nada foi alterado."), std::string::npos) << saida;
+    for (const char* item : {"alterado: coluna VELHA.TXT", "retirado: restrição PK_VELHA", "retirado: índice PK_VELHA",
+                             "alterado: procedimento P_VELHA"})
+        EXPECT_NE(saida.find(item), std::string::npos) << item << "\n" << saida;
+    for (const char* item : {"tabela NOVA_A", "NOVA_COLUNA"}) EXPECT_EQ(saida.find(item), std::string::npos) << item << "\n" << saida;
+    auto c = banco.Connect();
+    EXPECT_EQ(Lista(*c, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NOVA_A'"), "0\n");
+    EXPECT_NE(Esquema(*c), antes);
+    c->Close();
+    fs::remove_all(pasta);
+}
+
+// The supplier's fax and mobile are 20 characters wide whichever schema file made them first: a new
+// database has them so, and a database whose older file made them 15 wide is widened.
+TEST(MvdbUpgrade, TheSuppliersFaxAndMobileHaveOneWidth) {
+    const std::string largura =
+        "SELECT LIST(TRIM(RF.RDB$FIELD_NAME) || ' ' || F.RDB$CHARACTER_LENGTH, ',') FROM (SELECT * FROM RDB$RELATION_FIELDS "
+        "WHERE RDB$RELATION_NAME = 'FORNECE' AND RDB$FIELD_NAME IN ('FAX', 'CELULAR') ORDER BY RDB$FIELD_NAME) RF "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE";
+    {
+        mvtest::TestDatabase novo;
+        auto c = novo.Connect();
+        EXPECT_EQ(Lista(*c, largura), "CELULAR 20,FAX 20\n");
+    }
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        for (const char* coluna : {"FAX", "CELULAR"}) {
+            if (Lista(*c, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FORNECE' AND "
+                          "RDB$FIELD_NAME = '" + std::string(coluna) + "'") == "0\n")
+                c->ExecuteDirect("ALTER TABLE FORNECE ADD " + std::string(coluna) + " VARCHAR(15)");
+            else
+                c->ExecuteDirect("ALTER TABLE FORNECE ALTER " + std::string(coluna) + " TYPE VARCHAR(15)");
+        }
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    std::string saida;
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    auto c = banco.Connect();
+    EXPECT_EQ(Lista(*c, largura), "CELULAR 20,FAX 20\n");
+    c->Close();
+}
+
+// A schema file run by hand as the owner made its tables and granted nothing: the upgrade grants them
+// as it grants what it makes itself, once.
+TEST(MvdbUpgrade, WhatAFileRunByHandMadeIsGrantedAsTheRest) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("GRANT SELECT ON FORPGTO TO PUBLIC");
+        c->ExecuteDirect("GRANT ALL ON DOCUREC TO CAIXA1");
+        // The file's statement, run by hand.
+        c->ExecuteDirect("CREATE TABLE DATAARQUIVORETORNO (CODBANCO VARCHAR(4) NOT NULL, IDENTIDADE VARCHAR(64) NOT NULL, "
+                         "DATAARQUIVO DATE NOT NULL, PRIMARY KEY (CODBANCO, IDENTIDADE))");
+        EXPECT_EQ(Direitos(*c, "DATAARQUIVORETORNO"), "");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    std::string saida;
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    EXPECT_NE(saida.find("permissão: SELECT, INSERT, UPDATE, DELETE, REFERENCES em DATAARQUIVORETORNO para CAIXA1\n"),
+              std::string::npos) << saida;
+    EXPECT_EQ(saida.find("acrescentado: tabela DATAARQUIVORETORNO"), std::string::npos) << saida;
+    {
+        auto c = banco.Connect();
+        EXPECT_EQ(Direitos(*c, "DATAARQUIVORETORNO"), "CAIXA1 DIRSU\nPUBLIC S\n");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    EXPECT_EQ(saida, "o banco de dados está atualizado: nada a acrescentar.\n");
+}
+
+// Two upgrades of one database at once: the one that came later stops in Portuguese before changing
+// anything; alone, it runs.
+TEST(MvdbUpgrade, ASecondUpgradeWhileOneIsRunningStopsAndChangesNothing) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    auto primeira = banco.Connect();
+    auto segunda = banco.Connect();
+    const std::string antes = Esquema(*segunda);
+    // The first is at work: its own transaction open, its schema not yet committed.
+    primeira->StartTransaction(1);
+    primeira->ExecuteDirect("CREATE TABLE NOVA_DA_PRIMEIRA (ID INTEGER)");
+    Query marca(*primeira);
+    marca.SetSQL("SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', 'S') FROM RDB$DATABASE");
+    marca.Open();
+    marca.Close();
+    std::ostringstream saida;
+    try {
+        mvdb::Upgrade(*segunda, MV_SCHEMA_DIR, saida);
+        ADD_FAILURE() << "ran beside the other: " << saida.str();
+    } catch (const std::exception& e) {
+        const std::string texto = e.what();
+        EXPECT_NE(texto.find("outra atualização deste banco de dados (mvdb upgrade"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Nada foi alterado."), std::string::npos) << texto;
+    }
+    primeira->Rollback(1);
+    primeira->Close();
+    EXPECT_EQ(Esquema(*segunda), antes);
+    EXPECT_GT(mvdb::Upgrade(*segunda, MV_SCHEMA_DIR, saida), 0);
+    segunda->Close();
+}
+
+// A table the schema creates only where it is missing, already there as a shop's own with other
+// columns: the upgrade says, column by column, where it differs from what the file makes (a plain
+// statement and a block's alike); a table as the file makes it is not named.
+TEST(MvdbUpgrade, AShopsOwnTableOfTheSameNameIsComparedWithTheFile) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("CREATE TABLE PROPRIA (ID INTEGER NOT NULL, NOME VARCHAR(20))");
+        c->ExecuteDirect("CREATE TABLE PROPRIA2 (ID VARCHAR(5), NOME VARCHAR(40))");
+        c->ExecuteDirect("CREATE TABLE IGUAL (ID INTEGER NOT NULL, NOME VARCHAR(40))");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    const fs::path pasta = fs::path(banco.Path()).parent_path() / "esquema-proprias";
+    fs::create_directories(pasta);
+    std::ofstream(pasta / "a.added.sql")
+        << "SET TERM ^ ;\n"
+           "EXECUTE BLOCK AS\nBEGIN\n"
+           "  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PROPRIA')) THEN\n"
+           "    EXECUTE STATEMENT 'CREATE TABLE PROPRIA (ID INTEGER NOT NULL, NOME VARCHAR(40), VALOR NUMERIC(15,2), "
+           "PRIMARY KEY (ID))';\n"
+           "END^\n"
+           "SET TERM ; ^\n"
+           "CREATE TABLE PROPRIA2 (ID INTEGER NOT NULL, NOME VARCHAR(40));\n"
+           "CREATE TABLE IGUAL (ID INTEGER NOT NULL, NOME VARCHAR(40));\n";
+    std::string saida;
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 0) << saida;
+    EXPECT_NE(saida.find("difere: tabela PROPRIA já existia e não é a que a.added.sql cria: a coluna NOME é VARCHAR(20) "
+                         "e o arquivo a faz VARCHAR(40); falta a coluna VALOR\n"),
+              std::string::npos) << saida;
+    EXPECT_NE(saida.find("difere: tabela PROPRIA2 já existia e não é a que a.added.sql cria: a coluna ID é VARCHAR(5) "
+                         "e o arquivo a faz inteiro\n"),
+              std::string::npos) << saida;
+    EXPECT_EQ(saida.find("IGUAL"), std::string::npos) << saida;
+    fs::remove_all(pasta);
 }
 
 // On a server: the owner upgrades the database the shop's user works on, and the user goes on

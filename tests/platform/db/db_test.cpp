@@ -537,6 +537,58 @@ TEST_F(DbTest, VeryLongTextsAreRefusedOrKeptWhole) {
     EXPECT_EQ(q.FieldByName("OBS").AsBlobText(), big);
 }
 
+// What a clerk types into a search may be longer than the column it is compared with (a paste, a
+// scanned line): a query finds nothing past the column, never the engine's truncation, in every
+// form a search compares with; a pattern longer than the column that can match (the "%" around a
+// text as long as the column) still finds its row. Writing such a text stays refused.
+TEST_F(DbTest, ASearchTextLongerThanItsColumnFindsNothingInsteadOfFailing) {
+    const std::string cheio(60, 'N');
+    Insert(1, cheio);
+    Insert(2, "ANA");
+    conn->ExecuteDirect("UPDATE T_DB SET CODIGO = 'AB' WHERE ID = 2");
+    const char* const condicoes[] = {
+        "NOME = :T",
+        "NOME LIKE :T",
+        "UPPER(NOME) LIKE :T || '%'",
+        "NOME LIKE '%' || :T || '%'",
+        "NOME STARTING WITH :T",
+        "UPPER(NOME) STARTING WITH :T AND UPPER(NOME) LIKE :T",
+        "NOME CONTAINING :T",
+        "CODIGO = :T OR NOME = :T",
+        "NOME IN (SELECT NOME FROM T_DB WHERE NOME = :T)",
+        "REPLACE(NOME, '-', '') LIKE :T",
+    };
+    Query q(*conn);
+    for (const char* condicao : condicoes) {
+        for (std::size_t tamanho : {std::size_t{61}, std::size_t{300}, std::size_t{1000}, std::size_t{40000}}) {
+            SCOPED_TRACE(std::string(condicao) + " " + std::to_string(tamanho));
+            q.SetSQL(std::string("SELECT COUNT(*) AS N FROM T_DB WHERE ") + condicao);
+            q.ParamByName("T").AsString(std::string(tamanho, 'N'));
+            q.Open();
+            EXPECT_EQ(q.FieldByName("N").AsInteger(), 0);
+            q.Close();
+        }
+        // The same statement still finds what fits.
+        q.SetSQL(std::string("SELECT COUNT(*) AS N FROM T_DB WHERE ") + condicao);
+        q.ParamByName("T").AsString("ANA");
+        q.Open();
+        EXPECT_EQ(q.FieldByName("N").AsInteger(), 1) << condicao;
+        q.Close();
+    }
+    q.SetSQL("SELECT ID FROM T_DB WHERE NOME LIKE :T");
+    for (const std::string& padrao : {"%" + cheio + "%", cheio + "%%%", "%" + cheio}) {
+        q.ParamByName("T").AsString(padrao);
+        q.Open();
+        ASSERT_FALSE(q.Eof()) << padrao;
+        EXPECT_EQ(q.FieldByName("ID").AsInteger(), 1);
+        q.Close();
+    }
+    q.SetSQL("UPDATE T_DB SET NOME = :T WHERE ID = 2");
+    q.ParamByName("T").AsString(std::string(61, 'N'));
+    EXPECT_THROW(q.ExecSQL(), DbError);
+    EXPECT_EQ(Count(*conn, " WHERE NOME = 'ANA'"), 1);
+}
+
 TEST_F(DbTest, ExecuteBlockBindsItsInputsAndKeepsItsVariables) {
     for (int i = 1; i <= 3; ++i) Insert(i, "x");
     Query q(*conn);

@@ -64,6 +64,20 @@ TEST_F(PesquisaProdutoTest, WordsInOrderAnywhereInTheDescriptions) {
     EXPECT_TRUE(Codigos().empty());
 }
 
+// A text longer than its column, typed in any mode of the product search (code, barcode,
+// reference, descriptions, words), finds nothing instead of ending in the engine's truncation.
+TEST_F(PesquisaProdutoTest, EveryModeTakesATextOfAnyLength) {
+    for (int modo = 0; modo <= 8; ++modo)
+        for (std::size_t tamanho : {std::size_t{60}, std::size_t{300}, std::size_t{1000}}) {
+            SCOPED_TRACE(std::to_string(modo) + " " + std::to_string(tamanho));
+            e.procuraPor = modo;
+            e.texto = std::string(tamanho, 'P');
+            std::vector<std::string> codigos;
+            EXPECT_NO_THROW(codigos = Codigos());
+            EXPECT_TRUE(codigos.empty());
+        }
+}
+
 // A description another writer stored in small letters is found by every description search
 // whatever case is typed; the searches that start with the typed text use the indexes of the
 // upper-cased descriptions.
@@ -271,6 +285,10 @@ TEST_F(PesquisaClienteTest, ATextLongerThanTheNameColumnFindsNothingInsteadOfFai
         EXPECT_TRUE(Nomes(modo, std::string(80, 'x')).empty());
         EXPECT_TRUE(Nomes(modo, std::string(300, 'B')).empty());
     }
+    // Every mode, the CPF/CNPJ and the phone too.
+    for (int modo : {0, 1, 2, 3})
+        for (std::size_t tamanho : {std::size_t{60}, std::size_t{300}, std::size_t{1000}})
+            EXPECT_TRUE(Nomes(modo, std::string(tamanho, '9')).empty()) << modo << " " << tamanho;
 }
 
 // ---------------------------------------------------------------- accounts

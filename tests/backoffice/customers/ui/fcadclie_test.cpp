@@ -512,6 +512,25 @@ TEST_F(Tela, SearchListFindsPhonesAndTakesTheCustomer) {
     EXPECT_TRUE(tela->BtInc->isVisible());
 }
 
+// A text longer than its column typed into the search list, of any kind (names, e-mail, CPF/CNPJ,
+// phones), finds nothing and says so, never the engine's truncation.
+TEST_F(Tela, SearchListTakesATextOfAnyLength) {
+    Abre();
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000001', 'MARIA', '(31)3333-4444')"});
+    for (int tipo = 0; tipo < tela->cbTipoFiltro->count(); ++tipo)
+        for (int tamanho : {60, 300, 1000}) {
+            SCOPED_TRACE(std::to_string(tipo) + " " + std::to_string(tamanho));
+            tela->BtPesqClick();
+            tela->cbTipoFiltro->setCurrentIndex(tipo);
+            tela->EdtPesquisa->setText(QString(tamanho, QChar('9')));
+            EXPECT_NO_THROW(tela->BtLocalizarClick());
+            EXPECT_EQ(tela->ListaClientes().RecordCount(), 0) << tela->SqlListaExecutada();
+            ASSERT_NE(Ultima(), nullptr);
+            EXPECT_EQ(Ultima()->text, "Não existem clientes cadastrados com esses dados.");
+            tela->BtCancelarClick();
+        }
+}
+
 TEST_F(Tela, MaskedTextsAndTheLastKey) {
     Abre();
     plat::qt::MaskedEdit data("99/99/9999;1;_");

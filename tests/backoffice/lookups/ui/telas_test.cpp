@@ -144,8 +144,29 @@ TEST_F(Telas, NamesStoredInSmallLettersAreFoundThroughTheirIndexes) {
         q.SetSQL(s.sql);
         EXPECT_NE(q.Plan().find(indice), std::string::npos) << q.Plan();
     }
-    // A text longer than the column is still a pattern that finds nothing.
+    // A text longer than the column is still a pattern that finds nothing, in every kind, never the
+    // engine's truncation.
     EXPECT_TRUE(codigos(MontaSqlPesqFabricante(std::string(40, 'B')), "CODFABRIC").empty());
+    for (std::size_t tamanho : {std::size_t{60}, std::size_t{300}, std::size_t{1000}}) {
+        const std::string longo(tamanho, '9');
+        EXPECT_TRUE(codigos(MontaSqlPesqFabricante(longo), "CODFABRIC").empty()) << tamanho;
+        for (TTipoPesqFornece tipo : {TTipoPesqFornece::Nome, TTipoPesqFornece::NomeFantasia, TTipoPesqFornece::CpfCnpj})
+            for (bool contendo : {false, true})
+                EXPECT_TRUE(codigos(MontaSqlPesqFornece(base, tipo, contendo, longo), "CODFORNEC").empty())
+                    << static_cast<int>(tipo) << " " << contendo << " " << tamanho;
+    }
+}
+
+// The screen: a text of any length typed and searched finds nothing and raises nothing.
+TEST_F(Telas, SupplierSearchTakesATextOfAnyLength) {
+    auto tela = std::make_unique<TFPesqFornece>(nullptr, con.get());
+    Ativa(*tela);
+    for (int tamanho : {60, 300, 1000}) {
+        tela->Texto->setText(QString(tamanho, QChar('A')));
+        EXPECT_NO_THROW(tela->btPesquisarClick()) << tamanho;
+        EXPECT_EQ(tela->GridPesquisa->model() ? tela->GridPesquisa->model()->rowCount() : 0, 0) << tamanho;
+    }
+    for (const auto& m : msgs->shown) EXPECT_EQ(m.text.find("truncation"), std::string::npos) << m.text;
 }
 
 TEST_F(Telas, SupplierSearchEnterOnTheGridChoosesAndTheCloseBoxReturnsNothing) {
