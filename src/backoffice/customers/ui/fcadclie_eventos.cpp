@@ -550,7 +550,7 @@ void TFCadClie::LigaVerificacoes() {
         b->setAutoDefault(false);
         b->setToolTip(plat::qt::ToQString(i.legenda));
         if (i.nome == std::string("btPaises"))
-            plat::qt::BotaoAoLado(b, QKeySequence(Qt::ALT | Qt::Key_I));
+            plat::qt::BotaoAoLado(b, QKeySequence(Qt::ALT | Qt::Key_H));
         else
             plat::qt::BotaoAoLadoPelaTela(b, plat::qt::ToQString(teclas.at(i.nome)));
         if (grade) {

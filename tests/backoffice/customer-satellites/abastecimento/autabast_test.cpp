@@ -420,7 +420,7 @@ TEST_F(TelaContrato, TheTermCodeAndItsListFollowEachOtherByKeyboardAndMouse) {
 }
 
 // An unregistered payment-term code, then another page asked for as the display sends it (the
-// wheel over the tabs, Ctrl+Tab, a click on "Veículos"): the code is checked and refused once,
+// wheel over the tabs, Ctrl+Shift+Tab, a click on "Veículos"): the code is checked and refused once,
 // "Pagamentos" stays under its own tab with the focus on the code, and the term typed next is the
 // one the contract stores (no vehicle takes the typing).
 TEST_F(TelaContrato, AnotherPageAskedForPastARefusedTermKeepsThePageAndTheTyping) {
@@ -447,7 +447,10 @@ TEST_F(TelaContrato, AnotherPageAskedForPastARefusedTermKeepsThePageAndTheTyping
             QApplication::sendEvent(t->windowHandle(), &roda);
             break;
         }
-        case Troca::CtrlTab: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier); break;
+        // "Pagamentos" is the last page and the page keys do not wrap round: the way on is back.
+        case Troca::CtrlTab:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            break;
         case Troca::Clique:
             QTest::mouseClick(t->windowHandle(), Qt::LeftButton, {},
                               abas->mapTo(t.get(), abas->tabRect(t->PageControl->indexOf(t->TabVeiculos)).center()));

@@ -252,13 +252,13 @@ void TFCadClie::PCriaPainelOftalmologico() {
         rotulo(gl, p, "Fabricante", 4, 0);
         texto(gl, p, cod, nCod, 5, 4, 1);
         texto(gl, p, nome, nNome, 0, 4, 2);
-        inclui = new QPushButton(ToQString("Inclui F&abricante"), p);
+        inclui = new QPushButton(ToQString("Incl&ui Fabricante"), p);
         inclui->setObjectName(nInclui);
         inclui->setAutoDefault(false);
         // Beside the manufacturer's code, out of the Enter order: the clerk's by click and by the
         // caption's Alt key (the two lens pages never show at once).
         inclui->setToolTip(ToQString("Inclui Fabricante"));
-        plat::qt::BotaoAoLadoPelaTela(inclui, ToQString("Alt+A"));
+        plat::qt::BotaoAoLadoPelaTela(inclui, ToQString("Alt+U"));
         gl->addWidget(inclui, 4, 4);
     };
     g = pagina(TabLonge, "TabLonge", "Longe");
