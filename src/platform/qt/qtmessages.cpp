@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -140,6 +141,26 @@ MsgButton AnswerOf(const QMessageBox& box) {
     return FromStandardButton(box.standardButton(clicked));
 }
 
+namespace {
+
+// With no window active and no box before it (the window manager took the activation away as the
+// check ran), a box without a parent would open wherever the window manager puts a new window, the
+// display's corner on some: the program's window on view is its parent, so it opens centred over it.
+QWidget* JanelaNaVista() {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && !qobject_cast<QMessageBox*>(modal)) return modal;
+    QWidget* outra = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || qobject_cast<QMessageBox*>(w) || w->windowType() == Qt::Popup ||
+            w->windowType() == Qt::ToolTip)
+            continue;
+        if (qobject_cast<QMainWindow*>(w)) return w;
+        if (!outra) outra = w;
+    }
+    return outra;
+}
+
+} // namespace
+
 MsgButton QtMessageService::Show(const MessageRequest& request) {
     QWidget* ativa = QApplication::activeWindow();
     if (ativa && !qobject_cast<QMessageBox*>(ativa)) {
@@ -147,6 +168,8 @@ MsgButton QtMessageService::Show(const MessageRequest& request) {
         referencia_ = foco && foco->window() == ativa ? foco : ativa;
     } else if (referencia_) {
         ativa = referencia_->window();
+    } else if (!ativa) {
+        ativa = JanelaNaVista();
     }
     std::unique_ptr<QMessageBox> box(CreateMessageBox(request, ativa));
     if (request.title.empty() && !QApplication::focusWidget() && referencia_)

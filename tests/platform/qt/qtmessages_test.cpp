@@ -130,6 +130,29 @@ TEST(QtMessageServiceTest, ABoxAfterAnotherSpeaksForTheSameScreen) {
     QApplication::setApplicationDisplayName(QString());
 }
 
+// A box shown while no window is active, before any other box (the window manager took the
+// activation away as the field was checked): it belongs to the program's window on view, so it opens
+// centred over it, never at the display's corner.
+TEST(QtMessageServiceTest, ABoxWithNoWindowActiveOpensOverTheProgramsWindow) {
+    App();
+    TelaNaPrincipal trocas("Trocas");
+    trocas.principal.show();
+    QApplication::setActiveWindow(nullptr);
+    plat::qt::QtMessageService service;
+    plat::MessageRequest r;
+    r.kind = MsgKind::Warning;
+    r.text = "Quantidade não pode ser menor ou igual a zero.";
+    QWidget* pai = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        pai = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    service.Show(r);
+    EXPECT_EQ(pai, &trocas.principal);
+}
+
 // A short text under a long title: the box is as wide as the window manager needs to draw the
 // whole title, whatever the text.
 TEST(QtMessageServiceTest, ABoxIsWideEnoughForItsWholeTitle) {
