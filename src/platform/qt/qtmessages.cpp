@@ -7,11 +7,14 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QTranslator>
 
@@ -106,6 +109,23 @@ void ReservaTitulo(QMessageBox& box) {
                    grade->rowCount(), 0, 1, grade->columnCount());
 }
 
+void ReservaLinhas(QMessageBox& box) {
+    // Qt wraps a box's text at about a third of the display: lines the program broke itself (a notice
+    // written line by line) would each be wrapped again, two lines for one. Such a text takes the
+    // width of its longest line while that fits the display; only a longer one still wraps.
+    auto* texto = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!texto) return;
+    const QFontMetrics medida(texto->font());
+    const QStringList linhas = box.text().split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
+    if (linhas.size() < 2) return;  // one paragraph: Qt's own wrapping
+    int maior = 0;
+    for (const QString& linha : linhas)
+        maior = std::max(maior, medida.horizontalAdvance(linha));
+    const QScreen* tela = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int limite = tela ? tela->availableGeometry().width() * 3 / 4 : 1024;
+    texto->setMinimumWidth(std::min(maior + medida.averageCharWidth(), limite));
+}
+
 } // namespace
 
 QMessageBox* CreateMessageBox(const MessageRequest& request, QWidget* parent) {
@@ -130,6 +150,7 @@ QMessageBox* CreateMessageBox(const MessageRequest& request, QWidget* parent) {
             if (auto* push = qobject_cast<QPushButton*>(added)) box->setDefaultButton(push);
     }
     ReservaTitulo(*box);
+    ReservaLinhas(*box);
     return box;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -171,6 +173,28 @@ TEST(QtMessageServiceTest, ABoxIsWideEnoughForItsWholeTitle) {
             box->grab().save(QString::fromUtf8(pasta) + "/caixa-" + QString::number(box->width()) + ".png");
         box->hide();
     }
+}
+
+// A text the program breaks into lines itself (the synchroniser's start-up notice) keeps those lines:
+// the box is wide enough for the longest, so none is wrapped again.
+TEST(QtMessageServiceTest, ATextBrokenIntoLinesIsNotWrappedAgain) {
+    App();
+    plat::MessageRequest r;
+    r.kind = MsgKind::Information;
+    r.title = "Orvalen";
+    r.text = "Este dispositivo será executado sempre que o computador for inicializado.\r"
+             "É extremamente necessário que este aplicativo tenha permissão total para \r"
+             "que não seja impedido de executar suas funções, caso contrário não haverá\r"
+             "sincronização entre o Mirvano ECF e o Mirvano WEB.\r"
+             "Configure esta aplicação para executar sempre com permissão de Administrador.";
+    std::unique_ptr<QMessageBox> box(plat::qt::CreateMessageBox(r));
+    box->show();
+    QApplication::processEvents();
+    auto* texto = box->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_TRUE(texto);
+    const QFontMetrics medida(texto->font());
+    EXPECT_EQ(texto->heightForWidth(texto->width()) / medida.lineSpacing(), 5);
+    box->hide();
 }
 
 // The service shows the box; a timer clicks "Não" and the caller gets No.
