@@ -1287,6 +1287,7 @@ TEST_F(Caminhada, GoalsOfTheSalespersonOnShowAreTypedAndSaved) {
     QTest::keyClick(grade, Qt::Key_Space);
     EXPECT_TRUE(metas->BtExc->isEnabled());
     EXPECT_FALSE(metas->BtOk->isEnabled());
+    msgs->script.push_back(plat::MsgButton::Yes);  // the clerk's answer: "Não" is the question's default
     QTest::mouseClick(metas->BtExc, Qt::LeftButton);
     EXPECT_EQ(msgs->shown.back().text, "Alterações salvas com sucesso!");
     EXPECT_EQ(Valor("select count(*) from METAPORVALOR"), "0");

@@ -337,7 +337,7 @@ void TFCdVende::btnImportarClick() {
         Aviso(CodFornec, "Fornecedor não pode ficar em branco!", false);
         return;
     }
-    if (!plat::ConfirmDefaultNo("Deseja importar os dados do fornecedor " + T(CodFornec) + "?")) return;
+    if (!plat::Confirm("Deseja importar os dados do fornecedor " + T(CodFornec) + "?")) return;
     plat::db::Query q(con_);
     q.SetSQL(" Select * From Fornece Where CodFornec = :C");
     q.ParamByName("C").AsString(T(CodFornec));
