@@ -85,6 +85,11 @@ bool Confirm(const std::string& text, const std::string& title) {
     return ShowMessage(MsgKind::Confirmation, text, title, {MsgButton::Yes, MsgButton::No}) == MsgButton::Yes;
 }
 
+bool ConfirmDefaultNo(const std::string& text, const std::string& title) {
+    return ShowMessage(MsgKind::Confirmation, text, title, {MsgButton::Yes, MsgButton::No}, MsgButton::No) ==
+           MsgButton::Yes;
+}
+
 std::string InputBox(const std::string& title, const std::string& prompt, const std::string& defaultValue) {
     InputRequest request{title, prompt, defaultValue};
     std::string value = defaultValue;

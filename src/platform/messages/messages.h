@@ -86,6 +86,9 @@ MsgButton ShowMessage(MsgKind kind, const std::string& text, const std::string& 
                       std::vector<MsgButton> buttons = {MsgButton::OK},
                       MsgButton defaultButton = MsgButton::None);
 bool Confirm(const std::string& text, const std::string& title = {});  // Yes/No; true on Yes
+// Yes/No with "Não" as the default: a question that deletes, ties, overwrites or cancels data, or
+// throws away what the clerk typed, so that an Enter meant for the screen changes nothing.
+bool ConfirmDefaultNo(const std::string& text, const std::string& title = {});
 // The original's InputBox: the text typed, or the default when the box is cancelled.
 std::string InputBox(const std::string& title, const std::string& prompt, const std::string& defaultValue);
 // Shows the wait cursor for the lifetime of the object.

@@ -33,6 +33,7 @@ public:
     std::unordered_map<int, EstadoTecla> teclas;
     std::uint64_t pressoes = 0;  // presses of their own seen so far
     std::vector<std::pair<QPointer<QWidget>, std::uint64_t>> guardas;
+    bool ultimaFoiEnter = false;  // the clerk's last input: a press of Enter of its own, no click since
 
     // The state of the key while its press `k` is being delivered.
     const EstadoTecla* Durante(const QKeyEvent* k) const {
@@ -50,6 +51,7 @@ protected:
             e.tempoSoltura = k->timestamp();
             return false;
         }
+        if (event->type() == QEvent::MouseButtonPress) ultimaFoiEnter = false;
         if (event->type() != QEvent::KeyPress) return false;
         auto* k = static_cast<QKeyEvent*>(event);
         EstadoTecla& e = teclas[k->key()];
@@ -61,6 +63,7 @@ protected:
             const bool parDoServidor = t != 0 && !e.pressionada && e.tempoSoltura == t;
             e.repetida = k->isAutoRepeat() || semSoltar || parDoServidor;
             if (!e.repetida) e.inicio = ++pressoes;
+            if (!e.repetida) ultimaFoiEnter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
             e.pressionada = true;
             e.tempoPressao = t;
         }
@@ -88,6 +91,11 @@ bool TeclaRepetida(const QKeyEvent* k) {
     if (const Vigia* v = Atual())
         if (const EstadoTecla* e = v->Durante(k)) return e->repetida;
     return k->isAutoRepeat();
+}
+
+bool UltimaEntradaFoiEnter() {
+    const Vigia* v = Atual();
+    return v && v->ultimaFoiEnter;
 }
 
 IgnoraTeclasPresas::IgnoraTeclasPresas(QWidget* janela) : janela_(janela) {

@@ -22,6 +22,10 @@ void VigiaTeclasPresas(QApplication& app);
 // toolkit's flag tells.
 bool TeclaRepetida(const QKeyEvent* k);
 
+// The clerk's last input to the application was a press of Enter of its own (no click, no other
+// key since): a window that opens asks it to know whether Enter opened it. False without the watcher.
+bool UltimaEntradaFoiEnter();
+
 // While it lives, the window (a message box) takes no key held down since before it opened: the
 // repeats of a key that opened it, or that was held while it opened, neither answer nor move it.
 // A key pressed after it opened acts as usual.

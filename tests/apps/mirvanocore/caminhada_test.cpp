@@ -830,8 +830,10 @@ TEST_F(Caminhada, ACountryTypedByKeysIsSavedWithItsCode) {
     EXPECT_EQ(Valor("select NOMEPAIS from PAISES where CODPAIS = '0063'"), "REPUBLICA ARGENTINA");
     QAbstractButton* exclui = Botao(*tela, {"BtExc"});
     ASSERT_NE(exclui, nullptr);
+    msgs->script.push_back(plat::MsgButton::Yes);  // the clerk's answer: "Não" is the question's default
     QTest::mouseClick(exclui, Qt::LeftButton);
     EXPECT_EQ(msgs->shown.back().text, "Confirma exclusão deste país?");
+    EXPECT_EQ(msgs->shown.back().defaultButton, plat::MsgButton::No);
     EXPECT_EQ(Valor("select count(*) from PAISES where CODPAIS = '0063'"), "0");
     for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
     QApplication::processEvents();
@@ -1285,6 +1287,7 @@ TEST_F(Caminhada, GoalsOfTheSalespersonOnShowAreTypedAndSaved) {
     QTest::keyClick(grade, Qt::Key_Space);
     EXPECT_TRUE(metas->BtExc->isEnabled());
     EXPECT_FALSE(metas->BtOk->isEnabled());
+    msgs->script.push_back(plat::MsgButton::Yes);  // the clerk's answer: "Não" is the question's default
     QTest::mouseClick(metas->BtExc, Qt::LeftButton);
     EXPECT_EQ(msgs->shown.back().text, "Alterações salvas com sucesso!");
     EXPECT_EQ(Valor("select count(*) from METAPORVALOR"), "0");

@@ -922,41 +922,68 @@ TEST_F(Enter, TheCityRegistryOpenedFromTheCustomerComesBackToRestOnEsc) {
     Fecha(cliente);
 }
 
-// Enter on the supplier's empty customer code opens the customer search; Enter after Enter in it,
-// the clerk typing nothing and moving nowhere, chooses no customer.
+// A search opened by Enter on an empty code: Enter after Enter in it, the clerk typing nothing and
+// moving nowhere, chooses nothing and the code stays empty; once the clerk moves in its list, Enter
+// chooses the row as always. The customer search from the supplier and the fuel contracts, the
+// supplier search from the customer.
 TEST_F(Enter, ASearchOpenedByEnterOnAnEmptyFieldChoosesNothingUntouched) {
     con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF) values ('00000002', 'OUTRA LOJA', '99888777000166')");
-    QPointer<QWidget> tela = AbreEmInclusao("mnFCdForne");
-    ASSERT_TRUE(tela);
-    auto* codigo = tela->findChild<QLineEdit*>("CodCliente");
-    ASSERT_TRUE(codigo);
-    // The page that holds the code on view, the code empty and focused.
-    for (QWidget* p = codigo->parentWidget(); p && p != tela; p = p->parentWidget())
-        if (auto* paginas = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
-            paginas->setCurrentWidget(p);
-    codigo->setFocus();
-    int enters = 0;
-    bool abriu = false;
-    QTimer teclas;
-    teclas.setInterval(0);
-    QObject::connect(&teclas, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d) return;
-        abriu = true;
-        if (++enters > 6) {
-            d->reject();
-            return;
+    con->ExecuteDirect("insert into FORNECE (CODFORNEC, NOME) values ('000077', 'DISTRIBUIDORA NORTE')");
+    struct Abertura {
+        const char* tela;
+        const char* campo;
+    };
+    for (const Abertura& c : std::vector<Abertura>{
+             {"mnFCdForne", "CodCliente"}, {"mnFCadClie", "CodFornec"}, {"FAutAbast", "CodCliente"}}) {
+        for (const bool mexe : {false, true}) {
+            SCOPED_TRACE(std::string(c.tela) + " " + c.campo + (mexe ? " moved" : " untouched"));
+            QPointer<QWidget> tela = AbreEmInclusao(c.tela);
+            ASSERT_TRUE(tela);
+            auto* codigo = tela->findChild<QLineEdit*>(c.campo);
+            ASSERT_TRUE(codigo && codigo->isEnabled());
+            // The page that holds the code on view, the code empty and focused.
+            for (QWidget* p = codigo->parentWidget(); p && p != tela; p = p->parentWidget())
+                if (auto* paginas =
+                        qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+                    paginas->setCurrentWidget(p);
+            codigo->clear();
+            codigo->setFocus();
+            // A tie's question after a choice (the CNPJs differ) answered yes, as the clerk means it.
+            if (mexe) msgs->script.assign(3, plat::MsgButton::Yes);
+            int enters = 0;
+            bool abriu = false;
+            bool movido = false;
+            QTimer teclas;
+            teclas.setInterval(0);
+            QObject::connect(&teclas, &QTimer::timeout, [&] {
+                auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible()) return;
+                abriu = true;
+                // Moving: Down once the list has the focus (what it lists shown).
+                if (auto* lista = qobject_cast<QTableView*>(QApplication::focusWidget());
+                    mexe && !movido && lista && d->isAncestorOf(lista)) {
+                    movido = true;
+                    QTest::keyClick(lista, Qt::Key_Down);
+                }
+                if (++enters > 6) {
+                    d->reject();
+                    return;
+                }
+                if (QWidget* w = QApplication::focusWidget(); w && d->isAncestorOf(w)) QTest::keyClick(w, Qt::Key_Return);
+            });
+            teclas.start();
+            QTest::keyClick(codigo, Qt::Key_Return);
+            QApplication::processEvents();
+            teclas.stop();
+            msgs->script.clear();
+            EXPECT_TRUE(abriu);
+            EXPECT_LE(enters, 4);  // the search closed by the clerk's Enter, not by the test
+            EXPECT_EQ(movido, mexe);
+            if (mexe) EXPECT_NE(FromQString(codigo->text()).find_first_not_of(' '), std::string::npos);
+            else EXPECT_EQ(FromQString(codigo->text()), "");
+            Fecha(tela);
         }
-        if (QWidget* w = QApplication::focusWidget(); w && d->isAncestorOf(w)) QTest::keyClick(w, Qt::Key_Return);
-    });
-    teclas.start();
-    QTest::keyClick(codigo, Qt::Key_Return);
-    QApplication::processEvents();
-    teclas.stop();
-    EXPECT_TRUE(abriu);
-    EXPECT_LE(enters, 4);  // the search closed by the clerk's Enter, not by the test
-    EXPECT_EQ(FromQString(codigo->text()), "");
-    Fecha(tela);
+    }
 }
 
 // Every screen on the pattern, in an inclusion: from any field open for typing, the first of the

@@ -9,8 +9,10 @@
 #include <QWheelEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTableWidget>
 #include <QTimer>
 #include <csignal>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/base/exception.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/aplicacao.h"
+#include "platform/qt/escolhaaomexer.h"
 #include "platform/qt/teclapresa.h"
 
 namespace {
@@ -163,3 +166,43 @@ TEST(AplicacaoTest, SigtermEncerraUmaTelaSemLacoPrincipal) {
 }
 
 } // namespace
+
+// A search window knows what opened it: Enter (the clerk only passing through) chooses nothing until
+// the clerk types or moves in it; F2 or a click chooses on Enter as always.
+TEST(AplicacaoTest, UmaPesquisaAbertaPorEnterSoEscolheDepoisDeMexer) {
+    App();
+    QWidget tela;
+    auto* campo = new QLineEdit(&tela);
+    tela.show();
+    QDialog pesquisa;
+    auto* nome = new QLineEdit(&pesquisa);
+    auto* lista = new QTableWidget(3, 1, &pesquisa);
+    plat::qt::EscolhaAoMexer escolha(&pesquisa, {nome, lista});
+    struct Caso {
+        const char* abertura;
+        std::function<void()> abre;
+        std::function<void()> mexe;  // null: nothing
+        bool escolhe;
+    };
+    const auto enter = [&] { QTest::keyClick(campo, Qt::Key_Return); };
+    const std::vector<Caso> casos = {
+        {"Enter, untouched", enter, nullptr, false},
+        {"Enter, Down in the list", enter, [&] { QTest::keyClick(lista, Qt::Key_Down); }, true},
+        {"Enter, a click in the list", enter, [&] { QTest::mouseClick(lista->viewport(), Qt::LeftButton); }, true},
+        {"Enter, a name typed", enter, [&] { QTest::keyClicks(nome, "ANA"); }, true},
+        {"Enter, Down in the name", enter, [&] { QTest::keyClick(nome, Qt::Key_Down); }, false},
+        {"F2", [&] { QTest::keyClick(campo, Qt::Key_F2); }, nullptr, true},
+        {"a click", [&] { QTest::mouseClick(campo, Qt::LeftButton); }, nullptr, true},
+        {"Enter after a click", [&] {
+             QTest::mouseClick(campo, Qt::LeftButton);
+             QTest::keyClick(campo, Qt::Key_Return);
+         }, nullptr, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.abertura);
+        c.abre();
+        escolha.Abriu();
+        if (c.mexe) c.mexe();
+        EXPECT_EQ(escolha.PodeEscolher(), c.escolhe);
+    }
+}

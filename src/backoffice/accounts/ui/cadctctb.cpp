@@ -495,7 +495,7 @@ bool TCadCtCtb::ContaAnalExit2(bool doOk) {
     const auto a = planocontas::AnalisaCodigo(con_, TextoContaAnal(), MascaraContabil, modo_ == "A");
     contaAnalDigitada_ = a.codigo;
     if (a.vazio) {
-        if (plat::Confirm("Não houve tentativa de cadastrar uma Conta Contábil.\rDeseja cancelar a operação de "
+        if (plat::ConfirmDefaultNo("Não houve tentativa de cadastrar uma Conta Contábil.\rDeseja cancelar a operação de "
                           "Inclusão ?")) {
             BtCancelarClick();
             return false;
@@ -575,7 +575,7 @@ bool TCadCtCtb::FValida_NatSaldo() {
     if (modo_ != "A" || !NatSaldo->isEnabled()) return true;
     const int i = NatSaldo->ItemIndex();
     if (natSaldoGuardada_ == "C" && i == 0) {
-        if (plat::Confirm("O Saldo Atual desta Conta está \"Positivo\". Deseja realmente mudar a Natureza do Saldo da "
+        if (plat::ConfirmDefaultNo("O Saldo Atual desta Conta está \"Positivo\". Deseja realmente mudar a Natureza do Saldo da "
                           "mesma para \"Débito\" ?"))
             return true;
         plat::ShowMessage(plat::MsgKind::Information,
@@ -586,7 +586,7 @@ bool TCadCtCtb::FValida_NatSaldo() {
         return false;
     }
     if (natSaldoGuardada_ == "D" && i == 1) {
-        if (plat::Confirm("O Saldo Atual desta Conta está \"Negativo\". Deseja realmente mudar a Natureza do Saldo da "
+        if (plat::ConfirmDefaultNo("O Saldo Atual desta Conta está \"Negativo\". Deseja realmente mudar a Natureza do Saldo da "
                           "mesma para \"Crédito\" ?"))
             return true;
         NatSaldo->SetItemIndex(0);

@@ -592,7 +592,7 @@ bool TCadPContas::PExclui() {
             }
         }
     }
-    if (plat::Confirm("Confirma exclusão?")) {
+    if (plat::ConfirmDefaultNo("Confirma exclusão?")) {
         TLinhaTabela linha;
         for (int i = 0; i < pcontas_->FieldCount(); ++i)
             linha.Define(pcontas_->FieldDefs(i).name, pcontas_->Fields(i).AsVariant());

@@ -1277,7 +1277,7 @@ void TFCadClie::PComparaFichaCadastral(const std::string& codCliente) {
             break;
         }
     if (!difere) return;
-    atualizaFicha_ = plat::Confirm("Há diferenças entre a ficha cadastral e o cadastro do cliente.\rDeseja atualizar a "
+    atualizaFicha_ = plat::ConfirmDefaultNo("Há diferenças entre a ficha cadastral e o cadastro do cliente.\rDeseja atualizar a "
                                    "ficha cadastral?",
                                    "Confirmação");
 }
@@ -1455,7 +1455,7 @@ void TFCadClie::PExclui(bool naoVolta) {
     }
     const bool movimentos = dados_.PossuiMovimentos(codigo);
     if (movimentos) {
-        if (!plat::Confirm("Cliente possui movimentos, não podendo assim ser excluído.\rDeseja colocá-lo em situação "
+        if (!plat::ConfirmDefaultNo("Cliente possui movimentos, não podendo assim ser excluído.\rDeseja colocá-lo em situação "
                            "'desativado'?",
                            "Confirmação"))
             return;
@@ -1475,7 +1475,7 @@ void TFCadClie::PExclui(bool naoVolta) {
             return;
         }
     } else {
-        if (!plat::Confirm("Confirma exclusão deste cliente?", "Confirmação")) return;
+        if (!plat::ConfirmDefaultNo("Confirma exclusão deste cliente?", "Confirmação")) return;
         try {
             PIniciaTransacao();
             if (UsaMvInteg) GeraMvIntegDataSet("Cliente", codigo, "E", dados_.LeCliente(codigo), "Cliente", con_);

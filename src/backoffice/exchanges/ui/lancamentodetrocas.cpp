@@ -1186,7 +1186,7 @@ void TFrmLancamentoDeTrocas::edtDtTrocaExit() {
 void TFrmLancamentoDeTrocas::tbsDocumentosChange() {
     if (tbsDocumentos->currentWidget() == ComDoctoOrigem &&
         FromQString(btnSelecionarItem->text()) == "Atualizar item") {
-        if (plat::Confirm("Existe um item sem documento de origem em alteração. \rDeseja descartar as alterações e "
+        if (plat::ConfirmDefaultNo("Existe um item sem documento de origem em alteração. \rDeseja descartar as alterações e "
                           "continuar?")) {
             limpaSemOrigem();
         } else {

@@ -696,7 +696,7 @@ void TFrmLancamentoDeTrocas::btIncluirTodosClick() {
         TMessageUtil::alerta("Nenhum item localizado para inclusão.");
         return;
     }
-    if (!plat::Confirm("Todos os itens da grade serão incluídos na troca com a mesma quantidade e o mesmo preço de "
+    if (!plat::ConfirmDefaultNo("Todos os itens da grade serão incluídos na troca com a mesma quantidade e o mesmo preço de "
                        "venda.\r\rDeseja continuar?"))
         return;
     for (int i = 0; i < cdsItens.RecordCount(); ++i)
@@ -750,11 +750,11 @@ void TFrmLancamentoDeTrocas::excluiItemTroca(bool perguntaTecla) {
     if (cdsTrocas.IsEmpty() || !grdItensTroca->isEnabled() || grdItensTroca->property("somenteLeitura").toBool()) return;
     if (perguntaTecla) {
         if (Modo != "I" && Modo != "A") return;
-        if (!plat::Confirm("Deseja excluir esse item de troca?")) {
+        if (!plat::ConfirmDefaultNo("Deseja excluir esse item de troca?")) {
             grdItensTroca->setFocus();
             return;
         }
-    } else if (!plat::Confirm("Deseja excluir o item \"" + cdsTrocas.FieldByName("Codprod").AsString() + "\"?")) {
+    } else if (!plat::ConfirmDefaultNo("Deseja excluir o item \"" + cdsTrocas.FieldByName("Codprod").AsString() + "\"?")) {
         grdItensTroca->setFocus();
         return;
     }
@@ -766,7 +766,7 @@ void TFrmLancamentoDeTrocas::excluiItemTroca(bool perguntaTecla) {
 
 void TFrmLancamentoDeTrocas::excluiTodosItens() {
     if (cdsTrocas.IsEmpty() || !grdItensTroca->isEnabled() || grdItensTroca->property("somenteLeitura").toBool()) return;
-    if (!plat::Confirm("Deseja excluir todos os itens dessa troca?")) return;
+    if (!plat::ConfirmDefaultNo("Deseja excluir todos os itens dessa troca?")) return;
     cdsTrocas.DisableControls();
     for (cdsTrocas.First(); !cdsTrocas.Eof(); cdsTrocas.Next()) devolveSaldo();
     cdsTrocas.EnableControls();

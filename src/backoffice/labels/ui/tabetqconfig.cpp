@@ -754,7 +754,7 @@ void TFTabEtqConfig::BtOkClick() {
 }
 
 void TFTabEtqConfig::PExclui() {
-    if (!plat::Confirm("Deseja excluir o registro?")) return;
+    if (!plat::ConfirmDefaultNo("Deseja excluir o registro?")) return;
     TBancoTela& db = DbMirvano();
     const bool propria = !db.InTransaction();
     try {

@@ -18,6 +18,7 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/escolhaaomexer.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -115,6 +116,7 @@ TFPesqFornece::TFPesqFornece(QWidget* parent, plat::db::Connection* conexao)
     });
     PCarregaConfiguracao();
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    escolha_ = new plat::qt::EscolhaAoMexer(this, {Texto, GridPesquisa});
 }
 
 TFPesqFornece::~TFPesqFornece() {
@@ -131,6 +133,7 @@ void TFPesqFornece::PCarregaConfiguracao() {
 void TFPesqFornece::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     RegistraUsoRotina(FromQString(windowTitle()));
+    escolha_->Abriu();
     Texto->clear();
     Texto->setFocus();
     ultimaTecla_ = 0;
@@ -251,7 +254,7 @@ bool TFPesqFornece::eventFilter(QObject* obj, QEvent* event) {
 
 void TFPesqFornece::done(int r) {
     if (fechando_) return;
-    if (ultimaTecla_ == 13) {
+    if (ultimaTecla_ == 13 && escolha_->PodeEscolher()) {
         ultimaTecla_ = 0;
         if (!aberta_ || fornece_->IsEmpty()) {
             plat::ShowMessage(plat::MsgKind::Warning, "Nenhum fornecedor foi selecionado!", "Atenção! ");

@@ -16,7 +16,7 @@ class QPushButton;
 class QTableView;
 class TRadioGroup;
 namespace plat::db { class Connection; }
-namespace plat::qt { class RowSetModel; class GridHelper; }
+namespace plat::qt { class EscolhaAoMexer; class RowSetModel; class GridHelper; }
 
 // The supplier search's answer; the customer-side callers know it as CodFornecPesq /
 // NomeFornecPesq (the same two texts).
@@ -58,6 +58,7 @@ private:
     plat::db::Connection& con_;
     TConsultaFornece consulta_;
     std::unique_ptr<plat::RowSet> fornece_;
+    plat::qt::EscolhaAoMexer* escolha_;  // opened by Enter: nothing chosen until the clerk types or moves
     std::unique_ptr<plat::qt::RowSetModel> modelo_;
     std::unique_ptr<plat::qt::GridHelper> grade_;
     int ultimaTecla_ = 0;

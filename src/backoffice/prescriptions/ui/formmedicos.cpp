@@ -738,7 +738,7 @@ void TFormMedicos::BtOkClick() {
 
 void TFormMedicos::excluir() {
     const std::string codigo = Txt(EditCodigo);
-    if (plat::Confirm("Confirma a exclusão deste registro?")) {
+    if (plat::ConfirmDefaultNo("Confirma a exclusão deste registro?")) {
         plat::db::Connection& c = Con();
         try {
             IniciaTransacao(c, 1);

@@ -1512,7 +1512,7 @@ void TFormReceitas::BtCancelaOftalClick() {
 
 void TFormReceitas::BtExcOftClick() {
     modoReceita_ = "E";
-    if (!plat::Confirm("Deseja realmente excluir esta receita?")) {
+    if (!plat::ConfirmDefaultNo("Deseja realmente excluir esta receita?")) {
         modoReceita_.clear();
         return;
     }
@@ -1535,7 +1535,7 @@ void TFormReceitas::BtExcClick() {
         Aviso("Pedido já faturado. Não é possível excluir receitas.");
         return;
     }
-    if (!plat::Confirm("Confirma exclusão de todas as receitas deste pedido?")) return;
+    if (!plat::ConfirmDefaultNo("Confirma exclusão de todas as receitas deste pedido?")) return;
     GridReceitas->setUpdatesEnabled(false);
     for (int i = 0; i < lista_->Count(); ++i) removidas_->Add(lista_->Item(i));
     lista_->limpar();

@@ -306,7 +306,7 @@ void TfrmRateio::BtExcluirClick() {
         GridRateio->setFocus();
         return;
     }
-    if (!plat::Confirm("Confirma a exclusão deste registro?")) return;
+    if (!plat::ConfirmDefaultNo("Confirma a exclusão deste registro?")) return;
     operacao_ = 'E';
     BtOkClick();
 }
@@ -371,7 +371,7 @@ void TfrmRateio::BtConfirmaClick() {
 }
 
 void TfrmRateio::BtCancelClick() {
-    if (!plat::Confirm("Deseja cancelar todas alterações?")) return;
+    if (!plat::ConfirmDefaultNo("Deseja cancelar todas alterações?")) return;
     limpaEdicao();
     operacao_ = 0;
     if (lista_) carregaLista();

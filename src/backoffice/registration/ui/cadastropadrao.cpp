@@ -419,7 +419,7 @@ void TFCadastroPadrao::PExclui(bool semRetorno) {
         plat::ShowMessage(plat::MsgKind::Warning, MensagemEmUso());
         return;
     }
-    if (plat::Confirm(PerguntaExclusao())) {
+    if (plat::ConfirmDefaultNo(PerguntaExclusao())) {
         IntegracaoContabil("E");
         tabela_->Delete();
     }

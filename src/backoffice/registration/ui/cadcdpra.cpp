@@ -880,7 +880,7 @@ void TCadCdPra::PExclui(bool semRetorno) {
                                                       "Administradora de Cartão/Convênio utilizando o mesmo.");
         return;
     }
-    if (plat::Confirm(PerguntaExclusao())) {
+    if (plat::ConfirmDefaultNo(PerguntaExclusao())) {
         IntegracaoContabil("E");
         if (tabela_->Localiza("CODPRAZO", Texto(Codigo))) tabela_->Delete();
     }

@@ -426,7 +426,7 @@ void TCadCid::PExclui(bool semRetorno) {
                               "Exclusão inválida. Existem registros cadastrado(s) de\r" + usos + " com esta cidade.");
             return;
         }
-        if (plat::Confirm(PerguntaExclusao())) {
+        if (plat::ConfirmDefaultNo(PerguntaExclusao())) {
             IntegracaoContabil("E");
             if (tabela_->Localiza("CODCIDADE", codigo)) tabela_->Delete();
         }

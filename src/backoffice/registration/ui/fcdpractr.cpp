@@ -448,7 +448,7 @@ void TFCdPracTr::BtExcClick() {
         plat::ShowMessage(plat::MsgKind::Warning, "Informe o código da praça a ser excluída!");
         return;
     }
-    if (plat::Confirm("Confirma a exclusão desta praça de trabalho?")) {
+    if (plat::ConfirmDefaultNo("Confirma a exclusão desta praça de trabalho?")) {
         Inicia();
         ApagaArea(codigo);
         Confirma();
@@ -602,7 +602,7 @@ void TFCdPracTr::PExclui() {
     if (PracaVinculada(codigo)) {
         plat::ShowMessage(plat::MsgKind::Warning, "Não é permitido a exclusão, pois existe(m) vendedor(es) vinculado(s) "
                                                   "a esta Praça de Trabalho.");
-    } else if (plat::Confirm("Você deseja excluir esta praça com todas as cidades relacionadas a ela?")) {
+    } else if (plat::ConfirmDefaultNo("Você deseja excluir esta praça com todas as cidades relacionadas a ela?")) {
         Inicia();
         ApagaArea(codigo);
         plat::ShowMessage(plat::MsgKind::Information, "Praça de trabalho excluída com sucesso!");

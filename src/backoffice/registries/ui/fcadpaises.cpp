@@ -329,7 +329,7 @@ void TFCadPaises::PAlteraPais() {
 }
 
 void TFCadPaises::PExcluiPais() {
-    if (plat::Confirm("Confirma exclusão deste país?", "Confirmação")) {
+    if (plat::ConfirmDefaultNo("Confirma exclusão deste país?", "Confirmação")) {
         Escreve(" Delete From Paises           Where CodPais = :PCodPais ", false,
                 "Ocorreu um erro durante a exclusão dos dados:\r");
         if (consulta_ && !paises_->IsEmpty()) PVoltaConsulta();

@@ -755,7 +755,7 @@ void TFCadTrans::PExclui() {
         BtCancelarClick();
         return;
     }
-    if (plat::Confirm("Confirma Exclusão?", "Confirmação")) {
+    if (plat::ConfirmDefaultNo("Confirma Exclusão?", "Confirmação")) {
         const int id = DbMirvano().IdTransacao();
         const bool iniciou = !con_.InTransaction(id);
         try {

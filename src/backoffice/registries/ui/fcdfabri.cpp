@@ -442,7 +442,7 @@ void TFCdFabri::PExclui() {
     if (FFabricanteEmUso()) {
         plat::ShowMessage(plat::MsgKind::Warning,
                           "Este Fabricante está sendo utilizado no Cadastro de Produto,\rnão é possível excluí-lo!");
-    } else if (plat::Confirm("Confirma Exclusão?", "Confirmação")) {
+    } else if (plat::ConfirmDefaultNo("Confirma Exclusão?", "Confirmação")) {
         try {
             Grava("E");
         } catch (const std::exception& e) {

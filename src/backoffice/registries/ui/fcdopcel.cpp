@@ -354,7 +354,7 @@ void TFCdOpCel::PExclui(bool mantem) {
                           "Esta Operadora está sendo utilizada no Cadastro de Clientes,\rnão é possível excluí-la!");
         return;
     }
-    if (plat::Confirm("Confirma exclusão?", "Confirmação")) {
+    if (plat::ConfirmDefaultNo("Confirma exclusão?", "Confirmação")) {
         try {
             plat::db::Query q(con_);
             q.SetSQL("DELETE FROM OPERADORASCEL WHERE CODOPCEL = :CODOPCEL");

@@ -255,7 +255,7 @@ void TFCadComMeta::PExecutaOpcao(const std::string& modo) {
     if (modo == "E") {
         if (carregado_) {
             Status("Exclusão");
-            if (plat::Confirm(ValidadeVazia() ? "Confirma a exclusão da meta padrão?" : "Confirma a exclusão?")) {
+            if (plat::ConfirmDefaultNo(ValidadeVazia() ? "Confirma a exclusão da meta padrão?" : "Confirma a exclusão?")) {
                 PExclui();
             } else {
                 modo_.clear();
@@ -318,7 +318,7 @@ bool TFCadComMeta::FValidaValidade(bool okComFoco) {
     }
     if (modo_ == "E") {
         if (cabecalho_) {
-            if (plat::Confirm(data ? "Confirma a exclusão?" : "Confirma a exclusão da meta padrão?")) {
+            if (plat::ConfirmDefaultNo(data ? "Confirma a exclusão?" : "Confirma a exclusão da meta padrão?")) {
                 numero_ = *cabecalho_;
                 PExclui();
                 return true;
@@ -395,7 +395,7 @@ bool TFCadComMeta::AdicionaLinha() {
 
 void TFCadComMeta::RemoveLinha(int codMeta) {
     if ((modo_ != "I" && modo_ != "A") || linhas_.empty()) return;
-    if (!plat::Confirm("Confirma exclusão da meta?")) return;
+    if (!plat::ConfirmDefaultNo("Confirma exclusão da meta?")) return;
     linhas_.erase(std::remove_if(linhas_.begin(), linhas_.end(), [codMeta](auto& l) { return l.codMeta == codMeta; }),
                   linhas_.end());
     MostraLinhas();

@@ -284,7 +284,7 @@ void TFCadMeta::PExclui() {
         return;
     }
     ValorMaximo->SetValue(*valor);
-    if (!plat::Confirm("Confirma exclusão desta meta?")) return;
+    if (!plat::ConfirmDefaultNo("Confirma exclusão desta meta?")) return;
     try {
         con_.StartTransaction(1);
         metas::Exclui(con_, codigo);

@@ -996,7 +996,7 @@ void TFCdVende::PExclui(bool semRetorno) {
         return;
     }
     if (const std::string mov = vd::FSemMovimento(con_, codigo); !mov.empty()) {
-        if (plat::Confirm(vd::PerguntaDesativacao(mov))) {
+        if (plat::ConfirmDefaultNo(vd::PerguntaDesativacao(mov))) {
             vd::Desativa(con_, codigo);
             Regrava(codigo);
         }
@@ -1004,7 +1004,7 @@ void TFCdVende::PExclui(bool semRetorno) {
         BtExcClick();
         return;
     }
-    if (plat::Confirm(PerguntaExclusao())) {
+    if (plat::ConfirmDefaultNo(PerguntaExclusao())) {
         IntegracaoContabil("E");
         vd::Exclui(con_, codigo);
         tabela_->Abre();

@@ -321,7 +321,7 @@ void TFrmCadMetaVend::PRecarrega() {
 }
 
 void TFrmCadMetaVend::BtExcClick() {
-    if (!plat::Confirm("Deseja realmente excluir esses registros ?")) return;
+    if (!plat::ConfirmDefaultNo("Deseja realmente excluir esses registros ?")) return;
     try {
         con_.StartTransaction(1);
         FExcluiMarcadas();

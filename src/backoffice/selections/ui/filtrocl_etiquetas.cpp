@@ -229,7 +229,7 @@ void TFFiltroCl::ConectaEtiquetas() {
     };
     GridEtiq->ConfirmaExclusao = [this](int row) {
         if (plat::Trim(GridEtiq->Cells(1, row)).empty()) return false;
-        if (!plat::Confirm("Confirma exclusão do item?")) return false;
+        if (!plat::ConfirmDefaultNo("Confirma exclusão do item?")) return false;
         return true;
     };
     connect(GridEtiq->model(), &QAbstractItemModel::rowsRemoved, this, [this] {

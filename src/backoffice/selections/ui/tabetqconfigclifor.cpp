@@ -752,7 +752,7 @@ void TFTabEtqConfigCliFor::BtOkClick() {
 }
 
 void TFTabEtqConfigCliFor::Exclui() {
-    if (!plat::Confirm("Deseja excluir o registro ?")) return;
+    if (!plat::ConfirmDefaultNo("Deseja excluir o registro ?")) return;
     const std::string codigo = StrZero(plat::Trim(FromQString(CodEtiq->text())), 3);
     CodEtiq->setText(ToQString(codigo));
     TBancoTela& db = DbMirvano();

@@ -55,7 +55,6 @@ void InstalaFornecedores(TMenuPrin* menu) {
     TFCdForne::PesquisaCliente() = [] {
         if (FPesqCliente) return;
         TFPesqCliente tela;
-        tela.escolheSoAoMexer = true;  // opened by Enter on the empty customer code
         tela.exec();
     };
     TFCdForne::AbreConfPesquisa() = [](const std::string& tabela) {

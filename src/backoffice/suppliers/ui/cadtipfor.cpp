@@ -445,7 +445,7 @@ void TCadTipFor::PExclui(bool daGrade) {
     if (!q.Eof()) {
         plat::ShowMessage(plat::MsgKind::Warning,
                           "Existe um ou mais fornecedor(es) associado(s) a este tipo.\rA exclusão não será permitida.");
-    } else if (plat::Confirm("Confirma Exclusão deste Tipo de Fornecedor ?")) {
+    } else if (plat::ConfirmDefaultNo("Confirma Exclusão deste Tipo de Fornecedor ?")) {
         CodTipo->setText(ToQString(codigo));
         Grava("E");
     }

@@ -31,6 +31,7 @@
 #include "search-print/search/confpesquisa.h"
 #include "search-print/search/parametrospesquisa.h"
 #include "search-print/search/pesqglobais.h"
+#include "platform/qt/escolhaaomexer.h"
 #include "search-print/search/ui/confpesq.h"
 #include "search-print/search/ui/historicocli.h"
 #include "search-print/search/ui/radiogroup.h"
@@ -129,10 +130,7 @@ TFPesqCliente::TFPesqCliente(QWidget* parent, plat::db::Connection* conexao)
     connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
     connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
     PesquisaPor->onClick = [this](int) { PesquisaPorClick(); };
-    connect(edtNomeParcial, &QLineEdit::textEdited, this, [this] { mexeu_ = true; });
-    connect(dbgrdPesquisa, &QTableView::pressed, this, [this] { mexeu_ = true; });
     connect(dbgrdPesquisa, &QTableView::doubleClicked, this, [this] {
-        mexeu_ = true;
         ultimaTecla_ = 13;
         close();
     });
@@ -163,6 +161,8 @@ TFPesqCliente::TFPesqCliente(QWidget* parent, plat::db::Connection* conexao)
         if (!HistoricoCli->Inicializado()) HistoricoCli->PInicializa();
     }
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // After the form's own filter, so that it sees the keys first.
+    escolha_ = new plat::qt::EscolhaAoMexer(this, {edtNomeParcial, dbgrdPesquisa});
 }
 
 TFPesqCliente::~TFPesqCliente() {
@@ -180,6 +180,7 @@ void TFPesqCliente::PMontaSQLPesquisa() {
 void TFPesqCliente::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     RegistraUsoRotina(FromQString(windowTitle()));
+    escolha_->Abriu();
     FormActivate();
 }
 
@@ -334,9 +335,6 @@ bool TFPesqCliente::eventFilter(QObject* obj, QEvent* event) {
     auto* k = static_cast<QKeyEvent*>(event);
     bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     ultimaTecla_ = enter ? 13 : k->key() == Qt::Key_Escape ? 27 : k->key();
-    if (obj == dbgrdPesquisa)
-        for (int movimento : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End})
-            mexeu_ |= k->key() == movimento;
     if (enter) {
         if (obj == btnOk) {
             btnOkClick();
@@ -374,7 +372,7 @@ bool TFPesqCliente::eventFilter(QObject* obj, QEvent* event) {
 void TFPesqCliente::done(int r) {
     if (fechando_) return;
     fechando_ = true;
-    if (ultimaTecla_ == 13 && aberta_ && !clientes_->IsEmpty() && (mexeu_ || !escolheSoAoMexer)) {
+    if (ultimaTecla_ == 13 && aberta_ && !clientes_->IsEmpty() && escolha_->PodeEscolher()) {
         CodClientePesq = clientes_->FieldByName("CODCLIENTE").AsString();
         plat::db::Query q(con_);
         q.SetSQL("Select Nome, Endereco, Bairro, CodCidade From Cliente Where CodCliente = :PCodCliente");

@@ -19,7 +19,7 @@ class QGroupBox;
 class TQuadroHistoricoCli;
 class TRadioGroup;
 namespace plat::db { class Connection; }
-namespace plat::qt { class RowSetModel; class GridHelper; class WheelFilter; }
+namespace plat::qt { class EscolhaAoMexer; class RowSetModel; class GridHelper; class WheelFilter; }
 
 class TFPesqCliente : public QDialog {
 public:
@@ -52,9 +52,6 @@ public:
     void PcPesquisaChange();
     // Tests: runs instead of the configuration screen.
     static std::function<void()>& AbreConfPesq();
-    // Opened by Enter on an empty field: nothing is chosen until the clerk types a name or moves in
-    // the list (Enter after Enter would otherwise take the first customer the search lists).
-    bool escolheSoAoMexer = false;
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
@@ -73,7 +70,7 @@ private:
     int modoLimpar_ = 0;
     bool aberta_ = false;
     bool fechando_ = false;
-    bool mexeu_ = false;  // the clerk typed a name or moved in the list
+    plat::qt::EscolhaAoMexer* escolha_;  // opened by Enter: nothing chosen until the clerk types or moves
     void PMontaSQLPesquisa();
     void FormActivate();
     void PesquisaPorClick();

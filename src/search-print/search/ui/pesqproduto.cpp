@@ -35,6 +35,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/escolhaaomexer.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -274,6 +275,7 @@ TFPesqProduto::TFPesqProduto(QWidget* parent, plat::db::Connection* conexao)
     FormCreate();
     // The form sees keys before its controls.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    escolha_ = new plat::qt::EscolhaAoMexer(this, {EdtDescProd, DbGridPesquisaProd});
 }
 
 TFPesqProduto::~TFPesqProduto() {
@@ -320,6 +322,7 @@ std::string TFPesqProduto::ChaveBusca() const {
 void TFPesqProduto::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     RegistraUsoRotina(FromQString(windowTitle()));
+    escolha_->Abriu();
     Panel1->hide();
     FormActivate();
 }
@@ -775,7 +778,7 @@ void TFPesqProduto::done(int r) {
 }
 
 void TFPesqProduto::FormClose() {
-    if (TeclaPesqProduto != 27 && resultado_->FieldCount() && !resultado_->IsEmpty()) {
+    if (TeclaPesqProduto != 27 && resultado_->FieldCount() && !resultado_->IsEmpty() && escolha_->PodeEscolher()) {
         CodProdutoPesq = CampoAtual("CODPROD");
         DescricaoProdutoPesq = CampoAtual("DESCRICAO");
     }

@@ -19,7 +19,7 @@ class QTableWidget;
 class QGroupBox;
 class TRadioGroup;
 namespace plat::db { class Connection; }
-namespace plat::qt { class RowSetModel; class GridHelper; class LookupCombo; class WheelFilter; }
+namespace plat::qt { class EscolhaAoMexer; class RowSetModel; class GridHelper; class LookupCombo; class WheelFilter; }
 
 class TFPesqProduto : public QDialog {
 public:
@@ -84,6 +84,7 @@ private:
     int modoEmpresa_ = 0;
     bool veSegundaFilial_ = false;  // the configured company also sees a second branch's stock
     std::unique_ptr<plat::RowSet> resultado_;
+    plat::qt::EscolhaAoMexer* escolha_;  // opened by Enter: nothing chosen until the clerk types or moves
     plat::RowSet aplicacoes_, estoqueFiliais_, lotes_;
     std::unique_ptr<plat::qt::RowSetModel> modelo_;
     std::unique_ptr<plat::qt::GridHelper> grade_;

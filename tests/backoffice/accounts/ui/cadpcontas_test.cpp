@@ -125,6 +125,8 @@ TEST_F(CaixaTela, DeletionRefusalsAndConfirmation) {
     t->ContaCxExit2();
     EXPECT_EQ(Ultima(), "Confirma exclusão?");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM PCONTAS"), 5);
+    EXPECT_EQ(msgs->shown.back().defaultButton, plat::MsgButton::No);
+    msgs->script.push_back(plat::MsgButton::Yes);  // "Não" is the default: the clerk answers yes
     t->ContaCx->setText("0101001");
     t->ContaCxExit2();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM PCONTAS WHERE CONTACX = '0101001'"), 0);

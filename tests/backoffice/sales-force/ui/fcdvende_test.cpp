@@ -246,7 +246,8 @@ TEST_F(Tela, DeletionProbesThenConfirmation) {
     t.CodigoExit2();
     EXPECT_EQ(msgs->shown.back().text.substr(0, 40), std::string("O vendedor não pode ser excluído porque está").substr(0, 40));
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENDEND"), 2);
-    // Orders: the deactivation is offered instead.
+    // Orders: the deactivation is offered instead. Both questions default to "Não": the clerk answers yes.
+    msgs->script.assign(2, plat::MsgButton::Yes);
     t.BtExc->click();
     t.CodVendedor->setText("2");
     t.CodigoExit2();
@@ -257,6 +258,7 @@ TEST_F(Tela, DeletionProbesThenConfirmation) {
     t.CodVendedor->setText("1");
     t.CodigoExit2();
     EXPECT_TRUE(Mostrou("Confirma a exclusão deste vendedor?"));
+    EXPECT_EQ(msgs->shown.back().defaultButton, plat::MsgButton::No);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENDEND"), 1);
 }
 

@@ -63,8 +63,10 @@ TEST_F(MetasTela, GoalsProposeTheNextNumberAndRefuseADuplicateMaximum) {
     EXPECT_EQ(d.Modo(), "");
     d.PExecutaOpcao("E");
     d.CodMeta->setText("1");
+    msgs->script.push_back(plat::MsgButton::Yes);  // "Não" is the default: the clerk answers yes
     d.CodMetaExit();
     EXPECT_EQ(Ultima(), "Confirma exclusão desta meta?");
+    EXPECT_EQ(msgs->shown.back().defaultButton, plat::MsgButton::No);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM META"), 0);
 }
 
@@ -131,6 +133,7 @@ TEST_F(ComissaoTela, ChangeRemovesExactlyTheDroppedGoals) {
     ASSERT_EQ(d.Linhas().size(), 3u);
     EXPECT_EQ(d.Linhas()[0].codMeta, 3);  // ordered by the maximum
     msgs->answerNoToConfirmations = false;
+    msgs->script.assign(2, plat::MsgButton::Yes);  // each removal's question defaults to "Não"
     d.RemoveLinha(3);
     d.RemoveLinha(7);
     d.BtOkClick();
@@ -189,6 +192,7 @@ TEST_F(MetaVendedorTela, CellRulesAndOkReplacesEveryStoredMonth) {
     t.Marca(1);
     EXPECT_TRUE(t.BtExc->isEnabled());
     EXPECT_FALSE(t.BtOk->isEnabled());
+    msgs->script.push_back(plat::MsgButton::Yes);  // "Não" is the default: the clerk answers yes
     t.BtExcClick();
     ASSERT_EQ(t.Linhas().size(), 1u);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM METAPORVALOR"), 2);

@@ -708,7 +708,7 @@ void TFAutAbast::PExclui() {
         BtCancelarClick();
         return;
     }
-    if (plat::Confirm("Confirma Exclusão da Autorização do Cliente ?")) {
+    if (plat::ConfirmDefaultNo("Confirma Exclusão da Autorização do Cliente ?")) {
         try {
             ExcluiContratoAbastecimento(con_, DbMirvano().IdTransacao(), codigo);
         } catch (const std::exception& e) {

@@ -57,13 +57,13 @@ void TFAutAbast::LigaGrades() {
     GridProd->ValidaCelula = [this](int c, int r) { return FormataGridProd(c, r); };
     GridProdLib->ValidaCelula = [this](int c, int r) { return FormataGridProdLib(c, r); };
     GridPlacas->ConfirmaExclusao = [this](int r) {
-        return plat::Confirm("Deseja excluir a placa " + GridPlacas->Cells(0, r) + "?");
+        return plat::ConfirmDefaultNo("Deseja excluir a placa " + GridPlacas->Cells(0, r) + "?");
     };
     for (StringGrid* g : {GridProd, GridProdLib}) {
         g->PontoVirgula = true;
         g->SomenteLeitura = {1};
         g->Saltadas = {1};
-        g->ConfirmaExclusao = [g](int r) { return plat::Confirm("Deseja excluir o produto " + g->Cells(0, r) + "?"); };
+        g->ConfirmaExclusao = [g](int r) { return plat::ConfirmDefaultNo("Deseja excluir o produto " + g->Cells(0, r) + "?"); };
         g->AoEntrar = [g] { g->SetCurrent(plat::Trim(g->Cells(0, g->Row())).empty() ? 0 : 2, g->Row()); };
     }
 }

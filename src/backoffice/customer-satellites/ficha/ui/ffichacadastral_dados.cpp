@@ -355,7 +355,7 @@ void TFFichaCadastral::VoltarClick() {
 void TFFichaCadastral::PExcluiFicha() {
     if (registro_.Vazia()) {
         plat::ShowMessage(plat::MsgKind::Information, "Não há cliente selecionado para exclusão.");
-    } else if (plat::Confirm("Confirma a exclusão?")) {
+    } else if (plat::ConfirmDefaultNo("Confirma a exclusão?")) {
         try {
             dados_->Exclui(registro_);
         } catch (const std::exception& e) {

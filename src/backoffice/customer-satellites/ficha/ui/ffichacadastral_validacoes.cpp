@@ -102,7 +102,7 @@ bool TFFichaCadastral::CGCCPFCLIExit2() {
     }
     if (!GravandoFicha && dados_->FExisteCliente(plat::Trim(Texto("CodCliente")), dig)) {
         if (ImportaSemPerguntar ||
-            plat::Confirm("Deseja Importar dados do Cadastro de Clientes\rReferente a este CPF/CNPJ?")) {
+            plat::ConfirmDefaultNo("Deseja Importar dados do Cadastro de Clientes\rReferente a este CPF/CNPJ?")) {
             TLinhaTabela cliente = dados_->ClienteParaImportar(dig);
             if (!cliente.Vazia()) {
                 ClienteEncontrado = true;

@@ -477,7 +477,7 @@ void TFrmLocalEntrega::PRemoveLocal() {
         Alerta("Usuário não tem permissão para excluir locais de entrega.");
     } else if (plat::Trim(locais_->FieldByName("DESCRICAO").AsString()) == kLocalPadrao) {
         Alerta("O endereço Padrão não pode ser excluído.");
-    } else if (plat::Confirm("Deseja excluir este local de entrega?")) {
+    } else if (plat::ConfirmDefaultNo("Deseja excluir este local de entrega?")) {
         if (locais_->FieldByName("GRAVADO").AsInteger() == 1) {
             idsExcluir_.push_back(locais_->FieldByName("ID").AsString());
             btnGravar->setEnabled(true);
@@ -539,7 +539,7 @@ bool TFrmLocalEntrega::eventFilter(QObject* obj, QEvent* event) {
         if (k->key() == Qt::Key_Escape) {
             const bool vazio = CodigoCliente().empty() && Aparado(edtLocalEntrega).empty();
             if (vazio) close();
-            else if (plat::Confirm("Deseja cancelar essa operação?")) PLimpaTela();
+            else if (plat::ConfirmDefaultNo("Deseja cancelar essa operação?")) PLimpaTela();
             return true;
         }
         const bool livre = w == grdLocaisEntrega || (w == cmbMostraCidade && cmbMostraCidade->view()->isVisible());
@@ -598,11 +598,11 @@ void TFrmLocalEntrega::showEvent(QShowEvent* event) {
 
 void TFrmLocalEntrega::closeEvent(QCloseEvent* event) {
     const char* pergunta = "Foram feitas alterações que não foram gravadas.\rDeseja realmente cancelar essa operação?";
-    if (btnGravar->isEnabled() && !plat::Confirm(pergunta)) {
+    if (btnGravar->isEnabled() && !plat::ConfirmDefaultNo(pergunta)) {
         event->ignore();
         return;
     }
-    if (lblEmAlteracao->isVisible() && !plat::Confirm(pergunta)) {
+    if (lblEmAlteracao->isVisible() && !plat::ConfirmDefaultNo(pergunta)) {
         event->ignore();
         return;
     }

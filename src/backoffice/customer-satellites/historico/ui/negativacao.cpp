@@ -120,11 +120,11 @@ void TClienteNegativadoSPCSerasa::PMostraNegativacao(const TNegativacao& cliente
 void TClienteNegativadoSPCSerasa::btnBaixarClick() {
     CampoMascarado campo(*mskDataBaixa);
     if (!validaData(campo, "Data da Baixa", plat::YearOf(DataTrabalho()), false, mskDataBaixa->isEnabled())) return;
-    if (!plat::Confirm("Deseja baixar a negativação do cliente?")) return;
+    if (!plat::ConfirmDefaultNo("Deseja baixar a negativação do cliente?")) return;
     TNegativacao novo = cliente_;
     novo.negativado = 0;
     novo.dataBaixa = plat::StrToDate(mskDataBaixa->Texto());
-    if (novo.bloqueado == "S" && plat::Confirm("O cliente encontra-se bloqueado.\rDeseja realizar o desbloqueio?"))
+    if (novo.bloqueado == "S" && plat::ConfirmDefaultNo("O cliente encontra-se bloqueado.\rDeseja realizar o desbloqueio?"))
         novo.bloqueado = "N";
     // The release and the unblocking are one update in one transaction; a failure is shown with
     // its cause and the panel keeps the stored state.

@@ -254,7 +254,7 @@ bool TFCadClie::GridContatosKeyDown(int tecla) {
     if (tecla == Qt::Key_Delete) {
         const std::string nivel = NivelAcesso();
         if (nivel == "1" || nivel == "2") return true;
-        if (!plat::Confirm("Deseja excluir este contato?", "Confirmação")) return true;
+        if (!plat::ConfirmDefaultNo("Deseja excluir este contato?", "Confirmação")) return true;
         if (GridContatos->rowCount() > 1) {
             GridContatos->removeRow(l);
         } else {

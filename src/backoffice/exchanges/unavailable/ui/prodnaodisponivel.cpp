@@ -508,7 +508,7 @@ void TfrmProdutosNaoDisponiveis::PPreparaModo() {
         RecarregaVendedores();
         if (carregada_) {
             carregada_ = false;
-            if (plat::Confirm("Confirma exclusão desta solicitação?")) {
+            if (plat::ConfirmDefaultNo("Confirma exclusão desta solicitação?")) {
                 try {
                     dao_->excluirSolicitacaoCompleta({atual_->NumSolicitacao, CodEmpresaLogada});
                 } catch (const std::exception& e) {
@@ -928,7 +928,7 @@ void TfrmProdutosNaoDisponiveis::BtOkClick() {
             EdtSolicitacao->setFocus();
             return;
         }
-        if (plat::Confirm("Confirma exclusão desta solicitação?")) {
+        if (plat::ConfirmDefaultNo("Confirma exclusão desta solicitação?")) {
             try {
                 dao_->excluirSolicitacaoCompleta({numero, CodEmpresaLogada});
             } catch (const std::exception& e) {
