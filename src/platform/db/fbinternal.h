@@ -154,6 +154,8 @@ struct Statement {
 
     void Prepare();
     void Free();
+    // The prepared form and its descriptions, the cursor left as it is.
+    void ReleasePrepared();
     void CloseCursor(bool commitOwn = true);
     bool IsSelect() const;
     bool HasOutput() const { return !fields.empty(); }

@@ -406,6 +406,11 @@ void Statement::DescribeOutput() {
 
 void Statement::Free() {
     CloseCursor(false);
+    ReleasePrepared();
+    hasRow = false;
+}
+
+void Statement::ReleasePrepared() {
     auto& st = conn->status;
     if (stmt) {
         stmt->free(&st);
@@ -415,7 +420,6 @@ void Statement::Free() {
     if (inMeta) inMeta->release();
     if (outMeta) outMeta->release();
     inMeta = outMeta = nullptr;
-    hasRow = false;
 }
 
 void Statement::CloseCursor(bool commitOwn) {
@@ -467,15 +471,7 @@ void Statement::WidenInSql(std::size_t k, std::size_t length) {
     while (width < length) width *= 2;
     wideAs.resize(in.size(), 0);
     wideAs[k] = static_cast<unsigned>(std::min(width, kWidestVarchar));
-    auto& st = conn->status;
-    if (stmt) {
-        stmt->free(&st);
-        if (Failed(st)) stmt->release();
-        stmt = nullptr;
-    }
-    if (inMeta) inMeta->release();
-    if (outMeta) outMeta->release();
-    inMeta = outMeta = nullptr;
+    ReleasePrepared();
     const std::vector<unsigned> widths = wideAs;
     Prepare();
     wideAs = widths;

@@ -77,6 +77,15 @@ protected:
         QApplication::processEvents();
         return *tela;
     }
+    // The operation, customer and document of the title the fixture stores, each typed and left by
+    // Enter: the title is found without a word.
+    void ChamaTitulo(liquidacao::TFLiqInd& t) {
+        Digita(t.CodOper, "5");
+        Digita(t.CodCliente, "123");
+        Digita(t.TipoDocto, "NF");
+        Digita(t.CodDocto, "55");
+        ASSERT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+    }
     // Types into the focused field and presses Enter, as the clerk does.
     void Digita(QWidget* campo, const std::string& texto) {
         campo->setFocus();
@@ -178,11 +187,7 @@ TEST_F(Tela, ThePaymentDateIsCheckedByTabAndByEveryPageChangeAsEnterChecksIt) {
         SCOPED_TRACE(saida ? mvtest::NomeDaTroca(*saida) : "Tab");
         auto& t = Abre();
         QApplication::setActiveWindow(&t);
-        Digita(t.CodOper, "5");
-        Digita(t.CodCliente, "123");
-        Digita(t.TipoDocto, "NF");
-        Digita(t.CodDocto, "55");
-        ASSERT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+        ASSERT_NO_FATAL_FAILURE(ChamaTitulo(t));
         auto sai = [&] {
             if (saida) mvtest::TrocaPagina(t.PageControl1, *saida, 1);
             else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -215,11 +220,7 @@ TEST_F(Tela, ThePaymentDateIsCheckedByTabAndByEveryPageChangeAsEnterChecksIt) {
 TEST_F(Tela, AmountsTypedAfterAClickReplaceTheShownValue) {
     auto& t = Abre();
     QApplication::setActiveWindow(&t);
-    Digita(t.CodOper, "5");
-    Digita(t.CodCliente, "123");
-    Digita(t.TipoDocto, "NF");
-    Digita(t.CodDocto, "55");
-    ASSERT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+    ASSERT_NO_FATAL_FAILURE(ChamaTitulo(t));
     Digita(t.Dt_Pagto, "05032025");  // the amounts open for the settlement date
     ASSERT_TRUE(t.ValorPago->isEnabled());
     t.CodForma->setText("02");
