@@ -10,12 +10,14 @@
 #include <QTimer>
 #include <QMenu>
 #include <memory>
+#include <optional>
 
 #include "core/acessos.h"
 #include "core/ui/menuprin.h"
 #include "iniciomirvanocore.h"
 #include "nfe/ui/enviaremail.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/qtmessages.h"
 #include "platform/qt/qttext.h"
 #include "search-print/printer/ui/pfpreview.h"
 #include "search-print/printer/ui/telaimp.h"
@@ -167,8 +169,8 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
         const bool avulsa = !principal || !principal->isVisible();
         QPointer<TFCadClie> tela = FCadClie;
         if (!tela) tela = new TFCadClie();
-        const QString titulo = QApplication::applicationDisplayName();
-        if (avulsa) QApplication::setApplicationDisplayName(tela->windowTitle());
+        std::optional<plat::qt::TituloDoPrograma> titulo;
+        if (avulsa) titulo.emplace(tela->windowTitle());
         if (principal) {
             principal->MostraFilha(tela);
         } else {
@@ -180,7 +182,6 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
         QObject::connect(tela, &QDialog::finished, &laco, &QEventLoop::quit);
         QObject::connect(tela, &QObject::destroyed, &laco, &QEventLoop::quit);
         laco.exec();
-        QApplication::setApplicationDisplayName(titulo);
     });
     // Merchandise exchanges: the reasons' level is kept too (it does not stop the module); the
     // screen is made without owner, shown modally and freed, also when it raised.
@@ -194,11 +195,11 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
         }
         std::unique_ptr<TFrmLancamentoDeTrocas> tela(FrmLancamentoDeTrocas);
         // The program's title names the screen while it runs, and no longer once it is closed.
-        const QString titulo = QApplication::applicationDisplayName();
-        QApplication::setApplicationDisplayName(tela->windowTitle());
-        tela->exec();
-        tela.reset();
-        QApplication::setApplicationDisplayName(titulo);
+        {
+            const plat::qt::TituloDoPrograma titulo(tela->windowTitle());
+            tela->exec();
+            tela.reset();
+        }
     });
     InstalaEntradasMenu(menu);
     // The pickers from the menu: opened as their callers open them.

@@ -87,8 +87,22 @@ QString DefaultTitle(QWidget* parent) {
         if (!w->windowTitle().isEmpty() && !qobject_cast<QMessageBox*>(w)) return w->windowTitle();
         if (w->isWindow()) break;
     }
-    return QApplication::applicationDisplayName();
+    return NomeDoPrograma();
 }
+
+QString NomeDoPrograma() {
+    const QString titulo = QApplication::applicationDisplayName();
+    return titulo.isEmpty() ? QApplication::applicationName() : titulo;
+}
+
+TituloDoPrograma::TituloDoPrograma(const QString& tela)
+    : antes_(QApplication::applicationDisplayName()),
+      // Unset, Qt answers the program's name for it.
+      definido_(!antes_.isEmpty() && antes_ != QApplication::applicationName()) {
+    QApplication::setApplicationDisplayName(tela);
+}
+
+TituloDoPrograma::~TituloDoPrograma() { QApplication::setApplicationDisplayName(definido_ ? antes_ : QString()); }
 
 int LarguraParaTitulo(const QString& titulo) {
     // The title bar draws in a bolder, often larger face than the box's text, beside its icon and

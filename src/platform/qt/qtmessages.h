@@ -48,4 +48,23 @@ int LarguraParaTitulo(const QString& titulo);
 // The button of the request that a clicked button of the box stands for.
 MsgButton AnswerOf(const QMessageBox& box);
 
+// The program's title names a screen while that screen runs on its own (as the task bar names it),
+// and the object gives the title back when it goes. A title the program had not set is given back
+// unset: a title set to the program's own name would have the window system add that name to every
+// window's title after it ("MirvanoCore - Cadastro de Transportadoras — MirvanoCore").
+class TituloDoPrograma {
+public:
+    explicit TituloDoPrograma(const QString& tela);
+    ~TituloDoPrograma();
+    TituloDoPrograma(const TituloDoPrograma&) = delete;
+    TituloDoPrograma& operator=(const TituloDoPrograma&) = delete;
+
+private:
+    QString antes_;
+    bool definido_;
+};
+
+// The program's title: the one a screen gave it, else the program's name.
+QString NomeDoPrograma();
+
 } // namespace plat::qt

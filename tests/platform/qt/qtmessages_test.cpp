@@ -197,6 +197,27 @@ TEST(QtMessageServiceTest, ATextBrokenIntoLinesIsNotWrappedAgain) {
     box->hide();
 }
 
+// A screen that names the program while it runs gives the title back as it found it. A program that
+// had set none (Qt answers its name) gets none back: set to its own name, the window system would
+// add that name to every window's title after it, the main window's "MirvanoCore - Cadastro de
+// Transportadoras" among them. Boxes still take the program's name.
+TEST(QtMessageServiceTest, AScreenGivesTheProgramsTitleBackAsItFoundIt) {
+    App();
+    const QString nome = QApplication::applicationName();
+    for (const QString& antes : {nome, QString("Cadastro de Clientes")}) {
+        SCOPED_TRACE(antes.toStdString());
+        QApplication::setApplicationDisplayName(antes);
+        {
+            const plat::qt::TituloDoPrograma titulo("Trocas");
+            EXPECT_EQ(QApplication::applicationDisplayName(), QString("Trocas"));
+            EXPECT_EQ(plat::qt::NomeDoPrograma(), QString("Trocas"));
+        }
+        EXPECT_EQ(QApplication::applicationDisplayName(), antes == nome ? QString() : antes);
+        EXPECT_EQ(plat::qt::NomeDoPrograma(), antes);
+    }
+    QApplication::setApplicationDisplayName(QString());
+}
+
 // The service shows the box; a timer clicks "Não" and the caller gets No.
 TEST(QtMessageServiceTest, MostraEResponde) {
     App();

@@ -12,6 +12,7 @@
 #include "core/inicio.h"
 #include "platform/format/format.h"
 #include "core/ui/menuprin.h"
+#include "platform/qt/qtmessages.h"
 #include "platform/qt/qttext.h"
 #include "search-print/search/confpesquisa.h"
 #include "search-print/search/ui/confpesq.h"
@@ -106,12 +107,10 @@ void InstalaFornecedores(TMenuPrin* menu) {
             tela = AbreFCdForne();
         }
         if (!tela) return;
-        const QString titulo = QApplication::applicationDisplayName();
-        QApplication::setApplicationDisplayName(tela->windowTitle());
+        const plat::qt::TituloDoPrograma titulo(tela->windowTitle());
         QEventLoop laco;
         QObject::connect(tela, &QObject::destroyed, &laco, &QEventLoop::quit);
         laco.exec();
-        QApplication::setApplicationDisplayName(titulo);
     });
     // The main window's menu opens the register as the module above ("Cadastro de &Fornecedores"),
     // which reads the user's level for it first.

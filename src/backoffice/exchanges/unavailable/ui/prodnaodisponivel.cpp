@@ -22,6 +22,7 @@
 #include "core/usorotina.h"
 #include "platform/qt/enterbotao.h"
 #include "platform/qt/teclas.h"
+#include "platform/qt/qtmessages.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -130,11 +131,11 @@ void AbreProdutosNaoDisponiveis() {
     TfrmProdutosNaoDisponiveis* tela = frmProdutosNaoDisponiveis;
     // The program takes the screen's title while it runs, and its own back afterwards: the main
     // window on view must not keep naming a screen already closed.
-    const QString titulo = QApplication::applicationDisplayName();
-    QApplication::setApplicationDisplayName(tela->windowTitle());
-    tela->exec();
-    delete tela;
-    QApplication::setApplicationDisplayName(titulo);
+    {
+        const plat::qt::TituloDoPrograma titulo(tela->windowTitle());
+        tela->exec();
+        delete tela;
+    }
 }
 
 // ---------------------------------------------------------------- construction
