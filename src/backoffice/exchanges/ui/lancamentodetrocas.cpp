@@ -194,6 +194,9 @@ void TFrmLancamentoDeTrocas::montaTela() {
     btnConsClientes->setObjectName("btnConsClientes");
     btnCadClientes = new QPushButton("+", this);
     btnCadClientes->setObjectName("btnCadClientes");
+    // Beside the customer: never the dialog's default, which would draw it highlighted without the
+    // focus and have Enter in any field press it.
+    for (QPushButton* b : {btnConsClientes, btnCadClientes}) b->setAutoDefault(false);
     for (QWidget* w : std::initializer_list<QWidget*>{lblNumero, edtIdTroca, lblData, edtDtTroca})
         cab->addWidget(w);
     cab->addWidget(vClienteCredito, 1);

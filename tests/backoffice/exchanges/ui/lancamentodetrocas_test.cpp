@@ -532,6 +532,25 @@ TEST_F(Lancamento, AnotherPageAskedForPastABadDateKeepsThePageAndTheTyping) {
     }
 }
 
+// A button the focus is not on is never drawn as the one Enter presses: the dialog makes no button
+// beside a field its default (the customer's "..." was drawn highlighted from the start).
+TEST_F(Lancamento, NoButtonIsDrawnAsTheDefaultWithoutTheFocus) {
+    TFrmLancamentoDeTrocas tela;
+    tela.resize(1366, 700);
+    tela.show();
+    QApplication::setActiveWindow(&tela);
+    QApplication::processEvents();
+    for (const int modo : {-1, 1}) {
+        if (modo > 0) tela.btnModoClick(modo);
+        QApplication::processEvents();
+        for (QPushButton* b : tela.findChildren<QPushButton*>()) {
+            if (!b->hasFocus()) {
+                EXPECT_FALSE(b->isDefault()) << FromQString(b->objectName()) << " no modo " << modo;
+            }
+        }
+    }
+}
+
 // Leaving an empty product code for the other page runs its check but opens no search, whatever
 // asks for the page: the page changes, no window comes up, and what is typed next goes into the page
 // asked for. The search stays on Enter in the field.
