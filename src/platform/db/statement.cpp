@@ -229,6 +229,70 @@ std::string WithoutDialect(const std::string& sql, unsigned& dialect) {
     return sql.substr(i + 1);
 }
 
+// The statement's words, operators and marks in order, its strings and comments left out
+// (a string stands as "'"): what stands next to each "?".
+std::vector<std::string> Tokens(const std::string& sql) {
+    std::vector<std::string> r;
+    const std::size_t n = sql.size();
+    std::size_t i = SkipBlanks(sql, 0);
+    while (i < n) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t j = sql.find(c, i + 1);
+            i = j == std::string::npos ? n : j + 1;
+            r.emplace_back("'");
+        } else if (IsNameChar(static_cast<unsigned char>(c))) {
+            std::string w;
+            for (; i < n && IsNameChar(static_cast<unsigned char>(sql[i])); ++i)
+                w.push_back(static_cast<char>(UpperByte(static_cast<unsigned char>(sql[i]))));
+            r.push_back(std::move(w));
+        } else if (std::string_view("=<>!~^|").find(c) != std::string_view::npos) {
+            std::string op;
+            for (; i < n && std::string_view("=<>!~^|").find(sql[i]) != std::string_view::npos; ++i) op.push_back(sql[i]);
+            r.push_back(std::move(op));
+        } else {
+            r.emplace_back(1, c);
+            ++i;
+        }
+        i = SkipBlanks(sql, i);
+    }
+    return r;
+}
+
+bool IsComparison(const std::string& t) {
+    static const char* const ops[] = {"=", "<>", "!=", "^=", "~=", "<", ">", "<=", ">=", "!<", "!>", "^<", "^>", "~<", "~>"};
+    return std::any_of(std::begin(ops), std::end(ops), [&](const char* op) { return t == op; });
+}
+
+// Whether the "?" at `t` of `tok` is one side of a comparison by itself (see Parsed::compared).
+bool ComparedAlone(const std::vector<std::string>& tok, std::size_t t) {
+    auto at = [&](std::ptrdiff_t d) {
+        const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(t) + d;
+        return k >= 0 && k < static_cast<std::ptrdiff_t>(tok.size()) ? tok[static_cast<std::size_t>(k)] : std::string();
+    };
+    const std::string prev = at(-1), next = at(1);
+    // Followed by an operator or a collation, it is part of an expression.
+    const bool ends = next != "||" && next != "+" && next != "-" && next != "*" && next != "/" && next != "COLLATE";
+    if (IsComparison(prev) || prev == "STARTING" || (prev == "WITH" && at(-2) == "STARTING") ||
+        (prev == "FROM" && at(-2) == "DISTINCT"))
+        return ends;
+    if (prev == "BETWEEN") return next == "AND";
+    if (prev == "AND" && at(-2) == "?" && at(-3) == "BETWEEN") return ends;
+    if ((prev == "(" || prev == ",") && (next == "," || next == ")")) {
+        // An item of IN (...): back to the list's opening.
+        int depth = 0;
+        for (std::size_t k = t; k-- > 0;) {
+            if (tok[k] == ")") ++depth;
+            if (tok[k] == "(" && depth-- == 0) return k > 0 && tok[k - 1] == "IN";
+        }
+        return false;
+    }
+    // The left side: "? = NOME".
+    static const char* const before[] = {"(", "WHERE", "AND", "OR", "NOT", "ON", "WHEN", "HAVING"};
+    return (IsComparison(next) || next == "STARTING") &&
+           std::any_of(std::begin(before), std::end(before), [&](const char* w) { return prev == w; });
+}
+
 } // namespace
 
 std::shared_ptr<Parsed> ParseSql(const std::string& texto) {
@@ -294,6 +358,12 @@ std::shared_ptr<Parsed> ParseSql(const std::string& texto) {
             ++i;
         }
     }
+    if (!block) {
+        const std::vector<std::string> tok = Tokens(out);
+        for (std::size_t t = 0; t < tok.size(); ++t)
+            if (tok[t] == "?") p->compared.push_back(ComparedAlone(tok, t));
+    }
+    p->compared.resize(p->marks.size(), false);
     return p;
 }
 
@@ -472,9 +542,11 @@ void Statement::WidenInSql(std::size_t k, std::size_t length) {
     wideAs.resize(in.size(), 0);
     wideAs[k] = static_cast<unsigned>(std::min(width, kWidestVarchar));
     ReleasePrepared();
-    const std::vector<unsigned> widths = wideAs;
+    // The widths the statement as written takes stay what each text is measured against.
+    const std::vector<unsigned> widths = wideAs, server = serverWidth;
     Prepare();
     wideAs = widths;
+    serverWidth = server;
 }
 
 bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::size_t& need, bool& inSql) {
@@ -498,6 +570,22 @@ bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::s
             text = &tmp;
         }
         if (IsSearch()) {
+            const std::size_t width = serverWidth[k];
+            if (k < parsed->compared.size() && parsed->compared[k] && text->size() > width) {
+                // Compared whole, blanks at the end aside, a text longer than its place differs
+                // from every value there at the first character past the place that is not a
+                // blank: that character, brought to just past the place, says the same. The text
+                // stays short whatever was typed, as an index's key must be.
+                const std::size_t outro = text->find_first_not_of(' ', width);
+                if (outro == std::string::npos) {
+                    tmp = text->substr(0, width + 1);
+                } else {
+                    std::string curto = text->substr(0, width);
+                    curto.push_back((*text)[outro]);
+                    tmp = std::move(curto);
+                }
+                text = &tmp;
+            }
             // Past the widest VARCHAR no column can match: the text is cut there and still finds
             // nothing.
             if (text->size() > kWidestVarchar) {

@@ -538,15 +538,23 @@ TEST_F(DbTest, VeryLongTextsAreRefusedOrKeptWhole) {
 }
 
 // What a clerk types into a search may be longer than the column it is compared with (a paste, a
-// scanned line): a query finds nothing past the column, never the engine's truncation, in every
-// form a search compares with; a pattern longer than the column that can match (the "%" around a
-// text as long as the column) still finds its row. Writing such a text stays refused.
+// scanned line): a query finds nothing past the column, never the engine's truncation nor its
+// limit on an index's key, in every form a search compares with, the columns indexed as the
+// shop's are; a pattern longer than the column that can match (the "%" around a text as long as
+// the column) still finds its row. Writing such a text stays refused.
 TEST_F(DbTest, ASearchTextLongerThanItsColumnFindsNothingInsteadOfFailing) {
+    conn->ExecuteDirect("CREATE INDEX IX_T_DB_NOME ON T_DB (NOME)");
+    conn->ExecuteDirect("CREATE INDEX IX_T_DB_NOME_MAIUSC ON T_DB COMPUTED BY (UPPER(NOME))");
+    conn->ExecuteDirect("CREATE INDEX IX_T_DB_CODIGO ON T_DB (CODIGO)");
     const std::string cheio(60, 'N');
     Insert(1, cheio);
     Insert(2, "ANA");
     conn->ExecuteDirect("UPDATE T_DB SET CODIGO = 'AB' WHERE ID = 2");
     const char* const condicoes[] = {
+        "NOME BETWEEN :T AND :T",
+        "NOME IN ('X', :T)",
+        ":T = NOME",
+        "NOME IS NOT DISTINCT FROM :T",
         "NOME = :T",
         "NOME LIKE :T",
         "UPPER(NOME) LIKE :T || '%'",
@@ -560,7 +568,8 @@ TEST_F(DbTest, ASearchTextLongerThanItsColumnFindsNothingInsteadOfFailing) {
     };
     Query q(*conn);
     for (const char* condicao : condicoes) {
-        for (std::size_t tamanho : {std::size_t{61}, std::size_t{300}, std::size_t{1000}, std::size_t{40000}}) {
+        for (std::size_t tamanho : {std::size_t{61}, std::size_t{300}, std::size_t{1000}, std::size_t{2048},
+                                    std::size_t{5000}, std::size_t{40000}}) {
             SCOPED_TRACE(std::string(condicao) + " " + std::to_string(tamanho));
             q.SetSQL(std::string("SELECT COUNT(*) AS N FROM T_DB WHERE ") + condicao);
             q.ParamByName("T").AsString(std::string(tamanho, 'N'));
@@ -582,6 +591,22 @@ TEST_F(DbTest, ASearchTextLongerThanItsColumnFindsNothingInsteadOfFailing) {
         ASSERT_FALSE(q.Eof()) << padrao;
         EXPECT_EQ(q.FieldByName("ID").AsInteger(), 1);
         q.Close();
+    }
+    // Blanks past the column count for nothing, whatever follows them counts, however far.
+    for (const char* condicao : {"NOME = :T", "CODIGO = :T", "UPPER(NOME) STARTING WITH :T", "NOME IN (:T)"}) {
+        q.SetSQL(std::string("SELECT COUNT(*) AS N FROM T_DB WHERE ") + condicao);
+        for (std::size_t tamanho : {std::size_t{100}, std::size_t{2048}, std::size_t{40000}}) {
+            SCOPED_TRACE(std::string(condicao) + " " + std::to_string(tamanho));
+            const std::string texto = condicao[0] == 'C' ? "AB" : "ANA";
+            q.ParamByName("T").AsString(texto + std::string(tamanho, ' ') + "X");
+            q.Open();
+            EXPECT_EQ(q.FieldByName("N").AsInteger(), 0);
+            q.Close();
+            q.ParamByName("T").AsString(texto + std::string(tamanho, ' '));
+            q.Open();
+            EXPECT_EQ(q.FieldByName("N").AsInteger(), condicao[0] == 'U' ? 0 : 1);
+            q.Close();
+        }
     }
     q.SetSQL("UPDATE T_DB SET NOME = :T WHERE ID = 2");
     q.ParamByName("T").AsString(std::string(61, 'N'));
