@@ -53,10 +53,6 @@ struct Parsed {
     std::vector<std::string> names;  // distinct names, first spelling kept
     std::vector<int> slots;       // for each "?", the index into names
     std::vector<std::size_t> marks;  // for each "?", its offset in serverSql
-    // For each "?", whether it stands alone on one side of a comparison (=, <, STARTING WITH,
-    // BETWEEN, IN (...)) rather than in a pattern or an expression: blanks at its end do not count
-    // there, and a text longer than what it is compared with differs from every value.
-    std::vector<bool> compared;
     bool block = false;           // EXECUTE BLOCK: its inputs are "?" alone
     CiIndex index;
     unsigned dialect = 0;         // from a leading "SET SQL DIALECT n;"; 0: the connection's

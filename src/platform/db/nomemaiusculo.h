@@ -24,7 +24,8 @@ std::string CondicaoIniciaCom(const std::string& coluna, const std::string& padr
 
 // The same condition for a pattern whose value `padrao` is known when the statement is built: its
 // start is added to `parametros` as `parametroInicio`; a pattern without a fixed start is asked
-// with LIKE alone. A typed text longer than the column is the query's to take (it finds nothing).
+// with LIKE alone. A typed text longer than the column is the query's to take (it finds nothing,
+// its start bound sent one character past the column, short enough for the index's key).
 std::string CondicaoNomeIniciaCom(const std::string& coluna, const std::string& padraoSql, const std::string& padrao,
                                   const std::string& parametroInicio,
                                   std::vector<std::pair<std::string, std::string>>& parametros);

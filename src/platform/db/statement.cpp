@@ -264,7 +264,9 @@ bool IsComparison(const std::string& t) {
     return std::any_of(std::begin(ops), std::end(ops), [&](const char* op) { return t == op; });
 }
 
-// Whether the "?" at `t` of `tok` is one side of a comparison by itself (see Parsed::compared).
+// Whether the "?" at `t` of `tok` stands alone on one side of a comparison (=, <, STARTING WITH,
+// BETWEEN, IN (...)) rather than in a pattern or an expression: blanks at a text's end do not count
+// there, and a text longer than what it is compared with differs from every value.
 bool ComparedAlone(const std::vector<std::string>& tok, std::size_t t) {
     auto at = [&](std::ptrdiff_t d) {
         const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(t) + d;
@@ -358,14 +360,22 @@ std::shared_ptr<Parsed> ParseSql(const std::string& texto) {
             ++i;
         }
     }
-    if (!block) {
-        const std::vector<std::string> tok = Tokens(out);
-        for (std::size_t t = 0; t < tok.size(); ++t)
-            if (tok[t] == "?") p->compared.push_back(ComparedAlone(tok, t));
-    }
-    p->compared.resize(p->marks.size(), false);
     return p;
 }
+
+namespace {
+
+// The same for the statement's `k`th "?"; asked only of a text longer than its place, so never on
+// the way of an ordinary statement.
+bool ComparedAlone(const Parsed& p, std::size_t k) {
+    if (p.block) return false;
+    const std::vector<std::string> tok = Tokens(p.serverSql);
+    for (std::size_t t = 0; t < tok.size(); ++t)
+        if (tok[t] == "?" && k-- == 0) return ComparedAlone(tok, t);
+    return false;
+}
+
+} // namespace
 
 // ---- statement ------------------------------------------------------------------------------
 
@@ -571,7 +581,7 @@ bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::s
         }
         if (IsSearch()) {
             const std::size_t width = serverWidth[k];
-            if (k < parsed->compared.size() && parsed->compared[k] && text->size() > width) {
+            if (text->size() > width && ComparedAlone(*parsed, k)) {
                 // Compared whole, blanks at the end aside, a text longer than its place differs
                 // from every value there at the first character past the place that is not a
                 // blank: that character, brought to just past the place, says the same. The text
