@@ -75,9 +75,11 @@ Catalogo LeCatalogo(Connection& c, bool colunas) {
     Le(c, "SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME) || '/' || COALESCE(RDB$UNIQUE_FLAG, 0) || '/' || "
           "COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$'", Indice, cat);
+    // A key the engine named (INTEG_n) is a change like any other when it comes or goes on a table
+    // that stays; a column's NOT NULL is told by the column.
     Le(c, "SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$RELATION_NAME) || '/' || TRIM(RDB$CONSTRAINT_TYPE) "
-          "FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME NOT STARTING "
-          "WITH 'INTEG_' AND RDB$CONSTRAINT_NAME NOT STARTING WITH 'RDB$'", Restricao, cat);
+          "FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME NOT STARTING WITH 'RDB$' "
+          "AND RDB$CONSTRAINT_TYPE <> 'NOT NULL'", Restricao, cat);
     Le(c, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$GENERATOR_NAME NOT STARTING WITH 'RDB$'", Gerador, cat);
     Le(c, "SELECT TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0", Excecao, cat);
@@ -88,26 +90,50 @@ Catalogo LeCatalogo(Connection& c, bool colunas) {
     return cat;
 }
 
+// The table an index or a constraint of the catalogue belongs to (its value starts "TABLE/").
+std::string TabelaDe(const std::string& valor) { return valor.substr(0, valor.find('/')); }
+
+bool NomeDoMotor(const std::pair<int, std::string>& chave) {
+    return chave.first == Restricao && chave.second.rfind("INTEG_", 0) == 0;
+}
+
+// An object as a line names it: a key the engine named says what it is and whose.
+std::string Objeto(const std::pair<int, std::string>& chave, const std::string& valor) {
+    std::string r = std::string(kNomesTipo[chave.first]) + " " + chave.second;
+    if (!NomeDoMotor(chave)) return r;
+    const std::string tipo = valor.substr(valor.find('/') + 1);
+    const char* nome = tipo == "PRIMARY KEY" ? "chave primária"
+                       : tipo == "UNIQUE"    ? "chave única"
+                       : tipo == "FOREIGN KEY" ? "chave estrangeira"
+                                             : "verificação";
+    return r + " (" + nome + " de " + TabelaDe(valor) + ")";
+}
+
 // What differs from `antes` in `depois`, one line per object: "acrescentado: ...", "alterado: ...",
-// "retirado: ...". The columns of a table that came or went come and go with it.
+// "retirado: ...". The columns of a table that came or went, and the keys the engine named for
+// it, come and go with it.
 std::vector<std::string> Diferencas(const Catalogo& antes, const Catalogo& depois) {
-    auto daTabela = [](const Catalogo& cat, const std::pair<int, std::string>& chave) {
-        if (chave.first != Coluna) return false;
-        const std::string tabela = chave.second.substr(0, chave.second.find('.'));
+    auto daTabela = [](const Catalogo& cat, const std::pair<int, std::string>& chave, const std::string& valor) {
+        std::string tabela;
+        if (chave.first == Coluna)
+            tabela = chave.second.substr(0, chave.second.find('.'));
+        else if (NomeDoMotor(chave))
+            tabela = TabelaDe(valor);
+        else
+            return false;
         return !cat.count({Tabela, tabela}) && !cat.count({Visao, tabela});
     };
     std::vector<std::string> r;
     for (const auto& [chave, valor] : depois) {
         const auto velho = antes.find(chave);
         if (velho == antes.end()) {
-            if (!daTabela(antes, chave)) r.push_back(std::string("acrescentado: ") + kNomesTipo[chave.first] + " " + chave.second);
+            if (!daTabela(antes, chave, valor)) r.push_back("acrescentado: " + Objeto(chave, valor));
         } else if (velho->second != valor) {
-            r.push_back(std::string("alterado: ") + kNomesTipo[chave.first] + " " + chave.second);
+            r.push_back("alterado: " + Objeto(chave, valor));
         }
     }
     for (const auto& [chave, valor] : antes)
-        if (!depois.count(chave) && !daTabela(depois, chave))
-            r.push_back(std::string("retirado: ") + kNomesTipo[chave.first] + " " + chave.second);
+        if (!depois.count(chave) && !daTabela(depois, chave, valor)) r.push_back("retirado: " + Objeto(chave, valor));
     return r;
 }
 
@@ -202,6 +228,17 @@ std::set<std::pair<int, std::string>> ObjetosDoArquivo(const std::string& texto)
                                             : Gerador;
         r.insert({t, (*m)[2].str()});
     }
+    return r;
+}
+
+// The indexes a schema file makes (plain statements and those its blocks run): name to table.
+std::map<std::string, std::string> IndicesCriados(const std::string& texto) {
+    std::string t = texto;
+    for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    static const std::regex criacao(
+        R"(\bCREATE\s+(?:UNIQUE\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\s+)?INDEX\s+([A-Z0-9_$]+)\s+ON\s+([A-Z0-9_$]+))");
+    std::map<std::string, std::string> r;
+    for (std::sregex_iterator m(t.begin(), t.end(), criacao), fim; m != fim; ++m) r[(*m)[1].str()] = (*m)[2].str();
     return r;
 }
 
@@ -423,8 +460,19 @@ public:
     Atualizacao(Connection& c, std::ostream& out, std::set<std::string> daBase)
         : c_(c), out_(out), daBase_(std::move(daBase)) {}
 
+    ~Atualizacao() {
+        if (!marcada_) return;
+        try {
+            Marca(false);
+        } catch (const std::exception&) {
+        }
+    }
+
     int Executa(const std::vector<fs::path>& arquivos) {
-        c_.StartTransaction(kTransacao);
+        // Another upgrade holding the database's row: this one waits for its first commit, then
+        // looks again.
+        while (!Tranca()) {
+        }
         std::vector<Passo> adiados;
         std::string textoAdiados;
         try {
@@ -453,6 +501,7 @@ public:
                 if (adiou) textoAdiados += texto;
                 Concede(texto, antesDoArquivo);
                 ComparaTabelas(arquivo.filename().string(), texto, antesDoArquivo);
+                ComparaIndices(arquivo.filename().string(), texto, antesDoArquivo);
             }
             ConcedeNuncaConcedidos(textos_);
             c_.Commit(kTransacao);
@@ -510,19 +559,61 @@ private:
     std::vector<std::string> textos_;  // of the files, in their order
     std::set<std::string> daBase_;     // the tables the base files make
 
-    // Two upgrades of one database at once would change the schema side by side: each marks its
-    // attachment, and the one that came later (the higher attachment) stops before changing anything.
-    void OutraEmAndamento() {
+    bool marcada_ = false;
+
+    // Two upgrades of one database at once would change the schema side by side. Each starts by
+    // writing the database's own row (its description, written back as it is), which the engine
+    // lets one transaction hold at a time: whoever holds it looks for another upgrade's mark and
+    // marks its own attachment before letting go, so that of two started together one runs and
+    // the other waits, then finds the mark (it stops) or the work done. Answers false when the
+    // row was taken by another upgrade's commit while this one waited: look again.
+    bool Tranca() {
+        c_.StartTransaction(kTransacao);
+        try {
+            Query q(c_);
+            q.SetSQL("SELECT RDB$DESCRIPTION AS D FROM RDB$DATABASE");
+            q.Open();
+            const bool nula = q.FieldByName("D").IsNull();
+            const std::string descricao = q.FieldByName("D").AsBlobText();
+            q.Close();
+            c_.ExecuteDirect("COMMENT ON DATABASE IS " +
+                             (nula ? std::string("NULL") : "'" + plat::ReplaceAll(descricao, "'", "''") + "'"));
+            return true;
+        } catch (const DbError& e) {
+            // A user that may not write it may not change the schema either: refused at the first
+            // change, or told that nothing is missing.
+            if (SemPermissao(e)) return true;
+            c_.Rollback(kTransacao);
+            if (e.IsDeadlock() || e.IsUpdateConflict() || e.IsLockConflict()) return false;
+            throw std::runtime_error(UmaLinha(e.what()) + "." + kNadaAlterado);
+        } catch (...) {
+            c_.Rollback(kTransacao);
+            throw;
+        }
+    }
+
+    void Marca(bool ligada) {
         Query marca(c_);
-        marca.SetSQL("SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', 'S') FROM RDB$DATABASE");
+        marca.SetSQL(ligada ? "SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', 'S') FROM RDB$DATABASE"
+                            : "SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', NULL) FROM RDB$DATABASE");
         marca.Open();
         marca.Close();
+        marcada_ = ligada;
+    }
+
+    // Another upgrade's mark (its attachment at work, or done with its first commit and making
+    // what needed it): this one stops before changing anything. Else this one marks its own.
+    void OutraEmAndamento() {
         Query q(c_);
         q.SetSQL("SELECT FIRST 1 TRIM(A.MON$USER) AS U, TRIM(COALESCE(A.MON$REMOTE_ADDRESS, '')) AS E "
                  "FROM MON$CONTEXT_VARIABLES V JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = V.MON$ATTACHMENT_ID "
-                 "WHERE V.MON$VARIABLE_NAME = 'MVDB_UPGRADE' AND V.MON$ATTACHMENT_ID < CURRENT_CONNECTION");
+                 "WHERE V.MON$VARIABLE_NAME = 'MVDB_UPGRADE' AND V.MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
         q.Open();
-        if (q.Eof()) return;
+        if (q.Eof()) {
+            q.Close();
+            Marca(true);
+            return;
+        }
         const std::string endereco = q.FieldByName("E").AsString();
         throw std::runtime_error("outra atualização deste banco de dados (mvdb upgrade, usuário " +
                                  q.FieldByName("U").AsString() + (endereco.empty() ? "" : ", de " + endereco) +
@@ -556,6 +647,20 @@ private:
             }
             if (!difere.empty())
                 out_ << "difere: tabela " << tabela << " já existia e não é a que " << arquivo << " cria: " << difere << "\n";
+        }
+    }
+
+    // An index a file makes only where its name is missing, there already on another table (a
+    // shop's own of that name): the file's index is not made, and what it would serve goes
+    // without it. The run goes on (what else it adds is what the programs need to work at all)
+    // and says so, naming both tables, so that the shop renames its index and runs it again.
+    void ComparaIndices(const std::string& arquivo, const std::string& texto, const Catalogo& antesDoArquivo) {
+        for (const auto& [indice, tabela] : IndicesCriados(texto)) {
+            const auto it = antesDoArquivo.find({Indice, indice});
+            if (it == antesDoArquivo.end() || TabelaDe(it->second) == tabela) continue;
+            out_ << "difere: índice " << indice << " já existia na tabela " << TabelaDe(it->second) << " e não é o que "
+                 << arquivo << " cria em " << tabela << ", que ficou sem ele: dê outro nome ao índice de "
+                 << TabelaDe(it->second) << " e execute mvdb upgrade de novo\n";
         }
     }
 
@@ -688,10 +793,16 @@ private:
     // Takes away what the upgrade added to the schema since `antes_`, the newest kinds first; what
     // cannot be taken away stays, and the catalogue tells it.
     void Desfaz(const Catalogo& feito) {
+        // A table whose key or index the run took away keeps the index the run made in its place:
+        // the key cannot come back, and the table is not left without either.
+        std::set<std::string> semChave;
+        for (const auto& [chave, valor] : antes_)
+            if ((chave.first == Indice || chave.first == Restricao) && !feito.count(chave)) semChave.insert(TabelaDe(valor));
         static const Tipo ordem[] = {Gatilho, Procedimento, Visao, Restricao, Indice, Coluna, Tabela, Excecao, Gerador};
         for (Tipo tipo : ordem) {
             for (auto it = feito.rbegin(); it != feito.rend(); ++it) {
                 if (it->first.first != tipo || antes_.count(it->first)) continue;
+                if (tipo == Indice && semChave.count(TabelaDe(it->second))) continue;
                 const std::string& nome = it->first.second;
                 std::string sql;
                 switch (tipo) {

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/db/db.h"
@@ -165,16 +167,21 @@ TEST(MvdbUpgrade, AStepThatFailsLeavesTheDatabaseAsItWas) {
 }
 
 // A step that fails after the first commit: what the first transaction added goes again, and what
-// it changed in place and cannot be taken back (a column widened, a key dropped, a procedure's
-// body replaced) is named, each of it; "Nada foi alterado." is never said then.
+// it changed in place and cannot be taken back (a column widened, a key dropped, the key the engine
+// named included, a procedure's body replaced) is named, each of it; the index made in place of a
+// dropped key stays with its table, and is named too; "Nada foi alterado." is never said then.
 TEST(MvdbUpgrade, AFailureAfterTheFirstCommitNamesEverythingThatStaysChanged) {
     auto banco = mvtest::TestDatabase::Legacy();
-    std::string antes;
+    std::string antes, chaveDoMotor;
     {
         auto c = banco.Connect();
         c->ExecuteDirect("CREATE TABLE VELHA (ID INTEGER NOT NULL, TXT VARCHAR(10), CONSTRAINT PK_VELHA PRIMARY KEY (ID))");
         c->ExecuteDirect("CREATE PROCEDURE P_VELHA RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END");
         antes = Esquema(*c);
+        // The exchange coupons' key, as the first schema named it: by the engine.
+        chaveDoMotor = UltimaLinha(Lista(*c, "SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                             "RDB$RELATION_NAME = 'CUPOMTROCA' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));
+        EXPECT_EQ(chaveDoMotor.rfind("INTEG_", 0), 0u) << chaveDoMotor;
         c->Close();
     }
     banco.ReleaseForOtherProcesses();
@@ -186,18 +193,33 @@ TEST(MvdbUpgrade, AFailureAfterTheFirstCommitNamesEverythingThatStaysChanged) {
                                             "ALTER PROCEDURE P_VELHA RETURNS (N INTEGER) AS BEGIN N = 2; SUSPEND; END^\n"
                                             "SET TERM ; ^\n"
                                             "CREATE TABLE NOVA_A (ID INTEGER NOT NULL PRIMARY KEY);\n"
-                                            "ALTER TABLE CLIENTE ADD NOVA_COLUNA VARCHAR(10);\n";
+                                            "ALTER TABLE CLIENTE ADD NOVA_COLUNA VARCHAR(10);\n"
+                                            "SET TERM ^ ;\n"
+                                            "EXECUTE BLOCK AS\nDECLARE VARIABLE RESTRICAO VARCHAR(31);\nBEGIN\n"
+                                            "  SELECT FIRST 1 RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS\n"
+                                            "    WHERE RDB$RELATION_NAME = 'CUPOMTROCA' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'\n"
+                                            "    INTO :RESTRICAO;\n"
+                                            "  IF (RESTRICAO IS NOT NULL) THEN\n"
+                                            "    EXECUTE STATEMENT 'ALTER TABLE CUPOMTROCA DROP CONSTRAINT ' || TRIM(RESTRICAO);\n"
+                                            "  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'CUPOMTROCA_NUMERO')) THEN\n"
+                                            "    EXECUTE STATEMENT 'CREATE INDEX CUPOMTROCA_NUMERO ON CUPOMTROCA (CODEMPRESA, NUMCUPOMTROCA)';\n"
+                                            "END^\n"
+                                            "SET TERM ; ^\n";
     std::ofstream(pasta / "b.added.sql") << "INSERT INTO NOVA_A (ID) VALUES (1 / 0);\n";
     std::string saida;
     EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 1) << saida;
     EXPECT_NE(saida.find("a atualização parou em b.added.sql:1 "), std::string::npos) << saida;
     EXPECT_EQ(saida.find("Nada foi alterado."), std::string::npos) << saida;
-    for (const char* item : {"alterado: coluna VELHA.TXT", "retirado: restrição PK_VELHA", "retirado: índice PK_VELHA",
-                             "alterado: procedimento P_VELHA"})
+    for (const std::string& item : {std::string("alterado: coluna VELHA.TXT"), std::string("retirado: restrição PK_VELHA"),
+                                    std::string("retirado: índice PK_VELHA"), std::string("alterado: procedimento P_VELHA"),
+                                    "retirado: restrição " + chaveDoMotor + " (chave primária de CUPOMTROCA)",
+                                    std::string("acrescentado: índice CUPOMTROCA_NUMERO")})
         EXPECT_NE(saida.find(item), std::string::npos) << item << "\n" << saida;
     for (const char* item : {"tabela NOVA_A", "NOVA_COLUNA"}) EXPECT_EQ(saida.find(item), std::string::npos) << item << "\n" << saida;
     auto c = banco.Connect();
     EXPECT_EQ(Lista(*c, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NOVA_A'"), "0\n");
+    EXPECT_EQ(Lista(*c, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'CUPOMTROCA_NUMERO'"),
+              "CUPOMTROCA\n");
     EXPECT_NE(Esquema(*c), antes);
     c->Close();
     fs::remove_all(pasta);
@@ -266,11 +288,15 @@ TEST(MvdbUpgrade, WhatAFileRunByHandMadeIsGrantedAsTheRest) {
 }
 
 // Two upgrades of one database at once: the one that came later stops in Portuguese before changing
-// anything; alone, it runs.
+// anything, whichever attachment the server numbered first; alone, it runs.
 TEST(MvdbUpgrade, ASecondUpgradeWhileOneIsRunningStopsAndChangesNothing) {
+    for (bool aOutraAntes : {true, false}) {
+    SCOPED_TRACE(aOutraAntes ? "a que trabalha conectou antes" : "a que trabalha conectou depois");
     auto banco = mvtest::TestDatabase::Legacy();
-    auto primeira = banco.Connect();
-    auto segunda = banco.Connect();
+    auto antiga = banco.Connect();
+    auto nova = banco.Connect();
+    auto& primeira = aOutraAntes ? antiga : nova;
+    auto& segunda = aOutraAntes ? nova : antiga;
     const std::string antes = Esquema(*segunda);
     // The first is at work: its own transaction open, its schema not yet committed.
     primeira->StartTransaction(1);
@@ -291,13 +317,67 @@ TEST(MvdbUpgrade, ASecondUpgradeWhileOneIsRunningStopsAndChangesNothing) {
     primeira->Rollback(1);
     primeira->Close();
     EXPECT_EQ(Esquema(*segunda), antes);
-    EXPECT_GT(mvdb::Upgrade(*segunda, MV_SCHEMA_DIR, saida), 0);
+    // Alone, it runs (once is enough to show).
+    if (aOutraAntes) {
+        EXPECT_GT(mvdb::Upgrade(*segunda, MV_SCHEMA_DIR, saida), 0);
+    }
     segunda->Close();
+    }
+}
+
+// Upgrades started together, on connections of their own: one makes what the files add, the
+// other waits for it and then finds nothing to add, or says in Portuguese that the first is at
+// work; none ends in the engine's words, and what the files make is there once.
+TEST(MvdbUpgrade, UpgradesStartedTogetherRunOneAfterTheOther) {
+    mvtest::TestDatabase banco;
+    const fs::path pasta = fs::path(banco.Path()).parent_path() / "esquema-juntas";
+    fs::create_directories(pasta);
+    // The row needs the table committed: it is made after the first commit.
+    std::ofstream(pasta / "a.added.sql")
+        << "CREATE TABLE NOVA_JUNTAS (ID INTEGER);\n"
+           "CREATE INDEX IX_NOVA_JUNTAS ON NOVA_JUNTAS (ID);\n"
+           "INSERT INTO NOVA_JUNTAS (ID) SELECT 1 FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM NOVA_JUNTAS);\n";
+    for (int par = 0; par < 3; ++par) {
+        SCOPED_TRACE(par);
+        auto a = banco.Connect();
+        auto b = banco.Connect();
+        struct Resultado {
+            int n = -1;
+            std::string erro;
+        } ra, rb;
+        std::latch largada(2);
+        auto roda = [&](Connection& c, Resultado& r) {
+            std::ostringstream saida;
+            largada.arrive_and_wait();
+            try {
+                r.n = mvdb::Upgrade(c, pasta, saida);
+            } catch (const std::exception& e) {
+                r.erro = e.what();
+            }
+        };
+        std::thread ta(roda, std::ref(*a), std::ref(ra));
+        std::thread tb(roda, std::ref(*b), std::ref(rb));
+        ta.join();
+        tb.join();
+        EXPECT_EQ((ra.n > 0) + (rb.n > 0), 1) << ra.n << " " << ra.erro << "\n" << rb.n << " " << rb.erro;
+        for (const Resultado* r : {&ra, &rb})
+            if (!r->erro.empty()) {
+                EXPECT_NE(r->erro.find("outra atualização deste banco de dados (mvdb upgrade"), std::string::npos) << r->erro;
+                EXPECT_NE(r->erro.find("Nada foi alterado."), std::string::npos) << r->erro;
+            }
+        EXPECT_EQ(Lista(*a, "SELECT COUNT(*) FROM NOVA_JUNTAS"), "1\n");
+        a->ExecuteDirect("DROP TABLE NOVA_JUNTAS");
+        a->Close();
+        b->Close();
+    }
+    fs::remove_all(pasta);
 }
 
 // A table the schema creates only where it is missing, already there as a shop's own with other
 // columns: the upgrade says, column by column, where it differs from what the file makes (a plain
-// statement and a block's alike); a table as the file makes it is not named.
+// statement and a block's alike); a table as the file makes it is not named. An index of the shop's
+// with a name the file uses, on another table, is said with both tables: the file's is not made,
+// and the run goes on (what else it adds the programs need to work at all).
 TEST(MvdbUpgrade, AShopsOwnTableOfTheSameNameIsComparedWithTheFile) {
     auto banco = mvtest::TestDatabase::Legacy();
     {
@@ -305,6 +385,9 @@ TEST(MvdbUpgrade, AShopsOwnTableOfTheSameNameIsComparedWithTheFile) {
         c->ExecuteDirect("CREATE TABLE PROPRIA (ID INTEGER NOT NULL, NOME VARCHAR(20))");
         c->ExecuteDirect("CREATE TABLE PROPRIA2 (ID VARCHAR(5), NOME VARCHAR(40))");
         c->ExecuteDirect("CREATE TABLE IGUAL (ID INTEGER NOT NULL, NOME VARCHAR(40))");
+        c->ExecuteDirect("CREATE INDEX IX_LOJA_NOME ON FORNECE (NOME)");
+        c->ExecuteDirect("CREATE INDEX IX_LOJA_MAIUSC ON VENDEND COMPUTED BY (UPPER(NOME))");
+        c->ExecuteDirect("CREATE INDEX IX_IGUAL_NOME ON IGUAL (NOME)");
         c->Close();
     }
     banco.ReleaseForOtherProcesses();
@@ -319,7 +402,15 @@ TEST(MvdbUpgrade, AShopsOwnTableOfTheSameNameIsComparedWithTheFile) {
            "END^\n"
            "SET TERM ; ^\n"
            "CREATE TABLE PROPRIA2 (ID INTEGER NOT NULL, NOME VARCHAR(40));\n"
-           "CREATE TABLE IGUAL (ID INTEGER NOT NULL, NOME VARCHAR(40));\n";
+           "CREATE TABLE IGUAL (ID INTEGER NOT NULL, NOME VARCHAR(40));\n"
+           "CREATE INDEX IX_LOJA_NOME ON CLIENTE (NOME);\n"
+           "CREATE INDEX IX_IGUAL_NOME ON IGUAL (NOME);\n"
+           "SET TERM ^ ;\n"
+           "EXECUTE BLOCK AS\nBEGIN\n"
+           "  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_LOJA_MAIUSC')) THEN\n"
+           "    EXECUTE STATEMENT 'CREATE INDEX IX_LOJA_MAIUSC ON CLIENTE COMPUTED BY (UPPER(NOME))';\n"
+           "END^\n"
+           "SET TERM ; ^\n";
     std::string saida;
     ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 0) << saida;
     EXPECT_NE(saida.find("difere: tabela PROPRIA já existia e não é a que a.added.sql cria: a coluna NOME é VARCHAR(20) "
@@ -329,6 +420,11 @@ TEST(MvdbUpgrade, AShopsOwnTableOfTheSameNameIsComparedWithTheFile) {
                          "e o arquivo a faz inteiro\n"),
               std::string::npos) << saida;
     EXPECT_EQ(saida.find("IGUAL"), std::string::npos) << saida;
+    for (const char* linha : {"difere: índice IX_LOJA_NOME já existia na tabela FORNECE e não é o que a.added.sql cria em "
+                              "CLIENTE, que ficou sem ele: dê outro nome ao índice de FORNECE e execute mvdb upgrade de novo\n",
+                              "difere: índice IX_LOJA_MAIUSC já existia na tabela VENDEND e não é o que a.added.sql cria em "
+                              "CLIENTE, que ficou sem ele: dê outro nome ao índice de VENDEND e execute mvdb upgrade de novo\n"})
+        EXPECT_NE(saida.find(linha), std::string::npos) << linha << saida;
     fs::remove_all(pasta);
 }
 
