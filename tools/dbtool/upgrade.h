@@ -25,7 +25,9 @@ public:
 // generators that file added. Writes to `out` (Windows-1252) one line per thing added and a last
 // line saying the database is up to date; answers how many things were added. On any failure
 // rolls everything back and throws: UpgradeRefused for a user without the right to change the
-// schema, std::runtime_error naming the file, its line and the engine's reason otherwise.
+// schema, std::runtime_error naming the file, its line and the engine's reason otherwise. Another
+// upgrade of the database at work: waits for its first commit, then stops (std::runtime_error, in
+// Portuguese) while it still runs, or goes on to find its work done.
 int Upgrade(plat::db::Connection& c, const std::filesystem::path& schemaDir, std::ostream& out);
 
 } // namespace mvdb
