@@ -592,6 +592,12 @@ TEST_F(DbTest, ASearchTextLongerThanItsColumnFindsNothingInsteadOfFailing) {
         EXPECT_EQ(q.FieldByName("ID").AsInteger(), 1);
         q.Close();
     }
+    // The statement sent wide is still served by the index.
+    q.SetSQL("SELECT COUNT(*) AS N FROM T_DB WHERE UPPER(NOME) STARTING WITH :T AND UPPER(NOME) LIKE :T");
+    q.ParamByName("T").AsString(std::string(5000, 'N'));
+    q.Open();
+    q.Close();
+    EXPECT_NE(q.Plan().find("IX_T_DB_NOME_MAIUSC"), std::string::npos) << q.Plan();
     // Blanks past the column count for nothing, whatever follows them counts, however far.
     for (const char* condicao : {"NOME = :T", "CODIGO = :T", "UPPER(NOME) STARTING WITH :T", "NOME IN (:T)"}) {
         q.SetSQL(std::string("SELECT COUNT(*) AS N FROM T_DB WHERE ") + condicao);
