@@ -143,6 +143,21 @@ bool TFusoHorarioBO::DentroJanelaHorarioVerao(TDateTime agora) {
     return mes == 10 ? agora >= terceiroDomingo : agora <= terceiroDomingo;
 }
 
+int TFusoHorarioBO::MinutosBrasilia(TDateTime utc) {
+    constexpr int kPadrao = -180, kVerao = -120;
+    // The window is told by the standard clock: the change to summer time came at its 00:00.
+    const TDateTime padrao{utc.value + kPadrao / 1440.0};
+    // The summer time ended for good at 00:00 of 17 February 2019 on the summer clock (23:00 of the
+    // 16th on the standard one); its last season began on the first Sunday of November 2018.
+    if (padrao.value >= plat::EncodeDate(2019, 2, 16).value + 23.0 / 24.0) return kPadrao;
+    if (padrao.value >= plat::EncodeDate(2018, 10, 1).value && padrao.value < plat::EncodeDate(2018, 11, 4).value)
+        return kPadrao;
+    // The change back came at 00:00 on the summer clock, 23:00 on the standard one: the moment is
+    // summer time only while the summer clock is still inside the window too.
+    const TDateTime verao{padrao.value + 1.0 / 24.0};
+    return DentroJanelaHorarioVerao(padrao) && DentroJanelaHorarioVerao(verao) ? kVerao : kPadrao;
+}
+
 std::string TFusoHorarioBO::RetornaFusoHorario(const std::string& uf) {
     static const char* const semHorarioVerao3[] = {"AL", "AP", "CE", "BA", "MA", "PA", "PB",
                                                    "PE", "PI", "RN", "SE", "TO"};

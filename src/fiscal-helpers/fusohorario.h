@@ -70,6 +70,11 @@ public:
     // Whether the local date-time falls in the daylight-saving window (October's third Sunday
     // to February's third Sunday).
     static bool DentroJanelaHorarioVerao(TDateTime agora);
+    // Brasília's offset from UTC, in minutes east, at a moment given in UTC: -120 in the summer time
+    // the country kept (the window above, until the last one ended on 17 February 2019; that last
+    // one began on 4 November 2018), -180 otherwise. Dates a peer stamped in the past read the day
+    // the clocks showed.
+    static int MinutosBrasilia(TDateTime utc);
 
 private:
     TFusoHorarioBO() = default;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/conexao.h"
+#include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "fiscal-docs/sat/extratoscfesat.h"
 #include "fiscal-docs/sat/gerarxmlmfe.h"
 #include "fiscal-docs/sat/mfe.h"
@@ -196,6 +197,58 @@ TEST_F(MFe, CancellationEventOfTheNote) {
         EXPECT_EQ(std::string(e.what()), "Erro ao gerar xml. Motivo: Deverá ser informado os parâmetros de versão e tipo "
                                          "de ambiente da NF-e.");
     }
+}
+
+// The cancellation through the integrator: a reason the authority's pattern refuses reaches
+// nothing (no session, no signer, no command); the authority's answer to the event decides, told by
+// its cStat and xMotivo under either code an integrator gives it, and the note's authorisation
+// stays as stored.
+TEST_F(MFe, CancellationIsCheckedAndTellsTheAuthoritysDecision) {
+    ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+    // The signer where the system deploys it: its twin hands the event back as signed.
+    fs::copy_file(MV_SIGNER_TWIN, pasta / "Jix_Assinatura_NFC-e.exe");
+    std::ofstream(pasta / "signer-scenario.ini") << "[assina]\ncopia={2}>{3}\n";
+    Exec("UPDATE PARANFCE SET VERSAOLAYOUT = '4.00', DIRETORIOXML = '" + pasta.string() + "/'");
+    Exec("UPDATE COMPLNFCE SET STATUS = 'A', PROTOCOLO = '323260000000101'");
+    auto cancela = [&](const std::string& motivo) { return mfe->cancelaNFCe(*cn, motivo, "00000123", 23, "1"); };
+    for (const std::string& motivo : std::vector<std::string>{"curta", std::string(256, 'x'), " Cliente desistiu da compra",
+                                                             "Cliente desistiu da compra ", "Cliente desistiu\r\nda compra",
+                                                             "Cliente desistiu \x96 da compra"}) {
+        SCOPED_TRACE(motivo);
+        const std::string r = cancela(motivo);
+        EXPECT_FALSE(r.empty());
+        EXPECT_EQ(r, TClassGerarXmlNFCe::ValidaJustificativa(motivo));
+    }
+    EXPECT_TRUE(integrador.Comandos().empty());
+    EXPECT_TRUE(fs::is_empty(entrada));
+    EXPECT_FALSE(fs::exists(pasta / "signer-journal.jsonl"));
+
+    const std::string motivo = "Cliente desistiu da compra";
+    for (const char* codigo : {"07000", "06000"}) {
+        SCOPED_TRACE(codigo);
+        integrador.codigoEvento = codigo;
+        integrador.cStatEvento = "215";
+        mensagens->Clear();
+        EXPECT_EQ(cancela(motivo), "215 - Rejeicao: Falha no schema XML");
+        EXPECT_TRUE(mensagens->shown.empty());
+        integrador.cStatEvento = "573";
+        EXPECT_EQ(cancela(motivo), "573 - Rejeicao: Duplicidade de evento");
+        integrador.cStatEvento = "135";
+        EXPECT_EQ(cancela(motivo), "");
+        ASSERT_EQ(mensagens->shown.size(), 1u);
+        EXPECT_EQ(mensagens->shown[0].text, "135 - Evento registrado e vinculado a NF-e");
+        EXPECT_EQ(mensagens->shown[0].kind, plat::MsgKind::Information);
+        EXPECT_EQ(Coluna("PROTOCOLO"), "323260000000101");
+        EXPECT_EQ(Coluna("STATUS"), "A");
+    }
+    ASSERT_EQ(integrador.Comandos().size(), 6u);
+    const auto& c = integrador.Comandos().back();
+    EXPECT_EQ(c.metodo, "HRecepcaoEvento");
+    const std::string envelope = decodificaBase64(c.parametros[2].second);
+    EXPECT_NE(envelope.find("<nProt>323260000000101</nProt><xJust>Cliente desistiu da compra</xJust>"),
+              std::string::npos)
+        << envelope;
+    ::unsetenv("MV_EXE_DIR");
 }
 
 } // namespace

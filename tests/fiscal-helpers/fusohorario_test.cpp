@@ -113,6 +113,27 @@ TEST(FusoHorarioComputador, StandardBiasOfTheProcessZone) {
     EXPECT_EQ(saoPaulo, "-03:00");
 }
 
+// Brasília's clock at a past moment (UTC given): summer time inside the window while the country
+// kept it, its changes at 00:00 of the clock they left, none since February 2019.
+TEST(FusoHorarioBrasilia, SummerTimeAtAPastMoment) {
+    struct Caso {
+        int ano, mes, dia, hora, minuto;  // UTC
+        int minutos;
+    } casos[] = {
+        {2018, 12, 1, 2, 30, -120},  {2018, 11, 4, 2, 59, -180},  {2018, 11, 4, 3, 0, -120},
+        {2018, 10, 25, 2, 30, -180}, {2017, 10, 15, 2, 59, -180}, {2017, 10, 15, 3, 0, -120},
+        {2019, 2, 17, 1, 59, -120},  {2019, 2, 17, 2, 0, -180},   {2018, 2, 18, 1, 30, -120},
+        {2018, 2, 18, 2, 30, -180},  {2018, 6, 1, 12, 0, -180},   {2025, 12, 1, 2, 30, -180},
+        {2019, 11, 20, 12, 0, -180},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.ano) + "-" + std::to_string(c.mes) + "-" + std::to_string(c.dia) + " " +
+                     std::to_string(c.hora) + ":" + std::to_string(c.minuto));
+        EXPECT_EQ(TFusoHorarioBO::MinutosBrasilia(plat::EncodeDateTime(c.ano, c.mes, c.dia, c.hora, c.minuto, 0, 0)),
+                  c.minutos);
+    }
+}
+
 TEST_F(FusoHorarioTest, EmptyTablePassesEveryCheck) {
     EXPECT_TRUE(bo().ValidaDataHoraComputador("01/01/1990"));
     EXPECT_TRUE(bo().ValidaDataHoraComputador("lixo"));

@@ -74,6 +74,40 @@ bool Integrador::Processa() {
         Grava(saida, "isto nao e XML");
         return true;
     }
+    const int sessao = cenario == Cenario::OutraSessao ? c.sessao + 1000 : c.sessao;
+    auto responde = [&](const std::string& codigo, const std::string& mensagem, const std::string& soap) {
+        const std::string retorno = std::to_string(sessao) + "|" + codigo + "|0000|" + mensagem + "|" + codificaBase64(soap);
+        Grava(saida, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Integrador><Identificador><Valor>" +
+                         std::to_string(sessao) +
+                         "</Valor></Identificador><IntegradorResposta><Codigo>AP</Codigo><Valor>Arquivo processado"
+                         "</Valor></IntegradorResposta><Resposta><retorno>" + retorno +
+                         "</retorno></Resposta></Integrador>");
+    };
+    if (c.metodo == "RecepcaoEvento" || c.metodo == "HRecepcaoEvento") {
+        const std::string chaveEvento = Entre(dados, "<chNFe>", "</chNFe>");
+        std::string ret = "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>" +
+                          Entre(dados, "<idLote>", "</idLote>") + "</idLote><tpAmb>2</tpAmb><verAplic>CE_MFE</verAplic>"
+                          "<cOrgao>23</cOrgao>";
+        if (cStatEvento == "215") {
+            ret += "<cStat>215</cStat><xMotivo>Rejeicao: Falha no schema XML</xMotivo></retEnvEvento>";
+        } else {
+            const bool registrado = cStatEvento == "135";
+            ret += "<cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo><retEvento versao=\"1.00\">"
+                   "<infEvento><tpAmb>2</tpAmb><verAplic>CE_MFE</verAplic><cOrgao>23</cOrgao><cStat>" + cStatEvento +
+                   "</cStat><xMotivo>" +
+                   (registrado ? std::string("Evento registrado e vinculado a NF-e")
+                               : "Rejeicao: Duplicidade de evento") +
+                   "</xMotivo><chNFe>" + chaveEvento + "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento"
+                   "</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-03-10T11:00:00-03:00</dhRegEvento>" +
+                   (registrado ? "<nProt>323260000009" + std::to_string(100 + sequencia_) + "</nProt>" : std::string()) +
+                   "</infEvento></retEvento></retEnvEvento>";
+        }
+        responde(codigoEvento, "Evento processado",
+                 "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                 "<nfeRecepcaoEventoNFResult xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">" +
+                     ret + "</nfeRecepcaoEventoNFResult></soap:Body></soap:Envelope>");
+        return true;
+    }
     std::string ret = "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
                       "<verAplic>CE_MFE</verAplic>";
     if (cenario == Cenario::EmProcessamento) {
@@ -92,11 +126,7 @@ bool Integrador::Processa() {
         "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeAutorizacaoLoteResult "
         "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NfeAutorizacao\">" + ret +
         "</nfeAutorizacaoLoteResult></soap:Body></soap:Envelope>";
-    const int sessao = cenario == Cenario::OutraSessao ? c.sessao + 1000 : c.sessao;
-    const std::string retorno = std::to_string(sessao) + "|06000|0000|Emitido com sucesso|" + codificaBase64(soap);
-    Grava(saida, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Integrador><Identificador><Valor>" + std::to_string(sessao) +
-                     "</Valor></Identificador><IntegradorResposta><Codigo>AP</Codigo><Valor>Arquivo processado</Valor>"
-                     "</IntegradorResposta><Resposta><retorno>" + retorno + "</retorno></Resposta></Integrador>");
+    responde("06000", "Emitido com sucesso", soap);
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Stand-in of the state's fiscal integrator (MF-e): reads "ComandoMFe.xml" from its input folder
 // and writes an answer file carrying the command's session number into its output folder, as a
-// scenario says. Tests call Processa() from their sleeper (no thread, no waiting); the program
-// polls its folder.
+// scenario says. An event (RecepcaoEvento, the cancellation) is answered as the authority answers
+// an event, never with an authorisation. Tests call Processa() from their sleeper (no thread, no
+// waiting); the program polls its folder.
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ class Integrador {
 public:
     Integrador(std::string entrada, std::string saida);
     Cenario cenario = Cenario::Autorizado;
+    // The authority's answer to an event: 135 registers it (with a protocol of its own), 215 refuses
+    // the lot whole, as a schema failure does; any other status comes inside the event's answer.
+    // `codigoEvento` is the integrator's code the answer carries (the equipment's own: the
+    // cancellation's 07000, or the send's 06000 some integrators give every NFC-e method).
+    std::string cStatEvento = "135";
+    std::string codigoEvento = "07000";
     // Takes the command file, when there is one, and answers it; true when one was taken.
     bool Processa();
     const std::vector<Comando>& Comandos() const { return comandos_; }

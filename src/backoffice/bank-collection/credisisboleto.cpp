@@ -1,10 +1,12 @@
 #include "backoffice/bank-collection/credisisboleto.h"
 
+#include <optional>
 #include <type_traits>
 
 #include "backoffice/bank-collection/paramrem.h"
 #include "backoffice/bank-collection/respostabanco.h"
 #include "core/conexao.h"
+#include "fiscal-helpers/fusohorario.h"
 #include "parameters/pararecdao.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
@@ -34,12 +36,11 @@ std::string DataXml(TDateTime d) { return plat::FormatDateTime("yyyy-mm-dd", d);
 
 bool Digitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
-// What a slip holds that cannot be read refuses the whole answer, naming the slip: a made-up zero
-// or date would settle the title with it.
-[[noreturn]] void Ilegivel(const std::string& nossoNumero, const std::string& campo, const std::string& motivo,
+// What a slip holds that cannot be read refuses the whole answer, naming the slip (`boleto`, its
+// name as NomeDoBoleto gives it): a made-up zero or date would settle the title with it.
+[[noreturn]] void Ilegivel(const std::string& boleto, const std::string& campo, const std::string& motivo,
                            const std::string& texto) {
-    throw plat::Exception("Boleto " + TextoDoBanco(plat::Trim(nossoNumero)) + ", campo " + campo + ": " + motivo +
-                          ", encontrado \"" + TextoDoBanco(texto) + "\".");
+    throw plat::Exception(boleto + ", campo " + campo + ": " + motivo + ", encontrado \"" + TextoDoBanco(texto) + "\".");
 }
 
 // Two digits at `pos` no greater than `maximo`, as a number; -1 otherwise.
@@ -50,16 +51,19 @@ int DoisDigitos(const std::string& t, size_t pos, int maximo) {
 }
 
 // The bank's time of day after a date, "hh:mm", "hh:mm:ss" or with a fraction, then an optional zone
-// ("Z", "+hh:mm", "-hhmm"): the days by which its day, read in Brasília (UTC-3, the cooperative's
-// own time, which a time without a zone is), differs from the day written (-1, 0 or 1); false when the
-// text is no such time.
-bool DiasDaHora(const std::string& t, int& dias) {
-    dias = 0;
+// ("Z", "+hh:mm", "-hhmm"; RFC 3339's lower-case "z" too; no zone lies beyond 14 hours of UTC): the
+// seconds of the day and the zone's minutes east of UTC (none: the time is Brasília's own, the
+// cooperative's); false when the text is no such time.
+bool LeHora(const std::string& t, int& segundos, std::optional<int>& deslocamento) {
+    deslocamento.reset();
     const int hora = DoisDigitos(t, 0, 23), minuto = DoisDigitos(t, 3, 59);
     if (hora < 0 || t.size() < 5 || t[2] != ':' || minuto < 0) return false;
+    segundos = (hora * 60 + minuto) * 60;
     size_t i = 5;
     if (i < t.size() && t[i] == ':') {
-        if (DoisDigitos(t, i + 1, 59) < 0) return false;
+        const int segundo = DoisDigitos(t, i + 1, 59);
+        if (segundo < 0) return false;
+        segundos += segundo;
         i += 3;
         if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
             const size_t fim = t.find_first_not_of("0123456789", i + 1);
@@ -69,53 +73,69 @@ bool DiasDaHora(const std::string& t, int& dias) {
     }
     const std::string zona = t.substr(i);
     if (zona.empty()) return true;
-    int deslocamento = 0;  // the zone's minutes east of UTC
-    if (zona == "Z") {
+    if (zona == "Z" || zona == "z") {
         deslocamento = 0;
-    } else if ((zona[0] == '+' || zona[0] == '-') && (zona.size() == 6 || zona.size() == 5)) {
-        const bool doisPontos = zona.size() == 6;
-        if (doisPontos && zona[3] != ':') return false;
-        const int h = DoisDigitos(zona, 1, 23), m = DoisDigitos(zona, doisPontos ? 4 : 3, 59);
-        if (h < 0 || m < 0) return false;
-        deslocamento = (zona[0] == '-' ? -1 : 1) * (h * 60 + m);
-    } else {
-        return false;
+        return true;
     }
-    constexpr int kBrasilia = -180;
-    const int minutos = hora * 60 + minuto - deslocamento + kBrasilia;
-    dias = minutos < 0 ? -1 : minutos >= 24 * 60 ? 1 : 0;
+    if ((zona[0] != '+' && zona[0] != '-') || (zona.size() != 6 && zona.size() != 5)) return false;
+    const bool doisPontos = zona.size() == 6;
+    if (doisPontos && zona[3] != ':') return false;
+    const int h = DoisDigitos(zona, 1, 14), m = DoisDigitos(zona, doisPontos ? 4 : 3, 59);
+    if (h < 0 || m < 0 || h * 60 + m > 14 * 60) return false;
+    deslocamento = (zona[0] == '-' ? -1 : 1) * (h * 60 + m);
     return true;
 }
 
-// "yyyy-mm-dd", alone or followed by a time ("T" or a blank, see DiasDaHora): the day in Brasília.
-// Anything but a date of the calendar, or a time that is none, is refused.
-TDateTime DataDoTexto(const std::string& texto, const std::string& nossoNumero, const std::string& campo) {
+// A date of the answer: its day in Brasília and, when a time follows it, its moment there.
+struct TMomento {
+    TDateTime dia;
+    std::optional<long long> segundos;  // since day 0, in Brasília's time
+};
+
+// "yyyy-mm-dd", alone or followed by a time ("T", "t" or a blank, see LeHora): a time with a zone is
+// moved to Brasília's time of that moment, its summer time included (TFusoHorarioBO), before its
+// day is taken. Anything but a date of the calendar, or a time that is none, is refused.
+TMomento MomentoDoTexto(const std::string& texto, const std::string& boleto, const std::string& campo) {
     const std::string t = plat::Trim(texto);
     const bool forma = t.size() >= 10 && Digitos(t.substr(0, 4)) && t[4] == '-' && Digitos(t.substr(5, 2)) &&
-                       t[7] == '-' && Digitos(t.substr(8, 2)) && (t.size() == 10 || t[10] == 'T' || t[10] == ' ');
-    TDateTime d;
-    if (!forma || !plat::TryEncodeDate(std::stoi(t.substr(0, 4)), std::stoi(t.substr(5, 2)), std::stoi(t.substr(8, 2)), d))
-        Ilegivel(nossoNumero, campo, "esperada data AAAA-MM-DD", texto);
-    int dias = 0;
-    if (t.size() > 10 && !DiasDaHora(t.substr(11), dias))
-        Ilegivel(nossoNumero, campo, "hora ilegível após a data (esperada hh:mm[:ss], fuso opcional)", texto);
-    return dias == 0 ? d : plat::IncDay(d, dias);
+                       t[7] == '-' && Digitos(t.substr(8, 2));
+    TMomento m;
+    if (!forma || !plat::TryEncodeDate(std::stoi(t.substr(0, 4)), std::stoi(t.substr(5, 2)), std::stoi(t.substr(8, 2)), m.dia))
+        Ilegivel(boleto, campo, "esperada data AAAA-MM-DD", texto);
+    if (t.size() == 10) return m;
+    int segundos = 0;
+    std::optional<int> deslocamento;
+    if ((t[10] != 'T' && t[10] != 't' && t[10] != ' ') || !LeHora(t.substr(11), segundos, deslocamento))
+        Ilegivel(boleto, campo, "hora ilegível após a data (esperada hh:mm[:ss], fuso opcional)", texto);
+    long long local = static_cast<long long>(m.dia.value) * 86400 + segundos;
+    if (deslocamento) {
+        const long long utc = local - *deslocamento * 60LL;
+        const int brasilia = TFusoHorarioBO::MinutosBrasilia(TDateTime{static_cast<double>(utc) / 86400.0});
+        local = utc + brasilia * 60LL;
+        m.dia = TDateTime{static_cast<double>(local >= 0 ? local / 86400 : (local - 86399) / 86400)};
+    }
+    m.segundos = local;
+    return m;
+}
+
+TDateTime DataDoTexto(const std::string& texto, const std::string& boleto, const std::string& campo) {
+    return MomentoDoTexto(texto, boleto, campo).dia;
 }
 
 // A decimal text with a point: digits, then a point and digits. Empty is zero only where the
 // service may leave the amount out (`opcional`).
-double NumeroDoTexto(const std::string& texto, const std::string& nossoNumero, const std::string& campo,
+double NumeroDoTexto(const std::string& texto, const std::string& boleto, const std::string& campo,
                      bool opcional = false) {
     const std::string t = plat::Trim(texto);
     if (t.empty() && opcional) return 0;
-    if (t.empty()) Ilegivel(nossoNumero, campo, "ausente", texto);
+    if (t.empty()) Ilegivel(boleto, campo, "ausente", texto);
     const size_t ponto = t.find('.');
     const bool forma = ponto == std::string::npos
                            ? Digitos(t)
                            : ponto > 0 && Digitos(t.substr(0, ponto)) && Digitos(t.substr(ponto + 1));
     double v = 0;
     if (!forma || t.size() > 20 || !plat::TryStrToFloat(plat::ReplaceAll(t, ".", ","), v))
-        Ilegivel(nossoNumero, campo, "esperado valor com ponto decimal", texto);
+        Ilegivel(boleto, campo, "esperado valor com ponto decimal", texto);
     return v;
 }
 
@@ -486,8 +506,10 @@ TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {
     if (r.raiz != "TITULOS") return r;
     for (const XmlNode& t : raiz.children) {
         TTituloCredisis titulo;
-        const std::string& nn = titulo.nossonumero = TextoDe(t, "nossonumero");
+        titulo.nossonumero = TextoDe(t, "nossonumero");
         titulo.documento = TextoDe(t, "documento");
+        // A refusal names the slip by its our-number, or by its document when the bank gave none.
+        const std::string nn = NomeDoBoleto(titulo.nossonumero, titulo.documento, true);
         // The our-number and the document are what the run looks the title up by: one longer
         // than its column is no title of ours and would only reach the engine's lookup.
         const auto cabe = [&nn](const char* campo, const std::string& texto, std::size_t largura) {
@@ -516,7 +538,9 @@ TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {
                     if (!motivo.empty()) Ilegivel(nn, "operacoes/valor", motivo, TextoDe(o, "valor"));
                 }
                 op.dataHoraTexto = TextoDe(o, "dataHora");
-                op.dataHora = DataDoTexto(op.dataHoraTexto, nn, "operacoes/dataHora");
+                const TMomento momento = MomentoDoTexto(op.dataHoraTexto, nn, "operacoes/dataHora");
+                op.dataHora = momento.dia;
+                op.momento = momento.segundos;
                 titulo.operacoes.push_back(std::move(op));
             }
         r.titulos.push_back(std::move(titulo));
@@ -528,9 +552,15 @@ TDecisaoCredisis DecideOperacoes(const TTituloCredisis& t) {
     TDecisaoCredisis d;
     for (size_t i = 0; i < t.operacoes.size(); ++i) {
         const TTituloCredisis::Operacao& o = t.operacoes[i];
-        // A later date takes over; an equal one keeps the operation taken first.
-        if (d.ocorrencia >= 0 && o.dataHora.value <= t.operacoes[static_cast<size_t>(d.ocorrencia)].dataHora.value)
-            continue;
+        // A later date takes over; on an equal one a later time, when both state theirs; otherwise
+        // the operation taken first stays.
+        if (d.ocorrencia >= 0) {
+            const TTituloCredisis::Operacao& atual = t.operacoes[static_cast<size_t>(d.ocorrencia)];
+            const bool posterior = o.dataHora.value > atual.dataHora.value ||
+                                   (o.dataHora.value == atual.dataHora.value && o.momento && atual.momento &&
+                                    *o.momento > *atual.momento);
+            if (!posterior) continue;
+        }
         d.ocorrencia = static_cast<int>(i);
         if (OperacaoPaga(o.operacao)) d.pagamento = static_cast<int>(i);
     }
@@ -561,7 +591,8 @@ void ConfereDatasCredisis(const TRespostaCredisis& resposta, TDateTime inicio, T
             if (!OperacaoAtuada(t, d, i)) continue;
             const TTituloCredisis::Operacao& o = t.operacoes[i];
             const std::string motivo = MotivoDataDoBoleto(o.dataHora, inicio, fim, trabalho);
-            if (!motivo.empty()) Ilegivel(t.nossonumero, "operacoes/dataHora", motivo, o.dataHoraTexto);
+            if (!motivo.empty())
+                Ilegivel(NomeDoBoleto(t.nossonumero, t.documento, true), "operacoes/dataHora", motivo, o.dataHoraTexto);
         }
     }
 }

@@ -233,6 +233,9 @@ struct TTituloCredisis {
         std::string operacao;
         double valor = 0;    // 0 when an operation that pays nothing leaves it out
         TDateTime dataHora;  // the day only, in Brasília
+        // The moment, in seconds since day 0 in Brasília's time, when the answer gives a time:
+        // it orders two operations of one day.
+        std::optional<long long> momento;
         std::string dataHoraTexto;  // as the answer states it
     };
     std::string nossonumero, documento, cpfCnpj;
@@ -258,12 +261,12 @@ bool OperacaoEntre(const std::string& operacao, std::initializer_list<const char
 // may leave its amount out), what a BAIXA or ANTECIPACAO pays is money (respostabanco.h), a date is
 // year-month-day (a time after it, with or without a zone, gives the day in Brasília), the
 // our-number and the document fit the receivables' columns; anything else refuses the whole answer,
-// naming slip and field ("Boleto <our-number>, campo <field>: ..."), so that nothing is posted from
-// it. The bank's texts quoted in
+// naming slip and field ("Boleto <our-number>, campo <field>: ...", "Documento <document>, ..." for a
+// slip without an our-number), so that nothing is posted from it. The bank's texts quoted in
 // a refusal or kept as its error are cut (`TextoDoBanco`).
 TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml);
 // Which of a slip's operations make its record, scanned in order: the one that decides the
-// occurrence (the latest date; of equal dates the first) and the last of those taken on the way
+// occurrence (the latest date; of equal dates the later time when both state one, else the first) and the last of those taken on the way
 // that pays ("BAIXA", "ANTECIPACAO"), whose amount the record carries. -1: none.
 struct TDecisaoCredisis {
     int ocorrencia = -1;
@@ -280,7 +283,7 @@ bool OperacaoAtuada(const TTituloCredisis& t, const TDecisaoCredisis& d, size_t 
 // An operation the run acts on (OperacaoAtuada) dates its movements and bounds its payment with its
 // `dataHora`: every one lies inside the period asked (`inicio` to `fim`) and not after the work date
 // (`trabalho`), or the whole answer is refused naming slip and field ("Boleto <our-number>, campo
-// operacoes/dataHora: ..."), before anything is posted (`MotivoDataDoBoleto`, respostabanco.h).
+// operacoes/dataHora: ...", the slip named as LeBoletosCredisis names it), before anything is posted (`MotivoDataDoBoleto`, respostabanco.h).
 // Another operation's date refuses nothing.
 void ConfereDatasCredisis(const TRespostaCredisis& resposta, TDateTime inicio, TDateTime fim, TDateTime trabalho);
 

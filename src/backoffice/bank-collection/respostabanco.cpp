@@ -61,3 +61,9 @@ std::string TextoDoBanco(const std::string& texto) {
     for (int i = 0; i < 3 && fim > 0 && (static_cast<unsigned char>(texto[fim]) & 0xC0) == 0x80; ++i) --fim;
     return texto.substr(0, fim) + "...";
 }
+
+std::string NomeDoBoleto(const std::string& nossoNumero, const std::string& documento, bool inicio) {
+    const std::string nosso = plat::Trim(nossoNumero);
+    if (!nosso.empty()) return (inicio ? "Boleto " : "boleto ") + TextoDoBanco(nosso);
+    return (inicio ? "Documento " : "documento ") + TextoDoBanco(plat::Trim(documento));
+}

@@ -44,3 +44,8 @@ constexpr std::size_t kTextoBancoMaximo = 300;
 // The bank's text as quoted to the clerk: whole up to kTextoBancoMaximo characters, else its start
 // followed by "...". A UTF-8 character is never split.
 std::string TextoDoBanco(const std::string& texto);
+
+// A slip as the clerk knows it: "boleto <our-number>", or "documento <document>" when the bank gave
+// no our-number (both trimmed and quoted cut); `inicio` writes it at the start of a sentence
+// ("Boleto ...", "Documento ...").
+std::string NomeDoBoleto(const std::string& nossoNumero, const std::string& documento, bool inicio = false);

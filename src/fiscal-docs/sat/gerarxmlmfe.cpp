@@ -304,6 +304,22 @@ std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const 
     return resultado;
 }
 
+TGerarXMLMFE::TRetornoEvento TGerarXMLMFE::trataRetornoEvento(const std::string& soap) {
+    Doc envelope(xmlReadMemory(soap.data(), static_cast<int>(soap.size()), nullptr, nullptr,
+                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+                 xmlFreeDoc);
+    xmlNodePtr raiz = envelope ? xmlDocGetRootElement(envelope.get()) : nullptr;
+    TRetornoEvento r;
+    xmlNodePtr lote = Acha(raiz, "retEnvEvento");
+    xmlNodePtr evento = Filho(Filho(lote, "retEvento"), "infEvento");
+    if (!evento) evento = Filho(Acha(raiz, "retEvento"), "infEvento");
+    xmlNodePtr fonte = evento ? evento : lote;
+    if (!fonte) return r;
+    r.cStat = plat::Trim(Texto(Filho(fonte, "cStat")));
+    r.xMotivo = plat::Trim(Texto(Filho(fonte, "xMotivo")));
+    return r;
+}
+
 std::string TGerarXMLMFE::formataDataHoraEvento(const std::string& d) {
     if (d.size() < 14) return "";
     return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + "T" + d.substr(8, 2) + ":" + d.substr(10, 2) +

@@ -46,6 +46,14 @@ public:
     static std::string trataRetornoNFCe(plat::db::Connection& conexao, const std::string& soap,
                                         const std::string& numero, const std::string& serie);
 
+    // The authority's decision on an event, read from its SOAP answer as the integrator hands it
+    // over: the event's own cStat and xMotivo (retEvento), or the lot's when the lot was refused
+    // whole (retEnvEvento without retEvento); both empty when the answer holds neither.
+    struct TRetornoEvento {
+        std::string cStat, xMotivo;
+    };
+    static TRetornoEvento trataRetornoEvento(const std::string& soap);
+
     // Writes the command, waits for its answer; the answer's retorno, or the no-answer message.
     static std::string executaComando(const std::string& comando, bool apagaResposta);
     static bool gravaComando(const std::string& comando);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "devices/registrodispositivos.h"
+#include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "fiscal-docs/sat/gerarxmlmfe.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
@@ -88,7 +89,7 @@ std::string TMFE::impressoraComprovante() const {
 }
 
 bool TMFE::trataRetorno(const std::string& retorno, bool mostraJanela, const std::string& numero,
-                        plat::db::Connection& conexao, const std::string& serie) {
+                        plat::db::Connection& conexao, const std::string& serie, bool autorizacao) {
     const std::vector<std::string> campos = CamposNaoVazios(retorno);
     if (campos.size() < 2) return false;
     const std::string& codigo = campos[1];
@@ -104,7 +105,7 @@ bool TMFE::trataRetorno(const std::string& retorno, bool mostraJanela, const std
         if (TParamsEcf* p = ParamsEcf(); p && p->Log)
             GravaLogECF("TMFE - Retorno inválido do MFE \"" + funcao + "\": " + texto);
     }
-    if (funcao == "EnviarDadosVenda" && campos.size() > 4) {
+    if (autorizacao && funcao == "EnviarDadosVenda" && campos.size() > 4) {
         const std::string texto = TGerarXMLMFE::trataRetornoNFCe(conexao, decodificaBase64(campos[4]), numero, serie);
         if (!texto.empty()) throw plat::Exception(texto);
     }
@@ -133,13 +134,29 @@ std::string TMFE::enviaNFCe(plat::db::Connection& conexao, const std::string& ar
 
 std::string TMFE::cancelaNFCe(plat::db::Connection& conexao, const std::string& justificativa,
                               const std::string& numero, int codigoUF, const std::string& serie) {
+    // A reason the authority's pattern refuses would only come back refused (215), a session number
+    // and a signer run later: it is told as the NFC-e's cancellation tells it, nothing sent.
+    if (std::string erro = TClassGerarXmlNFCe::ValidaJustificativa(justificativa); !erro.empty()) return erro;
     std::string resultado = "Erro";
     const int sessao = getNumeroSessao();
     std::string resposta = TGerarXMLMFE::cancelaNFCe(conexao, justificativa, numero, codigoUF, sessao, serie);
     if (!resposta.empty() && resposta[0] == '\\') resposta.erase(0, 1);
     if (!resposta.empty() && resposta[0] == '"') resposta.erase(0, 1);
     try {
-        resultado = trataRetorno(resposta, false, numero, conexao, serie) ? std::string() : resposta;
+        // The event's answer is no authorisation: nothing of it is recorded as one.
+        const bool sucesso = trataRetorno(resposta, false, numero, conexao, serie, false);
+        const std::vector<std::string> campos = CamposNaoVazios(resposta);
+        if (campos.size() > 4) {
+            // The authority decided the cancellation, whatever code the integrator gave its answer
+            // (integrators answer an event with the send's code as well as the cancellation's).
+            const TGerarXMLMFE::TRetornoEvento r = TGerarXMLMFE::trataRetornoEvento(decodificaBase64(campos[4]));
+            if (r.cStat.empty()) return "Retorno da SEFAZ inválido.";
+            const std::string decisao = r.cStat + " - " + r.xMotivo;
+            if (r.cStat != "135" && r.cStat != "155") return decisao;
+            ExibeMensagem(decisao, tmInformacao, btOk);
+            return "";
+        }
+        resultado = sucesso ? std::string() : resposta;
         if (resultado.empty() && resposta.empty()) resultado = "Erro";
     } catch (const std::exception& e) {
         resultado = e.what();

@@ -17,6 +17,9 @@ public:
 
     std::string enviaNFCe(plat::db::Connection& conexao, const std::string& arquivoLote, const std::string& numero,
                           int codigoUF, const std::string& serie) override;
+    // Nothing reaches the integrator for a reason the authority would refuse (the NFC-e's own
+    // check). The authority decides: its cStat and xMotivo, whatever code the integrator gave its
+    // answer; a registered cancellation (135, 155) is told and answers "".
     std::string cancelaNFCe(plat::db::Connection& conexao, const std::string& justificativa, const std::string& numero,
                             int codigoUF, const std::string& serie) override;
 
@@ -24,9 +27,10 @@ public:
     static std::string getNomeFuncao(int codigo);
     static bool isCodigoSucesso(const std::string& funcao, const std::string& codigo);
     // Fewer than two fields is no success (no log row, no window). A sale answer of an NFC-e
-    // carries the authority's answer in its fifth field (Base64), recorded on `conexao`.
+    // carries the authority's answer in its fifth field (Base64), recorded on `conexao` as the
+    // note's authorisation; `autorizacao` false (an event's answer) records nothing of it.
     bool trataRetorno(const std::string& retorno, bool mostraJanela, const std::string& numero,
-                      plat::db::Connection& conexao, const std::string& serie);
+                      plat::db::Connection& conexao, const std::string& serie, bool autorizacao = true);
 
     const std::string& chaveValidador() const { return chaveValidador_; }
 

@@ -311,29 +311,58 @@ TEST(CredisisBoleto, TheAnswersSlipsAreReadStrictly) {
     EXPECT_TRUE(outra.titulos.empty());
 }
 
-// An operation's time is the bank's, in Brasília (UTC-3): a time given with a zone is moved to it
-// before its day is taken; what follows the date and is not a time refuses the answer.
+// An operation's time is the bank's, in Brasília: a time given with a zone is moved to Brasília's
+// clock of that moment (UTC-3, UTC-2 in the summer time it kept until February 2019) before its day
+// is taken; RFC 3339's lower-case "t" and "z" are read, no zone lies beyond 14 hours of UTC, and
+// what follows the date and is not a time refuses the answer blaming the time.
 TEST(CredisisBoleto, AnOperationsTimeIsReadInBrasiliaTime) {
     struct Caso {
         std::string dataHora;
-        int dia;  // of March 2025; 0 when refused
+        int ano, mes, dia;  // the day read; 0 when refused
     } casos[] = {
-        {"2025-03-06", 6},
-        {"2025-03-06T09:30:00", 6},
-        {"2025-03-06 09:30", 6},
-        {"2025-03-06T09:30:00.123", 6},
-        {"2025-03-06T01:30:00-03:00", 6},
-        {"2025-03-06T01:30:00Z", 5},
-        {"2025-03-06T02:59:59Z", 5},
-        {"2025-03-06T03:00:00Z", 6},
-        {"2025-03-06T01:30:00+00:00", 5},
-        {"2025-03-05T22:30:00-06:00", 6},
-        {"2025-03-04Tgarbage", 0},
-        {"2025-03-04T", 0},
-        {"2025-03-04T25:00:00", 0},
-        {"2025-03-04T09:30:00X", 0},
-        {"2025-03-04T09:30:00+3", 0},
-        {"2025-03-04 x", 0},
+        {"2025-03-06", 2025, 3, 6},
+        {"2025-03-06T09:30:00", 2025, 3, 6},
+        {"2025-03-06 09:30", 2025, 3, 6},
+        {"2025-03-06T09:30:00.123", 2025, 3, 6},
+        {"2025-03-06T01:30:00-03:00", 2025, 3, 6},
+        {"2025-03-06T01:30:00Z", 2025, 3, 5},
+        {"2025-03-06T02:59:59Z", 2025, 3, 5},
+        {"2025-03-06T03:00:00Z", 2025, 3, 6},
+        {"2025-03-06T01:30:00+00:00", 2025, 3, 5},
+        {"2025-03-05T22:30:00-06:00", 2025, 3, 6},
+        {"2025-03-06t09:30:00", 2025, 3, 6},
+        {"2025-03-06t01:30:00z", 2025, 3, 5},
+        {"2025-03-06T03:00:00z", 2025, 3, 6},
+        {"2025-03-06T09:30:00+14:00", 2025, 3, 5},
+        {"2025-03-05T14:30:00-14:00", 2025, 3, 6},
+        {"2025-03-06T09:30:00+1400", 2025, 3, 5},
+        // Brasília's summer time: the day its clocks showed.
+        {"2018-12-01T00:30:00-02:00", 2018, 12, 1},
+        {"2018-12-01T02:30:00Z", 2018, 12, 1},
+        {"2018-11-30T23:30:00-03:00", 2018, 12, 1},
+        {"2019-02-16T02:30:00Z", 2019, 2, 16},
+        {"2019-02-16T23:30:00-02:00", 2019, 2, 16},
+        // Its end, at 00:00 of 17 February 2019 on the summer clock, and no summer time since.
+        {"2019-02-17T02:30:00Z", 2019, 2, 16},
+        {"2025-12-01T02:30:00Z", 2025, 11, 30},
+        {"2025-12-01T00:30:00-02:00", 2025, 11, 30},
+        // Its start: 00:00 of October's third Sunday on the standard clock, in 2018 of 4 November.
+        {"2017-10-15T02:30:00Z", 2017, 10, 14},
+        {"2017-10-15T03:30:00Z", 2017, 10, 15},
+        {"2018-10-25T02:30:00Z", 2018, 10, 24},
+        {"2018-11-04T02:30:00Z", 2018, 11, 3},
+        {"2018-11-04T03:30:00Z", 2018, 11, 4},
+        {"2025-03-04Tgarbage", 0, 0, 0},
+        {"2025-03-04T", 0, 0, 0},
+        {"2025-03-04T25:00:00", 0, 0, 0},
+        {"2025-03-04T09:30:00X", 0, 0, 0},
+        {"2025-03-04T09:30:00+3", 0, 0, 0},
+        {"2025-03-04 x", 0, 0, 0},
+        {"2025-03-04X09:30:00", 0, 0, 0},
+        {"2025-03-04T09:30:00+14:01", 0, 0, 0},
+        {"2025-03-04T09:30:00-14:30", 0, 0, 0},
+        {"2025-03-04T09:30:00+15:00", 0, 0, 0},
+        {"2025-03-04T09:30:00-2300", 0, 0, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.dataHora);
@@ -356,8 +385,20 @@ TEST(CredisisBoleto, AnOperationsTimeIsReadInBrasiliaTime) {
         ASSERT_EQ(erro, "");
         ASSERT_EQ(r.titulos.size(), 1u);
         ASSERT_EQ(r.titulos[0].operacoes.size(), 1u);
-        EXPECT_EQ(r.titulos[0].operacoes[0].dataHora, plat::EncodeDate(2025, 3, c.dia));
+        EXPECT_EQ(r.titulos[0].operacoes[0].dataHora, plat::EncodeDate(c.ano, c.mes, c.dia));
     }
+}
+
+// A slip the bank sent without an our-number is named by its document when refused.
+TEST(CredisisBoleto, ASlipWithoutOurNumberIsNamedByItsDocument) {
+    std::string erro;
+    try {
+        LeBoletosCredisis("<titulos><titulo><nossonumero> </nossonumero><documento>D77</documento><valor>cem</valor>"
+                          "<dataVencimento>2025-03-10</dataVencimento></titulo></titulos>");
+    } catch (const std::exception& e) {
+        erro = e.what();
+    }
+    EXPECT_EQ(erro, "Documento D77, campo valor: esperado valor com ponto decimal, encontrado \"cem\".");
 }
 
 TEST(CredisisBoleto, EveryEnumerationMemberHasItsWireValue) {

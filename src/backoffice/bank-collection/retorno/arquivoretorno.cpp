@@ -20,6 +20,8 @@ bool TArquivoRetorno::Carrega(const std::string& caminho) {
     // it is no byte of any record.
     const size_t ultimo = tudo.find_last_not_of("\r\n");
     if (ultimo != std::string::npos && tudo[ultimo] == '\x1a') tudo.erase(ultimo, 1);
+    // Nothing but line ends is no record at all: the file is empty, not a record of size 0.
+    if (tudo.find_first_not_of("\r\n") == std::string::npos) return true;
     size_t ini = 0;
     while (ini < tudo.size()) {
         size_t fim = tudo.find('\n', ini);

@@ -8,7 +8,8 @@ class TArquivoRetorno {
 public:
     // Reads the whole file; false when it cannot be opened. A final end-of-file mark (0x1A, on a
     // line of its own or right after the last record) is dropped. Lines end at "\n", a "\r" before
-    // it is dropped, and a last line without an end counts.
+    // it is dropped, and a last line without an end counts. A file of nothing but line ends (and
+    // that mark) has no lines: it is empty.
     bool Carrega(const std::string& caminho);
     void Limpa() { Linhas.clear(); cursor_ = 0; }
     void Rewind() { cursor_ = 0; }

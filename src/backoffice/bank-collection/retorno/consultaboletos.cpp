@@ -42,13 +42,6 @@ std::optional<TTitulo> TituloDoBoleto(TProcessaRetorno& p) {
     return titulo;
 }
 
-// The slip as the clerk knows it: by its our-number, or by its document when the bank gave none.
-std::string NomeDoBoleto(const std::string& nossoNumero, const std::string& documento) {
-    const std::string nosso = plat::Trim(nossoNumero);
-    if (!nosso.empty()) return "boleto " + TextoDoBanco(nosso);
-    return "documento " + TextoDoBanco(plat::Trim(documento));
-}
-
 // What a settled slip may pay is the title's to say, the title the settlement would settle with it,
 // as stored: ten times its value, or its value with the fine and interest the receivables settings
 // charge up to the payment date, as the settlement screen reckons them. The slip's own figures say
@@ -58,7 +51,7 @@ public:
     explicit TLimitePagamento(TProcessaRetorno& p)
         : p_(p), juros_(CarregaParametrosJuros(p.Conexao())), feriados_(p.Conexao()) {}
 
-    // Raises "Boleto <our-number>, campo <campo>: ..." when the slip of the current record pays
+    // Raises "Boleto <our-number>, campo <campo>: ..." (NomeDoBoleto) when the slip of the current record pays
     // more than its title explains; the record is left as it was. A slip that settles no title
     // (none found, our-number on two) or pays nothing (a manual write-off) passes.
     void Confere(const std::string& campo) {
@@ -76,7 +69,7 @@ public:
         const std::string motivo = MotivoPagoAcimaDoTitulo(r.ValorPago, titulo.CodDocto, titulo.ValorDocto,
                                                            JurosMulta(titulo, pagamento), Dia(pagamento));
         if (!motivo.empty())
-            throw plat::Exception("Boleto " + TextoDoBanco(plat::Trim(r.NossoNumero)) + ", campo " + campo + ": " +
+            throw plat::Exception(NomeDoBoleto(r.NossoNumero, r.SeuNumero, true) + ", campo " + campo + ": " +
                                   motivo + ", encontrado " + plat::FormatFloat("0.00", r.ValorPago) + ".");
     }
 
@@ -113,7 +106,7 @@ private:
 void PostaBoleto(const TProcessaRetorno& p, const std::string& campoData, const std::function<void()>& passos) {
     const TProcessaRetorno::TRegistroRetorno& r = p.Registro;
     const bool doBoleto = p.ParaRec.UsarDtMov != "S" && DataRetorno(r.DataOcorrencia).value != 0;
-    const std::string origem = "Boleto " + TextoDoBanco(plat::Trim(r.NossoNumero)) + ", " +
+    const std::string origem = NomeDoBoleto(r.NossoNumero, r.SeuNumero, true) + ", " +
                                (doBoleto ? "campo " + campoData : std::string("data de trabalho")) + " (" +
                                r.DataMovimento + "): ";
     try {

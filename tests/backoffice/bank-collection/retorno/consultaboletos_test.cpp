@@ -122,6 +122,23 @@ TEST_F(Consultas, TheCooperativeAnswersOperationsDecideTheOccurrenceAndItsAmount
          "<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-02", "98.50") + Op("CANCELAMENTO", "2025-03-02", "0")) +
              "</titulos>",
          {"PLiquidaTitulo"}, "BAIXA", "02/03/2025", 98.5, 100, 0},
+        // Of one day, the later time decides, wherever the answer lists it; an equal time, or a day
+        // without one, keeps the operation taken first.
+        {"a cancellation later that day writes off",
+         "<titulos>" + XmlTitulo("1", OpHora("BAIXA", "2025-03-02T09:00:00", "98.50") +
+                                          OpHora("CANCELAMENTO", "2025-03-02T15:00:00", "0")) +
+             "</titulos>",
+         {"PRegistraBaixaBanco"}, "CANCELAMENTO", "02/03/2025", 98.5, 100, 0},
+        {"a write-off later that day settles though listed last",
+         "<titulos>" + XmlTitulo("1", OpHora("BAIXA", "2025-03-02T15:00:00-03:00", "98.50") +
+                                          OpHora("CANCELAMENTO", "2025-03-02T17:00:00Z", "0")) +
+             "</titulos>",
+         {"PLiquidaTitulo"}, "BAIXA", "02/03/2025", 98.5, 100, 0},
+        {"a day without a time keeps the operation taken first",
+         "<titulos>" + XmlTitulo("1", OpHora("BAIXA", "2025-03-02", "98.50") +
+                                          OpHora("CANCELAMENTO", "2025-03-02T15:00:00", "0")) +
+             "</titulos>",
+         {"PLiquidaTitulo"}, "BAIXA", "02/03/2025", 98.5, 100, 0},
         {"a manual write-off alone settles with nothing paid",
          "<titulos>" + XmlTitulo("1", Op("BAIXA_MANUAL", "2025-03-03", "77.00")) + "</titulos>", {"PLiquidaTitulo"},
          "BAIXA_MANUAL", "03/03/2025", 0, 100, 0},
@@ -255,6 +272,12 @@ TEST_F(Consultas, AnUnreadableCooperativeAmountOrDateRefusesTheAnswerNamingTheSl
     EXPECT_NE(msgs->shown.back().text.find("Boleto 1, campo dataVencimento: esperada data AAAA-MM-DD, encontrado "
                                            "\"10/03/2025\"."),
               std::string::npos)
+        << msgs->shown.back().text;
+    // A slip without an our-number is named by its document.
+    standin.CredisisResposta("<titulos>" + XmlTituloDoc("", "D1", Op("BAIXA", "2025-03-04", "1,00")) + "</titulos>");
+    msgs->Clear();
+    EXPECT_FALSE(Consulta("0097", "0001", "555")->Executa());
+    EXPECT_NE(msgs->shown.back().text.find("Documento D1, campo operacoes/valor: "), std::string::npos)
         << msgs->shown.back().text;
 }
 
@@ -1145,6 +1168,23 @@ TEST_F(ConsultasTitulo, TwoCooperativeSlipsWithoutOurNumberAreBothSettled) {
     const std::string baixa = Op("BAIXA", "2025-03-04", "100.00");
     standin.CredisisResposta("<titulos>" + XmlTituloDoc("", "D777", baixa) + XmlTituloDoc("", "D778", baixa) +
                              "</titulos>");
+    // Refused, each is named by its document: a payment its title cannot explain, a date outside
+    // the period asked.
+    for (const auto& [operacao, campo] :
+         {std::pair{Op("BAIXA", "2025-03-04", "5000.00"), std::string("operacoes/valor")},
+          std::pair{Op("BAIXA", "2024-03-04", "100.00"), std::string("operacoes/dataHora")}}) {
+        standin.CredisisResposta("<titulos>" + XmlTituloDoc("", "D777", baixa) + XmlTituloDoc("", "D778", operacao) +
+                                 "</titulos>");
+        msgs->Clear();
+        EXPECT_FALSE(ConsultaBanco("0097")->Executa());
+        ASSERT_FALSE(msgs->shown.empty());
+        EXPECT_NE(msgs->shown.back().text.find("Documento D778, campo " + campo + ": "), std::string::npos)
+            << msgs->shown.back().text;
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+    }
+    standin.CredisisResposta("<titulos>" + XmlTituloDoc("", "D777", baixa) + XmlTituloDoc("", "D778", baixa) +
+                             "</titulos>");
+    msgs->Clear();
     auto p = ConsultaBanco("0097");
     ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
     for (const char* doc : {"D777", "D778"})

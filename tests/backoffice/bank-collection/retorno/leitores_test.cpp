@@ -256,6 +256,16 @@ TEST_F(Caminhos, TheMapSendsEachBankToItsReaderInsideTheRunsTransaction) {
     EXPECT_FALSE(v->Executa());
     EXPECT_EQ(msgs->shown.back().text,
               "Verificar o arquivo indicado: o arquivo está vazio (linha 1, o cabeçalho, não encontrada) - " + vazio);
+    // So is one holding nothing but the end-of-file mark and line ends: no record, not a record of size 0.
+    for (const std::string bytes : {"\x1a\r\n", "\x1a\n", "\x1a", "\r\n", "\r\n\x1a\r\n"}) {
+        SCOPED_TRACE(bytes.size());
+        std::ofstream(vazio, std::ios::binary | std::ios::trunc) << bytes;
+        msgs->Clear();
+        EXPECT_FALSE(Tela("0409", vazio)->Executa());
+        ASSERT_FALSE(msgs->shown.empty());
+        EXPECT_EQ(msgs->shown.back().text,
+                  "Verificar o arquivo indicado: o arquivo está vazio (linha 1, o cabeçalho, não encontrada) - " + vazio);
+    }
 }
 
 TEST_F(Caminhos, CashMovementsSplitTheInterestAndABlankCashAccountIsReported) {
