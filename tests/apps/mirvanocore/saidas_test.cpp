@@ -637,6 +637,17 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          "select CODTRANSPT || '|' || NOME || '|' || ENDERECO || '|' || BAIRRO || '|' || CODCIDADE || '|' || "
          "PESSOA_FJ || '|' || CGCCPF || '|' || INSCEST || '|' || CEP from TRANSPT",
          "0001|RAPIDO SUL|RUA A|CENTRO|31000|J|11222333000181|ISENTO|30110000"},
+        // A carrier whose CNPJ a supplier has: the tie is asked once, "Sim" by Enter ties it, and Enter
+        // goes on from the number to the name as without it.
+        {"mnTransportadoras", "BtInc",
+         {"insert into FORNECE (CODFORNEC, NOME, CGCCPF) values ('000007', 'NORTE CARGAS', '11444777000161')"},
+         {{"CGCCPF", "11444777000161"}, {"InscEst", "ISENTO"}, {"Nome", "NORTE CARGAS"}, {"Endereco", "RUA B"},
+          {"edtNumero", "20"}, {"Bairro", "CENTRO"}, {"Estado", "MG"}, {"CodCidade", "31000"}, {"Cep", "30110000"}},
+         "select NOME || '|' || CGCCPF || '|' || CADFORNECEDOR || '|' || CODEMFORNECE from TRANSPT where "
+         "CGCCPF = '11444777000161'",
+         "NORTE CARGAS|11444777000161|S|000007",
+         {"Existe um fornecedor com esse CPF/CNPJ. Deseja fazer a amarração\rentre a transportadora que está sendo "
+          "cadastrado e o fornecedor?"}},
         // The work area hands the focus to the commission, which comes after it.
         {"mnVendedores", "BtInc", {"insert into PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) values ('0009', 'OESTE', '31000')"},
          {{"Nome", "ANA"}, {"CodTipoPes", "F"}, {"Bairro", "CENTRO"}, {"Estado", "MG"}, {"CodCidade", "31000"},
@@ -646,8 +657,8 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          "'|' || CGCCPF || '|' || EMAIL || '|' || CODPRACA || '|' || cast(COMISSAO as integer) from VENDEND",
          "0001|ANA|CENTRO|MG|31000|30110000|52998224725|ana@loja.com.br|0009|5"},
         // The inclusion starts at the CNPJ, after the name: Ok asks for the name first. Its customer is the
-        // same person: the questions that would tie them default to "Não" (asked again each time Enter
-        // leaves the code), and the code typed is kept.
+        // same person: the questions that would tie them default to "Não", each asked once for what was
+        // typed (Ok's checks ask nothing again), and the code typed is kept.
         {"mnFCdForne", "BtInc",
          {"insert into CLIENTE (CODCLIENTE, NOME, CGCCPF) values ('00000001', 'LENTES SUL', '11222333000181')"},
          {{"CGCCPF", "11222333000181"}, {"InscEst", "ISENTO"}, {"Nome", "LENTES SUL"}, {"Endereco", "RUA A"},
@@ -661,10 +672,6 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
           "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja fazer a amarração "
           "entre eles?",
           "O nome do fornecedor não pode ficar em branco.",
-          "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja fazer a amarração "
-          "entre eles?",
-          "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja fazer a amarração "
-          "entre eles?",
           "O código do fornecedor LENTES SUL é '000001'."}},
         // The vehicle typed after its plate is kept; Enter on the empty plate of the next row leaves the
         // grid. The term, on another page, is asked for by Ok.

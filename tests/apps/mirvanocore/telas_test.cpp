@@ -957,56 +957,10 @@ void MostraPagina(QWidget* w) {
     }
 }
 
-void Espera() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-} // namespace
-
-// Every opener a clerk has for a screen (a menu entry, a button beside a field, F2 in the field),
-// pressed twice through the program's own wiring with the main window on view: the screen comes on
-// view in front, with its title, once; the second press brings the same window back and leaves no
-// other behind, hidden or not.
-TEST_F(TelasNaTela, EveryOpenerOfEveryScreenShowsItInFrontOnce) {
-    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
-                       "'12345678909', 'S')");
-    // The account fields of the supplier screen take input only with the integrations on.
-    // Leaving a screen in the middle of an inclusion is confirmed, so each opener starts on a new one.
-    msgs->answerNoToConfirmations = false;
-    const bool contabil = UsaIntegracaoContabil, caixa = UsaIntegracaoCaixa;
-    UsaIntegracaoContabil = UsaIntegracaoCaixa = true;
-    TMenuPrin menu;
-    InstalaModulosMirvanoCore(menu);
-    menu.showMaximized();
-    QApplication::setActiveWindow(&menu);
-    QApplication::processEvents();
-    // A window a step opens over the others (a search, a modal screen) is looked at and closed as a
-    // clerk would; the customer search answers with the demo customer.
-    struct Modal {
-        std::string nome, titulo;
-        int janelas;
-    };
-    std::vector<Modal> modais;
-    QTimer vigia;
-    vigia.setInterval(0);
-    QObject::connect(&vigia, &QTimer::timeout, [&modais] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d) return;
-        if (dynamic_cast<TFPesqCliente*>(d)) {
-            CodClientePesq = "000001";
-            NomeClientePesq = "MARIA DAS DORES";
-        } else {
-            const std::string nome = plat::qt::FromQString(d->objectName());
-            int janelas = 0;
-            for (QWidget* w : JanelasDe(nome.c_str()))
-                if (w->isVisible()) ++janelas;
-            modais.push_back({nome, plat::qt::FromQString(d->windowTitle()), janelas});
-        }
-        d->QDialog::done(QDialog::Rejected);
-    });
-    vigia.start();
-    const TAbertura aberturas[] = {
+// Every opener a clerk has for a screen: the main window's menu entries, and the buttons beside a
+// field and F2 in it of every screen that opens another.
+const std::vector<TAbertura>& Aberturas() {
+    static const std::vector<TAbertura> aberturas = {
         // The main window's menus.
         {"", "", Abridor::Menu, "mnFCadClie", "FCadClie", "Cadastro de Clientes"},
         {"", "", Abridor::Menu, "mnFCdForne", "FCdForne", "Cadastro de Fornecedores"},
@@ -1062,36 +1016,121 @@ TEST_F(TelasNaTela, EveryOpenerOfEveryScreenShowsItInFrontOnce) {
         {"mnFCadClie", "BtInc", Abridor::F2, "CodOpCel", "FCdOpCel", "Operadoras de Telefonia Celular"},
         {"mnFCadClie", "BtInc", Abridor::Botao, "btPaises", "FCadPaises", "Cadastro de Países"},
     };
+    return aberturas;
+}
+
+void Espera() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The screen an opener is on, opened from its menu entry, its preparing button pressed.
+QWidget* AbreOrigem(TMenuPrin& menu, const TAbertura& a) {
+    menu.findChild<QAction*>(a.origem)->trigger();
+    Espera();
+    if (!menu.MDI->activeSubWindow()) return nullptr;
+    QWidget* origem = menu.MDI->activeSubWindow()->widget();
+    if (*a.preparo) Clica(origem->findChild<QPushButton*>(a.preparo));
+    return origem;
+}
+
+// The opener pressed as the clerk presses it: the menu entry, a click on the button, or F2 in the
+// field clicked first, on the page that holds it.
+void Pressiona(TMenuPrin& menu, const TAbertura& a, QWidget* origem) {
+    if (a.tipo == Abridor::Menu) {
+        QAction* entrada = menu.findChild<QAction*>(a.abridor);
+        ASSERT_NE(entrada, nullptr);
+        entrada->trigger();
+    } else {
+        ASSERT_NE(origem, nullptr);
+        TrazParaFrente(origem);
+        QApplication::processEvents();
+        QWidget* controle = origem->findChild<QWidget*>(a.abridor);
+        ASSERT_NE(controle, nullptr);
+        MostraPagina(controle);
+        ASSERT_TRUE(controle->isVisible() && controle->isEnabled());
+        Clica(controle);
+        if (a.tipo == Abridor::F2) QTest::keyClick(controle->window()->windowHandle(), Qt::Key_F2);
+    }
+    Espera();
+}
+
+// The screen on view of that name, or nullptr.
+QWidget* TelaNaVista(const char* nome) {
+    for (QWidget* w : JanelasDe(nome))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+// Which buttons of a screen on view take a click: its modes as the clerk finds them.
+std::map<std::string, bool> Modos(QWidget* tela) {
+    std::map<std::string, bool> modos;
+    for (QPushButton* b : tela->findChildren<QPushButton*>())
+        if (!b->objectName().isEmpty() && b->isVisibleTo(tela)) modos[plat::qt::FromQString(b->objectName())] = b->isEnabled();
+    return modos;
+}
+
+std::string Texto(const std::map<std::string, bool>& modos) {
+    std::string t;
+    for (const auto& [nome, ligado] : modos) t += nome + (ligado ? "+ " : "- ");
+    return t;
+}
+
+} // namespace
+
+// Every opener a clerk has for a screen (a menu entry, a button beside a field, F2 in the field),
+// pressed twice through the program's own wiring with the main window on view: the screen comes on
+// view in front, with its title, once; the second press brings the same window back and leaves no
+// other behind, hidden or not.
+TEST_F(TelasNaTela, EveryOpenerOfEveryScreenShowsItInFrontOnce) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    // The account fields of the supplier screen take input only with the integrations on.
+    // Leaving a screen in the middle of an inclusion is confirmed, so each opener starts on a new one.
+    msgs->answerNoToConfirmations = false;
+    const bool contabil = UsaIntegracaoContabil, caixa = UsaIntegracaoCaixa;
+    UsaIntegracaoContabil = UsaIntegracaoCaixa = true;
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    // A window a step opens over the others (a search, a modal screen) is looked at and closed as a
+    // clerk would; the customer search answers with the demo customer.
+    struct Modal {
+        std::string nome, titulo;
+        int janelas;
+    };
+    std::vector<Modal> modais;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&modais] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        if (dynamic_cast<TFPesqCliente*>(d)) {
+            CodClientePesq = "000001";
+            NomeClientePesq = "MARIA DAS DORES";
+        } else {
+            const std::string nome = plat::qt::FromQString(d->objectName());
+            int janelas = 0;
+            for (QWidget* w : JanelasDe(nome.c_str()))
+                if (w->isVisible()) ++janelas;
+            modais.push_back({nome, plat::qt::FromQString(d->windowTitle()), janelas});
+        }
+        d->QDialog::done(QDialog::Rejected);
+    });
+    vigia.start();
+    const std::vector<TAbertura>& aberturas = Aberturas();
     const char* fotos = std::getenv("MV_TELAS_PNG");
     for (const TAbertura& a : aberturas) {
         SCOPED_TRACE(std::string(a.origem) + " " + a.abridor + " -> " + a.tela);
         modais.clear();
         QWidget* origem = nullptr;
         if (*a.origem) {
-            menu.findChild<QAction*>(a.origem)->trigger();
-            Espera();
-            ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
-            origem = menu.MDI->activeSubWindow()->widget();
-            if (*a.preparo) Clica(origem->findChild<QPushButton*>(a.preparo));
+            origem = AbreOrigem(menu, a);
+            ASSERT_NE(origem, nullptr);
         }
-        auto pressiona = [&] {
-            if (a.tipo == Abridor::Menu) {
-                QAction* entrada = menu.findChild<QAction*>(a.abridor);
-                ASSERT_NE(entrada, nullptr);
-                entrada->trigger();
-            } else {
-                ASSERT_NE(origem, nullptr);
-                TrazParaFrente(origem);
-                QApplication::processEvents();
-                QWidget* controle = origem->findChild<QWidget*>(a.abridor);
-                ASSERT_NE(controle, nullptr);
-                MostraPagina(controle);
-                ASSERT_TRUE(controle->isVisible() && controle->isEnabled());
-                Clica(controle);
-                if (a.tipo == Abridor::F2) QTest::keyClick(controle->window()->windowHandle(), Qt::Key_F2);
-            }
-            Espera();
-        };
+        auto pressiona = [&] { Pressiona(menu, a, origem); };
         QWidget* primeira = nullptr;
         for (int vez = 1; vez <= 2; ++vez) {
             SCOPED_TRACE(vez);
@@ -1142,6 +1181,98 @@ TEST_F(TelasNaTela, EveryOpenerOfEveryScreenShowsItInFrontOnce) {
     }
     vigia.stop();
     menu.hide();
+    UsaIntegracaoContabil = contabil;
+    UsaIntegracaoCaixa = caixa;
+}
+
+// A clerk who is not among the top-level users, with every right but deleting (level "2") on every
+// screen: each screen an include button or F2 of another screen opens comes up as its menu entry
+// opens it for the same user (the same modes, "Sair" working, the focus in it), and Esc or its own
+// Alt+S closes it, the screen it came from and the program staying. From the menu, with no other
+// screen opened before, Inclusão and Cancelar bring the screen back to the same modes.
+TEST_F(TelasNaTela, EveryScreenOpenedFromAnotherWorksAsFromTheMenu) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    con->ExecuteDirect("insert into CADUSUA (USUARIO, NOME, ATIVO) values ('CAIXA', 'CAIXA', 'S')");
+    for (const char* opcao : {"CLIENTE", "FORNECE", "SEGMENTO", "CIDADES", "CLASCLI", "PRAZOS", "PRACAS", "TRANSPT",
+                              "OPERCEL", "PAISES", "FABRIC", "VENDEDOR", "PLANOCTB", "CONTASCX", "TIPOFOR"})
+        con->ExecuteDirect(std::string("insert into ACESSOS (USUARIO, OPCAOMENU, NIVELACESS) values ('CAIXA', '") +
+                           opcao + "', '2')");
+    const std::string usuario = NomeUsuarioLogado;
+    NomeUsuarioLogado = "CAIXA";
+    const bool contabil = UsaIntegracaoContabil, caixa = UsaIntegracaoCaixa;
+    UsaIntegracaoContabil = UsaIntegracaoCaixa = true;
+    msgs->answerNoToConfirmations = false;
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    auto fecha = [&] {
+        msgs->script.assign(4, plat::MsgButton::Yes);
+        for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+        Espera();
+        msgs->script.clear();
+        LimpaNivelAcessoCache();
+    };
+    auto tecla = [&menu](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(menu.windowHandle(), k, mods);
+        Espera();
+    };
+    std::map<std::string, const TAbertura*> doMenu;
+    for (const TAbertura& a : Aberturas())
+        if (a.tipo == Abridor::Menu) doMenu[a.tela] = &a;
+    std::map<std::string, std::map<std::string, bool>> modosDoMenu;
+    for (const TAbertura& a : Aberturas()) {
+        if (a.tipo == Abridor::Menu) continue;
+        SCOPED_TRACE(std::string(a.origem) + " " + a.abridor + " -> " + a.tela);
+        fecha();
+        // The same screen from its menu entry first, nothing else opened before.
+        if (doMenu.count(a.tela) && !modosDoMenu.count(a.tela)) {
+            Pressiona(menu, *doMenu[a.tela], nullptr);
+            QWidget* tela = TelaNaVista(a.tela);
+            ASSERT_NE(tela, nullptr);
+            modosDoMenu[a.tela] = Modos(tela);
+            auto* inc = tela->findChild<QPushButton*>("BtInc");
+            auto* cancela = tela->findChild<QPushButton*>("BtCancelar");
+            if (inc && cancela && inc->isEnabled() && inc->isVisible()) {
+                Clica(inc);
+                if (cancela->isEnabled() && cancela->isVisible()) {
+                    Clica(cancela);
+                    EXPECT_EQ(Texto(Modos(tela)), Texto(modosDoMenu[a.tela])) << "Inclusão e Cancelar pelo menu";
+                }
+            }
+            fecha();
+        }
+        for (const Qt::Key chave : {Qt::Key_Escape, Qt::Key_S}) {
+            SCOPED_TRACE(chave == Qt::Key_S ? "Alt+S" : "Esc");
+            QPointer<QWidget> origem = AbreOrigem(menu, a);
+            ASSERT_TRUE(origem);
+            Pressiona(menu, a, origem);
+            QPointer<QWidget> tela = TelaNaVista(a.tela);
+            ASSERT_TRUE(tela) << a.tela << " não abriu";
+            ASSERT_NE(tela.data(), origem.data());
+            const std::map<std::string, bool> modos = Modos(tela);
+            if (doMenu.count(a.tela)) {
+                EXPECT_EQ(Texto(modos), Texto(modosDoMenu[a.tela]));
+            }
+            EXPECT_TRUE(modos.count("BtSair") == 0 || modos.at("BtSair")) << Texto(modos);
+            QWidget* foco = QApplication::focusWidget();
+            EXPECT_TRUE(foco && tela->isAncestorOf(foco)) << (foco ? Nome(foco) : std::string("nenhum"));
+            const size_t mostradas = msgs->shown.size();
+            tecla(chave, chave == Qt::Key_S ? Qt::AltModifier : Qt::NoModifier);
+            EXPECT_TRUE(!tela || !tela->isVisible());
+            EXPECT_TRUE(menu.isVisible());
+            EXPECT_TRUE(origem && origem->isVisible());
+            std::string avisos;
+            for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos += msgs->shown[i].text + "; ";
+            EXPECT_EQ(avisos, "");
+            fecha();
+        }
+    }
+    fecha();
+    menu.hide();
+    NomeUsuarioLogado = usuario;
     UsaIntegracaoContabil = contabil;
     UsaIntegracaoCaixa = caixa;
 }
