@@ -999,7 +999,13 @@ const std::vector<TAbertura>& Aberturas() {
         // The carrier screen's city.
         {"mnTransportadoras", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
         {"mnTransportadoras", "BtInc", Abridor::F2, "CodCidade", "CadCid", "Cadastro de Cidades"},
+        // The salespeople's city and work area, by their buttons (their keys Alt+D and Alt+R).
+        {"mnVendedores", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnVendedores", "BtInc", Abridor::Botao, "BtIncluiPraca", "FCdPracTr", "Cadastro de Praça de Trabalho"},
         // The customer screen's small registries.
+        {"mnFCadClie", "BtInc", Abridor::F2, "MostraStatus", "FCdClCli", "Cadastro de Status de Clientes"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "btIncluirVendDiveva", "FCdVende", "Cadastro de Vendedores"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodVendend2Diveva", "FCdVende", "Cadastro de Vendedores"},
         {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
         {"mnFCadClie", "BtInc", Abridor::F2, "CodCidade", "CadCid", "Cadastro de Cidades"},
         {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiStatus", "FCdClCli", "Cadastro de Status de Clientes"},
