@@ -1244,7 +1244,9 @@ TEST_F(TelasNaTela, EveryScreenOpenedFromAnotherWorksAsFromTheMenu) {
             if (inc && cancela && inc->isEnabled() && inc->isVisible()) {
                 Clica(inc);
                 if (cancela->isEnabled() && cancela->isVisible()) {
+                    msgs->script.assign(2, plat::MsgButton::Yes);  // nothing typed to keep
                     Clica(cancela);
+                    msgs->script.clear();
                     EXPECT_EQ(Texto(Modos(tela)), Texto(modosDoMenu[a.tela])) << "Inclusão e Cancelar pelo menu";
                 }
             }
@@ -1266,7 +1268,10 @@ TEST_F(TelasNaTela, EveryScreenOpenedFromAnotherWorksAsFromTheMenu) {
             QWidget* foco = QApplication::focusWidget();
             EXPECT_TRUE(foco && tela->isAncestorOf(foco)) << (foco ? Nome(foco) : std::string("nenhum"));
             const size_t mostradas = msgs->shown.size();
+            // Esc leaves what the screen is doing first (an inclusion it opened in), then the screen.
             tecla(chave, chave == Qt::Key_S ? Qt::AltModifier : Qt::NoModifier);
+            for (int vez = 0; vez < 2 && chave == Qt::Key_Escape && tela && tela->isVisible(); ++vez)
+                tecla(chave);
             EXPECT_TRUE(!tela || !tela->isVisible());
             EXPECT_TRUE(menu.isVisible());
             EXPECT_TRUE(origem && origem->isVisible());
