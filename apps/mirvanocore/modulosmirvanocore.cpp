@@ -19,6 +19,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/qtmessages.h"
 #include "platform/qt/qttext.h"
+#include "platform/text/text.h"
 #include "search-print/printer/ui/pfpreview.h"
 #include "search-print/printer/ui/telaimp.h"
 #include "search-print/search/pesqglobais.h"
@@ -99,19 +100,31 @@ const TAcessoEntrada kAcessosMenu[] = {
     {"mnReimpressaoDanfe", "DANFE", "FReimpressaoDanfe", "Acesso não permitido à reimpressão do DANFE."},
 };
 
+bool VerificaAcesso(const std::string& opcao, const std::string& form, const std::string& recusa) {
+    if (TModulosBO::get().verificaAcesso(opcao, form)) return true;
+    plat::ShowMessage(plat::MsgKind::Warning, recusa);
+    return false;
+}
+
 bool AcessoEntradaMenu(const std::string& entrada) {
-    for (const TAcessoEntrada& a : kAcessosMenu) {
-        if (entrada != a.entrada) continue;
-        if (TModulosBO::get().verificaAcesso(a.opcao, a.form)) return true;
-        plat::ShowMessage(plat::MsgKind::Warning, a.recusa);
-        return false;
-    }
+    for (const TAcessoEntrada& a : kAcessosMenu)
+        if (entrada == a.entrada) return VerificaAcesso(a.opcao, a.form, a.recusa);
+    return true;
+}
+
+// The same reading for a screen however it is opened: a button or F2 of another screen reads the
+// level its menu entry would, so the registry opens with its modes, its "Sair" and its keys.
+bool AcessoTelaPrograma(const std::string& form) {
+    for (const TAcessoEntrada& a : kAcessosMenu)
+        if (plat::SameText(form, a.form)) return VerificaAcesso(a.opcao, a.form, a.recusa);
+    if (const TModulo* m = TModulosBO::Busca(form)) return VerificaAcesso(m->opcaoMenu, m->nome, m->recusa);
     return true;
 }
 
 // The modules the program has beside those of the command line, each with one menu entry.
 void InstalaEntradasMenu(TMenuPrin& menu) {
     TMenuPrin::AcessoEntrada() = AcessoEntradaMenu;
+    TMenuPrin::AcessoTela() = AcessoTelaPrograma;
     // The settlement of one receivable, as the customer history opens it but on no document.
     menu.AdicionaEntrada("Liquidação de Contas a Receber", "mnLiquidacao", [] {
         if (FLiqInd) return;

@@ -115,8 +115,12 @@ TMenuPrin::TMenuPrin(QWidget* parent)
     // the first say on a key.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) plat::qt::TeclasDeFuncaoSoSemModificador(*app);
     plat::qt::TeclasDaTelaPrimeiro(menuBar(), [this]() -> QWidget* {
-        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        QWidget* foco = QApplication::focusWidget();
+        for (QWidget* w = foco; w; w = w->parentWidget())
             if (auto* s = qobject_cast<QMdiSubWindow*>(w)) return s->mdiArea() == MDI ? s->widget() : nullptr;
+        // No control of the screen at work holds the focus (none of them takes it now): its keys
+        // still come before the menu's.
+        if ((!foco || foco == this || foco == MDI) && MDI->activeSubWindow()) return MDI->activeSubWindow()->widget();
         return nullptr;
     });
     for (const char* nome : {"cnMirvano", "DbMirvano", "Filiais", "ParaCad", "RelatorP", "RlPadrao"}) new Componente(this, nome);
@@ -193,6 +197,16 @@ void TMenuPrin::Agrupa(const std::vector<TGrupoMenu>& grupos) {
 std::function<bool(const std::string& nome)>& TMenuPrin::AcessoEntrada() {
     static std::function<bool(const std::string&)> f;
     return f;
+}
+
+std::function<bool(const std::string& form)>& TMenuPrin::AcessoTela() {
+    static std::function<bool(const std::string&)> f;
+    return f;
+}
+
+bool TMenuPrin::PodeAbrir(const std::string& form) {
+    const auto& acesso = AcessoTela();
+    return !acesso || acesso(form);
 }
 
 void TMenuPrin::SetTituloBase(const QString& titulo) {
@@ -371,6 +385,7 @@ std::string NivelAcessoForm(QWidget* form) {
     if (!form) return "0";
     const std::string nivel = NivelAcessoForm(plat::qt::FromQString(form->objectName()));
     if (nivel == "0" && filha)
-        for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) b->setEnabled(false);
+        for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            if (b->objectName() != QLatin1String("BtSair")) b->setEnabled(false);
     return nivel;
 }

@@ -76,6 +76,11 @@ public:
     // The logged user's access to an entry, by the entry's name; a refusal says why. Lets every
     // entry through when unset.
     static std::function<bool(const std::string& nome)>& AcessoEntrada();
+    // The logged user's access to a screen, by its form's name ("FCadTrans"), read before the screen
+    // is made however it is opened (a menu entry, a button or F2 of another screen), so its level is
+    // known and its modes follow it; a refusal says why. Lets every screen through when unset.
+    static std::function<bool(const std::string& form)>& AcessoTela();
+    static bool PodeAbrir(const std::string& form);
     // The frame's title: "MirvanoCore", then the active child window's title.
     void SetTituloBase(const QString& titulo);
 
@@ -93,7 +98,8 @@ private:
 
 // The logged user's level for a form: the given form, else the frame's active child window, else
 // the application's active window ("0" when there is none). When the answer is "0" and the form
-// is a child window of the frame, every button of it is disabled.
+// is a child window of the frame, every button of it is disabled but its "Sair" (BtSair), so the
+// clerk can always leave it.
 std::string NivelAcessoForm(QWidget* form);
 
 // A window a screen opens, or opens again: shown (restored when minimised), raised and made the

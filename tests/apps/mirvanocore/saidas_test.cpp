@@ -646,8 +646,8 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          "'|' || CGCCPF || '|' || EMAIL || '|' || CODPRACA || '|' || cast(COMISSAO as integer) from VENDEND",
          "0001|ANA|CENTRO|MG|31000|30110000|52998224725|ana@loja.com.br|0009|5"},
         // The inclusion starts at the CNPJ, after the name: Ok asks for the name first. Its customer is the
-        // same person: the questions that would tie them default to "Não" (asked again each time Enter
-        // leaves the code), and the code typed is kept.
+        // same person: the questions that would tie them default to "Não", each asked once for what was
+        // typed (Ok's checks ask nothing again), and the code typed is kept.
         {"mnFCdForne", "BtInc",
          {"insert into CLIENTE (CODCLIENTE, NOME, CGCCPF) values ('00000001', 'LENTES SUL', '11222333000181')"},
          {{"CGCCPF", "11222333000181"}, {"InscEst", "ISENTO"}, {"Nome", "LENTES SUL"}, {"Endereco", "RUA A"},
@@ -661,10 +661,6 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
           "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja fazer a amarração "
           "entre eles?",
           "O nome do fornecedor não pode ficar em branco.",
-          "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja fazer a amarração "
-          "entre eles?",
-          "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja fazer a amarração "
-          "entre eles?",
           "O código do fornecedor LENTES SUL é '000001'."}},
         // The vehicle typed after its plate is kept; Enter on the empty plate of the next row leaves the
         // grid. The term, on another page, is asked for by Ok.
@@ -711,6 +707,16 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          "M.CODVENDEDOR || '|' || C.CODMETA || '|' || cast(C.COMISSAO as integer) from METAVENDEDOR M join "
          "METACOMISSAO C on C.CODIGOCOMISSAO = M.CODIGOCOMISSAO and C.CODVENDEDOR = M.CODVENDEDOR",
          "1/2027|0001|7|5", {"Cadastro realizado com sucesso."}, {"btIncComis"}},
+        // A carrier whose CNPJ a supplier has (the supplier "SUL" saved above): the tie is asked once,
+        // "Sim" by Enter ties it, and Enter goes on from the number to the name as without it.
+        {"mnTransportadoras", "BtInc", {},
+         {{"CGCCPF", "11444777000161"}, {"InscEst", "ISENTO"}, {"Nome", "NORTE CARGAS"}, {"Endereco", "RUA B"},
+          {"edtNumero", "20"}, {"Bairro", "CENTRO"}, {"Estado", "MG"}, {"CodCidade", "31000"}, {"Cep", "30110000"}},
+         "select NOME || '|' || CGCCPF || '|' || CADFORNECEDOR || '|' || CODEMFORNECE from TRANSPT where "
+         "CGCCPF = '11444777000161'",
+         "NORTE CARGAS|11444777000161|S|000002",
+         {"Existe um fornecedor com esse CPF/CNPJ. Deseja fazer a amarração\rentre a transportadora que está sendo "
+          "cadastrado e o fornecedor?"}},
     };
     for (const PorEnter& c : casos) Caminha(c);
 }
@@ -893,6 +899,120 @@ TEST_F(Enter, TheCustomersCityGoesOnToThePostcode) {
         Fecha(tela);
     }
     SistemaChamador = chamador;
+}
+
+// The manufacturers' inclusion starts at the CNPJ, as the screen's rules put it (its look-up of the
+// manufacturer comes first), and each next inclusion after a save starts there again.
+TEST_F(Enter, TheManufacturersNextInclusionStartsWhereTheFirstDid) {
+    QPointer<QWidget> tela = Abre("mnFabricantes");
+    ASSERT_TRUE(tela);
+    QApplication::setActiveWindow(tela->window());
+    ASSERT_EQ(NomeFoco(), "BtInc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(NomeFoco(), "CGCCPF");
+    for (const char* cnpj : {"11222333000181", "11444777000161"}) {
+        SCOPED_TRACE(cnpj);
+        auto* descricao = tela->findChild<QLineEdit*>("Descricao");
+        descricao->setFocus();
+        QTest::keyClicks(descricao, cnpj[3] == '2' ? "LENTES SUL" : "LENTES NORTE");
+        auto* numero = tela->findChild<QLineEdit*>("CGCCPF");
+        numero->setFocus();
+        QTest::keyClicks(numero, cnpj);
+        QTest::mouseClick(tela->findChild<QPushButton*>("BtOk"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(NomeFoco(), "CGCCPF");
+        EXPECT_TRUE(descricao->text().isEmpty());
+    }
+    EXPECT_EQ(Valor("select count(*) from CADFABR"), "2");
+    Fecha(tela);
+}
+
+// The customer screen that issues NF-e, its country on view as the last field of "Dados Iniciais":
+// Enter from its code through its list ends on Ok, as past the page's last field without it, never on
+// "Sair" (whose Enter would ask to abandon the inclusion).
+TEST_F(Enter, TheCustomersCountryGoesOnToOk) {
+    con->ExecuteDirect("insert into PARANFE (CODEMPRESA, TIPOAMBIENTE) values ('01', '2')");
+    con->ExecuteDirect("insert into PAISES (CODPAIS, NOMEPAIS) values ('1058', 'BRASIL')");
+    QPointer<QWidget> tela = AbreEmInclusao("mnFCadClie");
+    ASSERT_TRUE(tela);
+    auto* codigo = tela->findChild<QLineEdit*>("CodPais");
+    ASSERT_TRUE(codigo && codigo->isVisible() && codigo->isEnabled());
+    for (const char* pais : {"1058", ""}) {
+        SCOPED_TRACE(pais);
+        codigo->setFocus();
+        codigo->clear();
+        QTest::keyClicks(codigo, pais);
+        std::string rastro;
+        for (int i = 0; i < 4 && (NomeFoco() == "CodPais" || NomeFoco() == "MostraPais" ||
+                                  qobject_cast<QAbstractItemView*>(QApplication::focusWidget()));
+             ++i) {
+            rastro += NomeFoco() + " ";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(NomeFoco(), "BtOk") << rastro;
+        EXPECT_EQ(FromQString(codigo->text()), pais) << rastro;
+    }
+    // Past the page's last box the same.
+    tela->findChild<QWidget*>("OptanteSimples")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(NomeFoco(), "CodPais");
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+    Fecha(tela);
+}
+
+// The customer screen between records: a customer altered shows its fax of ten digits as it is, and
+// the accounting account's caption only with its field; a new inclusion after it starts empty, the
+// protest term too, and a fax typed (ten digits or eleven) reads as it is once left.
+TEST_F(Enter, TheCustomersFaxProtestTermAndAccountShowWhatIsStored) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, FAX, PRAZOPROTESTO) values "
+                       "('00000001', 'MARIA DAS DORES', '12345678909', 'S', '1133335555', 15)");
+    QPointer<QWidget> tela = Abre("mnFCadClie");
+    ASSERT_TRUE(tela);
+    QApplication::setActiveWindow(tela->window());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    QApplication::processEvents();
+    auto* codigo = tela->findChild<QLineEdit*>("CodCliente");
+    ASSERT_TRUE(codigo && codigo->hasFocus()) << NomeFoco();
+    QTest::keyClicks(codigo, "1");
+    QTest::keyClick(codigo, Qt::Key_Return);
+    QApplication::processEvents();
+    auto* nome = tela->findChild<QLineEdit*>("Nome");
+    ASSERT_EQ(FromQString(nome->text()), "MARIA DAS DORES");
+    ASSERT_TRUE(nome->isEnabled());
+    auto* fax = tela->findChild<QLineEdit*>("Fax");
+    auto* prazo = tela->findChild<QLineEdit*>("PrazoProtesto");
+    EXPECT_EQ(FromQString(fax->text()), "(11)3333-5555");
+    EXPECT_EQ(FromQString(prazo->text()), "15");
+    for (const char* nomeConta : {"LbCtCtBred", "CtCtBred", "MostraContaContabil"})
+        EXPECT_FALSE(tela->findChild<QWidget*>(nomeConta)->isVisibleTo(tela)) << nomeConta;
+    // Out of the alteration, into a new inclusion.
+    msgs->script.assign(2, plat::MsgButton::Yes);
+    QTest::mouseClick(tela->findChild<QPushButton*>("BtCancelar"), Qt::LeftButton);
+    QApplication::processEvents();
+    msgs->script.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_TRUE(nome->isEnabled() && nome->text().isEmpty());
+    EXPECT_NE(FromQString(prazo->text()), "15");
+    EXPECT_EQ(FromQString(fax->text()).find_first_of("0123456789"), std::string::npos) << FromQString(fax->text());
+    for (const char* nomeConta : {"LbCtCtBred", "CtCtBred", "MostraContaContabil"})
+        EXPECT_FALSE(tela->findChild<QWidget*>(nomeConta)->isVisibleTo(tela)) << nomeConta;
+    fax->setFocus();
+    QTest::keyClicks(fax, "3133334444");
+    QTest::keyClick(fax, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(fax->text()), "(31)3333-4444");
+    fax->setFocus();
+    QApplication::processEvents();
+    fax->selectAll();
+    QTest::keyClicks(fax, "31999994444");
+    QTest::keyClick(fax, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(fax->text()), "(31)99999-4444");
+    Fecha(tela);
 }
 
 // The city registry opened from the customer screen (F2 in the city code, the key of its "+"): Esc on

@@ -957,9 +957,129 @@ void MostraPagina(QWidget* w) {
     }
 }
 
+// Every opener a clerk has for a screen: the main window's menu entries, and the buttons beside a
+// field and F2 in it of every screen that opens another.
+const std::vector<TAbertura>& Aberturas() {
+    static const std::vector<TAbertura> aberturas = {
+        // The main window's menus.
+        {"", "", Abridor::Menu, "mnFCadClie", "FCadClie", "Cadastro de Clientes"},
+        {"", "", Abridor::Menu, "mnFCdForne", "FCdForne", "Cadastro de Fornecedores"},
+        {"", "", Abridor::Menu, "mnVendedores", "FCdVende", "Cadastro de Vendedores"},
+        {"", "", Abridor::Menu, "mnTransportadoras", "FCadTrans", "Cadastro de Transportadoras"},
+        {"", "", Abridor::Menu, "mnFabricantes", "FCdFabri", "Cadastro de Fabricantes"},
+        {"", "", Abridor::Menu, "mnSegmentos", "CdSegm", "Cadastro de Segmento de Mercado"},
+        {"", "", Abridor::Menu, "mnStatusClientes", "FCdClCli", "Cadastro de Status de Clientes"},
+        {"", "", Abridor::Menu, "mnPrazos", "CadCdPra", "Cadastro de Prazos de Pagamento"},
+        {"", "", Abridor::Menu, "mnPracas", "FCdPracTr", "Cadastro de Praça de Trabalho"},
+        {"", "", Abridor::Menu, "mnCidades", "CadCid", "Cadastro de Cidades"},
+        {"", "", Abridor::Menu, "mnPaises", "FCadPaises", "Cadastro de Países"},
+        {"", "", Abridor::Menu, "mnOperadorasCel", "FCdOpCel", "Operadoras de Telefonia Celular"},
+        {"", "", Abridor::Menu, "mnFrmLancamentoDeTrocas", "FrmLancamentoDeTrocas", "Lançamento de Itens de Troca"},
+        {"", "", Abridor::Menu, "mnFrmProdutosNaoDisponiveis", "frmProdutosNaoDisponiveis", "Lançamento de Produto Indisponível"},
+        {"", "", Abridor::Menu, "mnLiquidacao", "FLiqInd", "Liquidação Simples"},
+        {"", "", Abridor::Menu, "mnProcessaRetorno", "FProcRet", "Processa Arquivo de Retorno"},
+        {"", "", Abridor::Menu, "mnContasCaixa", "CadPContas", "Cadastro de Contas Caixa"},
+        {"", "", Abridor::Menu, "mnPlanoContas", "CadCtCtb", "Plano de contas - Contábeis"},
+        {"", "", Abridor::Menu, "mnPesquisaProdutos", "FPesqProduto", "Pesquisa de Produtos"},
+        {"", "", Abridor::Menu, "mnEtiquetasVendedor", "FEtqVend", "Impressão da Etiqueta Vendedor"},
+        {"", "", Abridor::Menu, "mnConfigEtiquetas", "FTabEtqConfig", "Configuração de Etiquetas"},
+        {"", "", Abridor::Menu, "mnReimpressaoDanfe", "FReimpressaoDanfe", "Reimpressão de DANFE (NF-e)"},
+        {"", "", Abridor::Menu, "mnReceitas", "FormReceitas", "Cadastro de Receitas"},
+        {"", "", Abridor::Menu, "mnMedicos", "FormMedicos", "Cadastro de Médicos"},
+        // The supplier screen: the "+" beside a field and F2 in it.
+        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiTipo", "CadTipFor", "Cadastro de Tipos de Fornecedores"},
+        {"mnFCdForne", "BtInc", Abridor::F2, "CodTipo", "CadTipFor", "Cadastro de Tipos de Fornecedores"},
+        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnFCdForne", "BtInc", Abridor::F2, "CodCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiCliente", "FCadClie", "Cadastro de Clientes"},
+        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiConta", "CadCtCtb", "Plano de contas - Contábeis"},
+        {"mnFCdForne", "BtInc", Abridor::F2, "ContaRedu", "CadCtCtb", "Plano de contas - Contábeis"},
+        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiContaCx", "CadPContas", "Cadastro de Contas Caixa"},
+        {"mnFCdForne", "BtInc", Abridor::F2, "ContaCx", "CadPContas", "Cadastro de Contas Caixa"},
+        // The carrier screen's city.
+        {"mnTransportadoras", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnTransportadoras", "BtInc", Abridor::F2, "CodCidade", "CadCid", "Cadastro de Cidades"},
+        // The salespeople's city and work area, by their buttons (their keys Alt+D and Alt+R).
+        {"mnVendedores", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnVendedores", "BtInc", Abridor::Botao, "BtIncluiPraca", "FCdPracTr", "Cadastro de Praça de Trabalho"},
+        // The customer screen's small registries.
+        {"mnFCadClie", "BtInc", Abridor::F2, "MostraStatus", "FCdClCli", "Cadastro de Status de Clientes"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "btIncluirVendDiveva", "FCdVende", "Cadastro de Vendedores"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodVendend2Diveva", "FCdVende", "Cadastro de Vendedores"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiStatus", "FCdClCli", "Cadastro de Status de Clientes"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodClasCli", "FCdClCli", "Cadastro de Status de Clientes"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiSeg", "CdSegm", "Cadastro de Segmento de Mercado"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodSegmento", "CdSegm", "Cadastro de Segmento de Mercado"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiVend", "FCdVende", "Cadastro de Vendedores"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodVendend1", "FCdVende", "Cadastro de Vendedores"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiPrazo", "CadCdPra", "Cadastro de Prazos de Pagamento"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodPrazo", "CadCdPra", "Cadastro de Prazos de Pagamento"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiTransp", "FCadTrans", "Cadastro de Transportadoras"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodTranspt", "FCadTrans", "Cadastro de Transportadoras"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "btOperadora", "FCdOpCel", "Operadoras de Telefonia Celular"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodOpCel", "FCdOpCel", "Operadoras de Telefonia Celular"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "btPaises", "FCadPaises", "Cadastro de Países"},
+    };
+    return aberturas;
+}
+
 void Espera() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The screen an opener is on, opened from its menu entry, its preparing button pressed.
+QWidget* AbreOrigem(TMenuPrin& menu, const TAbertura& a) {
+    menu.findChild<QAction*>(a.origem)->trigger();
+    Espera();
+    if (!menu.MDI->activeSubWindow()) return nullptr;
+    QWidget* origem = menu.MDI->activeSubWindow()->widget();
+    if (*a.preparo) Clica(origem->findChild<QPushButton*>(a.preparo));
+    return origem;
+}
+
+// The opener pressed as the clerk presses it: the menu entry, a click on the button, or F2 in the
+// field clicked first, on the page that holds it.
+void Pressiona(TMenuPrin& menu, const TAbertura& a, QWidget* origem) {
+    if (a.tipo == Abridor::Menu) {
+        QAction* entrada = menu.findChild<QAction*>(a.abridor);
+        ASSERT_NE(entrada, nullptr);
+        entrada->trigger();
+    } else {
+        ASSERT_NE(origem, nullptr);
+        TrazParaFrente(origem);
+        QApplication::processEvents();
+        QWidget* controle = origem->findChild<QWidget*>(a.abridor);
+        ASSERT_NE(controle, nullptr);
+        MostraPagina(controle);
+        ASSERT_TRUE(controle->isVisible() && controle->isEnabled());
+        Clica(controle);
+        if (a.tipo == Abridor::F2) QTest::keyClick(controle->window()->windowHandle(), Qt::Key_F2);
+    }
+    Espera();
+}
+
+// The screen on view of that name, or nullptr.
+QWidget* TelaNaVista(const char* nome) {
+    for (QWidget* w : JanelasDe(nome))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+// Which buttons of a screen on view take a click: its modes as the clerk finds them.
+std::map<std::string, bool> Modos(QWidget* tela) {
+    std::map<std::string, bool> modos;
+    for (QPushButton* b : tela->findChildren<QPushButton*>())
+        if (!b->objectName().isEmpty() && b->isVisibleTo(tela)) modos[plat::qt::FromQString(b->objectName())] = b->isEnabled();
+    return modos;
+}
+
+std::string Texto(const std::map<std::string, bool>& modos) {
+    std::string t;
+    for (const auto& [nome, ligado] : modos) t += nome + (ligado ? "+ " : "- ");
+    return t;
 }
 
 } // namespace
@@ -1006,92 +1126,17 @@ TEST_F(TelasNaTela, EveryOpenerOfEveryScreenShowsItInFrontOnce) {
         d->QDialog::done(QDialog::Rejected);
     });
     vigia.start();
-    const TAbertura aberturas[] = {
-        // The main window's menus.
-        {"", "", Abridor::Menu, "mnFCadClie", "FCadClie", "Cadastro de Clientes"},
-        {"", "", Abridor::Menu, "mnFCdForne", "FCdForne", "Cadastro de Fornecedores"},
-        {"", "", Abridor::Menu, "mnVendedores", "FCdVende", "Cadastro de Vendedores"},
-        {"", "", Abridor::Menu, "mnTransportadoras", "FCadTrans", "Cadastro de Transportadoras"},
-        {"", "", Abridor::Menu, "mnFabricantes", "FCdFabri", "Cadastro de Fabricantes"},
-        {"", "", Abridor::Menu, "mnSegmentos", "CdSegm", "Cadastro de Segmento de Mercado"},
-        {"", "", Abridor::Menu, "mnStatusClientes", "FCdClCli", "Cadastro de Status de Clientes"},
-        {"", "", Abridor::Menu, "mnPrazos", "CadCdPra", "Cadastro de Prazos de Pagamento"},
-        {"", "", Abridor::Menu, "mnPracas", "FCdPracTr", "Cadastro de Praça de Trabalho"},
-        {"", "", Abridor::Menu, "mnCidades", "CadCid", "Cadastro de Cidades"},
-        {"", "", Abridor::Menu, "mnPaises", "FCadPaises", "Cadastro de Países"},
-        {"", "", Abridor::Menu, "mnOperadorasCel", "FCdOpCel", "Operadoras de Telefonia Celular"},
-        {"", "", Abridor::Menu, "mnFrmLancamentoDeTrocas", "FrmLancamentoDeTrocas", "Lançamento de Itens de Troca"},
-        {"", "", Abridor::Menu, "mnFrmProdutosNaoDisponiveis", "frmProdutosNaoDisponiveis", "Lançamento de Produto Indisponível"},
-        {"", "", Abridor::Menu, "mnLiquidacao", "FLiqInd", "Liquidação Simples"},
-        {"", "", Abridor::Menu, "mnProcessaRetorno", "FProcRet", "Processa Arquivo de Retorno"},
-        {"", "", Abridor::Menu, "mnContasCaixa", "CadPContas", "Cadastro de Contas Caixa"},
-        {"", "", Abridor::Menu, "mnPlanoContas", "CadCtCtb", "Plano de contas - Contábeis"},
-        {"", "", Abridor::Menu, "mnPesquisaProdutos", "FPesqProduto", "Pesquisa de Produtos"},
-        {"", "", Abridor::Menu, "mnEtiquetasVendedor", "FEtqVend", "Impressão da Etiqueta Vendedor"},
-        {"", "", Abridor::Menu, "mnConfigEtiquetas", "FTabEtqConfig", "Configuração de Etiquetas"},
-        {"", "", Abridor::Menu, "mnReimpressaoDanfe", "FReimpressaoDanfe", "Reimpressão de DANFE (NF-e)"},
-        {"", "", Abridor::Menu, "mnReceitas", "FormReceitas", "Cadastro de Receitas"},
-        {"", "", Abridor::Menu, "mnMedicos", "FormMedicos", "Cadastro de Médicos"},
-        // The supplier screen: the "+" beside a field and F2 in it.
-        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiTipo", "CadTipFor", "Cadastro de Tipos de Fornecedores"},
-        {"mnFCdForne", "BtInc", Abridor::F2, "CodTipo", "CadTipFor", "Cadastro de Tipos de Fornecedores"},
-        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
-        {"mnFCdForne", "BtInc", Abridor::F2, "CodCidade", "CadCid", "Cadastro de Cidades"},
-        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiCliente", "FCadClie", "Cadastro de Clientes"},
-        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiConta", "CadCtCtb", "Plano de contas - Contábeis"},
-        {"mnFCdForne", "BtInc", Abridor::F2, "ContaRedu", "CadCtCtb", "Plano de contas - Contábeis"},
-        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiContaCx", "CadPContas", "Cadastro de Contas Caixa"},
-        {"mnFCdForne", "BtInc", Abridor::F2, "ContaCx", "CadPContas", "Cadastro de Contas Caixa"},
-        // The carrier screen's city.
-        {"mnTransportadoras", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
-        {"mnTransportadoras", "BtInc", Abridor::F2, "CodCidade", "CadCid", "Cadastro de Cidades"},
-        // The customer screen's small registries.
-        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
-        {"mnFCadClie", "BtInc", Abridor::F2, "CodCidade", "CadCid", "Cadastro de Cidades"},
-        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiStatus", "FCdClCli", "Cadastro de Status de Clientes"},
-        {"mnFCadClie", "BtInc", Abridor::F2, "CodClasCli", "FCdClCli", "Cadastro de Status de Clientes"},
-        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiSeg", "CdSegm", "Cadastro de Segmento de Mercado"},
-        {"mnFCadClie", "BtInc", Abridor::F2, "CodSegmento", "CdSegm", "Cadastro de Segmento de Mercado"},
-        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiVend", "FCdVende", "Cadastro de Vendedores"},
-        {"mnFCadClie", "BtInc", Abridor::F2, "CodVendend1", "FCdVende", "Cadastro de Vendedores"},
-        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiPrazo", "CadCdPra", "Cadastro de Prazos de Pagamento"},
-        {"mnFCadClie", "BtInc", Abridor::F2, "CodPrazo", "CadCdPra", "Cadastro de Prazos de Pagamento"},
-        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiTransp", "FCadTrans", "Cadastro de Transportadoras"},
-        {"mnFCadClie", "BtInc", Abridor::F2, "CodTranspt", "FCadTrans", "Cadastro de Transportadoras"},
-        {"mnFCadClie", "BtInc", Abridor::Botao, "btOperadora", "FCdOpCel", "Operadoras de Telefonia Celular"},
-        {"mnFCadClie", "BtInc", Abridor::F2, "CodOpCel", "FCdOpCel", "Operadoras de Telefonia Celular"},
-        {"mnFCadClie", "BtInc", Abridor::Botao, "btPaises", "FCadPaises", "Cadastro de Países"},
-    };
+    const std::vector<TAbertura>& aberturas = Aberturas();
     const char* fotos = std::getenv("MV_TELAS_PNG");
     for (const TAbertura& a : aberturas) {
         SCOPED_TRACE(std::string(a.origem) + " " + a.abridor + " -> " + a.tela);
         modais.clear();
         QWidget* origem = nullptr;
         if (*a.origem) {
-            menu.findChild<QAction*>(a.origem)->trigger();
-            Espera();
-            ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
-            origem = menu.MDI->activeSubWindow()->widget();
-            if (*a.preparo) Clica(origem->findChild<QPushButton*>(a.preparo));
+            origem = AbreOrigem(menu, a);
+            ASSERT_NE(origem, nullptr);
         }
-        auto pressiona = [&] {
-            if (a.tipo == Abridor::Menu) {
-                QAction* entrada = menu.findChild<QAction*>(a.abridor);
-                ASSERT_NE(entrada, nullptr);
-                entrada->trigger();
-            } else {
-                ASSERT_NE(origem, nullptr);
-                TrazParaFrente(origem);
-                QApplication::processEvents();
-                QWidget* controle = origem->findChild<QWidget*>(a.abridor);
-                ASSERT_NE(controle, nullptr);
-                MostraPagina(controle);
-                ASSERT_TRUE(controle->isVisible() && controle->isEnabled());
-                Clica(controle);
-                if (a.tipo == Abridor::F2) QTest::keyClick(controle->window()->windowHandle(), Qt::Key_F2);
-            }
-            Espera();
-        };
+        auto pressiona = [&] { Pressiona(menu, a, origem); };
         QWidget* primeira = nullptr;
         for (int vez = 1; vez <= 2; ++vez) {
             SCOPED_TRACE(vez);
@@ -1142,6 +1187,103 @@ TEST_F(TelasNaTela, EveryOpenerOfEveryScreenShowsItInFrontOnce) {
     }
     vigia.stop();
     menu.hide();
+    UsaIntegracaoContabil = contabil;
+    UsaIntegracaoCaixa = caixa;
+}
+
+// A clerk who is not among the top-level users, with every right but deleting (level "2") on every
+// screen: each screen an include button or F2 of another screen opens comes up as its menu entry
+// opens it for the same user (the same modes, "Sair" working, the focus in it), and Esc or its own
+// Alt+S closes it, the screen it came from and the program staying. From the menu, with no other
+// screen opened before, Inclusão and Cancelar bring the screen back to the same modes.
+TEST_F(TelasNaTela, EveryScreenOpenedFromAnotherWorksAsFromTheMenu) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    con->ExecuteDirect("insert into CADUSUA (USUARIO, NOME, ATIVO) values ('CAIXA', 'CAIXA', 'S')");
+    for (const char* opcao : {"CLIENTE", "FORNECE", "SEGMENTO", "CIDADES", "CLASCLI", "PRAZOS", "PRACAS", "TRANSPT",
+                              "OPERCEL", "PAISES", "FABRIC", "VENDEDOR", "PLANOCTB", "CONTASCX", "TIPOFOR"})
+        con->ExecuteDirect(std::string("insert into ACESSOS (USUARIO, OPCAOMENU, NIVELACESS) values ('CAIXA', '") +
+                           opcao + "', '2')");
+    const std::string usuario = NomeUsuarioLogado;
+    NomeUsuarioLogado = "CAIXA";
+    const bool contabil = UsaIntegracaoContabil, caixa = UsaIntegracaoCaixa;
+    UsaIntegracaoContabil = UsaIntegracaoCaixa = true;
+    msgs->answerNoToConfirmations = false;
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    auto fecha = [&] {
+        msgs->script.assign(4, plat::MsgButton::Yes);
+        for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+        Espera();
+        msgs->script.clear();
+        LimpaNivelAcessoCache();
+    };
+    auto tecla = [&menu](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(menu.windowHandle(), k, mods);
+        Espera();
+    };
+    std::map<std::string, const TAbertura*> doMenu;
+    for (const TAbertura& a : Aberturas())
+        if (a.tipo == Abridor::Menu) doMenu[a.tela] = &a;
+    std::map<std::string, std::map<std::string, bool>> modosDoMenu;
+    for (const TAbertura& a : Aberturas()) {
+        if (a.tipo == Abridor::Menu) continue;
+        SCOPED_TRACE(std::string(a.origem) + " " + a.abridor + " -> " + a.tela);
+        fecha();
+        // The same screen from its menu entry first, nothing else opened before.
+        if (doMenu.count(a.tela) && !modosDoMenu.count(a.tela)) {
+            Pressiona(menu, *doMenu[a.tela], nullptr);
+            QWidget* tela = TelaNaVista(a.tela);
+            ASSERT_NE(tela, nullptr);
+            modosDoMenu[a.tela] = Modos(tela);
+            auto* inc = tela->findChild<QPushButton*>("BtInc");
+            auto* cancela = tela->findChild<QPushButton*>("BtCancelar");
+            if (inc && cancela && inc->isEnabled() && inc->isVisible()) {
+                Clica(inc);
+                if (cancela->isEnabled() && cancela->isVisible()) {
+                    msgs->script.assign(2, plat::MsgButton::Yes);  // nothing typed to keep
+                    Clica(cancela);
+                    msgs->script.clear();
+                    EXPECT_EQ(Texto(Modos(tela)), Texto(modosDoMenu[a.tela])) << "Inclusão e Cancelar pelo menu";
+                }
+            }
+            fecha();
+        }
+        for (const Qt::Key chave : {Qt::Key_Escape, Qt::Key_S}) {
+            SCOPED_TRACE(chave == Qt::Key_S ? "Alt+S" : "Esc");
+            QPointer<QWidget> origem = AbreOrigem(menu, a);
+            ASSERT_TRUE(origem);
+            Pressiona(menu, a, origem);
+            QPointer<QWidget> tela = TelaNaVista(a.tela);
+            ASSERT_TRUE(tela) << a.tela << " não abriu";
+            ASSERT_NE(tela.data(), origem.data());
+            const std::map<std::string, bool> modos = Modos(tela);
+            if (doMenu.count(a.tela)) {
+                EXPECT_EQ(Texto(modos), Texto(modosDoMenu[a.tela]));
+            }
+            EXPECT_TRUE(modos.count("BtSair") == 0 || modos.at("BtSair")) << Texto(modos);
+            QWidget* foco = QApplication::focusWidget();
+            EXPECT_TRUE(foco && tela->isAncestorOf(foco)) << (foco ? Nome(foco) : std::string("nenhum"));
+            const size_t mostradas = msgs->shown.size();
+            // Esc leaves what the screen is doing first (an inclusion it opened in), then the screen.
+            tecla(chave, chave == Qt::Key_S ? Qt::AltModifier : Qt::NoModifier);
+            for (int vez = 0; vez < 2 && chave == Qt::Key_Escape && tela && tela->isVisible(); ++vez)
+                tecla(chave);
+            EXPECT_TRUE(!tela || !tela->isVisible());
+            EXPECT_TRUE(menu.isVisible());
+            EXPECT_TRUE(origem && origem->isVisible());
+            std::string avisos;
+            for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos += msgs->shown[i].text + "; ";
+            EXPECT_EQ(avisos, "");
+            fecha();
+        }
+    }
+    fecha();
+    menu.hide();
+    NomeUsuarioLogado = usuario;
     UsaIntegracaoContabil = contabil;
     UsaIntegracaoCaixa = caixa;
 }

@@ -4,5 +4,5 @@
 #include "backoffice/accounts/ui/cadpcontas.h"
 #include "backoffice/registries/ui/abrejanela.h"
 
-QWidget* AbreTCadPContas() { return AbreJanelaUnica(CadPContas); }
-QWidget* AbreTCadCtCtb() { return AbreJanelaUnica(CadCtCtb); }
+QWidget* AbreTCadPContas() { return AbreJanelaUnica(CadPContas, "CadPContas"); }
+QWidget* AbreTCadCtCtb() { return AbreJanelaUnica(CadCtCtb, "CadCtCtb"); }

@@ -269,6 +269,17 @@ void TFCadClie::FocaPaginaVisivel() {
     foco->clearFocus();
 }
 
+namespace {
+const char* const kMascaraFax10 = "(99)9999-9999;0;_";
+const char* const kMascaraFax11 = "(99)99999-9999;0;_";
+}  // namespace
+
+void TFCadClie::MostraFax(const std::string& numero, bool digitando) {
+    const std::string digitos = plat::OnlyDigits(numero);
+    Fax->SetEditMask(digitos.size() <= 10 && !digitando ? kMascaraFax10 : kMascaraFax11);
+    Fax->SetValue(digitos);
+}
+
 // The history of the customer shown, on the "Histórico" tab.
 void TFCadClie::MostraHistorico() {
     if (!HistoricoCli) return;
@@ -676,6 +687,8 @@ void TFCadClie::PCamposLimpa() {
                          edtTPOPadraoPrevenda})
         e->clear();
     LimiteCredito->SetValue(0);
+    // A new customer never starts with the protest term of the one shown before.
+    PrazoProtesto->clear();
     for (QComboBox* c : {MostraCidade, MostraOpCel, MostraTipoPes, MostraStatus, MostraSegmento, MostraTransportadora,
                          MostraVendedorDiveva, MostraVendedor, MostraPrazo, MostraContaContabil, MostraRota,
                          MostraTVenda, MostraTipoCliente, cmbRegime, cmbDetalhe, cmbMostraCidadeNfe, MostraCidadeCob,
@@ -740,8 +753,9 @@ void TFCadClie::PCamposVisiveis() {
     for (int i = 0; i < 10; ++i)
         if (!CampoLivre[i]->text().isEmpty()) EdCampoLivre[i]->setVisible(true);
     for (QWidget* w : std::initializer_list<QWidget*>{lblPais, CodPais, MostraPais}) w->setVisible(docEletronico_);
-    CtCtBred->setVisible(UsaContaPorFilial);
-    MostraContaContabil->setVisible(UsaContaPorFilial);
+    // The account's caption goes with its field.
+    for (QWidget* w : std::initializer_list<QWidget*>{LbCtCtBred, CtCtBred, MostraContaContabil})
+        w->setVisible(UsaContaPorFilial);
     const bool despesas = Parametro(paratlm_, "DESPACESSORIACLIENTE") == "S";
     DespesasAcessorias->setVisible(despesas);
     LbDespAcessoria->setVisible(despesas);
@@ -916,7 +930,7 @@ void TFCadClie::PMostraDados() {
     PosicionaLista(MostraCidade, t("CODCIDADE"));
     Cep->SetValue(plat::OnlyDigits(t("CEP")));
     Fone->SetValue(ModoCadastro == "I" ? plat::OnlyDigits(t("FONE")) : FormataTelefone(t("FONE")));
-    Fax->SetValue(plat::OnlyDigits(t("FAX")));
+    MostraFax(t("FAX"));
     const std::string opcel = plat::Trim(t("CODOPCEL"));
     CodOpCel->clear();
     if (!opcel.empty() && opcel != "0") SetTexto(CodOpCel, StrZero(opcel, 3));

@@ -509,6 +509,9 @@ private:
     // Once every control exists: clicks and mnemonics that leave a field are watched.
     void VigiaSaidas();
     void FocaPaginaVisivel();
+    // The fax shown in the mask of its length (ten digits or eleven), so it reads as it is; being
+    // typed, in the mask of eleven.
+    void MostraFax(const std::string& numero, bool digitando = false);
     bool TeclaEnter() const;
     bool VerificaCidadeGrupo(QLineEdit* codigo, QComboBox* lista, const std::string& estado, QWidget* pagina,
                              const std::string& msgNaoCadastrada, bool municipio);

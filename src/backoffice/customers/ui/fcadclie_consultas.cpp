@@ -520,7 +520,7 @@ void TFCadClie::PImportaFornecedor(const std::string& codFornec) {
     SetTexto(CodCidade, v("CODCIDADE"));
     PosicionaChave(MostraCidade, v("CODCIDADE"));
     Fone->SetValue(FormataTelefone(v("FONE")));
-    Fax->SetValue(FormataTelefone(v("FAX")));
+    MostraFax(v("FAX"));
     const std::string cel = v("CELULAR");
     if (cel.size() < 10) {
         SetTexto(Celular, FormataTelefone(cel));

@@ -424,6 +424,12 @@ void TFCadClie::CriaControles() {
         b->setAutoDefault(false);
         lb->addWidget(b, linha, coluna++ % 13);
     };
+    // Ok and Cancelar first in the focus order, right after the pages' fields: Enter past the last
+    // field of a page ends on Ok, never on "Sair" (whose Enter would ask to abandon the record).
+    coluna = 0;
+    botao(BtOk, "BtOk", "&OK", 1);
+    botao(BtCancelar, "BtCancelar", "&Cancelar", 1);
+    coluna = 0;
     botao(BtInc, "BtInc", "&Inclusão", 0);
     botao(BtAlt, "BtAlt", "&Alteração", 0);
     botao(BtExc, "BtExc", "&Exclusão", 0);
@@ -437,9 +443,7 @@ void TFCadClie::CriaControles() {
     botao(BtFichaCadastral, "BtFichaCadastral", "Ficha Cadastral", 0);
     botao(BtVoltar, "BtVoltar", "Voltar", 0);
     botao(BtSair, "BtSair", "&Sair", 0);
-    coluna = 0;
-    botao(BtOk, "BtOk", "&OK", 1);
-    botao(BtCancelar, "BtCancelar", "&Cancelar", 1);
+    coluna = 2;
     botao(BtImprimir, "BtImprimir", "Imprimir", 1);
     botao(BtImportar, "BtImportar", "Importar", 1);
     botao(btExportar, "btExportar", "E&xportar", 1);

@@ -684,6 +684,11 @@ void TFCadClie::LigaVerificacoes() {
     entrada(CepEnt, [this] { cepEnt_ = Texto(CepEnt); });
     entrada(edtCepNfe, [this] { cepNfe_ = Texto(edtCepNfe); });
     entrada(Cep, [this] { plat::qt::MascaraCep(Cep); });
+    // The fax is typed in the mask of eleven digits and shown, once left, in the mask of its length.
+    entrada(Fax, [this] {
+        if (Fax->isEnabled() && !Fax->isReadOnly()) MostraFax(Fax->Value(), true);
+    });
+    saida(Fax, [this] { MostraFax(Fax->Value()); });
 
     // Entering a code shows how to include a new one.
     for (auto [codigo, dica] : std::initializer_list<std::pair<QWidget*, const char*>>{

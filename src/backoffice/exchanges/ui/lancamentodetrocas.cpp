@@ -27,6 +27,7 @@
 #include "core/acessos.h"
 #include "core/campoutil.h"
 #include "core/conexao.h"
+#include "core/ui/menuprin.h"
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/messageutil.h"
@@ -120,6 +121,7 @@ std::function<void(TFrmLancamentoDeTrocas&)>& TFrmLancamentoDeTrocas::AbreMotivo
 
 std::function<std::string()>& TFrmLancamentoDeTrocas::AbreCadastroCliente() {
     static std::function<std::string()> f = [] {
+        if (!TMenuPrin::PodeAbrir("FCadClie")) return std::string();
         auto* cadastro = new TFCadClie();
         FCadClie = cadastro;
         RetornoCadastroCliente = "OS";

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "core/conexao.h"
+#include "core/ui/menuprin.h"
 #include "platform/report/saida.h"
 #include "search-print/printer/ui/telaimp.h"
 #include "search-print/search/pesqglobais.h"
@@ -28,6 +29,7 @@ void InstalaReceitas() {
         delete tela;
     };
     TFormReceitas::AbreCadastroCliente() = [](QWidget* dono) {
+        if (!FCadClie && !TMenuPrin::PodeAbrir("FCadClie")) return;
         if (!FCadClie) FCadClie = new TFCadClie(dono);
         TFCadClie* tela = FCadClie;
         tela->exec();

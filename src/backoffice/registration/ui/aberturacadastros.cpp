@@ -17,11 +17,11 @@
 #include "backoffice/registration/ui/fcdclcli.h"
 #include "backoffice/registration/ui/fcdpractr.h"
 
-QWidget* AbreCdSegm() { return AbreJanelaUnica(CdSegm); }
-QWidget* AbreCadCid() { return AbreJanelaUnica(CadCid); }
-QWidget* AbreFCdClCli() { return AbreJanelaUnica(FCdClCli); }
-QWidget* AbreCadCdPra() { return AbreJanelaUnica(CadCdPra); }
-QWidget* AbreFCdPracTr() { return AbreJanelaUnica(FCdPracTr); }
+QWidget* AbreCdSegm() { return AbreJanelaUnica(CdSegm, "CdSegm"); }
+QWidget* AbreCadCid() { return AbreJanelaUnica(CadCid, "CadCid"); }
+QWidget* AbreFCdClCli() { return AbreJanelaUnica(FCdClCli, "FCdClCli"); }
+QWidget* AbreCadCdPra() { return AbreJanelaUnica(CadCdPra, "CadCdPra"); }
+QWidget* AbreFCdPracTr() { return AbreJanelaUnica(FCdPracTr, "FCdPracTr"); }
 
 void InstalaCadastros(TMenuPrin* menu) {
     auto anterior = TRegistrosCliente::Executa();

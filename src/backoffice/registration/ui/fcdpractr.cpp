@@ -182,6 +182,9 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     PreencheCidadesDoEstado("");
     AbrePracas();
     resize(560, 360);
+    // Ok off until an operation starts, so the first activation brings the screen to its idle state
+    // by the user's level (from the menu as from the salespeople screen).
+    BtOk->setEnabled(false);
     ObservaFilhos();
     // An area is its description and its cities: "Cidades" comes between them and Ok, as the panel's
     // Voltar hands on to Ok.

@@ -16,10 +16,10 @@
 #include "backoffice/registries/ui/fcdfabri.h"
 #include "backoffice/registries/ui/fcdopcel.h"
 
-QWidget* AbreFCadTrans() { return AbreJanelaUnica(FCadTrans); }
-QWidget* AbreFCdOpCel() { return AbreJanelaUnica(FCdOpCel); }
-QWidget* AbreFCadPaises() { return AbreJanelaUnica(FCadPaises); }
-QWidget* AbreFCdFabri() { return AbreJanelaUnica(FCdFabri); }
+QWidget* AbreFCadTrans() { return AbreJanelaUnica(FCadTrans, "FCadTrans"); }
+QWidget* AbreFCdOpCel() { return AbreJanelaUnica(FCdOpCel, "FCdOpCel"); }
+QWidget* AbreFCadPaises() { return AbreJanelaUnica(FCadPaises, "FCadPaises"); }
+QWidget* AbreFCdFabri() { return AbreJanelaUnica(FCdFabri, "FCdFabri"); }
 
 void InstalaRegistros(TMenuPrin* menu) {
     auto anterior = TRegistrosCliente::Executa();

@@ -424,6 +424,7 @@ void TFCadTrans::PCamposLimpa() {
         e->clear();
     Cep->Clear();
     CGCCPF->Clear();
+    amarracaoRecusada_.clear();
     MostraCidade->setCurrentIndex(-1);
     MostraTipoPes->setCurrentIndex(-1);
     for (QCheckBox* c : {CadFornecedor, TransporteProprio, chkIntegTranspt}) c->setChecked(false);
@@ -468,6 +469,7 @@ void TFCadTrans::POpNaoVisiveis() {
 }
 
 void TFCadTrans::PExecutaOpcao() {
+    amarracaoRecusada_.clear();
     BtCancelar->setEnabled(true);
     HabilitaOperacoes(false);
     PageControl->setCurrentIndex(0);

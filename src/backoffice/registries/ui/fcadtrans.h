@@ -139,6 +139,7 @@ private:
     std::string sqlTranspt_;
     std::string estadoCidades_;  // the state the city list holds
     bool integraVisivel_ = false;
+    std::string amarracaoRecusada_;  // the number whose tie to its supplier the clerk refused in this operation
 
     void AbreTranspt(const std::string& sql, const std::string& nome = {}, bool contido = false);
     void AbreTabelaToda();

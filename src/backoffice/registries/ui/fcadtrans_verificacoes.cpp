@@ -361,6 +361,7 @@ bool TFCadTrans::TipoPessoaExit2() {
 
 bool TFCadTrans::CGCCPFExit2() {
     if (!CGCCPF->isEnabled()) return true;
+    const bool noNumero = CGCCPF->hasFocus();
     const std::string digitos = plat::Trim(CgcCpfDigitos());
     const bool fisica = digitos.size() < 12;
     // The number of digits decides the kind of person.
@@ -391,13 +392,18 @@ bool TFCadTrans::CGCCPFExit2() {
     }
     if (!digitos.empty()) {
         const std::string fornecedor = PBuscaFornecedorPorCgcCpf(digitos);
-        if (!fornecedor.empty() && plat::Trim(Texto(CodEmFornece)).empty()) {
+        // Asked once for the number typed. "Sim" is the default: "Não" keeps the clerk on the number
+        // (to change it) and is remembered for it, so the next Enter, and Ok's checks, go on without
+        // the tie instead of asking again.
+        if (!fornecedor.empty() && plat::Trim(Texto(CodEmFornece)).empty() && amarracaoRecusada_ != digitos) {
             if (plat::ShowMessage(plat::MsgKind::Confirmation,
                                   "Existe um fornecedor com esse CPF/CNPJ. Deseja fazer a amarração\rentre a "
                                   "transportadora que está sendo cadastrado e o fornecedor?",
                                   "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No},
-                                  plat::MsgButton::No) != plat::MsgButton::Yes)
+                                  plat::MsgButton::Yes) != plat::MsgButton::Yes) {
+                amarracaoRecusada_ = digitos;
                 return false;
+            }
             CadFornecedor->setChecked(true);
             CadFornecedorClick();
             SetTexto(CodEmFornece, fornecedor);
@@ -406,6 +412,9 @@ bool TFCadTrans::CGCCPFExit2() {
     }
     // An inclusion starts at the number: the name, still blank, is the next to type; once it is
     // there, Enter goes on to the registrations after the number, not past them to the plate.
+    // The tie to the supplier does not change that (its code is filled, not typed): Enter goes on
+    // from the number as without it.
+    if (noNumero && !CGCCPF->hasFocus()) CGCCPF->setFocus();
     if (CGCCPF->hasFocus() && plat::Trim(Texto(Nome)).empty() && Nome->isEnabled()) Nome->setFocus();
     return true;
 }

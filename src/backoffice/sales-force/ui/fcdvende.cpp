@@ -1198,7 +1198,7 @@ bool TFCdVende::eventFilter(QObject* obj, QEvent* event) {
     return TFCadastroPadrao::eventFilter(obj, event);
 }
 
-QWidget* AbreFCdVende() { return AbreJanelaUnica(FCdVende); }
+QWidget* AbreFCdVende() { return AbreJanelaUnica(FCdVende, "FCdVende"); }
 
 void InstalaVendedores(TMenuPrin* menu) {
     auto anterior = TRegistrosCliente::Executa();

@@ -380,4 +380,4 @@ bool TFrmCadMetaVend::eventFilter(QObject* obj, QEvent* event) {
     return QWidget::eventFilter(obj, event);
 }
 
-QWidget* AbreFrmCadMetaVend() { return AbreJanelaUnica(FrmCadMetaVend); }
+QWidget* AbreFrmCadMetaVend() { return AbreJanelaUnica(FrmCadMetaVend, "FrmCadMetaVend"); }

@@ -27,7 +27,7 @@
 #include "backoffice/suppliers/ui/cadtipfor.h"
 #include "backoffice/suppliers/ui/fcdforne.h"
 
-QWidget* AbreFCdForne() { return AbreJanelaUnica(FCdForne); }
+QWidget* AbreFCdForne() { return AbreJanelaUnica(FCdForne, "FCdForne"); }
 
 void InstalaFornecedores(TMenuPrin* menu) {
     // The supplier types: one window, a child of the main one when that is on view, brought to the
@@ -50,6 +50,7 @@ void InstalaFornecedores(TMenuPrin* menu) {
     };
     TFCdForne::AbreCadastroClientes() = [] {
         if (FCadClie) TrazParaFrente(FCadClie);
+        else if (!TMenuPrin::PodeAbrir("FCadClie")) return;
         else if (TMenuPrin* m = TMenuPrin::Instancia()) m->MostraFilha(new TFCadClie());
         else TrazParaFrente(new TFCadClie());
     };

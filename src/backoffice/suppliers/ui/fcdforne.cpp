@@ -524,6 +524,8 @@ void TFCdForne::PLimpaCampos() {
     GridCredito->setRowCount(0);
     PLimpaHistorico();
     consentimento_ = false;
+    amarracaoRecusada_.clear();
+    clienteRecusado_.clear();
     clienteAmarrado_.clear();
     digitosCgcCpf_.clear();
     PanFornec->setCurrentIndex(0);

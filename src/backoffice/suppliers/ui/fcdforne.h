@@ -206,6 +206,8 @@ private:
     std::string codNavega_;
     bool buscaNomeFantasia_ = false;
     bool consentimento_ = false;
+    std::string amarracaoRecusada_;  // the number whose tie to its customer the clerk refused in this record
+    std::string clienteRecusado_;    // the customer code and number whose tie the clerk refused in this record
     std::string digitosCgcCpf_;
     std::string clienteAmarrado_;  // a link the customer check accepted, written by the save
     bool primeiraPintura_ = true;

@@ -363,7 +363,8 @@ bool TFCdForne::FValidaCgcCpf() {
         CGCCPF->setFocus();
         return false;
     }
-    if (!digitos.empty() && plat::Trim(Texto(CodCliente)).empty()) {
+    // Asked once for the number typed: a "Não" is kept for it until the record is left.
+    if (!digitos.empty() && plat::Trim(Texto(CodCliente)).empty() && amarracaoRecusada_ != digitos) {
         const std::string cliente = cadforne::ClientePorCgcCpf(con_, digitos);
         if (!cliente.empty()) {
             if (plat::ShowMessage(plat::MsgKind::Confirmation,
@@ -376,6 +377,7 @@ bool TFCdForne::FValidaCgcCpf() {
                 CodClienteExit2();
             } else {
                 consentimento_ = false;
+                amarracaoRecusada_ = digitos;
             }
         }
     }
@@ -568,13 +570,19 @@ bool TFCdForne::CodClienteExit2() {
     }
     // The link is written by the save, in its transaction; a cancel leaves every link as it was.
     clienteAmarrado_ = codigo;
-    if (!consentimento_ && !doFornecedor.empty() && cadforne::ClienteTemCgcCpf(con_, codigo, doFornecedor) &&
-        plat::ShowMessage(plat::MsgKind::Confirmation,
-                          "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja fazer "
-                          "a amarração entre eles?",
-                          "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) ==
-            plat::MsgButton::Yes)
-        consentimento_ = true;
+    // Asked once for the customer and number typed: a "Não" is kept for them until the record is left.
+    const std::string par = codigo + "|" + doFornecedor;
+    if (!consentimento_ && !doFornecedor.empty() && clienteRecusado_ != par &&
+        cadforne::ClienteTemCgcCpf(con_, codigo, doFornecedor)) {
+        if (plat::ShowMessage(plat::MsgKind::Confirmation,
+                              "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja "
+                              "fazer a amarração entre eles?",
+                              "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No},
+                              plat::MsgButton::No) == plat::MsgButton::Yes)
+            consentimento_ = true;
+        else
+            clienteRecusado_ = par;
+    }
     CodClientePesq.clear();
     NomeClientePesq.clear();
     return true;

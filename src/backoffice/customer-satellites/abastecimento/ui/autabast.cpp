@@ -110,6 +110,7 @@ std::function<void()>& TFAutAbast::AbreClientesCF() {
 
 std::function<void()>& TFAutAbast::AbreCadastroClientes() {
     static std::function<void()> f = [] {
+        if (!FCadClie && !TMenuPrin::PodeAbrir("FCadClie")) return;
         if (!FCadClie) FCadClie = new TFCadClie();
         FCadClie->show();
     };
@@ -122,7 +123,7 @@ QWidget* AbreFAutAbast() {
     if (!FAutAbast)
         GravaNivelAcessoCache("FAutAbast", plat::IntToStr(TFuncoes::nivelAcesso(DbMirvano().Conexao(), NomeUsuarioLogado,
                                                                                  kOpcaoContratoAbastecimento)));
-    return AbreJanelaUnica(FAutAbast);
+    return AbreJanelaUnica(FAutAbast, "FAutAbast");
 }
 
 void InstalaContratosAbastecimento() {
