@@ -1529,7 +1529,7 @@ TEST_F(Caminhada, DigitsTypedAfterAClickLandInTheMaskedCodeFields) {
     configuracao.resize(1366, 768);
     configuracao.show();
     // The cash accounts take input while the financial abatement is on.
-    QTest::mouseClick(configuracao.rgAbatimento->button(1), Qt::LeftButton);
+    configuracao.rgAbatimento->button(1)->click();
     for (const char* nome : {"edtContaCxDev", "edtContaCxExc"}) {
         auto* campo = configuracao.findChild<QLineEdit*>(nome);
         ASSERT_NE(campo, nullptr);
