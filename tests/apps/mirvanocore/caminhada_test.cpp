@@ -66,6 +66,7 @@
 #include "backoffice/customer-satellites/historico/ui/historicocli.h"
 #include "backoffice/prescriptions/receita.h"
 #include "backoffice/prescriptions/ui/formreceitas.h"
+#include "backoffice/prescriptions/ui/configimpressaoreceita.h"
 #include "backoffice/receivables/ui/reimprimirliquidacao.h"
 #include "backoffice/customer-satellites/historico/ui/reimpressaodanfe.h"
 #include "nfe/danfe/danfe.h"
@@ -1729,6 +1730,57 @@ TEST_F(Caminhada, EveryPageKeyFromATakenProductChangesThePageAndKeepsItsQuantity
 // which keeps its page without a document afterwards.
 TEST_F(Caminhada, EverySettingsScreenShowsWhatIsStoredAndOkLeavesIt) {
     ConfiguraTrocas(*con);
+    // The prescriptions' print settings and the near-vision addition, as a shop keeps them, and a
+    // customer for the prescriptions screen to open on.
+    for (const char* sql : {"insert into PARAIMPRECEITA (SALVAPADRAO, FORMAIMPRESSAO, NUMEROCOPIAS, OPCAOIMPRESSAO)"
+                            " values ('S', '0', '1', '1')",
+                            "update or insert into PARAFAT (CONTROLESERIE) values ('N') matching (CONTROLESERIE)",
+                            "update PARAFAT set RECEITACALCULAADICIONAL = 'S'",
+                            "insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000001', 'ANA LIMA', 'S')"})
+        con->ExecuteDirect(sql);
+    // The prescriptions screen from its menu entry (the customer search first, answered with the
+    // customer), then its button `botao`; `janela` tells the settings window it opens.
+    auto receitas = [](const char* botao, std::function<bool(QWidget*)> janela) {
+        return [botao, janela](TMenuPrin& menu, const std::function<void(QDialog*)>& confere) {
+            bool abriu = false;
+            QPointer<QTimer> pesquisa = QuandoAbrirTipo<TFPesqCliente>([](TFPesqCliente* p) {
+                Digita(p->edtNomeParcial, "");
+                QTest::keyClick(p->btnOk, Qt::Key_Return);
+                if (QAbstractItemModel* m = p->dbgrdPesquisa->model(); m && m->rowCount() > 0)
+                    QTest::mouseClick(p->dbgrdPesquisa->viewport(), Qt::LeftButton, {},
+                                      p->dbgrdPesquisa->visualRect(m->index(0, 0)).center());
+                QTest::mouseClick(p->btnOk, Qt::LeftButton);
+                QApplication::processEvents();
+                if (p->isVisible()) p->reject();
+            });
+            QPointer<QTimer> tela = QuandoAbrirTipo<TFormReceitas>([&](TFormReceitas* r) {
+                QApplication::setActiveWindow(r);
+                QApplication::processEvents();
+                auto* vigia = new QTimer();
+                vigia->setInterval(0);
+                QObject::connect(vigia, &QTimer::timeout, [&, vigia] {
+                    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    if (!d || !janela(d)) return;
+                    vigia->stop();
+                    abriu = true;
+                    confere(d);
+                    if (QApplication::activeModalWidget() == d) d->reject();
+                });
+                vigia->start();
+                auto* b = r->findChild<QPushButton*>(botao);
+                EXPECT_TRUE(b && b->isEnabled()) << botao;
+                if (b && b->isEnabled()) QTest::mouseClick(b, Qt::LeftButton);
+                QApplication::processEvents();
+                delete vigia;
+                r->reject();
+            });
+            menu.findChild<QAction*>("mnReceitas")->trigger();
+            QApplication::processEvents();
+            delete pesquisa.data();
+            delete tela.data();
+            return abriu;
+        };
+    };
     struct Configuracao {
         const char* nome;
         std::vector<std::string> tabelas;
@@ -1785,6 +1837,28 @@ TEST_F(Caminhada, EverySettingsScreenShowsWhatIsStoredAndOkLeavesIt) {
              QTest::mouseClick(c->btnOk, Qt::LeftButton);
              ASSERT_FALSE(msgs->shown.empty());
              EXPECT_EQ(msgs->shown.back().text, "Parâmetros de troca gravados com sucesso.");
+         }},
+        {"Configuração de Impressão", {"PARAIMPRECEITA"},
+         receitas("BtConfigImp", [](QWidget* d) { return dynamic_cast<TFormConfigImpressaoReceita*>(d) != nullptr; }),
+         [this](QDialog* d) {
+             auto* c = dynamic_cast<TFormConfigImpressaoReceita*>(d);
+             ASSERT_NE(c, nullptr);
+             EXPECT_TRUE(c->cbSalvaAltPadraoNaoMostraImp->isChecked());
+             EXPECT_EQ(c->rgParcialTotal->ItemIndex(), 0);
+             EXPECT_EQ(c->RgNumCopias->ItemIndex(), 1);
+             EXPECT_EQ(c->rgMatricialGrafica->ItemIndex(), 1);
+             msgs->shown.clear();
+             QTest::mouseClick(c->btOk, Qt::LeftButton);
+             ASSERT_FALSE(msgs->shown.empty());
+             EXPECT_EQ(msgs->shown.back().text, "Registro gravado com sucesso!");
+         }},
+        {"Configuração de Receitas", {"PARAFAT"},
+         receitas("BtConfig", [](QWidget* d) { return d->objectName() == "JanelaConfiguracaoReceitas"; }),
+         [](QDialog* d) {
+             auto* adicional = d->findChild<QCheckBox*>("cbUtilizaValorAdicionalCalcGrauPerto");
+             ASSERT_NE(adicional, nullptr);
+             EXPECT_TRUE(adicional->isChecked());
+             QTest::mouseClick(d->findChild<QPushButton*>("btOkConfig"), Qt::LeftButton);
          }},
     };
     for (const Configuracao& c : configuracoes) {
