@@ -369,6 +369,17 @@ bool TParamtrocasDao::atualizar(const TParamtrocas& param) {
         }
         sql = "Insert Into Paramtrocas (" + nomes + ") Values (" + valores + ")";
     } else {
+        // Only what changed is written: a value kept as it was read (a blank read from a null, the
+        // old user lists no screen shows) stays in the row as it is stored.
+        const std::unique_ptr<TParamtrocas> atual = buscar();
+        std::vector<const ColunaParam*> mudaram;
+        for (const ColunaParam* c : colunas) {
+            const bool igual = atual && (c->inteiro ? atual.get()->*(c->inteiro) == param.*(c->inteiro)
+                                                    : atual.get()->*(c->texto) == param.*(c->texto));
+            if (!igual) mudaram.push_back(c);
+        }
+        if (mudaram.empty()) return true;
+        colunas = std::move(mudaram);
         for (const ColunaParam* c : colunas)
             sql += std::string(sql.empty() ? "Update Paramtrocas Set " : ", ") + c->nome + " = :" + c->nome;
     }

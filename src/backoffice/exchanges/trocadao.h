@@ -55,7 +55,7 @@ public:
     // where the table lacks them.
     std::unique_ptr<TParamtrocas> buscar();
     // Writes the row back (inserts it when the table is empty); optional columns only where
-    // the table has them.
+    // the table has them, and only the columns whose value differs from the stored one.
     bool atualizar(const TParamtrocas& param);
 
 private:

@@ -7,6 +7,10 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QSpinBox>
+#include <QListWidget>
+#include <QCheckBox>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -62,6 +66,7 @@
 #include "backoffice/customer-satellites/historico/ui/historicocli.h"
 #include "backoffice/prescriptions/receita.h"
 #include "backoffice/prescriptions/ui/formreceitas.h"
+#include "backoffice/prescriptions/ui/configimpressaoreceita.h"
 #include "backoffice/receivables/ui/reimprimirliquidacao.h"
 #include "backoffice/customer-satellites/historico/ui/reimpressaodanfe.h"
 #include "nfe/danfe/danfe.h"
@@ -74,6 +79,7 @@
 #include "search-print/search/ui/pesqcliente.h"
 #include "search-print/search/ui/pesqproduto.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/paginas.h"
 #include "platform/qt/qtmessages.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/selections/ui/filtrofo.h"
@@ -96,6 +102,7 @@
 #include "platform/text/text.h"
 #include "records/sessao.h"
 #include "support/geometria.h"
+#include "support/trocapagina.h"
 #include "support/testdb.h"
 #include "dbtool/script.h"
 
@@ -1522,6 +1529,8 @@ TEST_F(Caminhada, DigitsTypedAfterAClickLandInTheMaskedCodeFields) {
     TFrmConfiguraTrocas configuracao(*con, "01");
     configuracao.resize(1366, 768);
     configuracao.show();
+    // The cash accounts take input while the financial abatement is on.
+    configuracao.rgAbatimento->button(1)->click();
     for (const char* nome : {"edtContaCxDev", "edtContaCxExc"}) {
         auto* campo = configuracao.findChild<QLineEdit*>(nome);
         ASSERT_NE(campo, nullptr);
@@ -1587,6 +1596,285 @@ QPointer<QTimer> QuandoAbrirTipo(const std::function<void(T*)>& f) {
     });
     vigia->start();
     return vigia;
+}
+
+// Every row of a table as text, column by column, in the order of its first column: what a screen
+// left untouched must give back the same.
+std::string Linhas(plat::db::Connection& con, const std::string& tabela) {
+    plat::db::Query q(con);
+    q.SetSQL("select * from " + tabela + " order by 1");
+    q.Open();
+    std::string r;
+    for (; !q.Eof(); q.Next()) {
+        for (int i = 0; i < q.FieldCount(); ++i)
+            r += q.Fields(i).Name() + "=" + (q.Fields(i).IsNull() ? std::string("<nulo>") : q.Fields(i).AsString()) + ";";
+        r += "\n";
+    }
+    return r;
+}
+
+// The exchange entry as the main window opens it (its menu entry: a modal screen over the main
+// window): `trabalho` runs once the screen is on view and its start-up checks have run; the screen
+// is then left, whatever `trabalho` stopped at. Answers whether it opened.
+bool TrocasDoMenu(TMenuPrin& menu, const std::function<void(TFrmLancamentoDeTrocas&)>& trabalho) {
+    bool abriu = false;
+    QPointer<QTimer> vigia = QuandoAbrirTipo<TFrmLancamentoDeTrocas>([&](TFrmLancamentoDeTrocas* t) {
+        abriu = true;
+        QApplication::processEvents();
+        t->resize(1366, 768);
+        QApplication::setActiveWindow(t);
+        QApplication::processEvents();
+        trabalho(*t);
+        if (QApplication::activeModalWidget() == t) t->close();
+    });
+    menu.findChild<QAction*>("mnFrmLancamentoDeTrocas")->trigger();
+    if (vigia) vigia->deleteLater();
+    QApplication::processEvents();
+    return abriu;
+}
+
+// Exchanges configured for items without a document (the settings' row as a shop keeps it), the
+// two return operations, a reason and a product sold by the unit.
+void ConfiguraTrocas(plat::db::Connection& con) {
+    for (const char* sql : {
+             "insert into ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS) values ('DEMO', 'MVC', 'TROCAS', '3')",
+             "insert into CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
+             " values ('700', 'TROCA COM DOCUMENTO', 'A', 'S', 'N', 'N', 'S', 'S', 'N')",
+             "insert into CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
+             " values ('701', 'TROCA SEM DOCUMENTO', 'A', 'N', 'N', 'N', 'S', 'S', 'N')",
+             "insert into PARAMTROCAS (CODEMPRESA, CODOPERDOCTOIDENT, CODOPERDOCTONAOIDENT, QTDEPADRAODOCUMENTOS,"
+             " QTDEPADRAODIASCONSULTA, PERMITEITEMSEMDOCTOORIGEM, MOVIMENTACAODEESTOQUE, EMITECOMPROVANTEDETROCA,"
+             " CONSIDERAACRESCIMO, VISUALIZAPEDIDOSFATURADOS, GERACREDITOFINALTROCA, MASCARAQUANT, MASCARAVALOR,"
+             " INFORMARVENDEDOR, ABATERFINANCEIRO, TROCAITEMPRECOPROMOCIONAL, ALTERACREDITOITEM, PERMITEREIMPRESSAO,"
+             " ALTERADATADATROCA) values ('01', '700', '701', 15, 45, 1, 0, 2, 0, 1, 2, '###0.000', '#,##0.00', 1, 0,"
+             " 1, 0, 0, 0)",
+             "insert into PERMISSAOUSUARIOTROCA (ID, USUARIO, SEMDOCUMENTODEORIGEM, TROCAPRECOPROMOCIONAL,"
+             " ALTERARCREDITODOITEM, REIMPRIMIRCOMPROVANTE, ALTERARDATADATROCA) values (1, 'DEMO', 1, 1, 0, 0, 0)",
+             "insert into TROCA_MOTIVOS (IDMOTIVO, MOTIVO) values (1, 'DEFEITO')",
+             "insert into PRODUTO (CODPROD, DESCRICAO, ATIVO, PRODBLOQUEADO, GRADE, UNIDADESAIDA, PRECO)"
+             " values ('000002', 'PARAFUSO SEXTAVADO 3/8', 'S', 'N', 0, 'UN', 0.55)",
+         })
+        con.ExecuteDirect(sql);
+}
+
+// On "Sem Documento de Origem" a product taken by Enter and its quantity typed, then a click back
+// into the code and another page asked for in every way there is: the code is checked and nothing
+// else, so the page changes with no box and the digit typed next goes into the page asked for,
+// never into the quantity or the code. The ways forward lead nowhere from the last page (no way
+// goes round): the page and the focus stay where they were and the quantity is kept.
+TEST_F(Caminhada, EveryPageKeyFromATakenProductChangesThePageAndKeepsItsQuantity) {
+    using mvtest::TrocaDePagina;
+    ConfiguraTrocas(*con);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    std::vector<std::string> vistas;
+    const bool abriu = TrocasDoMenu(menu, [&](TFrmLancamentoDeTrocas& t) {
+        QLineEdit* codigo = t.vProdutoSemOrig->edCodProd;
+        TNumEdit* quantidade = t.edtQtdeSemOrig;
+        auto clica = [&t](QWidget* w) {
+            QTest::mouseClick(t.windowHandle(), Qt::LeftButton, {}, w->mapTo(&t, w->rect().center()));
+            QApplication::processEvents();
+        };
+        for (const TrocaDePagina troca : mvtest::TodasAsTrocas()) {
+            const std::string nome = mvtest::NomeDaTroca(troca);
+            SCOPED_TRACE(nome);
+            if (!t.Modo.empty()) clica(t.btnCancelar);
+            clica(t.btnIncluir);
+            ASSERT_EQ(t.Modo, "I");
+            ASSERT_TRUE(t.tbsDocumentos->isTabVisible(1));
+            mvtest::TrocaPagina(t.tbsDocumentos, TrocaDePagina::Clique, 1);
+            ASSERT_EQ(t.tbsDocumentos->currentWidget(), t.SemDoctoOrigem);
+            clica(codigo);
+            QTest::keyClicks(codigo, "2");
+            QTest::keyClick(codigo, Qt::Key_Return);
+            ASSERT_EQ(FromQString(codigo->text()), "000002");
+            ASSERT_EQ(QApplication::focusWidget(), quantidade);
+            QTest::keyClicks(quantidade, "2");
+            clica(codigo);
+            ASSERT_EQ(QApplication::focusWidget(), codigo);
+            ASSERT_DOUBLE_EQ(quantidade->Value(), 2);
+            const QString mostrada = quantidade->text();
+            msgs->shown.clear();
+            mvtest::TrocaPagina(t.tbsDocumentos, troca, 0);
+            vistas.push_back(nome);
+            EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+            EXPECT_EQ(QApplication::activeModalWidget(), &t);
+            EXPECT_TRUE(plat::qt::PaginasEmDia(t.tbsDocumentos));
+            QWidget* foco = QApplication::focusWidget();
+            if (mvtest::ParaTras(troca) || troca == TrocaDePagina::Clique || troca == TrocaDePagina::Mnemonico) {
+                EXPECT_EQ(t.tbsDocumentos->currentWidget(), t.ComDoctoOrigem);
+                ASSERT_TRUE(foco && t.ComDoctoOrigem->isAncestorOf(foco))
+                    << (foco ? FromQString(foco->objectName()) : std::string("nenhum"));
+                QTest::keyClicks(foco, "5");
+                EXPECT_EQ(FromQString(codigo->text()), "000002");
+            } else {
+                EXPECT_EQ(t.tbsDocumentos->currentWidget(), t.SemDoctoOrigem);
+                EXPECT_EQ(foco, codigo);
+            }
+            EXPECT_DOUBLE_EQ(quantidade->Value(), 2);
+            EXPECT_EQ(quantidade->text(), mostrada);
+        }
+    });
+    EXPECT_TRUE(abriu);
+    EXPECT_EQ(vistas.size(), mvtest::TodasAsTrocas().size());
+    menu.hide();
+}
+
+// Every settings screen as the program opens it (the menu, then the button that opens it), over the
+// row a shop keeps: its fields show what is stored before the clerk acts, and Ok with nothing changed
+// leaves its tables as they were. The exchange settings come from the exchange entry's "Configurar",
+// which keeps its page without a document afterwards.
+TEST_F(Caminhada, EverySettingsScreenShowsWhatIsStoredAndOkLeavesIt) {
+    ConfiguraTrocas(*con);
+    // The prescriptions' print settings and the near-vision addition, as a shop keeps them, and a
+    // customer for the prescriptions screen to open on.
+    for (const char* sql : {"insert into PARAIMPRECEITA (SALVAPADRAO, FORMAIMPRESSAO, NUMEROCOPIAS, OPCAOIMPRESSAO)"
+                            " values ('S', '0', '1', '1')",
+                            "update or insert into PARAFAT (CONTROLESERIE) values ('N') matching (CONTROLESERIE)",
+                            "update PARAFAT set RECEITACALCULAADICIONAL = 'S'",
+                            "insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000001', 'ANA LIMA', 'S')"})
+        con->ExecuteDirect(sql);
+    // The prescriptions screen from its menu entry (the customer search first, answered with the
+    // customer), then its button `botao`; `janela` tells the settings window it opens.
+    auto receitas = [](const char* botao, std::function<bool(QWidget*)> janela) {
+        return [botao, janela](TMenuPrin& menu, const std::function<void(QDialog*)>& confere) {
+            bool abriu = false;
+            QPointer<QTimer> pesquisa = QuandoAbrirTipo<TFPesqCliente>([](TFPesqCliente* p) {
+                Digita(p->edtNomeParcial, "");
+                QTest::keyClick(p->btnOk, Qt::Key_Return);
+                if (QAbstractItemModel* m = p->dbgrdPesquisa->model(); m && m->rowCount() > 0)
+                    QTest::mouseClick(p->dbgrdPesquisa->viewport(), Qt::LeftButton, {},
+                                      p->dbgrdPesquisa->visualRect(m->index(0, 0)).center());
+                QTest::mouseClick(p->btnOk, Qt::LeftButton);
+                QApplication::processEvents();
+                if (p->isVisible()) p->reject();
+            });
+            QPointer<QTimer> tela = QuandoAbrirTipo<TFormReceitas>([&](TFormReceitas* r) {
+                QApplication::setActiveWindow(r);
+                QApplication::processEvents();
+                auto* vigia = new QTimer();
+                vigia->setInterval(0);
+                QObject::connect(vigia, &QTimer::timeout, [&, vigia] {
+                    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    if (!d || !janela(d)) return;
+                    vigia->stop();
+                    abriu = true;
+                    confere(d);
+                    if (QApplication::activeModalWidget() == d) d->reject();
+                });
+                vigia->start();
+                auto* b = r->findChild<QPushButton*>(botao);
+                EXPECT_TRUE(b && b->isEnabled()) << botao;
+                if (b && b->isEnabled()) QTest::mouseClick(b, Qt::LeftButton);
+                QApplication::processEvents();
+                delete vigia;
+                r->reject();
+            });
+            menu.findChild<QAction*>("mnReceitas")->trigger();
+            QApplication::processEvents();
+            delete pesquisa.data();
+            delete tela.data();
+            return abriu;
+        };
+    };
+    struct Configuracao {
+        const char* nome;
+        std::vector<std::string> tabelas;
+        // Opens the screen from the main window as the clerk does, runs `confere` on it and leaves it;
+        // answers whether it opened.
+        std::function<bool(TMenuPrin&, const std::function<void(QDialog*)>& confere)> abre;
+        // The fields as the stored row has them; then Ok.
+        std::function<void(QDialog*)> confere;
+    };
+    const std::vector<Configuracao> configuracoes = {
+        {"Configurações da Troca",
+         {"PARAMTROCAS", "PERMISSAOUSUARIOTROCA"},
+         [](TMenuPrin& menu, const std::function<void(QDialog*)>& confere) {
+             bool abriu = false;
+             TrocasDoMenu(menu, [&](TFrmLancamentoDeTrocas& t) {
+                 QPointer<QTimer> vigia = QuandoAbrirTipo<TFrmConfiguraTrocas>([&](TFrmConfiguraTrocas* c) {
+                     abriu = true;
+                     confere(c);
+                     if (QApplication::activeModalWidget() == c) c->reject();
+                 });
+                 ASSERT_TRUE(t.btnConfigTroca->isEnabled());
+                 QTest::mouseClick(t.btnConfigTroca, Qt::LeftButton);
+                 QApplication::processEvents();
+                 if (vigia) vigia->deleteLater();
+                 // The entry read the settings again: items without a document still allowed.
+                 EXPECT_TRUE(t.tbsDocumentos->isTabVisible(1));
+                 EXPECT_TRUE(t.btnIncluir->isEnabled());
+             });
+             return abriu;
+         },
+         [this](QDialog* d) {
+             auto* c = dynamic_cast<TFrmConfiguraTrocas*>(d);
+             ASSERT_NE(c, nullptr);
+             EXPECT_EQ(c->rgMovimentacaoEstoque->checkedId(), 0);
+             EXPECT_EQ(FromQString(c->edtTpoIdentificado->text()), "700");
+             EXPECT_EQ(FromQString(c->edtTpoNaoIdentificado->text()), "701");
+             EXPECT_EQ(c->edtQtdeDocumentos->value(), 15);
+             EXPECT_EQ(c->edtDiasConsulta->value(), 45);
+             EXPECT_EQ(c->rgEmiteComprovante->checkedId(), 2);
+             EXPECT_FALSE(c->chkConsideraAcrescimo->isChecked());
+             EXPECT_TRUE(c->chkVisualizaFaturados->isChecked());
+             EXPECT_EQ(c->rgGeraCredito->checkedId(), 2);
+             EXPECT_EQ(FromQString(c->edtMascaraQuant->text()), "###0.000");
+             EXPECT_EQ(FromQString(c->edtMascaraValor->text()), "#,##0.00");
+             EXPECT_TRUE(c->chkInformarVendedor->isChecked());
+             EXPECT_EQ(c->rgAbatimento->checkedId(), 0);
+             const bool permissoes[] = {true, true, false, false, false};
+             for (int k = 0; k < 5; ++k) {
+                 EXPECT_EQ(c->chkPermissoes[k]->isChecked(), permissoes[k]) << k;
+                 ASSERT_EQ(c->lstUsuarios[k]->count(), 1) << k;
+                 EXPECT_EQ(c->lstUsuarios[k]->item(0)->checkState() == Qt::Checked, permissoes[k]) << k;
+             }
+             msgs->shown.clear();
+             QTest::mouseClick(c->btnOk, Qt::LeftButton);
+             ASSERT_FALSE(msgs->shown.empty());
+             EXPECT_EQ(msgs->shown.back().text, "Parâmetros de troca gravados com sucesso.");
+         }},
+        {"Configuração de Impressão", {"PARAIMPRECEITA"},
+         receitas("BtConfigImp", [](QWidget* d) { return dynamic_cast<TFormConfigImpressaoReceita*>(d) != nullptr; }),
+         [this](QDialog* d) {
+             auto* c = dynamic_cast<TFormConfigImpressaoReceita*>(d);
+             ASSERT_NE(c, nullptr);
+             EXPECT_TRUE(c->cbSalvaAltPadraoNaoMostraImp->isChecked());
+             EXPECT_EQ(c->rgParcialTotal->ItemIndex(), 0);
+             EXPECT_EQ(c->RgNumCopias->ItemIndex(), 1);
+             EXPECT_EQ(c->rgMatricialGrafica->ItemIndex(), 1);
+             msgs->shown.clear();
+             QTest::mouseClick(c->btOk, Qt::LeftButton);
+             ASSERT_FALSE(msgs->shown.empty());
+             EXPECT_EQ(msgs->shown.back().text, "Registro gravado com sucesso!");
+         }},
+        {"Configuração de Receitas", {"PARAFAT"},
+         receitas("BtConfig", [](QWidget* d) { return d->objectName() == "JanelaConfiguracaoReceitas"; }),
+         [](QDialog* d) {
+             auto* adicional = d->findChild<QCheckBox*>("cbUtilizaValorAdicionalCalcGrauPerto");
+             ASSERT_NE(adicional, nullptr);
+             EXPECT_TRUE(adicional->isChecked());
+             QTest::mouseClick(d->findChild<QPushButton*>("btOkConfig"), Qt::LeftButton);
+         }},
+    };
+    for (const Configuracao& c : configuracoes) {
+        SCOPED_TRACE(c.nome);
+        std::vector<std::string> antes;
+        for (const std::string& t : c.tabelas) antes.push_back(Linhas(*con, t));
+        TMenuPrin menu;
+        InstalaModulosMirvanoCore(menu);
+        menu.resize(1366, 768);
+        menu.show();
+        QApplication::setActiveWindow(&menu);
+        QApplication::processEvents();
+        EXPECT_TRUE(c.abre(menu, c.confere));
+        for (std::size_t i = 0; i < c.tabelas.size(); ++i) EXPECT_EQ(Linhas(*con, c.tabelas[i]), antes[i]) << c.tabelas[i];
+        menu.hide();
+    }
 }
 
 // "Receitas" starts with the customer search: the clerk lists the customers, clicks the one she wants

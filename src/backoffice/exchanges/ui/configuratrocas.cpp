@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -287,6 +288,15 @@ void TFrmConfiguraTrocas::saiuComEnter(QLineEdit* edit) {
         pgcConfiguracao->setCurrentIndex(0);
         edit->setFocus();
     }
+}
+
+void TFrmConfiguraTrocas::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The row is read once, when the screen first comes on view: showing it again (the window
+    // restored) keeps what the clerk has changed.
+    if (mostrado_) return;
+    mostrado_ = true;
+    FormShow();
 }
 
 void TFrmConfiguraTrocas::FormShow() {

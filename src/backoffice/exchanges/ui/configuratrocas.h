@@ -27,7 +27,8 @@ public:
     TFrmConfiguraTrocas(plat::db::Connection& conexao, const std::string& codEmpresa, QWidget* parent = nullptr);
     ~TFrmConfiguraTrocas() override;
 
-    // Loads the row and the users into the controls.
+    // Loads the row and the users into the controls; showing the screen runs it, so the clerk sees
+    // what is stored however the screen was opened.
     void FormShow();
     void btnOkClick();
 
@@ -69,6 +70,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // A code or account left with Enter is checked; other ways of leaving check nothing.
@@ -81,5 +83,6 @@ private:
 
     TConfiguraTrocas dados_;
     bool movendo_ = false;
+    bool mostrado_ = false;
     plat::qt::LastKeyTracker* teclas_ = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/marcadores.h"
+#include "platform/qt/paginas.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "pos-records/parameters/paradivemp.h"
@@ -820,9 +821,19 @@ std::string TFrmLancamentoDeTrocas::unidadeEscolhida() const {
 
 void TFrmLancamentoDeTrocas::vProdutoSemOrigExit() {
     const std::string digitado = plat::Trim(vProdutoSemOrig->Codigo());
-    vProdutoSemOrig->FValidaProduto(false);
+    // Leaving for another page checks the code and nothing more: the product already taken keeps
+    // its grid, unit and values, no question is asked, and the focus goes to no other field of the
+    // page left; a refused code keeps the focus, and so the page.
+    const bool outraPagina = plat::qt::SaindoParaOutraPagina();
+    if (outraPagina && ProdutoSemOrigem && !digitado.empty() && StrZero(digitado, 6) == ProdutoSemOrigem->Codprod)
+        return;
+    const bool aceito = vProdutoSemOrig->FValidaProduto(false);
     const std::string codigo = plat::Trim(vProdutoSemOrig->Codigo());
-    if (!codigo.empty()) carregaProdutoSemOrigem(codigo, digitado);
+    const bool carregado = !codigo.empty() && carregaProdutoSemOrigem(codigo, digitado);
+    if (outraPagina) {
+        if ((!aceito || !carregado) && !digitado.empty()) vProdutoSemOrig->edCodProd->setFocus();
+        return;
+    }
     if (!cmbGrade->isEnabled() && !cmbUnidade->isEnabled()) verificaItemIncluido();
 }
 
@@ -917,14 +928,22 @@ bool TFrmLancamentoDeTrocas::carregaProdutoSemOrigem(const std::string& codigo, 
         }
         carregaPrecoSemOrigem();
         edtPrecoSemOrig->setEnabled(false);
+        // On the way to another page the product is taken where it is: no list drops down and the
+        // focus stays for the page change.
+        const bool outraPagina = plat::qt::SaindoParaOutraPagina();
         if (cmbGrade->isEnabled()) {
-            cmbGrade->setFocus();
-            if (selecionaGradePorCodigoBarras(digitado, ProdutoSemOrigem->Codprod)) focusNextChild();
-            else if (isVisible()) cmbGrade->showPopup();
+            if (!outraPagina) cmbGrade->setFocus();
+            if (selecionaGradePorCodigoBarras(digitado, ProdutoSemOrigem->Codprod)) {
+                if (!outraPagina) focusNextChild();
+            } else if (isVisible() && !outraPagina) {
+                cmbGrade->showPopup();
+            }
         } else if (cmbUnidade->isEnabled()) {
-            cmbUnidade->setFocus();
-            if (isVisible()) cmbUnidade->showPopup();
-        } else {
+            if (!outraPagina) {
+                cmbUnidade->setFocus();
+                if (isVisible()) cmbUnidade->showPopup();
+            }
+        } else if (!outraPagina) {
             edtQtdeSemOrig->setFocus();
         }
         return true;

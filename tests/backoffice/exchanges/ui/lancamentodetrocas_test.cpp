@@ -162,7 +162,9 @@ TEST_F(Lancamento, AShortNumberIsFoundUnderTheNewestYearThatHasIt) {
 TEST_F(Lancamento, WithoutTheSettingsTableEverythingIsDisabled) {
     con->ExecuteDirect("DROP TABLE PARAMTROCAS");
     TFrmLancamentoDeTrocas tela;
-    tela.FormShow();
+    // Shown as the program shows it: its start-up checks run once it is on view.
+    tela.show();
+    QApplication::processEvents();
     EXPECT_EQ(Mensagem(msgs), "As tabelas para a rotina de trocas ainda não foram criadas.\rExecute a rotina de "
                               "atualização de banco de dados para criá-las.");
     for (QPushButton* b : {tela.btnIncluir, tela.btnAlterar, tela.btnConsultar, tela.btnPesquisar, tela.btnOk})
@@ -172,7 +174,9 @@ TEST_F(Lancamento, WithoutTheSettingsTableEverythingIsDisabled) {
 TEST_F(Lancamento, WithoutReasonsOnlyTheReasonsButtonStaysEnabled) {
     con->ExecuteDirect("DELETE FROM TROCA_MOTIVOS");
     TFrmLancamentoDeTrocas tela;
-    tela.FormShow();
+    // Shown as the program shows it: its start-up checks run once it is on view.
+    tela.show();
+    QApplication::processEvents();
     EXPECT_NE(Mensagem(msgs).find("Todo item de troca exige a informação de um motivo cadastrado"), std::string::npos);
     EXPECT_TRUE(tela.btnMotivosTroca->isEnabled());
     for (QPushButton* b : {tela.btnIncluir, tela.btnAlterar, tela.btnConsultar, tela.btnPesquisar, tela.btnConfigTroca})

@@ -124,7 +124,8 @@ TEST_F(Motivos, AccessLevelsDecideTheModesAndTheSearchListsTheReasons) {
 
 TEST_F(Motivos, TheSettingsScreenShowsTheDefaultsAndKeepsCreditAndAbatementApart) {
     TFrmConfiguraTrocas tela(*con, "01");
-    tela.FormShow();
+    // Shown as the exchange screen shows it: the showing loads the row.
+    tela.show();
     EXPECT_EQ(tela.edtDiasConsulta->value(), 20);
     EXPECT_EQ(tela.edtQtdeDocumentos->value(), 10);
     EXPECT_EQ(tela.rgGeraCredito->checkedId(), 1);
@@ -168,7 +169,8 @@ TEST_F(Motivos, SettingsCodesAndAccountsAreCheckedWhenLeftWithEnterOrTabAndTheHe
                    "INSERT INTO PCONTAS (CONTACX, DESCRICAO, DC) VALUES ('0101001', 'DEVOLUCOES', 'D')",
                    "INSERT INTO PCONTAS (CONTACX, DESCRICAO, DC) VALUES ('0202002', 'ESTORNOS', 'C')"});
     TFrmConfiguraTrocas tela(*con, "01");
-    tela.FormShow();
+    // Shown as the exchange screen shows it: the showing loads the row.
+    tela.show();
     auto sai = [&](QLineEdit* edit, int tecla) {
         tela.Teclas()->SetKey(tecla);
         QFocusEvent saida(QEvent::FocusOut, Qt::OtherFocusReason);
