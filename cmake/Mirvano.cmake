@@ -167,10 +167,10 @@ endfunction()
 set(MV_TEST_CASES_PER_SHARD 40 CACHE STRING "GoogleTest cases run by one test process")
 
 # What each CTest entry took on a whole run (tests/costs.txt: "entry seconds", longest first). CTest
-# starts the costliest entries first: on a clean clone it has no times of its own yet, and in the
-# order the entries are declared the long screen walks came last, running alone on one core while
-# the others had finished. An entry not in the list gets the list's mean. CTest's own times of
-# earlier runs in the same build folder take over from these.
+# starts the costliest entries first: on a clean clone it has no times of its own yet and runs the
+# entries in the order they are declared, the programs' screen tests last, so a long entry started
+# late ends the run alone on one core. An entry not in the list gets the list's mean. CTest's own
+# times of earlier runs in the same build folder take over from these.
 set(_mv_cost_lines "")
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/costs.txt)
   file(STRINGS ${CMAKE_SOURCE_DIR}/tests/costs.txt _mv_cost_lines REGEX "^[^# ]+ +[0-9.]+$")
