@@ -166,6 +166,43 @@ endfunction()
 # cases, which is what most of a case's time used to be; the shards of one program run side by side.
 set(MV_TEST_CASES_PER_SHARD 40 CACHE STRING "GoogleTest cases run by one test process")
 
+# What each CTest entry took on a whole run (tests/costs.txt: "entry seconds", longest first). CTest
+# starts the costliest entries first: on a clean clone it has no times of its own yet and runs the
+# entries in the order they are declared, the programs' screen tests last, so a long entry started
+# late ends the run alone on one core. An entry not in the list gets the list's mean. CTest's own
+# times of earlier runs in the same build folder take over from these.
+set(_mv_cost_lines "")
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/costs.txt)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/costs.txt _mv_cost_lines REGEX "^[^# ]+ +[0-9.]+$")
+endif()
+set(_mv_cost_sum 0)
+set(_mv_cost_n 0)
+foreach(line IN LISTS _mv_cost_lines)
+  string(REGEX MATCH "^([^ ]+) +([0-9]+)" _ "${line}")
+  string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" key)
+  set(_mv_cost_${key} ${CMAKE_MATCH_2})
+  math(EXPR _mv_cost_sum "${_mv_cost_sum} + ${CMAKE_MATCH_2}")
+  math(EXPR _mv_cost_n "${_mv_cost_n} + 1")
+endforeach()
+set(_mv_cost_default 1)
+if(_mv_cost_n GREATER 0)
+  math(EXPR _mv_cost_default "${_mv_cost_sum} / ${_mv_cost_n} + 1")
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/costs.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/costs.txt)
+endif()
+
+# mv_test_cost(<entry>): the entry's cost from the list, in the folder that declared it (every
+# add_test outside mv_test calls it too).
+function(mv_test_cost entry)
+  string(MAKE_C_IDENTIFIER "${entry}" key)
+  if(DEFINED _mv_cost_${key})
+    set_tests_properties(${entry} PROPERTIES COST ${_mv_cost_${key}})
+  else()
+    set_tests_properties(${entry} PROPERTIES COST ${_mv_cost_default})
+  endif()
+endfunction()
+
 # Registers <name> with CTest as ceil(cases / MV_TEST_CASES_PER_SHARD) processes, GoogleTest's own
 # sharding deciding which cases each runs. The count of cases is read from the sources and only
 # balances the shards: a case added since the last configure still runs, in one of them. A failing
@@ -184,6 +221,7 @@ function(_mv_add_test_shards name)
   if(shards LESS 2)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    mv_test_cost(${name})
     return()
   endif()
   math(EXPR last "${shards} - 1")
@@ -191,6 +229,7 @@ function(_mv_add_test_shards name)
     add_test(NAME ${name}/${i} COMMAND ${name})
     set_tests_properties(${name}/${i} PROPERTIES TIMEOUT 900
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    mv_test_cost(${name}/${i})
   endforeach()
 endfunction()
 

@@ -48,6 +48,41 @@ void Check(CheckStatusWrapper& st) {
     }
 }
 
+namespace {
+
+// The first column of the first row, as a number.
+int Conta(plat::db::Connection& c, const char* sql) {
+    plat::db::Query q(c);
+    q.SetSQL(sql);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsInteger();
+}
+
+// The build's template (db/CMakeLists.txt) holds the schema of db/ as the database tool applies it,
+// made again whenever a schema file changes: copied over a new, empty database that only this
+// attachment has open, it spares the benchmark the hundred-odd schema files (seconds of every run,
+// and CI runs each benchmark once). False when there is none, it is older than a schema file, or
+// the database is not new and only ours.
+bool CopiaModelo(plat::db::Connection& c, const std::vector<fs::path>& esquemas) {
+    const fs::path modelo = fs::path(MV_BINARY_DIR) / "db" / "template.fdb";
+    std::error_code ec;
+    const auto feito = fs::last_write_time(modelo, ec);
+    if (ec) return false;
+    for (const auto& f : esquemas)
+        if (fs::last_write_time(f, ec) > feito || ec) return false;
+    const std::string banco = c.Params().database;
+    if (banco.empty() || !fs::exists(banco) || c.InTransaction()) return false;
+    if (Conta(c, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0") != 0 ||
+        Conta(c, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0") != 1)
+        return false;
+    c.Close();
+    fs::copy_file(modelo, banco, fs::copy_options::overwrite_existing);
+    c.Open();
+    return true;
+}
+
+} // namespace
+
 void CriaEsquema(plat::db::Connection& c) {
     std::vector<fs::path> base, added;
     for (const auto& e : fs::directory_iterator(fs::path(MV_SOURCE_DIR) / "db")) {
@@ -59,6 +94,7 @@ void CriaEsquema(plat::db::Connection& c) {
     std::sort(base.begin(), base.end());
     std::sort(added.begin(), added.end());
     base.insert(base.end(), added.begin(), added.end());
+    if (CopiaModelo(c, base)) return;
     for (const auto& file : base)
         for (const auto& st : mvdb::SplitScript(plat::Utf8ToCp1252(ReadAll(file))))
             if (!mvdb::IsClientCommand(st.text)) c.ExecuteDirect(st.text);
