@@ -21,7 +21,6 @@
 
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/customers/ui/vizinhos.h"
-#include "backoffice/prescriptions/ui/formreceitas.h"
 #include "backoffice/selections/ui/filtrocl.h"
 #include "core/acessos.h"
 #include "core/ui/menuprin.h"
@@ -86,15 +85,12 @@ public:
                 if (!item->isSeparator() && !item->menu())
                     Abre(plat::qt::FromQString(item->text()), [item] { item->trigger(); });
     }
-    // The windows the customer screen opens: the selection in its three modes, the prescriptions
-    // and the doctors' registry and search they open, the delivery places and the credit record of
-    // customer 000001.
+    // The windows the customer screen opens: the selection in its three modes, the prescriptions,
+    // the delivery places and the credit record of customer 000001.
     void JanelasDoCliente(plat::db::Connection& con) {
         for (int modo : {1, 2, 3})
             Abre("Selecao " + std::to_string(modo), [modo] { TSelecaoClientes::Executa()(modo, nullptr); });
         Abre("Receitas do cliente", [&con] { TFCadClie::AbreReceitasCliente()(con, "000001"); });
-        Abre("Cadastro de médicos", [] { TFormReceitas::AbreCadastroMedico()(nullptr); });
-        Abre("Pesquisa de médicos", [&con] { TFormReceitas::PesquisaMedico()(nullptr, con); });
         Abre("Locais de Entrega", [] { TSatelitesCliente::Locais()("000001", nullptr); });
         Abre("Ficha Cadastral", [] {
             TSatelitesCliente::TDadosCliente d;

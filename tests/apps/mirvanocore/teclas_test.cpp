@@ -31,6 +31,7 @@
 
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/registration/ui/cadastropadrao.h"
+#include "backoffice/prescriptions/ui/formreceitas.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/registries/ui/registrobase.h"
 #include "core/ui/menuprin.h"
@@ -294,6 +295,9 @@ TEST_F(Teclas, EveryButtonThatTakesNoFocusHasAKeyNamedInItsHint) {
         percurso.respondePesquisa = true;
         percurso.EntradasDoMenu();
         percurso.JanelasDoCliente(*con);
+        // The windows the prescriptions open: the doctors' registry and search.
+        percurso.Abre("Cadastro de médicos", [] { TFormReceitas::AbreCadastroMedico()(nullptr); });
+        percurso.Abre("Pesquisa de médicos", [this] { TFormReceitas::PesquisaMedico()(nullptr, *con); });
         // The fuel-station program's contracts and the goals the salespeople screen opens.
         percurso.Abre("FAutAbast", [] { AbreFAutAbast(); });
         percurso.Abre("TFCadComMeta", [this] {
