@@ -1,5 +1,6 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/normaliza.h"
+#include "platform/qt/telefone.h"
 
 #include <algorithm>
 
@@ -8,6 +9,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include "platform/format/format.h"
 #include "platform/qt/qttext.h"
@@ -266,9 +269,15 @@ void MaskedEdit::keyPressEvent(QKeyEvent* event) {
 void MaskedEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     if (!mask_.EditableCount()) return;
-    // The cursor goes to the first empty position, as the original's edits do.
+    // The cursor goes to the first empty position, as the original's edits do. A full field
+    // entered by Tab (or a page key, which enters as Tab does) has none: it is selected whole, as a
+    // line edit is, so the next character typed replaces the whole value, never its first one alone.
     pos_ = PrimeiraLivre();
     Show();
+    const Qt::FocusReason r = event->reason();
+    if (entry_.find(' ') == std::string::npos &&
+        (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason))
+        setSelection(0, static_cast<int>(text().size()));
 }
 
 void MaskedEdit::mousePressEvent(QMouseEvent* event) {
@@ -392,6 +401,15 @@ void Maiusculas(QLineEdit* e) {
         e->setText(m);
         e->setCursorPosition(p);
     });
+}
+
+void CampoTelefone(QLineEdit* campo, int digitos) {
+    static const QString marcas = QStringLiteral("[-()./ +]*");
+    const QRegularExpression numero(QStringLiteral("^") + marcas + QStringLiteral("(?:[0-9]") + marcas +
+                                    QStringLiteral("){0,") + QString::number(digitos) + QStringLiteral("}$"));
+    campo->setValidator(new QRegularExpressionValidator(numero, campo));
+    // Room for the marks of any way of writing a number: "+55 (11) 99999-0000" has eight.
+    campo->setMaxLength(digitos + 8);
 }
 
 } // namespace plat::qt

@@ -194,6 +194,12 @@ private:
             EmDia();
             return false;
         }
+        // A check that left the focus on the page (on the field after the one it checked) hands it
+        // to the tabs first: the page's own switch would give the new page's field the focus as the
+        // program gives it (the cursor at the start of a full field, where the next digit
+        // overwrites the first), and a field entered by a page key is entered as Tab enters it.
+        if (QWidget* f = FocoDaJanela(abas_); f && abas_->currentWidget() && abas_->currentWidget()->isAncestorOf(f))
+            abas_->tabBar()->setFocus(Qt::OtherFocusReason);
         abas_->setCurrentIndex(destino);
         EmDia();
         // The focus goes into the new page when it was on the page left, on the tabs or nowhere;

@@ -198,12 +198,16 @@ QWidget* JanelaNaVista() {
 
 MsgButton QtMessageService::Show(const MessageRequest& request) {
     QWidget* ativa = QApplication::activeWindow();
+    // The window the last box spoke for may have closed since (a list laid over the screen, a
+    // dialog the work opened): a box centred over it would open at the display's corner.
+    if (referencia_ && !referencia_->window()->isVisible()) referencia_ = nullptr;
     if (ativa && !qobject_cast<QMessageBox*>(ativa)) {
         QWidget* foco = QApplication::focusWidget();
         referencia_ = foco && foco->window() == ativa ? foco : ativa;
     } else if (referencia_) {
         ativa = referencia_->window();
-    } else if (!ativa) {
+    } else {
+        // No window active, or only a box that is closing: the window on view.
         ativa = JanelaNaVista();
     }
     std::unique_ptr<QMessageBox> box(CreateMessageBox(request, ativa));

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -41,6 +42,7 @@
 #include "backoffice/exchanges/ui/dialogostroca.h"
 #include "backoffice/suppliers/ui/importcliente.h"
 #include "backoffice/customer-satellites/ficha/ui/frmlocalentrega.h"
+#include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/exchanges/ui/consultatrocas.h"
 #include "backoffice/exchanges/ui/motivostrocas.h"
@@ -64,6 +66,7 @@
 #include "modulosmirvanocore.h"
 #include "platform/qt/qttext.h"
 #include "abretela.h"
+#include "support/trocapagina.h"
 #include "sessaodemo.h"
 
 namespace {
@@ -1146,6 +1149,211 @@ TEST_F(Enter, OkComesRightAfterTheFieldsOnEveryRegistry) {
         EXPECT_FALSE(botao) << FromQString(antes->objectName());
         Fecha(tela);
     }
+}
+
+// A stored delivery place changed by Enter alone, as the customer screen opens the places: its
+// postcode left as it was looks nothing up, no button beside a field takes the focus on the way
+// (the postcode's "..." and the name's "?" are the clerk's by click and key), "+" puts the place
+// back and the saved row holds every field as it came, the street and district the postcode's
+// table would give included.
+TEST_F(Enter, ADeliveryPlaceWalkedByEnterPastItsUnchangedPostcodeKeepsItsAddress) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000001', 'MARIA DAS DORES', 'S')");
+    con->ExecuteDirect("insert into CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) values "
+                       "('30110000', 'R', 'DA BAHIA', 'CENTRO', 'MG', 'BELO HORIZONTE')");
+    con->ExecuteDirect("insert into LOCAL_ENTREGA (ID, CODCLIENTE, DESCRICAO, CEP, ENDERECO, NUMERO, COMPLEMENTO, "
+                       "BAIRRO, ESTADO, CODCIDADE) values (7, '00000001', 'OBRA', '30110000', 'AV AFONSO PENA', "
+                       "'100', 'SALA 2', 'FUNCIONARIOS', 'MG', '31000')");
+    TSatelitesCliente::Locais()("00000001", nullptr);
+    QApplication::processEvents();
+    QPointer<TFrmLocalEntrega> tela = TFrmLocalEntrega::Instancia();
+    ASSERT_TRUE(tela);
+    QApplication::setActiveWindow(tela->window());
+    // The stored place, double-clicked in the list, comes up for change.
+    QTableView* grade = tela->grdLocaisEntrega;
+    ASSERT_EQ(grade->model()->rowCount(), 2);
+    const QPoint linha = grade->visualRect(grade->model()->index(1, 0)).center();
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, linha);
+    QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, linha);
+    QApplication::processEvents();
+    ASSERT_EQ(NomeFoco(), "edtLocalEntrega");
+    const size_t mostradas = msgs->shown.size();
+    std::string rastro;
+    for (int passo = 0; passo < 20 && NomeFoco() != "btnIncluirEntrega"; ++passo) {
+        rastro += NomeFoco() + " ";
+        if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
+            ADD_FAILURE() << "Enter parou no botão " << FromQString(b->objectName()) << ": " << rastro;
+            break;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(NomeFoco(), "btnIncluirEntrega") << rastro;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(tela->btnGravar->isEnabled()) << rastro;
+    QTest::mouseClick(tela->btnGravar, Qt::LeftButton);
+    QApplication::processEvents();
+    std::vector<std::string> avisos;
+    for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos.push_back(msgs->shown[i].text);
+    EXPECT_EQ(avisos, std::vector<std::string>{"Locais de entrega gravados com sucesso."}) << rastro;
+    EXPECT_EQ(Valor("select DESCRICAO || '|' || CEP || '|' || ENDERECO || '|' || NUMERO || '|' || COMPLEMENTO || '|' "
+                    "|| BAIRRO || '|' || ESTADO || '|' || CODCIDADE from LOCAL_ENTREGA where ID = 7"),
+              "OBRA|30110000|AV AFONSO PENA|100|SALA 2|FUNCIONARIOS|MG|31000")
+        << rastro;
+    EXPECT_EQ(Valor("select count(*) from LOCAL_ENTREGA"), "1");
+    // The look-up asked for by the key its hint names fills what the postcode knows, and leaves the
+    // number and complement typed.
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, linha);
+    QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, linha);
+    QApplication::processEvents();
+    ASSERT_EQ(NomeFoco(), "edtLocalEntrega");
+    EXPECT_TRUE(tela->btnCep->toolTip().contains("Alt+E")) << FromQString(tela->btnCep->toolTip());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(tela->edtEndereco->text() + "|" + tela->edtNumero->text() + "|" +
+                          tela->edtComplemento->text() + "|" + tela->edtBairro->text()),
+              "R. DA BAHIA|100|SALA 2|CENTRO");
+    if (tela) tela->close();
+    QApplication::processEvents();
+}
+
+// Carriers and suppliers in an alteration, the clerk in "CNPJ/CPF" on the first page: off to the
+// next page by a click and back by each way back to the first page. The field the focus comes back
+// to is entered as Tab enters it: a digit typed next replaces the whole number or nothing of it,
+// never its first digit alone (11.444.777/0001-61 never becomes 51.444.777/0001-61).
+TEST_F(Enter, BackOnTheFirstPageADigitNeverOverwritesPartOfAStoredNumber) {
+    using mvtest::TrocaDePagina;
+    con->ExecuteDirect("insert into TRANSPT (CODTRANSPT, NOME, ENDERECO, BAIRRO, ESTADO, CODCIDADE, PESSOA_FJ, CGCCPF, "
+                       "INSCEST) values ('0001', 'RAPIDO', 'RUA A', 'CENTRO', 'MG', '31000', 'J', '11444777000161', "
+                       "'ISENTO')");
+    con->ExecuteDirect("insert into FORNECE (CODFORNEC, NOME, ENDERECO, NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP, "
+                       "PESSOA_FJ, CGCCPF, INSCEST) values ('000001', 'LENTES SUL', 'RUA B', '20', 'CENTRO', 'MG', "
+                       "'31000', '30110000', 'J', '11222333000181', 'ISENTO')");
+    struct Caso {
+        const char* tela;
+        const char* codigo;
+    };
+    for (const Caso& c : {Caso{"mnTransportadoras", "CodTranspt"}, Caso{"mnFCdForne", "CodFornec"}}) {
+        for (const TrocaDePagina volta : {TrocaDePagina::Clique, TrocaDePagina::RodaAcima, TrocaDePagina::CtrlShiftTab,
+                                          TrocaDePagina::CtrlPgUp, TrocaDePagina::Mnemonico}) {
+            const std::string onde = std::string(c.tela) + " " + mvtest::NomeDaTroca(volta);
+            SCOPED_TRACE(onde);
+            QPointer<QWidget> tela = Abre(c.tela);
+            ASSERT_TRUE(tela);
+            QApplication::setActiveWindow(tela->window());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+            QApplication::processEvents();
+            ASSERT_EQ(NomeFoco(), c.codigo);
+            QTest::keyClicks(QApplication::focusWidget(), "1");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+            auto* cnpj = tela->findChild<QLineEdit*>("CGCCPF");
+            ASSERT_TRUE(cnpj);
+            ASSERT_EQ(SoLetrasEDigitos(cnpj->text()).size(), 14);
+            auto* abas = tela->findChild<QTabWidget*>();
+            ASSERT_TRUE(abas);
+            ASSERT_EQ(abas->currentIndex(), 0);
+            QTest::mouseClick(tela->window()->windowHandle(), Qt::LeftButton, {},
+                              cnpj->mapTo(tela->window(), cnpj->rect().center()));
+            QApplication::processEvents();
+            ASSERT_EQ(NomeFoco(), "CGCCPF");
+            int seguinte = 1;
+            while (seguinte < abas->count() && !(abas->isTabEnabled(seguinte) && abas->isTabVisible(seguinte))) ++seguinte;
+            ASSERT_LT(seguinte, abas->count());
+            const size_t mostradas = msgs->shown.size();
+            mvtest::TrocaPagina(abas, TrocaDePagina::Clique, seguinte);
+            std::string avisos;
+            for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos += msgs->shown[i].text + " | ";
+            ASSERT_EQ(abas->currentIndex(), seguinte) << avisos << NomeFoco();
+            if (volta == TrocaDePagina::Mnemonico && !abas->tabText(0).contains('&')) {
+                Fecha(tela);
+                continue;
+            }
+            mvtest::TrocaPagina(abas, volta, 0);
+            ASSERT_EQ(abas->currentIndex(), 0);
+            auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(campo && abas->widget(0)->isAncestorOf(campo)) << NomeFoco();
+            const QString antes = SoLetrasEDigitos(campo->text());
+            QTest::keyClicks(campo, "5");
+            QApplication::processEvents();
+            const QString depois = SoLetrasEDigitos(campo->text());
+            EXPECT_TRUE(depois == antes || depois == "5")
+                << NomeFoco() << ": " << FromQString(antes) << " -> " << FromQString(depois);
+            Fecha(tela);
+        }
+    }
+}
+
+// A mobile number of nine digits after the area code, typed as the clerk writes it into every phone
+// field of the registries (an alteration opened by F3 and the code), is stored whole, as the
+// customer screen keeps it.
+TEST_F(Enter, ANineDigitMobileIsKeptInEveryPhoneField) {
+    con->ExecuteDirect("insert into TRANSPT (CODTRANSPT, NOME, ENDERECO, BAIRRO, ESTADO, CODCIDADE, PESSOA_FJ, CGCCPF, "
+                       "INSCEST) values ('0001', 'RAPIDO', 'RUA A', 'CENTRO', 'MG', '31000', 'J', '11444777000161', "
+                       "'ISENTO')");
+    con->ExecuteDirect("insert into FORNECE (CODFORNEC, NOME, ENDERECO, NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP, "
+                       "PESSOA_FJ, CGCCPF, INSCEST) values ('000001', 'LENTES SUL', 'RUA B', '20', 'CENTRO', "
+                       "'MG', '31000', '30110000', 'J', '11222333000181', 'ISENTO')");
+    con->ExecuteDirect("insert into VENDEND (CODVENDEDOR, NOME, BAIRRO, ESTADO, CODCIDADE, CEP, CGCCPF, TIPOVENDEDOR, "
+                       "ATIVO) values ('0001', 'ANA', 'CENTRO', 'MG', '31000', '30110000', '52998224725', 'V', 'S')");
+    con->ExecuteDirect("insert into MEDICO (CODIGO, CRM, NOME, ENDERECO, CEP, BAIRRO, CODCIDADE, CODESTADO) values "
+                       "('00000001', '12345', 'JOSE', 'RUA A', '30110000', 'CENTRO', '31000', 'MG')");
+    struct Caso {
+        const char* tela;
+        const char* codigo;
+        const char* campo;
+        const char* leitura;
+    };
+    const std::vector<Caso> casos = {
+        {"mnFCdForne", "CodFornec", "Fone", "select FONE from FORNECE"},
+        {"mnFCdForne", "CodFornec", "Fax", "select FAX from FORNECE"},
+        {"mnFCdForne", "CodFornec", "Celular", "select CELULAR from FORNECE"},
+        {"mnTransportadoras", "CodTranspt", "Fone", "select FONE from TRANSPT"},
+        {"mnTransportadoras", "CodTranspt", "Fax", "select FAX from TRANSPT"},
+        {"mnVendedores", "CodVendedor", "Telefone", "select TELEFONE from VENDEND"},
+        {"TFormMedicos", "EditCodigo", "MaskEditFone", "select TELEFONE from MEDICO"},
+    };
+    for (const Caso& c : casos) {
+        const std::string onde = std::string(c.tela) + "/" + c.campo;
+        SCOPED_TRACE(onde);
+        QPointer<QWidget> tela = Abre(c.tela);
+        ASSERT_TRUE(tela);
+        QApplication::setActiveWindow(tela->window());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QApplication::processEvents();
+        ASSERT_EQ(NomeFoco(), c.codigo);
+        QTest::keyClicks(QApplication::focusWidget(), "1");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        auto* campo = tela->findChild<QLineEdit*>(c.campo);
+        ASSERT_TRUE(campo && campo->isEnabled());
+        if (auto* abas = tela->findChild<QTabWidget*>())
+            for (int i = 0; i < abas->count(); ++i)
+                if (abas->widget(i)->isAncestorOf(campo)) abas->setCurrentIndex(i);
+        QApplication::processEvents();
+        QTest::mouseClick(tela->window()->windowHandle(), Qt::LeftButton, {},
+                          campo->mapTo(tela->window(), campo->rect().center()));
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo);
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(campo, "(11) 99999-0000");
+        QApplication::processEvents();
+        QTest::mouseClick(tela->findChild<QPushButton*>("BtOk"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(SoLetrasEDigitos(ToQString(Valor(c.leitura))), "11999990000");
+        Fecha(tela);
+    }
+}
+
+// A new carrier starts at "CNPJ/CPF", before its person type gives it a mask: the letters typed
+// there are refused, the digits and the number's marks taken.
+TEST_F(Enter, ANewCarriersTaxpayerNumberTakesNoLetters) {
+    QPointer<QWidget> tela = AbreEmInclusao("mnTransportadoras");
+    ASSERT_TRUE(tela);
+    ASSERT_EQ(NomeFoco(), "CGCCPF");
+    QTest::keyClicks(QApplication::focusWidget(), "11.4A4B4/x7");
+    EXPECT_EQ(FromQString(tela->findChild<QLineEdit*>("CGCCPF")->text()), "11.444/7");
+    Fecha(tela);
 }
 
 } // namespace

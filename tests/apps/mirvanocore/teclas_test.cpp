@@ -5,16 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLayout>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -24,6 +31,7 @@
 
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/registration/ui/cadastropadrao.h"
+#include "backoffice/prescriptions/ui/formreceitas.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/registries/ui/registrobase.h"
 #include "core/ui/menuprin.h"
@@ -197,6 +205,47 @@ TEST_F(Teclas, TheMainWindowsExitAsksNothingWithoutAnOpenInclusion) {
     EXPECT_FALSE(menu->isVisible());
 }
 
+// A control a clerk types or chooses in.
+bool Campo(const QWidget* w) {
+    return w && (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+                 qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+                 qobject_cast<const QTextEdit*>(w));
+}
+
+// True when `b` stands right after a field: the control before it in its layout's row, or, on a
+// form placed by coordinates, a field whose right edge is a few pixels left of it on its line.
+bool AoLadoDeCampo(QAbstractButton* b) {
+    QWidget* pai = b->parentWidget();
+    if (!pai) return false;
+    std::function<int(QLayout*)> procura = [&](QLayout* l) -> int {
+        if (!l) return -1;
+        if (const int i = l->indexOf(b); i >= 0) {
+            if (auto* g = qobject_cast<QGridLayout*>(l)) {
+                int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+                g->getItemPosition(i, &linha, &coluna, &linhas, &colunas);
+                for (int c = coluna - 1; c >= 0; --c)
+                    if (QLayoutItem* it = g->itemAtPosition(linha, c); it && it->widget())
+                        return Campo(it->widget()) ? 1 : 0;
+                return 0;
+            }
+            QLayoutItem* antes = i > 0 ? l->itemAt(i - 1) : nullptr;
+            return qobject_cast<QBoxLayout*>(l) && antes && Campo(antes->widget()) ? 1 : 0;
+        }
+        for (int k = 0; k < l->count(); ++k)
+            if (const int r = procura(l->itemAt(k)->layout()); r >= 0) return r;
+        return -1;
+    };
+    if (const int r = procura(pai->layout()); r >= 0) return r == 1;
+    const QRect g = b->geometry();
+    for (QWidget* w : pai->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect c = w->geometry();
+        if (w != b && Campo(w) && g.left() - c.right() >= 0 && g.left() - c.right() <= 16 && c.top() < g.bottom() &&
+            g.top() < c.bottom())
+            return true;
+    }
+    return false;
+}
+
 // Every button that takes no focus, on every screen of the main window's menus (inside the main
 // window, as the program opens them): its key is named in its hint, and a shortcut of its own is
 // owned by nothing else on its screen (a shared key would only move between its owners).
@@ -209,7 +258,7 @@ TEST_F(Teclas, EveryButtonThatTakesNoFocusHasAKeyNamedInItsHint) {
         QWidget* tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
         if (!tela) return;
         for (QAbstractButton* b : tela->findChildren<QAbstractButton*>()) {
-            if (b->focusPolicy() != Qt::NoFocus || b->objectName().startsWith("qt_") || qobject_cast<QTabBar*>(b->parentWidget()) ||
+            if (b->objectName().startsWith("qt_") || qobject_cast<QTabBar*>(b->parentWidget()) ||
                 qobject_cast<QAbstractItemView*>(b->parentWidget()))
                 continue;
             // A button its screen never shows has nothing to answer (a page out of view still counts).
@@ -217,6 +266,16 @@ TEST_F(Teclas, EveryButtonThatTakesNoFocusHasAKeyNamedInItsHint) {
             for (QWidget* w = b; w && w != tela; w = w->parentWidget())
                 if (w->isHidden() && !qobject_cast<QStackedWidget*>(w->parentWidget())) escondido = true;
             if (escondido) continue;
+            // A look-up's "..." and a help's "?" beside a field are buttons beside a field whatever
+            // the screen made them: one that takes the focus is where Enter through the fields stops
+            // and presses it.
+            if (b->focusPolicy() != Qt::NoFocus) {
+                const QString texto = QString(b->text()).remove(QLatin1Char('&')).trimmed();
+                if ((texto == QLatin1String("...") || texto == QLatin1String("?")) && AoLadoDeCampo(b))
+                    sem.push_back(mvtest::Nome(tela) + "/" + FromQString(b->objectName()) + " \"" +
+                                  FromQString(b->text()) + "\": recebe o foco");
+                continue;
+            }
             ++vistos;
             const std::string nome = mvtest::Nome(tela) + "/" + FromQString(b->objectName()) + " \"" + FromQString(b->text()) + "\" " + b->metaObject()->className() + " em " + b->parentWidget()->metaObject()->className();
             const QString tecla = plat::qt::TeclaAoLado(b);
@@ -236,6 +295,9 @@ TEST_F(Teclas, EveryButtonThatTakesNoFocusHasAKeyNamedInItsHint) {
         percurso.respondePesquisa = true;
         percurso.EntradasDoMenu();
         percurso.JanelasDoCliente(*con);
+        // The windows the prescriptions open: the doctors' registry and search.
+        percurso.Abre("Cadastro de médicos", [] { TFormReceitas::AbreCadastroMedico()(nullptr); });
+        percurso.Abre("Pesquisa de médicos", [this] { TFormReceitas::PesquisaMedico()(nullptr, *con); });
         // The fuel-station program's contracts and the goals the salespeople screen opens.
         percurso.Abre("FAutAbast", [] { AbreFAutAbast(); });
         percurso.Abre("TFCadComMeta", [this] {

@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QKeySequence>
@@ -468,6 +469,12 @@ TEST_F(TelasNaTela, EveryTabbedScreenTakesEveryPageKey) {
                     temCampo = temCampo || (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) == Qt::TabFocus);
                 if (temCampo && !(foco && nova->isAncestorOf(foco)))
                     fora.push_back(onde + ": foco fora da página (" + (foco ? Nome(foco) : std::string("nenhum")) + ")");
+                // The field is entered as Tab enters it: a filled one (no blank of a mask left) is
+                // selected whole, so what is typed next replaces it, never a part of it.
+                if (auto* e = qobject_cast<QLineEdit*>(foco); e && nova->isAncestorOf(e) && !e->isReadOnly() &&
+                                                             !e->text().isEmpty() && e->inputMask().isEmpty() &&
+                                                             !e->text().contains('_') && e->selectedText() != e->text())
+                    fora.push_back(onde + ": " + Nome(e) + " entra sem o texto selecionado");
             }
         }
     };

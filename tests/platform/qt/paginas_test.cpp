@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "platform/qt/edits.h"
 #include "platform/qt/paginas.h"
 
 namespace {
@@ -287,6 +288,64 @@ TEST(GuardaPaginas, APageChangeMadeInsideAnotherLeavesHeaderAndBodyTogether) {
     t.abas->setCurrentIndex(Tela::kInicio);
     t.status->removeEventFilter(&mantem);
     EXPECT_TRUE(t.EmDia()) << t.abas->currentIndex();
+}
+
+// A screen whose check leaves the focus on the page it checked (the registries move it on to the
+// next field): back on the first page by any way, the field the focus comes back to is entered as
+// Tab enters it, so a digit typed next replaces the stored number whole, never its first digit.
+TEST(GuardaPaginas, AFieldEnteredByAPageChangeIsEnteredAsTabEntersIt) {
+    App();
+    for (const Troca troca : {Troca::RodaAcima, Troca::CtrlShiftTab, Troca::CtrlPgUp, Troca::Clique, Troca::Mnemonico}) {
+        SCOPED_TRACE(static_cast<int>(troca));
+        QWidget janela;
+        auto* abas = new QTabWidget(&janela);
+        auto* l = new QVBoxLayout(&janela);
+        l->addWidget(abas);
+        auto* primeira = new QWidget();
+        auto* cnpj = new plat::qt::MaskedEdit("99.999.999/9999-99;0;_", primeira);
+        (new QVBoxLayout(primeira))->addWidget(cnpj);
+        auto* segunda = new QWidget();
+        auto* nota = new QLineEdit(segunda);
+        (new QVBoxLayout(segunda))->addWidget(nota);
+        abas->addTab(primeira, "&Geral");
+        abas->addTab(segunda, "&Notas");
+        plat::qt::GuardaPaginas(abas, [] { return true; });
+        cnpj->SetValue("11444777000161");
+        nota->setText("NOTA");
+        janela.resize(400, 200);
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        cnpj->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(cnpj, Qt::Key_Tab, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_EQ(abas->currentIndex(), 1);
+        ASSERT_EQ(QApplication::focusWidget(), nota);
+        QTest::keyClicks(nota, "X");
+        EXPECT_EQ(nota->text(), "X");
+        QWidget* foco = QApplication::focusWidget();
+        switch (troca) {
+        case Troca::Clique:
+            QTest::mouseClick(janela.windowHandle(), Qt::LeftButton, {},
+                              abas->tabBar()->mapTo(&janela, abas->tabBar()->tabRect(0).center()));
+            break;
+        case Troca::Mnemonico: QTest::keyClick(foco, Qt::Key_G, Qt::AltModifier); break;
+        case Troca::RodaAcima: {
+            const QPointF local = abas->tabBar()->mapTo(&janela, abas->tabBar()->tabRect(1).center());
+            QWheelEvent r(local, janela.mapToGlobal(local), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(janela.windowHandle(), &r);
+            break;
+        }
+        case Troca::CtrlShiftTab: QTest::keyClick(foco, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); break;
+        default: QTest::keyClick(foco, Qt::Key_PageUp, Qt::ControlModifier); break;
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(abas->currentIndex(), 0);
+        ASSERT_EQ(QApplication::focusWidget(), cnpj);
+        QTest::keyClicks(cnpj, "5");
+        EXPECT_EQ(cnpj->Value(), "5");
+    }
 }
 
 } // namespace

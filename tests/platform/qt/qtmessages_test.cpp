@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <QApplication>
 #include <QDialog>
@@ -153,6 +154,43 @@ TEST(QtMessageServiceTest, ABoxWithNoWindowActiveOpensOverTheProgramsWindow) {
     });
     service.Show(r);
     EXPECT_EQ(pai, &trocas.principal);
+}
+
+// A box that opens after another one asked from a window that has closed since (a list laid over
+// the screen, a dialog the posting opened): with no window active, it belongs to the program's
+// window on view and opens centred over it, never over the closed window's place at the corner.
+TEST(QtMessageServiceTest, ABoxAfterAnotherFromAClosedWindowOpensOverTheProgramsWindow) {
+    App();
+    TelaNaPrincipal liquidacao("Liquidação Individual");
+    liquidacao.principal.show();
+    QWidget lista;
+    auto* linha = new QLineEdit(&lista);
+    lista.show();
+    QApplication::setActiveWindow(&lista);
+    linha->setFocus();
+    plat::qt::QtMessageService service;
+    plat::MessageRequest r;
+    r.kind = MsgKind::Information;
+    std::vector<QWidget*> pais;
+    auto responde = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            pais.push_back(box->parentWidget());
+            box->button(QMessageBox::Ok)->click();
+        });
+    };
+    r.text = "Documento escolhido.";
+    responde();
+    service.Show(r);
+    lista.hide();
+    QApplication::setActiveWindow(nullptr);
+    r.text = "Liquidação realizada com sucesso.";
+    responde();
+    service.Show(r);
+    ASSERT_EQ(pais.size(), 2u);
+    EXPECT_EQ(pais[0], &lista);
+    EXPECT_EQ(pais[1], &liquidacao.principal);
 }
 
 // A short text under a long title: the box is as wide as the window manager needs to draw the

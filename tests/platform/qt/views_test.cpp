@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 #include "platform/qt/coresdelphi.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/telefone.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/roda.h"
 #include "platform/qt/rowsetview.h"
@@ -222,6 +223,44 @@ TEST(MaskedEdit, TheCursorStartsWhereTheMaskTakesTheNextCharacter) {
     EXPECT_EQ(qt->cursorPosition(), 3);
     QTest::keyClicks(qt, "052024");
     EXPECT_EQ(FromQString(qt->text()), "12/05/2024");
+}
+
+// Entered by Tab, a full field is selected whole, as a line edit is: a digit typed next replaces
+// the whole number, never its first digit alone; one with free positions takes it at the first.
+TEST(MaskedEdit, AFullFieldEnteredByTabIsSelectedWhole) {
+    App();
+    QWidget form;
+    auto* antes = new QLineEdit(&form);
+    auto* cnpj = new MaskedEdit("99.999.999/9999-99;0;_", &form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    cnpj->SetValue("11444777000161");
+    antes->setFocus();
+    QTest::keyClick(antes, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), cnpj);
+    QTest::keyClicks(cnpj, "5");
+    EXPECT_EQ(cnpj->Value(), "5");
+    cnpj->SetValue("114");
+    antes->setFocus();
+    QTest::keyClick(antes, Qt::Key_Tab);
+    QTest::keyClicks(cnpj, "4");
+    EXPECT_EQ(cnpj->Value(), "1144");
+}
+
+// A phone field takes a number as the clerk writes it, its limit counted in digits, never letters.
+TEST(CampoTelefone, TakesANumberWithItsMarksUpToItsDigits) {
+    App();
+    QWidget form;
+    auto* fone = new QLineEdit(&form);
+    CampoTelefone(fone, 14);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    fone->setFocus();
+    QTest::keyClicks(fone, "(11) 99999-0000");
+    EXPECT_EQ(FromQString(fone->text()), "(11) 99999-0000");
+    fone->clear();
+    QTest::keyClicks(fone, "+55 (11) 9A9999-0000 12345");
+    EXPECT_EQ(FromQString(fone->text()), "+55 (11) 99999-0000 1");
 }
 
 // Home, End, the arrows and Shift with them as a line edit takes them: a digit typed after Home

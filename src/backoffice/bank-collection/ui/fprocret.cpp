@@ -32,6 +32,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
@@ -112,6 +113,8 @@ TFProcRet::TFProcRet(QWidget* parent, plat::db::Connection* conexao) : QWidget(p
     la->addWidget(Arquivo, 1);
     BtProcurar = Nomeado(new QPushButton("...", tsArquivos), "BtProcurar");
     BtProcurar->setToolTip("Procurar Arquivo de Retorno");
+    // Beside the file's name, by click and key: Enter through the fields never opens the chooser.
+    plat::qt::BotaoAoLado(BtProcurar, QKeySequence(Qt::ALT | Qt::Key_A));
     la->addWidget(BtProcurar);
     tsAPI = Nomeado(new QWidget(pgcFiltros), "tsAPI");
     auto* lp = new QHBoxLayout(tsAPI);

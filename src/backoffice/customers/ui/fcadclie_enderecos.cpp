@@ -721,8 +721,6 @@ void TFCadClie::PBuscaCepLocalEndereco(const std::string& tipo) {
             SetTexto(g.endereco, Rua(linhas[0]));
             SetTexto(g.bairro, linhas[0].bairro);
             SetTexto(g.estado, linhas[0].uf);
-            g.complemento->clear();
-            g.numero->clear();
             SetTexto(g.cidade, CodigoCidade(con_, linhas[0].cidade, linhas[0].uf));
             PValidaCidadeEndereco(tipo);
             if (linhas.size() > 1) {
@@ -739,8 +737,7 @@ void TFCadClie::PBuscaCepLocalEndereco(const std::string& tipo) {
 }
 
 void TFCadClie::OrganizaCep() {
-    edtNumero->clear();
-    edtComplemento->clear();
+    // The postcode knows street, district, state and city; the number and complement typed stay.
     const std::string cep = Cep->Value();
     if (!FBuscaCepServico("Prin")) {
         PBuscaCepLocal(cep);

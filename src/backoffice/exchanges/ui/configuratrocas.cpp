@@ -22,6 +22,7 @@
 
 #include "core/messageutil.h"
 #include "core/usorotina.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/paginas.h"
@@ -94,6 +95,10 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     form->addRow(ToQString("Documento de Origem Não Identificado"),
                  linha(edtTpoNaoIdentificado, cbTpoNaoIdentificado, "cbTpoNaoIdentificado", &btnInfoNaoIdentificado,
                        "btnInfoNaoIdentificado"));
+    // The help beside each operation is the clerk's by click and key: Enter through the settings
+    // never stops on it.
+    plat::qt::BotaoAoLado(btnInfoIdentificado, QKeySequence(Qt::ALT | Qt::Key_I));
+    plat::qt::BotaoAoLado(btnInfoNaoIdentificado, QKeySequence(Qt::ALT | Qt::Key_N));
     edtDiasConsulta = new QSpinBox(geral);
     edtDiasConsulta->setObjectName("edtDiasConsulta");
     edtDiasConsulta->setRange(-999, 9999);

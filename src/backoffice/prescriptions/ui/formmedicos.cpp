@@ -26,6 +26,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/telefone.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/qt/teclas.h"
@@ -220,7 +221,8 @@ TFormMedicos::TFormMedicos(QWidget* parent, plat::db::Connection* con) : QDialog
     MaskEditFone = new plat::qt::MaskedEdit("", this);
     MaskEditFone->setObjectName("MaskEditFone");
     MaskEditFone->setGeometry(266, 66, 130, 21);
-    MaskEditFone->setMaxLength(14);
+    // The column keeps 14 digits; the marks the clerk writes them with take no room from them.
+    plat::qt::CampoTelefone(MaskEditFone, 14);
     MaskEditFone->installEventFilter(this);
     MaskEditCEP = new plat::qt::MaskedEdit("99999-999;0;_", this);
     MaskEditCEP->setObjectName("MaskEditCEP");

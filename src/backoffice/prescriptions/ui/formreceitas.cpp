@@ -28,6 +28,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -265,6 +266,10 @@ void TFormReceitas::Monta() {
     CodCliente = edit(c, "CodCliente", 8, 62, 70, 8);
     MostraCliente = edit(c, "MostraCliente", 82, 62, 320, 0);
     BtIncluiClie = botao(c, "BtIncluiClie", "...", "Cadastro de cliente", 408, 60, 25);
+    // The registries beside the doctor and the customer are the clerk's by click and key: Enter
+    // through the prescription never opens them.
+    plat::qt::BotaoAoLado(SpeedButton1, QKeySequence(Qt::ALT | Qt::Key_M));
+    plat::qt::BotaoAoLado(BtIncluiClie, QKeySequence(Qt::ALT | Qt::Key_N));
     rotulo(c, "lbTratamento", "Tratamento", 8, 88);
     Tratamento = edit(c, "Tratamento", 8, 104, 300, 60);
     rotulo(c, "lbCor", "Cor", 316, 88);

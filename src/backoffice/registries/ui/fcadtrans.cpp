@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -25,6 +27,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/telefone.h"
 #include "platform/qt/normaliza.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -157,6 +160,8 @@ TFCadTrans::TFCadTrans(QWidget* parent, plat::db::Connection* conexao)
     CGCCPF = new plat::qt::MaskedEdit("", gerais);
     CGCCPF->setObjectName("CGCCPF");
     CGCCPF->setMaxLength(18);  // before the person type gives it a mask: a CNPJ with its marks
+    // Without a mask it still takes only a number's digits and marks, typed or pasted.
+    CGCCPF->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9./-]*"), CGCCPF));
     btnRecuperaCPFCNPJ = BotaoRegistro("btnRecuperaCPFCNPJ", "Procurar dados de CNPJ/CPF na Receita Federal", gerais);
     rotulo("lblCGCCPF", "CNPJ/CPF", linha, 0);
     g->addWidget(CGCCPF, linha, 1);
@@ -171,6 +176,7 @@ TFCadTrans::TFCadTrans(QWidget* parent, plat::db::Connection* conexao)
     ++linha;
     Fone = Edit("Fone", 16, gerais);
     Fax = Edit("Fax", 16, gerais);
+    for (QLineEdit* e : {Fone, Fax}) plat::qt::CampoTelefone(e, 20);
     rotulo("lblFone", "Telefone", linha, 0);
     g->addWidget(Fone, linha, 1);
     rotulo("lblFax", "Fax", linha, 2);

@@ -220,7 +220,6 @@ bool TFCadTrans::FBuscaCepWeb() {
         SetTexto(Bairro, plat::UpperCase(r->neighborhood));
         SetTexto(Estado, plat::UpperCase(r->state));
         Cep->SetValue(SomenteNumeros(r->cep));
-        edtNumero->clear();
         CarregaCidades(plat::UpperCase(r->state));
         plat::db::Query q(con_);
         q.SetSQL("select CODCIDADE from CIDADES where CIDADE = :PCidade and ESTADO = :PUF");

@@ -30,6 +30,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/telefone.h"
 #include "platform/qt/mascaracep.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -162,6 +163,8 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     btnCep->setToolTip(ToQString("Clique aqui p/ atualizar o endereço de acordo com o Cep digitado."));
     plat::qt::BotaoAoLado(btnCep, QKeySequence(Qt::ALT | Qt::Key_G));
     Telefone = edit("Telefone", "Telefone", 14, false);
+    // A mobile of nine digits written with its marks is longer than the form's 14 characters.
+    plat::qt::CampoTelefone(Telefone, 20);
     EMail = edit("EMail", "E-mail", 60, false);
     // The work area comes right before the commission: Enter on a filled area hands the focus to
     // the commission, so the area placed after it would send Enter round for ever.

@@ -42,6 +42,7 @@
 #include "platform/format/format.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/ordenagrid.h"
 #include "platform/qt/qttext.h"
@@ -326,6 +327,8 @@ void TFFiltroCl::CriaAbaDadosCliente() {
     MostraStatus = Lista("MostraStatus", gbSelecao);
     BtStatus = Botao("BtStatus", "...", gbSelecao);
     BtStatus->setToolTip(ToQString("Seleciona vários status"));
+    // Beside the status list, by click and key: Enter through the filters never opens the choice.
+    plat::qt::BotaoAoLado(BtStatus, QKeySequence(Qt::ALT | Qt::Key_L));
     {
         auto* h = new QWidget(gbSelecao);
         auto* hl = new QHBoxLayout(h);

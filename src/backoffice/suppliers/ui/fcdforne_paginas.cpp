@@ -32,6 +32,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/telefone.h"
 #include "platform/qt/mascaracep.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -269,6 +270,8 @@ QWidget* TFCdForne::MontaDados() {
     Fone = Edit("Fone", 14, p);
     Fax = Edit("Fax", 14, p);
     Celular = Edit("Celular", 14, p);
+    // A mobile of nine digits written with its marks is longer than the form's 14 characters.
+    for (QLineEdit* e : {Fone, Fax, Celular}) plat::qt::CampoTelefone(e, 20);
     rotulo("Cep", l, 0);
     g->addWidget(Cep, l, 1);
     g->addWidget(btnAtualizaEndereco, l, 2);

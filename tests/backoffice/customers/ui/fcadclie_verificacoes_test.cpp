@@ -431,23 +431,32 @@ TEST_F(Verificacoes, PostcodeButtonsRefreshAFilledAddressFromAChangedPostcode) {
     tela->Cep->SetValue("01001000");
     QTest::keyClick(tela->Cep, Qt::Key_Return);
     EXPECT_EQ(T(tela->Endereco), "RUA. DOS GUAJAJARAS");
+    // The look-up fills what the postcode knows; the number and complement typed stay.
+    tela->edtNumero->setText("10");
+    tela->edtComplemento->setText("SALA 2");
     QTest::mouseClick(botoes["btCep"], Qt::LeftButton);
     EXPECT_EQ(T(tela->Endereco), "PRACA. DA SE");
     EXPECT_EQ(T(tela->Bairro), "SE");
     EXPECT_EQ(T(tela->Estado), "SP");
     EXPECT_EQ(T(tela->CodCidade), "00020");
+    EXPECT_EQ(T(tela->edtNumero), "10");
+    EXPECT_EQ(T(tela->edtComplemento), "SALA 2");
     // Billing and delivery: a typed street and a changed postcode, refreshed by their buttons.
-    tela->edtNumero->setText("10");
     tela->PageCliente->setCurrentWidget(tela->CobEnt);
-    for (auto [cep, rua, botao] : {std::tuple{tela->CepCob, tela->EnderecoCob, "btCepCob"},
-                                   std::tuple{tela->CepEnt, tela->EnderecoEnt, "btCepEnt"}}) {
+    for (auto [cep, rua, numero, complemento, botao] :
+         {std::tuple{tela->CepCob, tela->EnderecoCob, tela->edtNumeroCob, tela->edtComplementoCob, "btCepCob"},
+          std::tuple{tela->CepEnt, tela->EnderecoEnt, tela->edtNumeroEnt, tela->edtComplementoEnt, "btCepEnt"}}) {
         rua->setText("RUA DIGITADA");
+        numero->setText("20");
+        complemento->setText("LOJA 3");
         cep->setText("01001000");
         cep->setFocus();
         cep->clear();
         QTest::keyClicks(cep, "30110000");
         QTest::mouseClick(botoes[botao], Qt::LeftButton);
         EXPECT_EQ(T(rua), "RUA. DOS GUAJAJARAS") << botao;
+        EXPECT_EQ(T(numero), "20") << botao;
+        EXPECT_EQ(T(complemento), "LOJA 3") << botao;
     }
     EXPECT_EQ(T(tela->EstadoCob), "MG");
     EXPECT_EQ(T(tela->CodCidadeCob), "00001");

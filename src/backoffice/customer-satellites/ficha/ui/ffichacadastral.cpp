@@ -38,6 +38,7 @@
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/telefone.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/qt/paginas.h"
@@ -301,6 +302,8 @@ void TFFichaCadastral::MontaPagina(QWidget* pagina, int numero) {
             auto* e = new QLineEdit(pagina);
             if (c.tamanho > 0) e->setMaxLength(c.tamanho);
             if (c.tipo == Tipo::Valor) e->setToolTip(ToQString("(9999,99)"));
+            // A phone's column keeps its digits: the marks written with them take no room from them.
+            if (c.tipo == Tipo::Fone) plat::qt::CampoTelefone(e, 20);
             w = e;
             break;
         }

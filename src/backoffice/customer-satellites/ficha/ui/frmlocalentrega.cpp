@@ -18,6 +18,7 @@
 #include "core/inicio.h"
 #include "core/usorotina.h"
 #include "core/validacoes.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/enterbotao.h"
 #include "platform/qt/teclas.h"
 #include "platform/data/rowset.h"
@@ -120,6 +121,10 @@ TFrmLocalEntrega::TFrmLocalEntrega(QWidget* parent)
     lblEmAlteracao->setVisible(false);
     for (QWidget* w : std::initializer_list<QWidget*>{btnInfo, btnIncluirEntrega, btnLimparEntrega, lblEmAlteracao})
         linhaBotoes->addWidget(w);
+    // The postcode's look-up and the name's help are the clerk's by click and key: Enter through a
+    // place never stops on them (it would look the address up again over the one kept).
+    plat::qt::BotaoAoLado(btnCep, QKeySequence(Qt::ALT | Qt::Key_E));
+    plat::qt::BotaoAoLado(btnInfo, QKeySequence(Qt::ALT | Qt::Key_J));
     raiz->addLayout(linhaBotoes);
     TLocalEntregaController::CriaTabelaLocais(*locais_);
     grdLocaisEntrega = new QTableView(this);
@@ -379,8 +384,7 @@ void TFrmLocalEntrega::PPreencheEnderecoCep() {
             }
     }
     edtEndereco->setText(ToQString(plat::UpperCase(rua)));
-    edtNumero->clear();
-    edtComplemento->clear();
+    // The postcode knows the street, never the number or complement the clerk typed.
     if (!plat::Trim(rua).empty()) edtNumero->setFocus();
 }
 
