@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
 
         danfe::TDanfeNFe loader(c);
         int paginas = 0;
-        // The direct way paints the pages our last round laid out: ours runs first while warming up.
+        // The direct way paints the pages our last round laid out: ours runs first in the first round.
         const bench::Corrida corrida = bench::Corre(
             kRodadas,
             [&] {
@@ -166,8 +166,7 @@ int main(int argc, char** argv) {
                 const auto t = std::chrono::steady_clock::now();
                 PintaDireto(loader.Paginas, (dir / "direto.pdf").string());
                 return Segundos(t);
-            },
-            nullptr, 1);
+            });
         {
             // Where our time goes: binding, preparation, drawing, painting.
             auto t = std::chrono::steady_clock::now();

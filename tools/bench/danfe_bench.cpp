@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
 
         // A message would stop a till; here it ends the benchmark with its text.
         plat::ScopedRecordingMessages mensagens;
-        // The direct way paints the list our last round prepared: ours runs first while warming up.
+        // The direct way paints the list our last round prepared: ours runs first in the first round.
         const bench::Corrida corrida = bench::Corre(
             kRodadas,
             [&] {
@@ -185,8 +185,7 @@ int main(int argc, char** argv) {
                 const auto t = std::chrono::steady_clock::now();
                 PintaDireto(ultima, (dir / "direto.pdf").string());
                 return bench::Seconds(t);
-            },
-            nullptr, 1);
+            });
         if (!fs::exists(dir / "DANFE_NFCE00000123_01.pdf") || ultima.items.empty())
             throw std::runtime_error("no DANFE was written");
         std::printf("DANFE NFC-e de %d itens, %zu elementos, %d pagina(s)\n", kItens, ultima.items.size(),

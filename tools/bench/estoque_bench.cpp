@@ -230,10 +230,10 @@ int main() {
             }
             Direto direto(path);
             direto.Prepara();
-            // The direct way works on the reservation our first round made: ours runs first while warming up.
+            // The direct way works on the reservation our first round made: ours runs first in the first round.
             corrida = bench::Corre(
                 kRodadas, [&] { return Nossa(c, venda); },
-                [&] { return direto.Rodada(venda.vReservasC->Codreserva); }, "estoque-reserva", 1);
+                [&] { return direto.Rodada(venda.vReservasC->Codreserva); }, "estoque-reserva");
             TEstoqueBO::ResetInstance();
             TParametrosBO::ResetInstance();
             TSessao::ResetInstance();
