@@ -31,7 +31,7 @@ const int kTitulos = bench::Curto() ? 2000 : 200000;
 const int kPagos = bench::Curto() ? 400 : 4000;
 const int kEntradas = bench::Curto() ? 50 : 500;
 const int kSemTitulo = bench::Curto() ? 50 : 500;
-const int kRodadas = bench::Rodadas(7);
+const int kRodadas = bench::Rodadas(15);
 
 std::string Doc(int i) {
     char b[16];

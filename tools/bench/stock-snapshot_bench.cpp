@@ -41,7 +41,7 @@ using bench::Comando;
 using bench::Seconds;
 
 const int kProdutos = bench::Medida(20000, 1000);
-const int kRodadas = bench::Rodadas(7);
+const int kRodadas = bench::Rodadas(15);
 
 class Dispositivo : public TJixImp {
 public:
