@@ -40,7 +40,7 @@ using bench::Seconds;
 
 const int kDias = bench::Medida(30, 2);
 const int kCuponsDia = bench::Medida(1000, 50);
-const int kRodadas = bench::Rodadas(3);
+const int kRodadas = bench::Rodadas(7);
 
 class Dispositivo : public TJixImp {
 public:
@@ -182,17 +182,13 @@ int main() {
         auto dm = std::make_unique<TDmFireBird>(parametros);
 
         Direto direto(path);
-        double melhorNossa = 1e9, melhorDireta = 1e9;
         int nossas = 0, diretas = 0;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            melhorNossa = std::min(melhorNossa, Nossa(*dm, nossas));
-            melhorDireta = std::min(melhorDireta, direto.Rodada(diretas));
-            std::printf("round %d: BuscaDadosAnexoVI %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
-        }
+        const bench::Corrida c = bench::Corre(
+            kRodadas, [&] { return Nossa(*dm, nossas); }, [&] { return direto.Rodada(diretas); }, "anexovi");
         if (nossas != diretas) throw std::runtime_error("row counts differ");
-        std::printf("anexovi: %d rows, %.0f rows/s, direct %.0f rows/s (best of %d)\n", nossas, nossas / melhorNossa,
-                    diretas / melhorDireta, kRodadas);
-        std::printf("anexovi ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("anexovi: %d rows, BuscaDadosAnexoVI\n", nossas);
+        bench::ImprimeTempos("anexovi", c);
+        bench::ImprimeRazao("anexovi", c);
         dm.reset();
         DefineEmpresaPdv(nullptr);
         DefineControlePDV(nullptr);

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDias = 365;
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(9);
 
 double Segundos(std::chrono::steady_clock::time_point desde) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
@@ -79,23 +79,29 @@ int main() {
     const std::string fiscais = (pasta / "Arquivos Fiscais").string() + "/";
     fs::create_directories(fiscais);
 
-    double nosso = 1e9, direto = 1e9;
-    for (int r = 0; r < kRodadas; ++r) {
-        Reinicia(*lib);
-        auto t = std::chrono::steady_clock::now();
-        if (!ecf.geraRegistrosCAT52(inicial, plat::IncDay(inicial, kDias - 1))) {
-            std::fprintf(stderr, "bematech-cat52: the driver failed\n");
-            return 1;
-        }
-        nosso = std::min(nosso, Segundos(t));
-        Reinicia(*lib);
-        t = std::chrono::steady_clock::now();
-        Direto(*lib, fiscais, inicial);
-        direto = std::min(direto, Segundos(t));
-    }
+    bool falhou = false;
+    const bench::Corrida c = bench::Corre(
+        kRodadas,
+        [&] {
+            Reinicia(*lib);
+            const auto t = std::chrono::steady_clock::now();
+            if (!ecf.geraRegistrosCAT52(inicial, plat::IncDay(inicial, kDias - 1))) falhou = true;
+            return Segundos(t);
+        },
+        [&] {
+            Reinicia(*lib);
+            const auto t = std::chrono::steady_clock::now();
+            Direto(*lib, fiscais, inicial);
+            return Segundos(t);
+        });
     std::error_code ec;
     fs::remove_all(pasta, ec);
-    std::printf("driver %.4f s, direct %.4f s for %d days\n", nosso, direto, kDias);
-    std::printf("bematech-cat52 ratio %.2f\n", nosso / direto);
+    if (falhou) {
+        std::fprintf(stderr, "bematech-cat52: the driver failed\n");
+        return 1;
+    }
+    std::printf("bematech-cat52: %d days\n", kDias);
+    bench::ImprimeTempos("bematech-cat52", c);
+    bench::ImprimeRazao("bematech-cat52", c);
     return 0;
 }

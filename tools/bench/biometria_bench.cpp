@@ -32,7 +32,7 @@ using bench::Check;
 using bench::Seconds;
 
 const int kClientes = bench::Medida(20000, 1000);
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(7);
 const char* kSql =
     "SELECT CODCLIENTE, NOME, DIGITAL1, DIGITAL2, DIGITAL3 FROM CLIENTE "
     "WHERE DIGITAL1 <> \"\" AND DIGITAL2 <> \"\" AND DIGITAL3 <> \"\" ORDER BY NOME";
@@ -140,26 +140,21 @@ int main() {
         const std::string dedo = "ZK1-" + bench::Codigo(kClientes) + std::string(480, static_cast<char>('A' + kClientes % 26));
         const TDigitais lida{dedo, dedo, dedo};
         Direto direto(path);
-        double melhorNossa = 1e9, melhorDireta = 1e9;
         std::string nossa, direta;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            emu->Function<FnTexto>("emu_reset")("{\"active\":true,\"journal\":false}");
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(c, leitor, lida, nossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(lida.Digital1, direta));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(lida.Digital1, direta));
-                melhorNossa = std::min(melhorNossa, Nossa(c, leitor, lida, nossa));
-            }
-            std::printf("round %d: driver %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
-        }
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                emu->Function<FnTexto>("emu_reset")("{\"active\":true,\"journal\":false}");
+                return Nossa(c, leitor, lida, nossa);
+            },
+            [&] { return direto.Rodada(lida.Digital1, direta); }, "biometria");
         if (nossa != bench::Codigo(kClientes) || direta != nossa) {
             std::fprintf(stderr, "bench_biometria: identified \"%s\" and \"%s\"\n", nossa.c_str(), direta.c_str());
             rc = 1;
         }
-        std::printf("biometria: %d customers loaded and the last identified in %.3f s, direct %.3f s (best of %d)\n",
-                    kClientes, melhorNossa, melhorDireta, kRodadas);
-        std::printf("biometria ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("biometria: %d customers loaded and the last identified\n", kClientes);
+        bench::ImprimeTempos("biometria", corrida);
+        bench::ImprimeRazao("biometria", corrida);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_biometria: %s\n", e.what());
         rc = 1;

@@ -40,7 +40,7 @@ using bench::Seconds;
 
 constexpr int kLinhas = 200;
 constexpr int kCupons = 20;  // coupons apportioned per round
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(9);
 
 class Dispositivo : public TJixImp {
 public:
@@ -167,20 +167,13 @@ int main() {
         tra->commit(&direto.st);
         Check(direto.st);
 
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(c, d, produtos, parametros, controle));
-                melhorDireta = std::min(melhorDireta, direto.Rodada());
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada());
-                melhorNossa = std::min(melhorNossa, Nossa(c, d, produtos, parametros, controle));
-            }
-            std::printf("round %d: GravaRateioCupom %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
-        }
-        std::printf("cupombo: %.1f coupons/s, direct %.1f coupons/s (%d lines, total shares %.2f, best of %d)\n",
-                    kCupons / melhorNossa, kCupons / melhorDireta, kLinhas, soma, kRodadas);
-        std::printf("cupombo ratio %.2f\n", melhorDireta / melhorNossa);
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas, [&] { return Nossa(c, d, produtos, parametros, controle); }, [&] { return direto.Rodada(); },
+            "cupombo");
+        std::printf("cupombo: %.1f coupons/s, direct %.1f coupons/s (%d lines, total shares %.2f)\n",
+                    kCupons / corrida.nossa.Mediana(), kCupons / corrida.direta.Mediana(), kLinhas, soma);
+        bench::ImprimeTempos("cupombo", corrida);
+        bench::ImprimeRazao("cupombo", corrida, true);
         d.Encerramento = nullptr;
         DefineImpressoraFiscal(nullptr);
         DefineParamsEcf(nullptr);

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kItens = 990;
-const int kRodadas = bench::Rodadas(3);
+const int kRodadas = bench::Rodadas(7);
 
 std::string E(const char* tag, const std::string& v) { return std::string("<") + tag + ">" + v + "</" + tag + ">"; }
 
@@ -151,17 +151,22 @@ int main(int argc, char** argv) {
         std::ofstream(xml) << Documento();
 
         danfe::TDanfeNFe loader(c);
-        double nossa = 1e9, direta = 1e9;
         int paginas = 0;
-        for (int r = 0; r < kRodadas; ++r) {
-            auto t = std::chrono::steady_clock::now();
-            loader.CarregarDadosDanfe(xml, "01", "00001234", "1", true, false, false, 1);
-            nossa = std::min(nossa, Segundos(t));
-            paginas = loader.Paginas.PageCount();
-            t = std::chrono::steady_clock::now();
-            PintaDireto(loader.Paginas, (dir / "direto.pdf").string());
-            direta = std::min(direta, Segundos(t));
-        }
+        // The direct way paints the pages our last round laid out: ours runs first in the first round.
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                const auto t = std::chrono::steady_clock::now();
+                loader.CarregarDadosDanfe(xml, "01", "00001234", "1", true, false, false, 1);
+                const double s = Segundos(t);
+                paginas = loader.Paginas.PageCount();
+                return s;
+            },
+            [&] {
+                const auto t = std::chrono::steady_clock::now();
+                PintaDireto(loader.Paginas, (dir / "direto.pdf").string());
+                return Segundos(t);
+            });
         {
             // Where our time goes: binding, preparation, drawing, painting.
             auto t = std::chrono::steady_clock::now();
@@ -181,8 +186,10 @@ int main(int argc, char** argv) {
             std::printf("ligação %.3f s, dados %.3f s, desenho %.3f s, pintura %.3f s\n", carga, prepara, desenha, pinta);
         }
         std::printf("DANFE de %d itens, %d páginas (%s)\n", kItens, paginas, danfe::UltimoLayout().c_str());
-        std::printf("carga e PDF pelo DANFE: %.3f s; mesmos textos direto no QPdfWriter: %.3f s\n", nossa, direta);
-        std::printf("danfe-nfe ratio %.2f\n", nossa / direta);
+        std::printf("carga e PDF pelo DANFE: %.3f s; mesmos textos direto no QPdfWriter: %.3f s\n",
+                    corrida.nossa.Mediana(), corrida.direta.Mediana());
+        bench::ImprimeTempos("danfe-nfe", corrida);
+        bench::ImprimeRazao("danfe-nfe", corrida);
         danfe::DefineSaida(nullptr);
         TConexao::ResetInstance();
         TParametrosBO::ResetInstance();

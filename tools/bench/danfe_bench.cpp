@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kItens = 100;
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(7);
 
 std::string E(const char* tag, const std::string& v) { return std::string("<") + tag + ">" + v + "</" + tag + ">"; }
 
@@ -170,24 +170,30 @@ int main(int argc, char** argv) {
 
         // A message would stop a till; here it ends the benchmark with its text.
         plat::ScopedRecordingMessages mensagens;
-        double nossa = 1e9, direta = 1e9;
-        for (int r = 0; r < kRodadas; ++r) {
-            auto t = std::chrono::steady_clock::now();
-            nfce.imprimeDanfe(c, "01", "00000123", "1", "1000123", false, false, false, false, false);
-            nossa = std::min(nossa, bench::Seconds(t));
-            if (!mensagens->shown.empty()) throw std::runtime_error(mensagens->shown.front().text);
-            if (ultima.PageCount() == 0) throw std::runtime_error("no DANFE was written");
-            t = std::chrono::steady_clock::now();
-            PintaDireto(ultima, (dir / "direto.pdf").string());
-            direta = std::min(direta, bench::Seconds(t));
-        }
+        // The direct way paints the list our last round prepared: ours runs first in the first round.
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                const auto t = std::chrono::steady_clock::now();
+                nfce.imprimeDanfe(c, "01", "00000123", "1", "1000123", false, false, false, false, false);
+                const double s = bench::Seconds(t);
+                if (!mensagens->shown.empty()) throw std::runtime_error(mensagens->shown.front().text);
+                if (ultima.PageCount() == 0) throw std::runtime_error("no DANFE was written");
+                return s;
+            },
+            [&] {
+                const auto t = std::chrono::steady_clock::now();
+                PintaDireto(ultima, (dir / "direto.pdf").string());
+                return bench::Seconds(t);
+            });
         if (!fs::exists(dir / "DANFE_NFCE00000123_01.pdf") || ultima.items.empty())
             throw std::runtime_error("no DANFE was written");
         std::printf("DANFE NFC-e de %d itens, %zu elementos, %d pagina(s)\n", kItens, ultima.items.size(),
                     ultima.PageCount());
         std::printf("XML, carga e PDF pela impressao do DANFE: %.3f s; mesmos textos direto no QPdfWriter: %.3f s\n",
-                    nossa, direta);
-        std::printf("danfe ratio %.2f\n", direta / nossa);
+                    corrida.nossa.Mediana(), corrida.direta.Mediana());
+        bench::ImprimeTempos("danfe", corrida);
+        bench::ImprimeRazao("danfe", corrida, true);
         SaidaRelatoriosNFCe() = {};
         TdmDANFE::Libera();
         DefineParamsEcf(nullptr);

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const int kCoos = bench::Medida(10000, 40);
-const int kRodadas = bench::Rodadas(3);
+const int kRodadas = bench::Rodadas(7);
 // The 10,000 COOs go in blocks, the driver's and the direct block one after the other, so that a
 // change of the machine's load hits both alike.
 const int kBloco = bench::Medida(500, 20);
@@ -95,8 +95,10 @@ int main() {
     const std::string diretos = (pasta / "diretos").string() + "/";
     fs::create_directories(diretos);
 
-    double nosso = 1e9, direto = 1e9;
-    for (int r = 0; r < kRodadas; ++r) {
+    // Each round both ways block by block, one after the other; the first round warms both up.
+    bench::Corrida corrida;
+    corrida.aquecidas = bench::Aquecimento();
+    for (int r = -corrida.aquecidas; r < kRodadas; ++r) {
         Reinicia(*lib);
         double n = 0, d = 0;
         for (int bloco = 1; bloco <= kCoos; bloco += kBloco) {
@@ -110,8 +112,7 @@ int main() {
             Direto(*gerador, diretos, bloco, fim);
             d += Processador() - t;
         }
-        nosso = std::min(nosso, n);
-        direto = std::min(direto, d);
+        if (r >= 0) corrida.Adiciona(n, d);
     }
     const bool assinado = plat::ReadFileBytes(fiscais + "Arq.MFD_COO000001.txt").find("EAD") != std::string::npos;
     std::error_code ec;
@@ -120,7 +121,8 @@ int main() {
         std::fprintf(stderr, "dataregis-mfd: the files were not signed\n");
         return 1;
     }
-    std::printf("driver %.4f s, direct %.4f s of processor time for %d COOs\n", nosso, direto, kCoos);
-    std::printf("dataregis-mfd ratio %.2f\n", nosso / direto);
+    std::printf("dataregis-mfd: processor time for %d COOs\n", kCoos);
+    bench::ImprimeTempos("dataregis-mfd", corrida);
+    bench::ImprimeRazao("dataregis-mfd", corrida);
     return 0;
 }

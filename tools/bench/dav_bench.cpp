@@ -43,7 +43,7 @@ using bench::Codigo;
 using bench::Seconds;
 
 constexpr int kItens = 300;
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(7);
 constexpr int kCancelado = 150;  // the item cancelled before the second recording
 
 std::unique_ptr<TVenda> NovaVenda(std::shared_ptr<TDav> escritor) {
@@ -218,7 +218,7 @@ int main() {
     plat::db::Connection::CreateDatabase(params, 8192, false);
     int rc = 0;
     try {
-        double melhorNossa = 1e9;
+        bench::Corrida corrida;
         {
             plat::db::Connection c(params);
             bench::CriaEsquema(c);
@@ -235,24 +235,20 @@ int main() {
             usuario->Usuario = "MARIA";
             TSessao::getInstancia().setUsuarioLogado(std::move(usuario));
             TParametrosBO::getInstancia(&c);
-            for (int rodada = 1; rodada <= kRodadas; ++rodada) melhorNossa = std::min(melhorNossa, Nossa(c));
+            Direto direto(path);
+            direto.Prepara();
+            int rodadaDireta = 0;
+            corrida = bench::Corre(
+                kRodadas, [&] { return Nossa(c); }, [&] { return direto.Rodada(++rodadaDireta); }, "dav-gravar");
             TEstoqueBO::ResetInstance();
             TItemBO::ResetInstance();
             TParametrosBO::ResetInstance();
             TSessao::ResetInstance();
             TConexao::getInstancia().setConexao(nullptr);
         }
-        double melhorDireta = 1e9;
-        {
-            Direto direto(path);
-            direto.Prepara();
-            for (int rodada = 1; rodada <= kRodadas; ++rodada)
-                melhorDireta = std::min(melhorDireta, direto.Rodada(rodada));
-        }
-        std::printf("dav-gravar: %.3f s, direct %.3f s (%d items recorded, one cancelled and recorded again; best "
-                    "of %d)\n",
-                    melhorNossa, melhorDireta, kItens, kRodadas);
-        std::printf("dav-gravar ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("dav-gravar: %d items recorded, one cancelled and recorded again\n", kItens);
+        bench::ImprimeTempos("dav-gravar", corrida);
+        bench::ImprimeRazao("dav-gravar", corrida);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_dav: %s\n", e.what());
         rc = 1;

@@ -26,7 +26,7 @@ using plat::db::Query;
 namespace {
 
 const int kRows = bench::Medida(100000, 5000);
-const int kRounds = bench::Rodadas(5);
+const int kRounds = bench::Rodadas(7);
 
 const char* kUpsert =
     "UPDATE OR INSERT INTO BENCH (ID, NOME, VALOR, QTD, DATA, CODIGO) "
@@ -238,36 +238,33 @@ int main() {
         // Fill the table once so that every measured round updates the same rows.
         direct.Upsert(0);
 
-        double bestOursUp = 1e9, bestDirectUp = 1e9, bestOursRead = 1e9, bestDirectRead = 1e9;
+        // Each round's values differ from the last's, so that every round updates every row.
+        int roundOurs = 0, roundDirect = 0;
+        const bench::Corrida upsert = bench::Corre(
+            kRounds, [&] { return OursUpsert(c, ++roundOurs); }, [&] { return direct.Upsert(++roundDirect); },
+            "db-upsert");
         double sumOurs = 0, sumDirect = 0;
-        for (int round = 1; round <= kRounds; ++round) {
-            // Alternate which goes first so that neither always meets the other's garbage.
-            if (round % 2) {
-                bestOursUp = std::min(bestOursUp, OursUpsert(c, round));
-                bestDirectUp = std::min(bestDirectUp, direct.Upsert(round));
-            } else {
-                bestDirectUp = std::min(bestDirectUp, direct.Upsert(round));
-                bestOursUp = std::min(bestOursUp, OursUpsert(c, round));
-            }
-            sumOurs = sumDirect = 0;
-            if (round % 2) {
-                bestOursRead = std::min(bestOursRead, OursRead(c, sumOurs));
-                bestDirectRead = std::min(bestDirectRead, direct.Read(sumDirect));
-            } else {
-                bestDirectRead = std::min(bestDirectRead, direct.Read(sumDirect));
-                bestOursRead = std::min(bestOursRead, OursRead(c, sumOurs));
-            }
-            std::printf("round %d: upsert layer %.3f s, direct %.3f s; read layer %.3f s, direct %.3f s\n", round,
-                        bestOursUp, bestDirectUp, bestOursRead, bestDirectRead);
-            if (std::abs(sumOurs - sumDirect) > 1e-6 * std::abs(sumDirect))
-                std::printf("  checksums differ: %.6f against %.6f\n", sumOurs, sumDirect);
-        }
-        std::printf("db upsert: layer %.0f rows/s, direct %.0f rows/s (%d rows, best of %d)\n", kRows / bestOursUp,
-                    kRows / bestDirectUp, kRows, kRounds);
-        std::printf("db read: layer %.0f rows/s, direct %.0f rows/s (%d rows, best of %d)\n", kRows / bestOursRead,
-                    kRows / bestDirectRead, kRows, kRounds);
-        std::printf("db-upsert ratio %.2f\n", bestDirectUp / bestOursUp);
-        std::printf("db-read ratio %.2f\n", bestDirectRead / bestOursRead);
+        const bench::Corrida read = bench::Corre(
+            kRounds,
+            [&] {
+                sumOurs = 0;
+                return OursRead(c, sumOurs);
+            },
+            [&] {
+                sumDirect = 0;
+                return direct.Read(sumDirect);
+            },
+            "db-read");
+        if (std::abs(sumOurs - sumDirect) > 1e-6 * std::abs(sumDirect))
+            std::printf("  checksums differ: %.6f against %.6f\n", sumOurs, sumDirect);
+        std::printf("db upsert: layer %.0f rows/s, direct %.0f rows/s (%d rows)\n", kRows / upsert.nossa.Mediana(),
+                    kRows / upsert.direta.Mediana(), kRows);
+        std::printf("db read: layer %.0f rows/s, direct %.0f rows/s (%d rows)\n", kRows / read.nossa.Mediana(),
+                    kRows / read.direta.Mediana(), kRows);
+        bench::ImprimeTempos("db-upsert", upsert);
+        bench::ImprimeTempos("db-read", read);
+        bench::ImprimeRazao("db-upsert", upsert, true);
+        bench::ImprimeRazao("db-read", read, true);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_db: %s\n", e.what());
         rc = 1;

@@ -196,8 +196,7 @@ int main() {
     plat::db::Connection::CreateDatabase(params, 8192, false);
     int rc = 0;
     try {
-        int codReserva = 0;
-        double melhorNossa = 1e9;
+        bench::Corrida corrida;
         {
             plat::db::Connection c(params);
             CriaEsquema(c);
@@ -229,23 +228,21 @@ int main() {
                 item->SetProduto(std::move(produto));
                 venda.adicionarItem(std::move(item));
             }
-            for (int rodada = 1; rodada <= kRodadas; ++rodada) melhorNossa = std::min(melhorNossa, Nossa(c, venda));
-            codReserva = venda.vReservasC->Codreserva;
+            Direto direto(path);
+            direto.Prepara();
+            // The direct way works on the reservation our first round made: ours runs first in the first round.
+            corrida = bench::Corre(
+                kRodadas, [&] { return Nossa(c, venda); },
+                [&] { return direto.Rodada(venda.vReservasC->Codreserva); }, "estoque-reserva");
             TEstoqueBO::ResetInstance();
             TParametrosBO::ResetInstance();
             TSessao::ResetInstance();
             TConexao::getInstancia().setConexao(nullptr);
         }
-        double melhorDireta = 1e9;
-        {
-            Direto direto(path);
-            direto.Prepara();
-            for (int rodada = 1; rodada <= kRodadas; ++rodada)
-                melhorDireta = std::min(melhorDireta, direto.Rodada(codReserva));
-        }
-        std::printf("estoque-reserva: %.0f items/s, direct %.0f items/s (%d items, best of %d)\n",
-                    kItens / melhorNossa, kItens / melhorDireta, kItens, kRodadas);
-        std::printf("estoque-reserva ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("estoque-reserva: %.0f items/s, direct %.0f items/s (%d items)\n",
+                    kItens / corrida.nossa.Mediana(), kItens / corrida.direta.Mediana(), kItens);
+        bench::ImprimeTempos("estoque-reserva", corrida);
+        bench::ImprimeRazao("estoque-reserva", corrida);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_estoque: %s\n", e.what());
         rc = 1;

@@ -40,7 +40,7 @@ using bench::Seconds;
 
 const int kClientes = bench::Medida(20000, 2000);
 const int kComPedidos = bench::Medida(2000, 200);
-const int kRodadas = bench::Rodadas(3);
+const int kRodadas = bench::Rodadas(7);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 10) DO BEGIN "
@@ -265,16 +265,19 @@ int main(int argc, char** argv) {
         direto.ultima = &direto.Prepara(tra, "UPDATE CLIENTE SET DT_ULTVENDA = ? WHERE CODCLIENTE = ?");
         tra->commit(&direto.st);
         Check(direto.st);
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            std::vector<std::vector<std::string>> nossa, direta;
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(tela, nossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(direta));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(direta));
-                melhorNossa = std::min(melhorNossa, Nossa(tela, nossa));
-            }
+        std::vector<std::vector<std::string>> nossa, direta;
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                nossa.clear();
+                return Nossa(tela, nossa);
+            },
+            [&] {
+                direta.clear();
+                return direto.Rodada(direta);
+            },
+            "filtrocl");
+        {
             if (nossa != direta || nossa.size() != static_cast<size_t>(kClientes)) {
                 std::fprintf(stderr, "bench_filtrocl: results differ (%zu rows, %zu rows)\n", nossa.size(),
                              direta.size());
@@ -287,12 +290,11 @@ int main(int argc, char** argv) {
                         }
                 return 1;
             }
-            std::printf("round %d: %zu customers, PMontaSelecao + PCarregaGrade %.3f s, direct %.3f s\n", rodada,
-                        nossa.size(), melhorNossa, melhorDireta);
         }
-        std::printf("filtrocl: %d customers (%d with ten orders), 15 columns, best of %d\n", kClientes, kComPedidos,
-                    kRodadas);
-        std::printf("filtrocl ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("filtrocl: %d customers (%d with ten orders), 15 columns, PMontaSelecao + PCarregaGrade\n",
+                    kClientes, kComPedidos);
+        bench::ImprimeTempos("filtrocl", corrida);
+        bench::ImprimeRazao("filtrocl", corrida);
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "bench_filtrocl: %s\n", ex.what());
         rc = 1;

@@ -35,7 +35,7 @@ using bench::Linha;
 using bench::Seconds;
 
 constexpr int kDocumentos = 2000;
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(7);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("INSERT INTO CLIENTE (CODCLIENTE, NOME, DT_CADASTRO) VALUES ('000123', 'CLIENTE', '01/01/2020')");
@@ -152,27 +152,32 @@ int main() {
                                            "CODCLIENTE = ? AND TIPOMOV = '05' AND COALESCE(ESTORNADO, 'N') <> 'S'");
         tra->commit(&direto.st);
         Check(direto.st);
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            std::size_t nossa = 0, direta = 0;
-            double totalNossa = 0, totalDireto = 0;
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(c, nossa, totalNossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(direta, totalDireto));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(direta, totalDireto));
-                melhorNossa = std::min(melhorNossa, Nossa(c, nossa, totalNossa));
-            }
+        std::size_t nossa = 0, direta = 0;
+        double totalNossa = 0, totalDireto = 0;
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                nossa = 0;
+                totalNossa = 0;
+                return Nossa(c, nossa, totalNossa);
+            },
+            [&] {
+                direta = 0;
+                totalDireto = 0;
+                return direto.Rodada(direta, totalDireto);
+            },
+            "historico");
+        {
             if (nossa != direta || nossa == 0 || std::fabs(totalNossa - totalDireto) > 0.01) {
                 std::fprintf(stderr, "bench_historico: results differ (%zu rows %.2f, %zu rows %.2f)\n", nossa,
                              totalNossa, direta, totalDireto);
                 return 1;
             }
-            std::printf("round %d: %zu documents, MontaVencimentos %.3f s, direct %.3f s\n", rodada, nossa, melhorNossa,
-                        melhorDireta);
         }
-        std::printf("historico: %d open documents with their movements, best of %d\n", kDocumentos, kRodadas);
-        std::printf("historico ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("historico: %d open documents with their movements (MontaVencimentos), %zu rows\n", kDocumentos,
+                    nossa);
+        bench::ImprimeTempos("historico", corrida);
+        bench::ImprimeRazao("historico", corrida);
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "bench_historico: %s\n", ex.what());
         rc = 1;

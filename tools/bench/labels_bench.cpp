@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kVendedores = 10;
 constexpr int kPorVendedor = 100;
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(9);
 const std::vector<std::string> kCampos = {"VENDEND.CODVENDEDOR", "VENDEND.NOME",          "VENDEND.ATIVO",
                                           "VENDEND.CODEMPRESA",  "VENDEND.CODBARRASVEND", "VENDEND.COD_VENDEDOR_JAVA",
                                           "VENDEND.VERSION"};
@@ -133,25 +133,27 @@ int main(int argc, char** argv) {
     plat::db::TConnectionParams p;
     p.database = banco;
     plat::db::Connection::CreateDatabase(p, 8192, false);
-    double melhorI = 1e9, melhorD = 1e9, pintura = 0;
+    bench::Corrida corrida;
+    bench::Tempos pintura;
     {
         plat::db::Connection c(p);
         bench::CriaEsquema(c);
         c.ExecuteDirect("INSERT INTO VENDEND (CODVENDEDOR, NOME) VALUES ('0001', 'A')");
         etiquetas::IncluiConfigEtiqueta(c, Layout());
         const TGradeEtiqueta g = Grade();
-        for (int r = 0; r < kRodadas; ++r) {
-            melhorD = std::min(melhorD, Direto(g, dir + "/direto.pdf"));
-            const double t = Impressora(c, g, dir + "/etiquetas.pdf");
-            if (t < melhorI) {
-                melhorI = t;
-                pintura = g_pintura;
-            }
-        }
+        corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                const double t = Impressora(c, g, dir + "/etiquetas.pdf");
+                pintura.Adiciona(g_pintura);
+                return t;
+            },
+            [&] { return Direto(g, dir + "/direto.pdf"); }, "labels");
     }
     std::printf("labels: %d labels, printer %.1f ms (painting %.1f ms), direct %.1f ms\n", kVendedores * kPorVendedor,
-                melhorI * 1000, pintura * 1000, melhorD * 1000);
+                corrida.nossa.Mediana() * 1000, pintura.Mediana() * 1000, corrida.direta.Mediana() * 1000);
     std::filesystem::remove_all(dir);
-    std::printf("labels ratio %.2f\n", melhorI / melhorD);
+    bench::ImprimeTempos("labels", corrida);
+    bench::ImprimeRazao("labels", corrida);
     return 0;
 }

@@ -32,7 +32,7 @@ using bench::Seconds;
 
 constexpr int kLotes = 100;
 constexpr int kLeituras = 50;
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(7);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("INSERT INTO PRODUTO (CODPROD, TIPOPROD) VALUES ('000001', 'P')");
@@ -115,25 +115,26 @@ int main() {
         tra->commit(&direto.st);
         Check(direto.st);
 
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            std::size_t nossa = 0, direta = 0;
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(c, nossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(direta));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(direta));
-                melhorNossa = std::min(melhorNossa, Nossa(c, nossa));
-            }
-            if (nossa != direta) {
-                std::fprintf(stderr, "bench_lotes: texts differ (%zu, %zu bytes)\n", nossa, direta);
-                return 1;
-            }
-            std::printf("round %d: RetornaTextoLotes %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
+        std::size_t nossa = 0, direta = 0;
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                nossa = 0;
+                return Nossa(c, nossa);
+            },
+            [&] {
+                direta = 0;
+                return direto.Rodada(direta);
+            },
+            "lotes");
+        if (nossa != direta) {
+            std::fprintf(stderr, "bench_lotes: texts differ (%zu, %zu bytes)\n", nossa, direta);
+            return 1;
         }
-        std::printf("lotes: %.0f items/s, direct %.0f items/s (%d lots, %d reads, best of %d)\n",
-                    kLeituras / melhorNossa, kLeituras / melhorDireta, kLotes, kLeituras, kRodadas);
-        std::printf("lotes ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("lotes: %.0f items/s, direct %.0f items/s (%d lots, %d reads, RetornaTextoLotes)\n",
+                    kLeituras / corrida.nossa.Mediana(), kLeituras / corrida.direta.Mediana(), kLotes, kLeituras);
+        bench::ImprimeTempos("lotes", corrida);
+        bench::ImprimeRazao("lotes", corrida);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_lotes: %s\n", e.what());
         rc = 1;

@@ -42,7 +42,7 @@ using bench::Seconds;
 
 constexpr int kLinhas = 200;
 constexpr int kNotas = 5;  // notes per round
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(9);
 
 class Dispositivo : public TControleNFCe {
 public:
@@ -257,25 +257,25 @@ int main() {
         tra->commit(&direto.st);
         Check(direto.st);
 
-        Nossa(*dm, d, 1);  // warms both statement caches
-        direto.Rodada(500001);
+        // Each round its own notes on each side; the rounds that warm up fill both statement caches.
         int nossa = 100, dela = 600000;
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(*dm, d, nossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(dela));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(dela));
-                melhorNossa = std::min(melhorNossa, Nossa(*dm, d, nossa));
-            }
-            nossa += kNotas;
-            dela += kNotas;
-            std::printf("round %d: GravaNFCe %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
-        }
-        std::printf("nfce-closing: %.1f notes/s, direct %.1f notes/s (%d lines per note, best of %d)\n",
-                    kNotas / melhorNossa, kNotas / melhorDireta, kLinhas, kRodadas);
-        std::printf("nfce-closing ratio %.2f\n", melhorNossa / melhorDireta);
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                const double s = Nossa(*dm, d, nossa);
+                nossa += kNotas;
+                return s;
+            },
+            [&] {
+                const double s = direto.Rodada(dela);
+                dela += kNotas;
+                return s;
+            },
+            "nfce-closing");
+        std::printf("nfce-closing: %.1f notes/s, direct %.1f notes/s (%d lines per note, GravaNFCe)\n",
+                    kNotas / corrida.nossa.Mediana(), kNotas / corrida.direta.Mediana(), kLinhas);
+        bench::ImprimeTempos("nfce-closing", corrida);
+        bench::ImprimeRazao("nfce-closing", corrida);
         d.Encerramento = nullptr;
         ColProdutos().Clear();
         DefineImpressoraFiscal(nullptr);

@@ -39,7 +39,7 @@ using bench::Seconds;
 
 constexpr int kLinhas = 200;
 constexpr int kVendas = 3;  // sales per round
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(9);
 
 std::string Zeros(int n, int largura) {
     char b[16];
@@ -163,25 +163,25 @@ int main() {
         tra->commit(&direto.st);
         Check(direto.st);
 
-        Nossa(*dm, d, 1);  // warms both statement caches
-        direto.Rodada(500001);
+        // Each round its own sales on each side; the rounds that warm up fill both statement caches.
         int nossa = 100, dela = 600000;
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(*dm, d, nossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(dela));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(dela));
-                melhorNossa = std::min(melhorNossa, Nossa(*dm, d, nossa));
-            }
-            nossa += kVendas;
-            dela += kVendas;
-            std::printf("round %d: sale stock %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
-        }
-        std::printf("nfce-stock: %.1f sales/s, direct %.1f sales/s (%d lines per sale, best of %d)\n",
-                    kVendas / melhorNossa, kVendas / melhorDireta, kLinhas, kRodadas);
-        std::printf("nfce-stock ratio %.2f\n", melhorNossa / melhorDireta);
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                const double s = Nossa(*dm, d, nossa);
+                nossa += kVendas;
+                return s;
+            },
+            [&] {
+                const double s = direto.Rodada(dela);
+                dela += kVendas;
+                return s;
+            },
+            "nfce-stock");
+        std::printf("nfce-stock: %.1f sales/s, direct %.1f sales/s (%d lines per sale)\n",
+                    kVendas / corrida.nossa.Mediana(), kVendas / corrida.direta.Mediana(), kLinhas);
+        bench::ImprimeTempos("nfce-stock", corrida);
+        bench::ImprimeRazao("nfce-stock", corrida);
         d.Encerramento = nullptr;
         ColProdutos().Clear();
         dm.reset();
@@ -191,7 +191,7 @@ int main() {
             plat::db::Query q(c);
             q.SetSQL("SELECT COUNT(*) AS N FROM MVGERAL WHERE TIPOMOV = '56'");
             q.Open();
-            const int esperado = 2 * (kRodadas + 1) * kVendas * kLinhas;
+            const int esperado = 2 * (kRodadas + corrida.aquecidas) * kVendas * kLinhas;
             if (q.FieldByName("N").AsInteger() != esperado) {
                 std::fprintf(stderr, "bench_nfce-stock: %d stock movements, expected %d\n",
                              q.FieldByName("N").AsInteger(), esperado);

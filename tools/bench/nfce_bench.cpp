@@ -1,7 +1,7 @@
 // NFC-e building and signing: N notes of a five-item sale built by TClassGerarXmlNFCe::FGerarXML
 // on the embedded database and signed in process by the signer's library (key loaded once),
 // against xmlsec signing the same N unsigned documents from memory (key loaded once). Prints
-// both times (best of several rounds) and "nfce-build ratio X.XX" (direct time over ours).
+// both times (the median of several rounds) and "nfce-build ratio X.XX" (direct time over ours).
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <xmlsec/crypto.h>
@@ -40,7 +40,7 @@ namespace {
 using bench::Seconds;
 
 constexpr int kNotas = 100;
-const int kRodadas = bench::Rodadas(3);
+const int kRodadas = bench::Rodadas(7);
 
 std::string Numero(int i) {
     char b[16];
@@ -192,24 +192,23 @@ int main() {
         if (!direta.chave) throw std::runtime_error("direct: key does not load");
         for (int n = 1; n <= kNotas; ++n) direta.documentos.push_back(plat::ReadFileBytes(Arquivo(pasta, n)));
 
-        double melhorNossa = 1e9, melhorDireta = 1e9;
         std::size_t tamDireta = 0;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            std::size_t a = 0, b = 0;
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, nossa.Rodada(a));
-                melhorDireta = std::min(melhorDireta, direta.Rodada(b));
-            } else {
-                melhorDireta = std::min(melhorDireta, direta.Rodada(b));
-                melhorNossa = std::min(melhorNossa, nossa.Rodada(a));
-            }
-            tamNossa = a;
-            tamDireta = b;
-            std::printf("round %d: ours %.3f s (build %.3f, sign %.3f), direct %.3f s\n", rodada, melhorNossa,
-                        nossa.montagem, nossa.assinatura, melhorDireta);
-        }
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                tamNossa = 0;
+                const double s = nossa.Rodada(tamNossa);
+                std::printf("  ours: build %.3f s, sign %.3f s\n", nossa.montagem, nossa.assinatura);
+                return s;
+            },
+            [&] {
+                tamDireta = 0;
+                return direta.Rodada(tamDireta);
+            },
+            "nfce-build");
         std::printf("nfce-build: %d notes of 5 items: %zu bytes ours, %zu bytes direct\n", kNotas, tamNossa, tamDireta);
-        std::printf("nfce-build ratio %.2f\n", melhorDireta / melhorNossa);
+        bench::ImprimeTempos("nfce-build", corrida);
+        bench::ImprimeRazao("nfce-build", corrida, true);
         xmlSecKeyDestroy(direta.chave);
         TConexao::ResetInstance();
         TParametrosBO::ResetInstance();

@@ -2,8 +2,8 @@
 // database, signed by the signer's library (key loaded once) and validated against the official
 // schema set with the system's validator, against the same documents built from the same rows
 // with libxml2's tree calls (statements prepared once through Firebird's interface), signed with
-// xmlsec directly and validated with libxml2's schema validator. Prints both times (best of
-// several rounds), the documents' sizes and "nfe-issue ratio X.XX" (direct time over ours).
+// xmlsec directly and validated with libxml2's schema validator. Prints both times (the median
+// of several rounds), the documents' sizes and "nfe-issue ratio X.XX" (direct time over ours).
 #include <firebird/Interface.h>
 
 #include <libxml/tree.h>
@@ -49,7 +49,7 @@ using bench::Seconds;
 
 constexpr int kNotas = 50;
 constexpr int kItens = 30;
-const int kRodadas = bench::Rodadas(3);
+const int kRodadas = bench::Rodadas(7);
 const char* const kNs = "http://www.portalfiscal.inf.br/nfe";
 
 std::string Numero(int i) {
@@ -431,27 +431,27 @@ int main() {
         tra->commit(&direta.st);
         Check(direta.st);
 
-        double melhorNossa = 1e9, melhorDireta = 1e9;
         std::size_t tamNossa = 0, tamDireta = 0;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            std::size_t a = 0, b = 0;
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, nossa.Rodada(a));
-                melhorDireta = std::min(melhorDireta, direta.Rodada(b));
-            } else {
-                melhorDireta = std::min(melhorDireta, direta.Rodada(b));
-                melhorNossa = std::min(melhorNossa, nossa.Rodada(a));
-            }
-            tamNossa = a;
-            tamDireta = b;
-            std::printf("round %d: ours %.3f s (build %.3f, sign %.3f, validate %.3f), direct %.3f s\n", rodada,
-                        melhorNossa, nossa.montagem, nossa.assinatura, nossa.validacao, melhorDireta);
-        }
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                tamNossa = 0;
+                const double s = nossa.Rodada(tamNossa);
+                std::printf("  ours: build %.3f s, sign %.3f s, validate %.3f s\n", nossa.montagem, nossa.assinatura,
+                            nossa.validacao);
+                return s;
+            },
+            [&] {
+                tamDireta = 0;
+                return direta.Rodada(tamDireta);
+            },
+            "nfe-issue");
         std::printf("nfe-issue: %d invoices of %d items, signed and valid: %zu bytes ours, %zu bytes direct\n", kNotas,
                     kItens, tamNossa, tamDireta);
-        std::printf("nfe-issue: ours %.1f invoices/s, direct %.1f invoices/s (best of %d)\n", kNotas / melhorNossa,
-                    kNotas / melhorDireta, kRodadas);
-        std::printf("nfe-issue ratio %.2f\n", melhorDireta / melhorNossa);
+        std::printf("nfe-issue: ours %.1f invoices/s, direct %.1f invoices/s\n", kNotas / corrida.nossa.Mediana(),
+                    kNotas / corrida.direta.Mediana());
+        bench::ImprimeTempos("nfe-issue", corrida);
+        bench::ImprimeRazao("nfe-issue", corrida, true);
         TConexao::ResetInstance();
         TParametrosBO::ResetInstance();
         TSessao::ResetInstance();

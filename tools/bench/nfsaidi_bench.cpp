@@ -41,7 +41,7 @@ using bench::Seconds;
 
 constexpr int kProdutos = 200;
 const int kLeituras = bench::Medida(50, 5);  // reads of the whole invoice per round
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(7);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("INSERT INTO CLASFISC (CODCLASFIS, CODIGONCM, ALIQIPI) VALUES ('0001', '22021000', 5)");
@@ -188,21 +188,22 @@ int main() {
         tra->commit(&direto.st);
         Check(direto.st);
 
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            double somaNossa = 0, somaDireta = 0;
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(c, somaNossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(somaDireta));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(somaDireta));
-                melhorNossa = std::min(melhorNossa, Nossa(c, somaNossa));
-            }
-            std::printf("round %d: listarDaNota %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
-        }
-        std::printf("nfsaidi-itens: %.1f invoices/s, direct %.1f invoices/s (%d reads of %d items, best of %d)\n",
-                    kLeituras / melhorNossa, kLeituras / melhorDireta, kLeituras, kProdutos, kRodadas);
-        std::printf("nfsaidi-itens ratio %.2f\n", melhorNossa / melhorDireta);
+        double somaNossa = 0, somaDireta = 0;
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                somaNossa = 0;
+                return Nossa(c, somaNossa);
+            },
+            [&] {
+                somaDireta = 0;
+                return direto.Rodada(somaDireta);
+            },
+            "nfsaidi-itens");
+        std::printf("nfsaidi-itens: %.1f invoices/s, direct %.1f invoices/s (%d reads of %d items, listarDaNota)\n",
+                    kLeituras / corrida.nossa.Mediana(), kLeituras / corrida.direta.Mediana(), kLeituras, kProdutos);
+        bench::ImprimeTempos("nfsaidi-itens", corrida);
+        bench::ImprimeRazao("nfsaidi-itens", corrida);
         TParametrosBO::ResetInstance();
         TSessao::ResetInstance();
         TConexao::getInstancia().setConexao(nullptr);

@@ -46,7 +46,7 @@ const int kDavs = bench::Medida(3000, 100);
 constexpr int kItens = 10;
 const int kProdutos = bench::Medida(20000, 1000);
 const int kAbastecimentos = bench::Medida(500, 50);
-const int kRodadas = bench::Rodadas(3);
+const int kRodadas = bench::Rodadas(7);
 
 class Dispositivo : public TJixImp {
 public:
@@ -284,19 +284,17 @@ int main() {
         auto dm = std::make_unique<TDmFireBird>(parametros);
 
         Direto direto(path);
-        double melhorNossa = 1e9, melhorDireta = 1e9;
         int nossas = 0, diretas = 0, divNossas = 0, divDiretas = 0;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            melhorNossa = std::min(melhorNossa, Nossa(*dm, nossas, divNossas));
-            melhorDireta = std::min(melhorDireta, direto.Rodada(diretas, divDiretas));
-            std::printf("round %d: BuscaRegistrosPAFECF %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
-        }
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas, [&] { return Nossa(*dm, nossas, divNossas); },
+            [&] { return direto.Rodada(diretas, divDiretas); }, "paf-register-set");
         if (nossas != diretas) throw std::runtime_error("row counts differ: " + std::to_string(nossas) + " against " +
                                                         std::to_string(diretas));
         if (divNossas != divDiretas || divNossas != 0) throw std::runtime_error("digest checks differ");
-        std::printf("paf-register-set: %d rows, %.0f rows/s, direct %.0f rows/s (best of %d)\n", nossas,
-                    nossas / melhorNossa, diretas / melhorDireta, kRodadas);
-        std::printf("paf-register-set ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("paf-register-set: %d rows, %.0f rows/s, direct %.0f rows/s (BuscaRegistrosPAFECF)\n", nossas,
+                    nossas / corrida.nossa.Mediana(), diretas / corrida.direta.Mediana());
+        bench::ImprimeTempos("paf-register-set", corrida);
+        bench::ImprimeRazao("paf-register-set", corrida);
         dm.reset();
         DefineEmpresaPdv(nullptr);
         DefineControlePDV(nullptr);

@@ -34,7 +34,7 @@ using bench::Linha;
 using bench::Seconds;
 
 const int kProdutos = bench::Medida(100000, 2000);
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(7);
 const char* const kCampos = "CODPROD#DESCRICAO#DESCRICAO2#REFERENCIA#UNIDADESAIDA#PRECO#ESTOQUE#QUANTIDADECOMPRADA#CODGRUPO#LUCRO#";
 
 void Preenche(plat::db::Connection& c) {
@@ -131,25 +131,25 @@ int main() {
         tra->commit(&direto.st);
         Check(direto.st);
 
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            std::size_t nossa = 0, direta = 0;
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(c, nossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(direta));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(direta));
-                melhorNossa = std::min(melhorNossa, Nossa(c, nossa));
-            }
-            if (nossa != direta || nossa == 0) {
-                std::fprintf(stderr, "bench_pesqproduto: rows differ (%zu, %zu)\n", nossa, direta);
-                return 1;
-            }
-            std::printf("round %d: %zu rows, PPesquisaProd %.3f s, direct %.3f s\n", rodada, nossa, melhorNossa,
-                        melhorDireta);
+        std::size_t nossa = 0, direta = 0;
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                nossa = 0;
+                return Nossa(c, nossa);
+            },
+            [&] {
+                direta = 0;
+                return direto.Rodada(direta);
+            },
+            "pesqproduto");
+        if (nossa != direta || nossa == 0) {
+            std::fprintf(stderr, "bench_pesqproduto: rows differ (%zu, %zu)\n", nossa, direta);
+            return 1;
         }
-        std::printf("pesqproduto: %d products x 5 branches, best of %d\n", kProdutos, kRodadas);
-        std::printf("pesqproduto ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("pesqproduto: %d products x 5 branches, %zu rows, PPesquisaProd\n", kProdutos, nossa);
+        bench::ImprimeTempos("pesqproduto", corrida);
+        bench::ImprimeRazao("pesqproduto", corrida);
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "bench_pesqproduto: %s\n", ex.what());
         rc = 1;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kPedidos = 50;
 constexpr int kPorPedido = 10;
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(9);
 
 void Popula(plat::db::Connection& c) {
     c.StartTransaction(1);
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     p.database = banco;
     plat::db::Connection::CreateDatabase(p, 8192, false);
     CodEmpresaLogada = "01";
-    double melhorC = 1e9, melhorD = 1e9;
+    bench::Corrida corrida;
     int linhasC = 0, linhasD = 0;
     {
         plat::db::Connection c(p);
@@ -137,15 +137,14 @@ int main(int argc, char** argv) {
         Popula(c);
         bench::Banco b(banco);
         TFormReceitas tela;
-        for (int r = 0; r < kRodadas; ++r) {
-            melhorD = std::min(melhorD, Direto(b, linhasD));
-            melhorC = std::min(melhorC, Carrega(tela, c, linhasC));
-        }
+        corrida = bench::Corre(
+            kRodadas, [&] { return Carrega(tela, c, linhasC); }, [&] { return Direto(b, linhasD); },
+            "prescriptions");
     }
-    std::printf("prescriptions: %d prescriptions in the grid (%d direct rows), load %.1f ms, direct %.1f ms\n", linhasC,
-                linhasD, melhorC * 1000, melhorD * 1000);
+    std::printf("prescriptions: %d prescriptions in the grid (%d direct rows)\n", linhasC, linhasD);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
-    std::printf("prescriptions ratio %.2f\n", melhorC / melhorD);
+    bench::ImprimeTempos("prescriptions", corrida);
+    bench::ImprimeRazao("prescriptions", corrida);
     return 0;
 }

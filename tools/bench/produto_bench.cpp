@@ -41,7 +41,7 @@ using bench::Seconds;
 
 const int kProdutos = bench::Medida(50000, 2000);
 const int kLeituras = bench::Medida(2000, 100);
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(7);
 
 // The i-th code read, spread over the table.
 int Sorteado(int i) { return static_cast<int>((static_cast<long long>(i) * 7919) % kProdutos) + 1; }
@@ -167,21 +167,22 @@ int main() {
         tra->commit(&direto.st);
         Check(direto.st);
 
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            double somaNossa = 0, somaDireta = 0;
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(c, somaNossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(somaDireta));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(somaDireta));
-                melhorNossa = std::min(melhorNossa, Nossa(c, somaNossa));
-            }
-            std::printf("round %d: buscar %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
-        }
-        std::printf("produto-buscar: %.0f reads/s, direct %.0f reads/s (%d reads of %d products, best of %d)\n",
-                    kLeituras / melhorNossa, kLeituras / melhorDireta, kLeituras, kProdutos, kRodadas);
-        std::printf("produto-buscar ratio %.2f\n", melhorNossa / melhorDireta);
+        double somaNossa = 0, somaDireta = 0;
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                somaNossa = 0;
+                return Nossa(c, somaNossa);
+            },
+            [&] {
+                somaDireta = 0;
+                return direto.Rodada(somaDireta);
+            },
+            "produto-buscar");
+        std::printf("produto-buscar: %.0f reads/s, direct %.0f reads/s (%d reads of %d products, buscar)\n",
+                    kLeituras / corrida.nossa.Mediana(), kLeituras / corrida.direta.Mediana(), kLeituras, kProdutos);
+        bench::ImprimeTempos("produto-buscar", corrida);
+        bench::ImprimeRazao("produto-buscar", corrida);
         TParametrosBO::ResetInstance();
         TSessao::ResetInstance();
         TConexao::getInstancia().setConexao(nullptr);

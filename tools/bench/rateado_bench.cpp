@@ -29,7 +29,7 @@ using bench::Linha;
 using bench::Seconds;
 
 const int kItens = bench::Medida(500, 100);
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(9);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect(
@@ -100,25 +100,26 @@ int main() {
         tra->commit(&direto.st);
         Check(direto.st);
 
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            double somaNossa = 0, somaDireta = 0;
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(c, somaNossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(somaDireta));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(somaDireta));
-                melhorNossa = std::min(melhorNossa, Nossa(c, somaNossa));
-            }
-            if (std::abs(somaNossa - somaDireta) > 1e-6) {
-                std::fprintf(stderr, "bench_rateado: sums differ (%.6f, %.6f)\n", somaNossa, somaDireta);
-                return 1;
-            }
-            std::printf("round %d: RetornaValorRateado %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
+        double somaNossa = 0, somaDireta = 0;
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                somaNossa = 0;
+                return Nossa(c, somaNossa);
+            },
+            [&] {
+                somaDireta = 0;
+                return direto.Rodada(somaDireta);
+            },
+            "rateado");
+        if (std::abs(somaNossa - somaDireta) > 1e-6) {
+            std::fprintf(stderr, "bench_rateado: sums differ (%.6f, %.6f)\n", somaNossa, somaDireta);
+            return 1;
         }
-        std::printf("rateado: %.0f items/s, direct %.0f items/s (%d items, best of %d)\n", kItens / melhorNossa,
-                    kItens / melhorDireta, kItens, kRodadas);
-        std::printf("rateado ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("rateado: %.0f items/s, direct %.0f items/s (%d items, RetornaValorRateado)\n",
+                    kItens / corrida.nossa.Mediana(), kItens / corrida.direta.Mediana(), kItens);
+        bench::ImprimeTempos("rateado", corrida);
+        bench::ImprimeRazao("rateado", corrida);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_rateado: %s\n", e.what());
         rc = 1;

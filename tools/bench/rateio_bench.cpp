@@ -80,15 +80,12 @@ void RateioDireto(Plano& p) {
 }
 
 template <class F>
-double Melhor(F&& f) {
-    double melhor = 1e9;
-    for (int r = 0; r < kRodadas; ++r) {
+auto Cronometra(F&& f) {
+    return [f] {
         const auto t0 = std::chrono::steady_clock::now();
         f();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        melhor = std::min(melhor, s);
-    }
-    return melhor;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
 }
 
 } // namespace
@@ -119,17 +116,17 @@ int main() {
     ControlePDV()->setIndiceItemAtual(kItens);
 
     TControlePDV& controle = *ControlePDV();
-    const double nossa = Melhor([&] { controle.rateiaDescontoAcrescimo(); });
-    const double direta = Melhor([&] { RateioDireto(plano); });
+    const bench::Corrida corrida = bench::Corre(kRodadas, Cronometra([&] { controle.rateiaDescontoAcrescimo(); }),
+                                                Cronometra([&] { RateioDireto(plano); }));
 
     double diferenca = 0;
     for (int i = 0; i < kItens; ++i) diferenca = std::max(diferenca, std::fabs(lista.GetItem(i)->TotalRateado - plano.rateado[static_cast<std::size_t>(i)]));
-    std::printf("%d items, %d groups, best of %d: controller %.3f ms, direct %.3f ms, largest difference %.4f\n", kItens,
-                kGrupos, kRodadas, nossa * 1e3, direta * 1e3, diferenca);
+    std::printf("rateio: %d items, %d groups, largest difference %.4f\n", kItens, kGrupos, diferenca);
+    bench::ImprimeTempos("rateio", corrida);
     ImpressoraFiscal()->Encerramento = nullptr;
     lista.Clear();
     DefineImpressoraFiscal(nullptr);
     DefineControlePDV(nullptr);
-    std::printf("rateio ratio %.2f\n", nossa / direta);
+    bench::ImprimeRazao("rateio", corrida);
     return diferenca > 0.005 ? 1 : 0;
 }

@@ -31,6 +31,7 @@ const int kTitulos = bench::Curto() ? 2000 : 200000;
 const int kPagos = bench::Curto() ? 400 : 4000;
 const int kEntradas = bench::Curto() ? 50 : 500;
 const int kSemTitulo = bench::Curto() ? 50 : 500;
+const int kRodadas = bench::Rodadas(15);
 
 std::string Doc(int i) {
     char b[16];
@@ -262,40 +263,42 @@ int main() {
     NomeUsuarioLogado = "BENCH";
     DataAtual = "05/03/2025";
 
-    // Best of three rounds, each on fresh copies of the database and of the file (the run marks it),
-    // the order of the two ways swapped from round to round: what the disk and the page cache were
-    // doing in one round weighs on neither way alone.
-    const int rodadas = bench::Curto() ? 1 : 3;
-    double nosso = 1e9, direto = 1e9;
-    for (int rodada = 0; rodada < rodadas; ++rodada) {
-        const std::string a = (pasta / ("nosso" + std::to_string(rodada) + ".fdb")).string();
-        const std::string b = (pasta / ("direto" + std::to_string(rodada) + ".fdb")).string();
-        fs::copy_file(base, a);
-        fs::copy_file(base, b);
-        {
-            std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-            for (const auto& l : linhas) f << l << "\r\n";
-        }
-        double n = 0, d = 0;
-        for (int vez = 0; vez < 2; ++vez) {
-            if ((vez + rodada) % 2 == 0) {
-                n = RodaNosso(a, arquivo, msgs.service());
-                if (n < 0) return 1;
-            } else {
-                d = RodaDireto(b, linhas);
+    // Each round of each way on its own fresh copy of the database, ours on a fresh copy of the file
+    // (the run marks it): only the run is timed.
+    int copia = 0;
+    auto nova = [&](const char* nome) {
+        const std::string c = (pasta / (nome + std::to_string(++copia) + ".fdb")).string();
+        fs::copy_file(base, c);
+        return c;
+    };
+    bool falhou = false;
+    const bench::Corrida corrida = bench::Corre(
+        kRodadas,
+        [&] {
+            const std::string a = nova("nosso");
+            {
+                std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+                for (const auto& l : linhas) f << l << "\r\n";
             }
-        }
-        nosso = std::min(nosso, n);
-        direto = std::min(direto, d);
-        std::error_code ec;
-        fs::remove(a, ec);
-        fs::remove(b, ec);
-        std::printf("round %d: ours %.2f s, direct %.2f s\n", rodada + 1, n, d);
-    }
-    std::printf("return run: %d titles, %d paid, best of %d: ours %.2f s, direct %.2f s\n",
-                kPagos + kEntradas + kSemTitulo, kPagos, rodadas, nosso, direto);
+            const double s = RodaNosso(a, arquivo, msgs.service());
+            if (s < 0) falhou = true;
+            std::error_code ec;
+            fs::remove(a, ec);
+            return s;
+        },
+        [&] {
+            const std::string b = nova("direto");
+            const double s = RodaDireto(b, linhas);
+            std::error_code ec;
+            fs::remove(b, ec);
+            return s;
+        },
+        "retornocnab");
     std::error_code ec;
     fs::remove_all(pasta, ec);
-    std::printf("retornocnab ratio %.2f\n", nosso / direto);
+    if (falhou) return 1;
+    std::printf("return run: %d titles, %d paid\n", kPagos + kEntradas + kSemTitulo, kPagos);
+    bench::ImprimeTempos("retornocnab", corrida);
+    bench::ImprimeRazao("retornocnab", corrida);
     return 0;
 }

@@ -21,6 +21,7 @@
 
 #include "core/globais.h"
 #include "core/inicio.h"
+#include "curto.h"
 #include "direto.h"
 #include "platform/db/db.h"
 #include "platform/db/statistics.h"
@@ -244,16 +245,28 @@ int main(int argc, char** argv) {
         for (int tamanho : tamanhos) {
             const std::vector<std::string> linhas = Arquivo(titulos, tamanho);
             const std::string arquivo = (pasta / ("BRADESCO-" + std::to_string(tamanho) + ".RET")).string();
-            {
-                std::ofstream f(arquivo, std::ios::binary);
-                for (const auto& l : linhas) f << l << "\r\n";
-            }
             const std::string a = (pasta / "nosso.fdb").string(), b = (pasta / "direto.fdb").string();
-            fs::copy_file(modelo, a, fs::copy_options::overwrite_existing);
-            fs::copy_file(modelo, b, fs::copy_options::overwrite_existing);
             const int liquidacoes = tamanho - tamanho / 10;
-            const double nosso = Corrida(a, arquivo, liquidacoes);
-            const double direto = Direto(b, linhas);
+            // Each round of each way on a fresh copy of the base, ours on a fresh copy of the file (the run
+            // marks it): only the run is timed.
+            const std::string nome = "retornotitulos-" + std::to_string(titulos) + "-" + std::to_string(tamanho);
+            const bench::Corrida corrida = bench::Corre(
+                curto ? 1 : 5,
+                [&] {
+                    fs::copy_file(modelo, a, fs::copy_options::overwrite_existing);
+                    {
+                        std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+                        for (const auto& l : linhas) f << l << "\r\n";
+                    }
+                    return Corrida(a, arquivo, liquidacoes);
+                },
+                [&] {
+                    fs::copy_file(modelo, b, fs::copy_options::overwrite_existing);
+                    return Direto(b, linhas);
+                },
+                nome.c_str(), curto ? 0 : 1);
+            bench::ImprimeTempos(nome.c_str(), corrida);
+            const double nosso = corrida.nossa.Mediana(), direto = corrida.direta.Mediana();
             porLinha.back().push_back({nosso / tamanho, direto / tamanho});
             std::printf("%d titles, %d lines (%d settled, %d foreign our-numbers): ours %.2f s (%.3f ms/line), direct"
                         " %.2f s (%.3f ms/line)\n",

@@ -21,7 +21,7 @@ using plat::db::Query;
 namespace {
 
 constexpr int kRows = 100000;
-const int kRounds = bench::Rodadas(5);
+const int kRounds = bench::Rodadas(7);
 const char* kSelect = "SELECT ID, NOME, VALOR, QTD, DATA, CODIGO FROM BENCH";
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -91,22 +91,23 @@ int main() {
             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(kRows) + ") DO BEGIN "
             "INSERT INTO BENCH VALUES (:I, 'PRODUTO NUMERO ' || :I, :I * 1.25, MOD(:I, 97), "
             "CAST('2024-03-05 14:03:07' AS TIMESTAMP) + MOD(:I, 365), 'UN'); I = I + 1; END END");
-        double bestOurs = 1e9, bestDirect = 1e9;
-        for (int round = 1; round <= kRounds; ++round) {
-            double a = 0, b = 0;
-            if (round % 2) {
-                bestOurs = std::min(bestOurs, Ours(c, a));
-                bestDirect = std::min(bestDirect, Direct(c, b));
-            } else {
-                bestDirect = std::min(bestDirect, Direct(c, b));
-                bestOurs = std::min(bestOurs, Ours(c, a));
-            }
-            std::printf("round %d: row set %.3f s, direct %.3f s\n", round, bestOurs, bestDirect);
-            if (std::abs(a - b) > 1e-6 * std::abs(b)) std::printf("  checksums differ: %.6f against %.6f\n", a, b);
-        }
-        std::printf("rowset: row set %.0f rows/s, direct %.0f rows/s (%d rows, best of %d)\n", kRows / bestOurs,
-                    kRows / bestDirect, kRows, kRounds);
-        std::printf("rowset ratio %.2f\n", bestOurs / bestDirect);
+        double a = 0, b = 0;
+        const bench::Corrida corrida = bench::Corre(
+            kRounds,
+            [&] {
+                a = 0;
+                return Ours(c, a);
+            },
+            [&] {
+                b = 0;
+                return Direct(c, b);
+            },
+            "rowset");
+        if (std::abs(a - b) > 1e-6 * std::abs(b)) std::printf("  checksums differ: %.6f against %.6f\n", a, b);
+        std::printf("rowset: row set %.0f rows/s, direct %.0f rows/s (%d rows)\n", kRows / corrida.nossa.Mediana(),
+                    kRows / corrida.direta.Mediana(), kRows);
+        bench::ImprimeTempos("rowset", corrida);
+        bench::ImprimeRazao("rowset", corrida);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_rowset: %s\n", e.what());
         rc = 1;

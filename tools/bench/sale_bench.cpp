@@ -42,7 +42,7 @@ using bench::Seconds;
 
 constexpr int kItens = 100;
 constexpr int kCupons = 3;  // coupons per round
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(11);
 
 std::string Zeros(int n, int largura) {
     char b[16];
@@ -270,25 +270,25 @@ int main() {
         tra->commit(&direto.st);
         Check(direto.st);
 
-        Nossa(*dm, d, controle, 1);  // warms both statement caches
-        direto.Rodada(500001);
+        // Each round its own coupons on each side; the rounds that warm up fill both statement caches.
         int nossa = 100, dela = 600000;
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(*dm, d, controle, nossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(dela));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(dela));
-                melhorNossa = std::min(melhorNossa, Nossa(*dm, d, controle, nossa));
-            }
-            nossa += kCupons;
-            dela += kCupons;
-            std::printf("round %d: sale items %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
-        }
-        std::printf("sale-items: %.1f coupons/s, direct %.1f coupons/s (%d items per coupon, best of %d)\n",
-                    kCupons / melhorNossa, kCupons / melhorDireta, kItens, kRodadas);
-        std::printf("sale-items ratio %.2f\n", melhorNossa / melhorDireta);
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                const double s = Nossa(*dm, d, controle, nossa);
+                nossa += kCupons;
+                return s;
+            },
+            [&] {
+                const double s = direto.Rodada(dela);
+                dela += kCupons;
+                return s;
+            },
+            "sale-items");
+        std::printf("sale-items: %.1f coupons/s, direct %.1f coupons/s (%d items per coupon)\n",
+                    kCupons / corrida.nossa.Mediana(), kCupons / corrida.direta.Mediana(), kItens);
+        bench::ImprimeTempos("sale-items", corrida);
+        bench::ImprimeRazao("sale-items", corrida);
         d.Encerramento = nullptr;
         ColProdutos().Clear();
         dm.reset();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,19 +158,27 @@ int main() {
     const std::string caminho = pasta + "/SINTEGRA.TXT";
     plat::WriteFileBytes(caminho, Arquivo());
 
-    double melhorLeitor = 1e9, melhorDireto = 1e9;
-    for (int rodada = 0; rodada < kRodadas; ++rodada) {
-        Direto direto;
-        melhorDireto = std::min(melhorDireto, ParseDireto(caminho, direto));
-        auto t0 = std::chrono::steady_clock::now();
-        TSintegra leitor;
-        if (!leitor.carregar()) std::abort();
-        melhorLeitor = std::min(melhorLeitor, Segundos(t0));
-        Confere(leitor, direto);
-    }
+    std::unique_ptr<Direto> direto;
+    std::unique_ptr<TSintegra> leitor;
+    const bench::Corrida corrida = bench::Corre(
+        kRodadas,
+        [&] {
+            leitor.reset();
+            const auto t0 = std::chrono::steady_clock::now();
+            leitor = std::make_unique<TSintegra>();
+            if (!leitor->carregar()) std::abort();
+            return Segundos(t0);
+        },
+        [&] {
+            direto = std::make_unique<Direto>();
+            return ParseDireto(caminho, *direto);
+        },
+        "sintegra");
+    Confere(*leitor, *direto);
     std::filesystem::remove_all(pasta);
-    std::printf("TSintegra.carregar, %d lines: %.2f ms\n", kLinhas, melhorLeitor * 1000);
-    std::printf("direct parse into plain structs: %.2f ms\n", melhorDireto * 1000);
-    std::printf("sintegra ratio %.2f\n", melhorDireto / melhorLeitor);
+    std::printf("TSintegra.carregar, %d lines: %.2f ms\n", kLinhas, corrida.nossa.Mediana() * 1000);
+    std::printf("direct parse into plain structs: %.2f ms\n", corrida.direta.Mediana() * 1000);
+    bench::ImprimeTempos("sintegra", corrida);
+    bench::ImprimeRazao("sintegra", corrida, true);
     return 0;
 }

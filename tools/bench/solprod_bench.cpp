@@ -30,7 +30,7 @@ namespace {
 
 const int kSolicitacoes = bench::Medida(500, 20);
 constexpr int kItensPorSolicitacao = 100;
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(9);
 
 void Pad(std::string& linha, int coluna) {
     if (static_cast<int>(linha.size()) < coluna) linha.append(static_cast<size_t>(coluna) - linha.size(), ' ');
@@ -173,7 +173,7 @@ int main() {
     plat::db::TConnectionParams p;
     p.database = banco;
     plat::db::Connection::CreateDatabase(p, 8192, false);
-    double melhorR = 1e9, melhorD = 1e9;
+    bench::Corrida corrida;
     std::string sql;
     {
         plat::db::Connection c(p);
@@ -182,15 +182,14 @@ int main() {
         TFiltrosRelatorioSolProd f;
         sql = SqlRelatorioSolProd(f);
         bench::Banco b(banco);
-        for (int r = 0; r < kRodadas; ++r) {
-            melhorD = std::min(melhorD, Direto(b, sql, dir + "/direto.prn"));
-            melhorR = std::min(melhorR, Relatorio(c, sql));
-        }
+        corrida = bench::Corre(
+            kRodadas, [&] { return Relatorio(c, sql); }, [&] { return Direto(b, sql, dir + "/direto.prn"); },
+            "solprod");
     }
-    std::printf("solprod: %d items, report %.1f ms, direct %.1f ms\n", kSolicitacoes * kItensPorSolicitacao,
-                melhorR * 1000, melhorD * 1000);
+    std::printf("solprod: %d items\n", kSolicitacoes * kItensPorSolicitacao);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
-    std::printf("solprod ratio %.2f\n", melhorR / melhorD);
+    bench::ImprimeTempos("solprod", corrida);
+    bench::ImprimeRazao("solprod", corrida);
     return 0;
 }

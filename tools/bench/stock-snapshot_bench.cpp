@@ -41,7 +41,7 @@ using bench::Comando;
 using bench::Seconds;
 
 const int kProdutos = bench::Medida(20000, 1000);
-const int kRodadas = bench::Rodadas(3);
+const int kRodadas = bench::Rodadas(15);
 
 class Dispositivo : public TJixImp {
 public:
@@ -163,19 +163,23 @@ int main() {
         plat::db::Connection limpeza(params);
 
         Direto direto(path);
-        double melhorNossa = 1e9, melhorDireta = 1e9;
         int linhas = 0;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            Limpa(limpeza);
-            melhorNossa = std::min(melhorNossa, Nossa(*dm, ctl));
-            Limpa(limpeza);
-            melhorDireta = std::min(melhorDireta, direto.Rodada(linhas));
-            std::printf("round %d: GravaEstoqueUltimaReducaoZ %.3f s, direct %.3f s\n", rodada, melhorNossa,
-                        melhorDireta);
-        }
-        std::printf("stock-snapshot: %d rows, %.0f rows/s, direct %.0f rows/s (best of %d)\n", linhas,
-                    linhas / melhorNossa, linhas / melhorDireta, kRodadas);
-        std::printf("stock-snapshot ratio %.2f\n", melhorNossa / melhorDireta);
+        // Each round of each way on the table emptied beforehand (untimed).
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                Limpa(limpeza);
+                return Nossa(*dm, ctl);
+            },
+            [&] {
+                Limpa(limpeza);
+                return direto.Rodada(linhas);
+            },
+            "stock-snapshot");
+        std::printf("stock-snapshot: %d rows, %.0f rows/s, direct %.0f rows/s (GravaEstoqueUltimaReducaoZ)\n", linhas,
+                    linhas / corrida.nossa.Mediana(), linhas / corrida.direta.Mediana());
+        bench::ImprimeTempos("stock-snapshot", corrida);
+        bench::ImprimeRazao("stock-snapshot", corrida);
         dm.reset();
         DefineEmpresaPdv(nullptr);
         DefineControlePDV(nullptr);

@@ -2,9 +2,9 @@
 // (one in ten with three grade entries) and 5,000 customers in pages of 500, stored in an
 // embedded database without a window and without the line pause; against the same records' rows
 // (PRODUTO, PRODUTODETALHE, COMPPROD, PRODGRADE, CLIENTE, COMPCLIE) written into a fresh copy of
-// the database by prepared UPDATE OR INSERT statements, one transaction per 500 records. Each side
-// runs in three rounds, each on a fresh database, the two sides taking turns to go first; the
-// best round of each side is compared, as the machine is shared.
+// the database by prepared UPDATE OR INSERT statements, one transaction per 500 records. Each
+// round of each side on a fresh database, the two sides taking turns to go first; the medians of
+// the rounds are compared (bench::Corre).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,7 +31,7 @@ namespace {
 const int kProdutos = bench::Medida(20000, 1000);
 const int kClientes = bench::Medida(5000, 600);
 constexpr int kLote = 500;
-const int kRodadas = bench::Rodadas(3);
+const int kRodadas = bench::Rodadas(5);
 const char* const kVersao = "10/03/2026 10:00:00";
 
 std::string Codigo(int i) {
@@ -193,29 +193,29 @@ int main() {
                                       *standin::registros::Cliente(i, Codigo(i), kVersao));
         servico.Start();
 
-        double ciclo = 1e9, cru = 1e9;
+        // Each round of each way into a database made afresh (untimed).
         long comandos = 0;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            Cria(nosso);
-            Cria(direto);
-            auto nossoLado = [&] { ciclo = std::min(ciclo, Ciclo(nosso, servico)); };
-            auto diretoLado = [&] { cru = std::min(cru, Direto(direto, comandos)); };
-            if (rodada % 2) {
-                nossoLado();
-                diretoLado();
-            } else {
-                diretoLado();
-                nossoLado();
-            }
-            std::printf("round %d: cycle %.2f s, direct %.2f s (best so far)\n", rodada, ciclo, cru);
-        }
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                Cria(nosso);
+                return Ciclo(nosso, servico);
+            },
+            [&] {
+                Cria(direto);
+                comandos = 0;
+                return Direto(direto, comandos);
+            },
+            "sync-download");
         servico.Stop();
         const int registros = kProdutos + kClientes;
+        const double ciclo = corrida.nossa.Mediana(), cru = corrida.direta.Mediana();
         std::printf("sync-download: cycle %.0f records/s (%.2f s), direct %.0f records/s (%.2f s)\n", registros / ciclo,
                     ciclo, registros / cru, cru);
         std::printf("sync-download: direct statements per record %.2f (%d products, %d customers, pages of %d)\n",
                     static_cast<double>(comandos) / registros, kProdutos, kClientes, kLote);
-        std::printf("sync-download ratio %.2f\n", cru / ciclo);
+        bench::ImprimeTempos("sync-download", corrida);
+        bench::ImprimeRazao("sync-download", corrida, true);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sync: %s\n", e.what());
         rc = 1;

@@ -24,7 +24,7 @@ namespace {
 
 const int kLinhas = bench::Medida(1000000, 2000);
 const int kExecucoes = bench::Medida(100, 10);
-const int kRodadas = bench::Rodadas(3);
+const int kRodadas = bench::Rodadas(9);
 
 void Popula(plat::db::Connection& c) {
     c.StartTransaction(1);
@@ -96,16 +96,16 @@ int main() {
     plat::db::Connection::CreateDatabase(params, 8192, false);
     int rc = 0;
     try {
-        double nossa = 1e9, direta = 1e9;
+        bench::Corrida corrida;
         {
             plat::db::Connection c(params);
             bench::CriaEsquema(c);
             Popula(c);
-            for (int r = 0; r < kRodadas; ++r) nossa = std::min(nossa, Nossa(c));
+            corrida = bench::Corre(kRodadas, [&] { return Nossa(c); }, [&] { return Direta(path); }, "termprobe");
         }
-        for (int r = 0; r < kRodadas; ++r) direta = std::min(direta, Direta(path));
-        std::printf("probe runs %d, rows %d per table: ours %.4f s, direct %.4f s\n", kExecucoes, kLinhas, nossa, direta);
-        std::printf("termprobe ratio %.2f\n", nossa / direta);
+        std::printf("termprobe: probe runs %d, rows %d per table\n", kExecucoes, kLinhas);
+        bench::ImprimeTempos("termprobe", corrida);
+        bench::ImprimeRazao("termprobe", corrida);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "termprobe: %s\n", e.what());
         rc = 1;

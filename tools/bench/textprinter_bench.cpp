@@ -153,17 +153,14 @@ int main() {
     plat::WriteFileBytes(dir + "/Mirvano.ini", "[PORTAS]\r\nLPT1=" + dir + "/componente.prn\r\n");
     plat::ScopedClock relogio(plat::EncodeDateTime(2026, 9, 3, 14, 15, 27, 0));
     const auto itens = Itens();
-    double melhorC = 1e9, melhorD = 1e9;
-    for (int r = 0; r < kRodadas; ++r) {
-        melhorD = std::min(melhorD, Direto(itens, dir));
-        melhorC = std::min(melhorC, Componente(itens, dir));
-    }
+    const bench::Corrida corrida = bench::Corre(
+        kRodadas, [&] { return Componente(itens, dir); }, [&] { return Direto(itens, dir); }, "textprinter");
     const bool iguais = plat::ReadFileBytes(dir + "/componente.prn") == plat::ReadFileBytes(dir + "/direto.prn") &&
                         plat::ReadFileBytes(dir + "/componente.txt") == plat::ReadFileBytes(dir + "/direto.txt");
-    std::printf("textprinter: %d lines, printer %.1f ms, direct %.1f ms, same bytes: %s\n", kLinhas, melhorC * 1000,
-                melhorD * 1000, iguais ? "yes" : "NO");
+    std::printf("textprinter: %d lines, same bytes: %s\n", kLinhas, iguais ? "yes" : "NO");
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
-    std::printf("textprinter ratio %.2f\n", melhorC / melhorD);
+    bench::ImprimeTempos("textprinter", corrida);
+    bench::ImprimeRazao("textprinter", corrida);
     return iguais ? 0 : 1;
 }

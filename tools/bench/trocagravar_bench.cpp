@@ -279,17 +279,11 @@ int main(int argc, char** argv) {
             return Seconds(t0);
         };
 
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, nossa(rodada));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(rodada));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(rodada));
-                melhorNossa = std::min(melhorNossa, nossa(rodada));
-            }
-            std::printf("round %d: screen save %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
-        }
+        // Each round its own exchange on each side.
+        int rodadaNossa = 0, rodadaDireta = 0;
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas, [&] { return nossa(++rodadaNossa); }, [&] { return direto.Rodada(++rodadaDireta); },
+            "trocagravar");
         // Both sides wrote the same rows.
         const char* tabelas[] = {"TROCA_ITEM", "TROCA_ITEM_COMPLEMENTO_SERIE", "TROCA_ITEM_COMPLEMENTO_LOTE",
                                  "MVGERAL_COM_ID_CHAMADAS", "CONTSER", "MVLOTES"};
@@ -304,9 +298,9 @@ int main(int argc, char** argv) {
                 rc = 1;
             }
         }
-        std::printf("trocagravar: %d items (%d serials, %d batches), best of %d\n", kItens, kItens / 2, kItens / 2,
-                    kRodadas);
-        std::printf("trocagravar ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("trocagravar: %d items (%d serials, %d batches), screen save\n", kItens, kItens / 2, kItens / 2);
+        bench::ImprimeTempos("trocagravar", corrida);
+        bench::ImprimeRazao("trocagravar", corrida);
         tela.reset();
         TTrocaBO::ResetInstance();
         TParametrosBO::ResetInstance();

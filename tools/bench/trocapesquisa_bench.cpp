@@ -39,7 +39,7 @@ using bench::Seconds;
 
 const int kPedidos = bench::Medida(200000, 4000);
 const int kTrocas = bench::Medida(50000, 1000);
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(9);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP) VALUES ('500', 'VENDA', '2', 'N', 'N')");
@@ -222,26 +222,26 @@ int main() {
         tra->commit(&direto.st);
         Check(direto.st);
 
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            std::size_t nossa = 0, direta = 0;
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(c, nossa));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(direta));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(direta));
-                melhorNossa = std::min(melhorNossa, Nossa(c, nossa));
-            }
-            if (nossa != direta || nossa < 200) {
-                std::fprintf(stderr, "bench_trocapesquisa: rows differ (%zu, %zu)\n", nossa, direta);
-                return 1;
-            }
-            std::printf("round %d: %zu rows, screen search %.3f s, direct %.3f s\n", rodada, nossa, melhorNossa,
-                        melhorDireta);
+        std::size_t nossa = 0, direta = 0;
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas,
+            [&] {
+                nossa = 0;
+                return Nossa(c, nossa);
+            },
+            [&] {
+                direta = 0;
+                return direto.Rodada(direta);
+            },
+            "trocapesquisa");
+        if (nossa != direta || nossa < 200) {
+            std::fprintf(stderr, "bench_trocapesquisa: rows differ (%zu, %zu)\n", nossa, direta);
+            return 1;
         }
-        std::printf("trocapesquisa: %d orders, %d exchange items, 20 days, limit 10, best of %d\n", kPedidos, kTrocas,
-                    kRodadas);
-        std::printf("trocapesquisa ratio %.2f\n", melhorNossa / melhorDireta);
+        std::printf("trocapesquisa: %d orders, %d exchange items, 20 days, limit 10, %zu rows, screen search\n",
+                    kPedidos, kTrocas, nossa);
+        bench::ImprimeTempos("trocapesquisa", corrida);
+        bench::ImprimeRazao("trocapesquisa", corrida);
         TTrocaBO::ResetInstance();
         TSessao::ResetInstance();
         TConexao::get().setConexao(nullptr);

@@ -40,7 +40,7 @@ using bench::CriaEsquema;
 using bench::Seconds;
 
 const int kProdutos = bench::Medida(10000, 500);
-const int kRodadas = bench::Rodadas(3);
+const int kRodadas = bench::Rodadas(7);
 
 class Controle : public TControlePDV {
 public:
@@ -249,20 +249,12 @@ int main() {
         direto.versao.timestamp_date = 61103;
         direto.versao.timestamp_time = (10 * 3600 + 11 * 60 + 12) * 10000 + 3450;
 
-        double melhorNossa = 1e9, melhorDireta = 1e9;
-        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(*dm, produtos));
-                melhorDireta = std::min(melhorDireta, direto.Rodada(l));
-            } else {
-                melhorDireta = std::min(melhorDireta, direto.Rodada(l));
-                melhorNossa = std::min(melhorNossa, Nossa(*dm, produtos));
-            }
-            std::printf("round %d: GravaProduto %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
-        }
-        std::printf("web-products: %.0f products/s, direct %.0f products/s (%d products, best of %d)\n",
-                    kProdutos / melhorNossa, kProdutos / melhorDireta, kProdutos, kRodadas);
-        std::printf("web-products ratio %.2f\n", melhorNossa / melhorDireta);
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas, [&] { return Nossa(*dm, produtos); }, [&] { return direto.Rodada(l); }, "web-products");
+        std::printf("web-products: %.0f products/s, direct %.0f products/s (%d products, GravaProduto)\n",
+                    kProdutos / corrida.nossa.Mediana(), kProdutos / corrida.direta.Mediana(), kProdutos);
+        bench::ImprimeTempos("web-products", corrida);
+        bench::ImprimeRazao("web-products", corrida);
         dm.reset();
         DefineControlePDV(nullptr);
         DefineParamsEcf(nullptr);

@@ -1,5 +1,5 @@
 // A "cupom" upload document of 500 items built and serialised through the bindings, against the
-// same document built with libxml2's tree calls directly. Prints both times (best of several
+// same document built with libxml2's tree calls directly. Prints both times (the median of several
 // rounds) and "xml-cupom ratio X.XX" (bindings over direct); then the NFC-e documents of
 // xmlnfce.h and "xml-nfce ratio X.XX"; then the NF-e view of xmlnfe.h and "xml-nfe ratio X.XX".
 #include <libxml/tree.h>
@@ -130,27 +130,25 @@ size_t Direct() {
     return text.size();
 }
 
+// One round of `run`, its size kept in `size`: its seconds.
 template <class F>
-double BestMs(F run, size_t& size) {
-    double best = 1e9;
-    for (int r = 0; r < kRounds; ++r) {
-        auto start = std::chrono::steady_clock::now();
+auto Timed(F run, size_t& size) {
+    return [run, &size] {
+        const auto start = std::chrono::steady_clock::now();
         size = run();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
 }
 
 } // namespace
 
 int main() {
     size_t bindingSize = 0, directSize = 0;
-    double direct = BestMs(Direct, directSize);
-    double bindings = BestMs(WithBindings, bindingSize);
+    const bench::Corrida race = bench::Corre(kRounds, Timed(WithBindings, bindingSize), Timed(Direct, directSize));
     std::printf("cupom of %d items: %zu bytes through the bindings, %zu bytes direct\n", kItems, bindingSize,
                 directSize);
-    std::printf("bindings %.2f ms\ndirect   %.2f ms\n", bindings, direct);
-    std::printf("xml-cupom ratio %.2f\n", bindings / direct);
+    bench::ImprimeTempos("xml-cupom", race);
+    bench::ImprimeRazao("xml-cupom", race);
     const bool nfce = bench::BenchNFCe();
     const bool nfe = bench::BenchNFe();
     return bindingSize == directSize && nfce && nfe ? 0 : 1;

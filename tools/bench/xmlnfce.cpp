@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kVendas = 60;
 constexpr int kItens = 5;
-const int kRodadas = bench::Rodadas(5);
+const int kRodadas = bench::Rodadas(9);
 
 class Impressora : public TJixImp {
 public:
@@ -271,17 +271,15 @@ bool BenchNFCe() {
         TAuxiliarSincronizacao aux(c, p, impressora, controle, "0", "1", "SERIE01");
         TFilial filial;
         filial.CodFilialJava = "F7";
-        double nossa = 1e9, direta = 1e9;
         size_t bytesNossa = 0, bytesDireta = 0;
-        for (int r = 0; r < kRodadas; ++r) {
-            nossa = std::min(nossa, Nossa(c, aux, filial, bytesNossa));
-            direta = std::min(direta, Direta(c, bytesDireta));
-        }
+        const bench::Corrida corrida = bench::Corre(
+            kRodadas, [&] { return Nossa(c, aux, filial, bytesNossa); }, [&] { return Direta(c, bytesDireta); });
         std::printf("NFC-e of %d items (cash, card, instalments), %d documents: %zu bytes through MontaNFCe, "
                     "%zu bytes direct\n", kItens, kVendas, bytesNossa, bytesDireta);
-        std::printf("MontaNFCe %.3f ms/document\ndirect    %.3f ms/document\n", nossa * 1000 / kVendas,
-                    direta * 1000 / kVendas);
-        std::printf("xml-nfce ratio %.2f\n", nossa / direta);
+        std::printf("MontaNFCe %.3f ms/document\ndirect    %.3f ms/document\n",
+                    corrida.nossa.Mediana() * 1000 / kVendas, corrida.direta.Mediana() * 1000 / kVendas);
+        bench::ImprimeTempos("xml-nfce", corrida);
+        bench::ImprimeRazao("xml-nfce", corrida);
         DefineParamsEcf(nullptr);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_xml: %s\n", e.what());

@@ -328,15 +328,14 @@ std::string Direto(const std::string& arquivo) {
     return o;
 }
 
+// One round of `f`, its text kept in `saida`: its seconds.
 template <class F>
-double MelhorMs(F f, std::string& saida) {
-    double melhor = 1e9;
-    for (int r = 0; r < kRodadas; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
+auto Cronometrada(F f, std::string& saida) {
+    return [f, &saida] {
+        const auto t0 = std::chrono::steady_clock::now();
         saida = f();
-        melhor = std::min(melhor, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return melhor;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
 }
 
 } // namespace
@@ -348,14 +347,14 @@ bool BenchNFe() {
     const std::string doc = Documento();
     std::ofstream(arquivo, std::ios::binary) << doc;
     std::string visao, direta;
-    const double direto = MelhorMs([&] { return Direto(arquivo.string()); }, direta);
-    const double nosso = MelhorMs([&] { return ComAVisao(arquivo.string()); }, visao);
+    const Corrida corrida = Corre(kRodadas, Cronometrada([&] { return ComAVisao(arquivo.string()); }, visao),
+                                  Cronometrada([&] { return Direto(arquivo.string()); }, direta));
     std::error_code ec;
     fs::remove(arquivo, ec);
     std::printf("NF-e of %d items (%zu bytes) read as the DANFE reads it: %zu characters through LoadNFe, %zu direct\n",
                 kItens, doc.size(), visao.size(), direta.size());
-    std::printf("LoadNFe %.2f ms\ndirect  %.2f ms\n", nosso, direto);
-    std::printf("xml-nfe ratio %.2f\n", nosso / direto);
+    ImprimeTempos("xml-nfe", corrida);
+    ImprimeRazao("xml-nfe", corrida);
     return visao == direta;
 }
 
