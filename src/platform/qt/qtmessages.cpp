@@ -194,15 +194,30 @@ QWidget* JanelaNaVista() {
     return outra;
 }
 
+// The window manager gives the window below a closed box its activation back only a moment later:
+// until then no window is active, the screen's shortcuts do not answer and the first key the clerk
+// presses finds nothing with the focus. The window the box spoke for is made active again at once,
+// its focus on the control that had it.
+void DevolveAtivacao(QWidget* janela) {
+    if (!janela || !janela->isVisible() || QApplication::activeWindow()) return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != janela && !modal->isAncestorOf(janela))
+        return;
+    janela->activateWindow();
+    QApplication::setActiveWindow(janela);
+}
+
 } // namespace
 
 MsgButton QtMessageService::Show(const MessageRequest& request) {
     QWidget* ativa = QApplication::activeWindow();
+    QPointer<QWidget> devolver;  // the window the box speaks for, active again once it closes
     if (ativa && !qobject_cast<QMessageBox*>(ativa)) {
         QWidget* foco = QApplication::focusWidget();
         referencia_ = foco && foco->window() == ativa ? foco : ativa;
+        devolver = ativa;
     } else if (referencia_) {
         ativa = referencia_->window();
+        devolver = ativa;
     } else if (!ativa) {
         ativa = JanelaNaVista();
     }
@@ -221,6 +236,8 @@ MsgButton QtMessageService::Show(const MessageRequest& request) {
         else if (std::find(request.buttons.begin(), request.buttons.end(), MsgButton::No) != request.buttons.end())
             answer = MsgButton::No;
     }
+    box.reset();
+    DevolveAtivacao(devolver);
     return answer;
 }
 

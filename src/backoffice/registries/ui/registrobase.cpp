@@ -227,8 +227,11 @@ bool TFRegistro::Segue(QWidget* campo, bool valido) {
 }
 
 void TFRegistro::FechaJanela() {
+    QPointer<TFRegistro> vivo(this);
+    fechandoPelaTela_ = true;
     if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
     else close();
+    if (vivo) fechandoPelaTela_ = false;
 }
 
 bool TFRegistro::TeclaEnter(QObject* obj) {
@@ -438,6 +441,14 @@ std::string TFRegistro::EdicaoAberta() const {
 }
 
 void TFRegistro::closeEvent(QCloseEvent* event) {
+    if (!fechandoPelaTela_ && !FechamentoPermitido(*this)) {
+        event->ignore();
+        return;
+    }
+    FechaSemPerguntar(event);
+}
+
+void TFRegistro::FechaSemPerguntar(QCloseEvent* event) {
     modo_.clear();
     Esquece();
     QWidget::closeEvent(event);
