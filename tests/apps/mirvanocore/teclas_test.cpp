@@ -1,7 +1,9 @@
 // The clerk's keys on the registries inside the main window, offscreen at 1366 x 768, each screen
 // opened from the main window's menu as the program opens it: a key pressed in a screen acts on that
 // screen first (Alt+S is its "&Sair", never the main window's), Ctrl+F4 starts no mode, and the main
-// window's own exit asks before it throws away an inclusion typed on a screen.
+// window's own exit asks before it throws away an inclusion typed on a screen; an Alt key is never
+// text, a close the screen does not name asks, a question that deletes has "Não" as its default, and
+// the first key after a box acts.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
