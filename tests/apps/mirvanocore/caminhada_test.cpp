@@ -1165,7 +1165,8 @@ TEST_F(Caminhada, ASellerIncludedFromTheCustomerScreenShowsItsName) {
     QTest::mouseClick(vendedores->BtOk, Qt::LeftButton);
     ASSERT_EQ(Valor("select NOME from VENDEND where CODVENDEDOR = '0001'"), "VENDEDORA NOVA")
         << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
-    menu.MDI->activeSubWindow()->close();
+    // Left by its own "Sair" (a close it does not name would ask about the new inclusion it stays in).
+    QTest::mouseClick(vendedores->BtSair, Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_EQ(FCdVende, nullptr);
     ASSERT_TRUE(cliente);
