@@ -1165,8 +1165,7 @@ TEST_F(Caminhada, ASellerIncludedFromTheCustomerScreenShowsItsName) {
     QTest::mouseClick(vendedores->BtOk, Qt::LeftButton);
     ASSERT_EQ(Valor("select NOME from VENDEND where CODVENDEDOR = '0001'"), "VENDEDORA NOVA")
         << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
-    // Left by its own "Sair" (a close it does not name would ask about the new inclusion it stays in).
-    QTest::mouseClick(vendedores->BtSair, Qt::LeftButton);
+    menu.MDI->activeSubWindow()->close();
     QApplication::processEvents();
     ASSERT_EQ(FCdVende, nullptr);
     ASSERT_TRUE(cliente);

@@ -58,6 +58,7 @@ protected:
     int ultimaTecla_ = 0;
     bool saidaPorTab_ = false;
     bool fechandoPelaTela_ = false;  // the close comes from FechaJanela
+    bool digitado_ = false;          // the clerk typed since the operation began
     QPointer<QObject> enterEm_;  // where the Enter being held went down
     QBoxLayout* corpo_;  // the screen's fields and grid go here
 
