@@ -34,6 +34,12 @@ bool TMessageUtil::confirmacao(const std::string& mensagem) {
     return plat::Confirm(mensagem);
 }
 
+bool TMessageUtil::confirmacaoPadraoNao(const std::string& mensagem, IControleFocavel* controle) {
+    bool sim = !g_console && plat::ConfirmDefaultNo(mensagem);
+    if (controle && controle->CanFocus()) controle->SetFocus();
+    return sim;
+}
+
 bool TMessageUtil::confirmacaoFoco(const std::string& mensagem, IControleFocavel* controle) {
     bool sim = !g_console && plat::Confirm(mensagem);
     if (controle && controle->CanFocus()) controle->SetFocus();

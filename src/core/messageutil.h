@@ -28,4 +28,6 @@ public:
     // Customer registry
     // Yes/No, then the focus to the control when given; true on Yes. A console program answers No.
     static bool confirmacaoFoco(const std::string& mensagem, IControleFocavel* controle = nullptr);
+    // As confirmacaoFoco, "Não" the default: a question that deletes or throws away the clerk's typing.
+    static bool confirmacaoPadraoNao(const std::string& mensagem, IControleFocavel* controle = nullptr);
 };

@@ -113,7 +113,10 @@ TMenuPrin::TMenuPrin(QWidget* parent)
     connect(sair, &QAction::triggered, this, &QWidget::close);
     // Alt+S in a registry is its "&Sair", never the menu's: the child window with the focus has
     // the first say on a key.
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) plat::qt::TeclasDeFuncaoSoSemModificador(*app);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        plat::qt::TeclasDeFuncaoSoSemModificador(*app);
+        plat::qt::TeclaComModificadorNuncaETexto(*app);
+    }
     plat::qt::TeclasDaTelaPrimeiro(menuBar(), [this]() -> QWidget* {
         QWidget* foco = QApplication::focusWidget();
         for (QWidget* w = foco; w; w = w->parentWidget())
@@ -224,6 +227,25 @@ TMenuPrin::~TMenuPrin() {
 
 TMenuPrin* TMenuPrin::Instancia() { return instancia; }
 
+namespace {
+
+// The operation open on the screen, as a sentence says it ("inclusão"), or empty.
+std::string EdicaoDaTela(const QWidget& tela) {
+    const auto* edicao = dynamic_cast<const TTelaComEdicao*>(&tela);
+    std::string aberta = edicao ? edicao->EdicaoAberta() : std::string();
+    if (!aberta.empty()) aberta[0] = static_cast<char>(plat::LowerCase(aberta.substr(0, 1))[0]);
+    return aberta;
+}
+
+} // namespace
+
+bool FechamentoPermitido(const QWidget& tela) {
+    const std::string aberta = EdicaoDaTela(tela);
+    if (aberta.empty()) return true;
+    return plat::ConfirmDefaultNo("A tela \"" + plat::qt::FromQString(tela.windowTitle()) + "\" tem uma " + aberta +
+                                  " não gravada.\rDeseja fechá-la e perdê-la?");
+}
+
 void TMenuPrin::closeEvent(QCloseEvent* event) {
     std::vector<QWidget*> telas;
     for (QMdiSubWindow* s : MDI->subWindowList())
@@ -231,10 +253,8 @@ void TMenuPrin::closeEvent(QCloseEvent* event) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible()) telas.push_back(w);
     for (QWidget* tela : telas) {
-        const auto* edicao = dynamic_cast<const TTelaComEdicao*>(tela);
-        std::string aberta = edicao ? edicao->EdicaoAberta() : std::string();
+        const std::string aberta = EdicaoDaTela(*tela);
         if (aberta.empty()) continue;
-        aberta[0] = static_cast<char>(plat::LowerCase(aberta.substr(0, 1))[0]);
         const std::string texto = "A tela \"" + plat::qt::FromQString(tela->windowTitle()) + "\" tem uma " + aberta +
                                   " não gravada.\nDeseja sair do sistema e perdê-la?";
         if (plat::ShowMessage(plat::MsgKind::Confirmation, texto, {}, {plat::MsgButton::Yes, plat::MsgButton::No},

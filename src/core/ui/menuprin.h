@@ -25,6 +25,11 @@ public:
     virtual std::string EdicaoAberta() const = 0;
 };
 
+// A close of `tela` that its rules do not name (Ctrl+W, the window's close button) asks before it
+// drops the inclusion or alteration open there, "Não" the default: true when the screen may close
+// (nothing open, or the clerk let it go). The screen's own way out ("Sair", Esc) asks nothing more.
+bool FechamentoPermitido(const QWidget& tela);
+
 class TMenuPrin : public QMainWindow {
 public:
     explicit TMenuPrin(QWidget* parent = nullptr);

@@ -34,6 +34,7 @@ Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     MarcaFocoVisivel(*this);
     EnterPressionaBotaoFocado(*this);
     TeclasDeFuncaoSoSemModificador(*this);
+    TeclaComModificadorNuncaETexto(*this);
 }
 
 std::string MensagemFalha(const std::exception_ptr& falha) {

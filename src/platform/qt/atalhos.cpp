@@ -88,14 +88,39 @@ public:
     }
 };
 
-} // namespace
+// QKeyEvent keeps its text to itself; a member pointer taken through a class of its own reaches it
+// on any key event.
+struct TextoDaTecla : QKeyEvent {
+    static QString& De(QKeyEvent& k) { return k.*(&TextoDaTecla::m_text); }
+};
 
-void TeclasDeFuncaoSoSemModificador(QApplication& app) {
-    static const QString nome = QStringLiteral("FuncaoSemModificador");
+class ModificadorSemTexto : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !k->text().isEmpty())
+            TextoDaTecla::De(*k).clear();
+        return false;
+    }
+};
+
+void InstalaUmaVez(QApplication& app, const QString& nome, QObject* (*cria)(QApplication&)) {
     if (app.findChild<QObject*>(nome, Qt::FindDirectChildrenOnly)) return;
-    auto* filtro = new FuncaoSemModificador(&app);
+    QObject* filtro = cria(app);
     filtro->setObjectName(nome);
     app.installEventFilter(filtro);
+}
+
+} // namespace
+
+void TeclaComModificadorNuncaETexto(QApplication& app) {
+    InstalaUmaVez(app, QStringLiteral("ModificadorSemTexto"), [](QApplication& a) -> QObject* { return new ModificadorSemTexto(&a); });
+}
+
+void TeclasDeFuncaoSoSemModificador(QApplication& app) {
+    InstalaUmaVez(app, QStringLiteral("FuncaoSemModificador"), [](QApplication& a) -> QObject* { return new FuncaoSemModificador(&a); });
 }
 
 std::vector<QObject*> DonosDaTecla(QWidget* tela, const QKeySequence& tecla) {

@@ -35,4 +35,12 @@ void TeclasDaTelaPrimeiro(QMenuBar* barra, std::function<QWidget*()> telaComFoco
 // install it.
 void TeclasDeFuncaoSoSemModificador(QApplication& app);
 
+// A key pressed with Ctrl, Alt or Meta is never text in a field: the display sends the letter of
+// Alt+I along with the key, and a field takes it as typing when no enabled control on view owns the
+// mnemonic (a greyed "&Inclusão", a button on a page not on view). The key still goes its way
+// without its text (a screen's own Alt keys, a field's Ctrl+C), so a mnemonic whose control is off
+// does nothing at all. Installed once for the application (a second call does nothing); the
+// programs' application object and the main window install it.
+void TeclaComModificadorNuncaETexto(QApplication& app);
+
 } // namespace plat::qt

@@ -194,6 +194,18 @@ QWidget* JanelaNaVista() {
     return outra;
 }
 
+// The window manager gives the window below a closed box its activation back only a moment later:
+// until then no window is active, the screen's shortcuts do not answer and the first key the clerk
+// presses finds nothing with the focus. The window the box spoke for is made active again at once,
+// its focus on the control that had it.
+void DevolveAtivacao(QWidget* janela) {
+    if (!janela || !janela->isVisible() || QApplication::activeWindow()) return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != janela && !modal->isAncestorOf(janela))
+        return;
+    janela->activateWindow();
+    QApplication::setActiveWindow(janela);
+}
+
 } // namespace
 
 MsgButton QtMessageService::Show(const MessageRequest& request) {
@@ -201,11 +213,14 @@ MsgButton QtMessageService::Show(const MessageRequest& request) {
     // The window the last box spoke for may have closed since (a list laid over the screen, a
     // dialog the work opened): a box centred over it would open at the display's corner.
     if (referencia_ && !referencia_->window()->isVisible()) referencia_ = nullptr;
+    QPointer<QWidget> devolver;  // the window the box speaks for, active again once it closes
     if (ativa && !qobject_cast<QMessageBox*>(ativa)) {
         QWidget* foco = QApplication::focusWidget();
         referencia_ = foco && foco->window() == ativa ? foco : ativa;
+        devolver = ativa;
     } else if (referencia_) {
         ativa = referencia_->window();
+        devolver = ativa;
     } else {
         // No window active, or only a box that is closing: the window on view.
         ativa = JanelaNaVista();
@@ -225,6 +240,8 @@ MsgButton QtMessageService::Show(const MessageRequest& request) {
         else if (std::find(request.buttons.begin(), request.buttons.end(), MsgButton::No) != request.buttons.end())
             answer = MsgButton::No;
     }
+    box.reset();
+    DevolveAtivacao(devolver);
     return answer;
 }
 

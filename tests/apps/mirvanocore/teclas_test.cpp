@@ -1,7 +1,9 @@
 // The clerk's keys on the registries inside the main window, offscreen at 1366 x 768, each screen
 // opened from the main window's menu as the program opens it: a key pressed in a screen acts on that
 // screen first (Alt+S is its "&Sair", never the main window's), Ctrl+F4 starts no mode, and the main
-// window's own exit asks before it throws away an inclusion typed on a screen.
+// window's own exit asks before it throws away an inclusion typed on a screen; an Alt key is never
+// text, a close the screen does not name asks, a question that deletes has "Não" as its default, and
+// the first key after a box acts.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -12,6 +14,10 @@
 #include <QLayout>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,16 +26,25 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
+#include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/lookups/ui/pesqfornece.h"
+#include "backoffice/accounts/planocontas.h"
+#include "backoffice/suppliers/ui/fcdforne.h"
 #include "backoffice/registration/ui/cadastropadrao.h"
 #include "backoffice/prescriptions/ui/formreceitas.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
@@ -81,6 +96,18 @@ protected:
     // A key as the display sends it: to the main window's window, where the focus is.
     void Tecla(Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(menu->windowHandle(), tecla, mods);
+        QApplication::processEvents();
+    }
+
+    // A press alone, as the display sends it: its release comes apart (or never, when it goes to a
+    // box or a search the press opened). Every press of a test goes through here, as every press of
+    // the display comes from the event loop.
+    void Pressiona(Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyPress(menu->windowHandle(), tecla, mods);
+        QApplication::processEvents();
+    }
+    void Solta(Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyRelease(menu->windowHandle(), tecla, mods);
         QApplication::processEvents();
     }
 
@@ -309,6 +336,471 @@ TEST_F(Teclas, EveryButtonThatTakesNoFocusHasAKeyNamedInItsHint) {
     }
     EXPECT_GT(vistos, 13);
     for (const auto& s : sem) ADD_FAILURE() << s;
+}
+
+// The Alt keys a screen names: every letter its captions underline (buttons, labels of fields, group
+// boxes, tabs), enabled or not, on view or not, and the Alt keys of its buttons and shortcuts (the
+// customer's postcode buttons on a page not on view).
+std::set<int> TeclasAltDaTela(QWidget* tela) {
+    std::set<int> teclas;
+    auto junta = [&](const QKeySequence& k) {
+        if (k.count() == 1 && k[0].keyboardModifiers() == Qt::AltModifier) teclas.insert(k[0].key());
+    };
+    for (QAbstractButton* b : tela->findChildren<QAbstractButton*>()) {
+        junta(QKeySequence::mnemonic(b->text()));
+        junta(b->shortcut());
+    }
+    for (QLabel* l : tela->findChildren<QLabel*>())
+        if (l->buddy()) junta(QKeySequence::mnemonic(l->text()));
+    for (QGroupBox* g : tela->findChildren<QGroupBox*>()) junta(QKeySequence::mnemonic(g->title()));
+    for (QTabBar* t : tela->findChildren<QTabBar*>())
+        for (int i = 0; i < t->count(); ++i) junta(QKeySequence::mnemonic(t->tabText(i)));
+    for (QShortcut* a : tela->findChildren<QShortcut*>())
+        for (const QKeySequence& k : a->keys()) junta(k);
+    return teclas;
+}
+
+// Whether a control of the screen, enabled and on view, acts on the key (a shortcut acts through
+// the control it belongs to).
+bool AlguemAge(QWidget* tela, const QKeySequence& tecla) {
+    for (QObject* dono : plat::qt::DonosDaTecla(tela, tecla)) {
+        QWidget* w = qobject_cast<QWidget*>(dono);
+        if (auto* a = qobject_cast<QShortcut*>(dono)) {
+            if (!a->isEnabled()) continue;
+            w = qobject_cast<QWidget*>(a->parent());
+        }
+        if (auto* a = qobject_cast<QAction*>(dono); a && !a->isEnabled()) continue;
+        if (auto* l = qobject_cast<QLabel*>(dono)) w = l->buddy();
+        if (w && (!w->isEnabled() || !(w == tela || w->isVisibleTo(tela)))) continue;
+        if (auto* t = qobject_cast<QTabBar*>(dono)) {
+            bool aba = false;
+            for (int i = 0; i < t->count(); ++i)
+                aba |= t->isTabEnabled(i) && t->isTabVisible(i) && QKeySequence::mnemonic(t->tabText(i)) == tecla;
+            if (!aba) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The field the clerk types into: the one with the focus when it takes letters, else the first one
+// the keyboard reaches that does.
+QLineEdit* CampoDeTexto(QWidget* tela) {
+    auto aceita = [tela](QWidget* w) -> QLineEdit* {
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (!e || !tela->isAncestorOf(e) || !e->isVisible() || !e->isEnabled() || e->isReadOnly() ||
+            !e->inputMask().isEmpty() || e->validator() || e->echoMode() != QLineEdit::Normal)
+            return nullptr;
+        return e;
+    };
+    if (QLineEdit* e = aceita(QApplication::focusWidget())) return e;
+    for (QLineEdit* e : tela->findChildren<QLineEdit*>())
+        if (aceita(e) && (e->focusPolicy() & Qt::TabFocus)) return e;
+    return nullptr;
+}
+
+// Every screen of the main window's menus and the windows they open, an operation started by its
+// "Inclusão" where it has one (so its fields take typing and its mode buttons are off): every Alt key
+// the screen names that no enabled control on view owns, sent as the display sends it with the focus
+// in a field, leaves the field as it was: a key with Alt is never text, a greyed mnemonic or the key
+// of a button on a page not on view does nothing.
+TEST_F(Teclas, AnAltKeyNoControlOnViewTakesIsNeverTextInAField) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    std::vector<std::string> falhas;
+    std::set<std::string> medidas;
+    int teclas = 0;
+    auto mede = [&](QWidget* janela) {
+        QPointer<QWidget> tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
+        if (!tela) return;
+        const std::string nome = mvtest::Nome(tela);
+        if (auto* inc = tela->findChild<QAbstractButton*>("BtInc"); inc && inc->isEnabled() && inc->isVisibleTo(tela)) {
+            inc->click();
+            QApplication::processEvents();
+        }
+        for (const int k : TeclasAltDaTela(tela)) {
+            if (!tela || !tela->isVisible()) return;
+            const QKeySequence tecla(Qt::AltModifier | static_cast<Qt::Key>(k));
+            if (AlguemAge(tela, tecla)) continue;
+            QApplication::setActiveWindow(tela->window());
+            QPointer<QLineEdit> campo = CampoDeTexto(tela);
+            if (!campo) return;
+            campo->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            campo->deselect();
+            campo->end(false);
+            const QString antes = campo->text();
+            QTest::keyClick(tela->window()->windowHandle(), static_cast<Qt::Key>(k), Qt::AltModifier);
+            QApplication::processEvents();
+            // The main window's own menu answers a key no screen owns: it is closed unused.
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            ++teclas;
+            medidas.insert(nome);
+            const std::string onde = nome + " " + FromQString(tecla.toString()) + " em " +
+                                     (campo ? FromQString(campo->objectName()) : std::string("?"));
+            if (!campo) falhas.push_back(onde + ": o campo sumiu");
+            else if (campo->text() != antes)
+                falhas.push_back(onde + ": \"" + FromQString(antes) + "\" virou \"" + FromQString(campo->text()) + "\"");
+        }
+    };
+    {
+        mvtest::TPercursoTelas percurso(*menu, mede);
+        percurso.respondePesquisa = true;
+        percurso.EntradasDoMenu();
+        percurso.JanelasDoCliente(*con);
+        percurso.Abre("FAutAbast", [] { AbreFAutAbast(); });
+        percurso.Abre("TFCadComMeta", [this] {
+            auto* t = new TFCadComMeta(nullptr, *con);
+            t->setAttribute(Qt::WA_DeleteOnClose);
+            t->Prepara({"0001", "ANA"});
+            t->show();
+        });
+    }
+    std::string lista;
+    for (const auto& m : medidas) lista += m + " ";
+    std::cout << "Telas medidas: " << lista << "\n";
+    // The customer screen's greyed mode buttons and its postcode buttons on the pages not on view.
+    EXPECT_EQ(medidas.count("FCadClie"), 1u);
+    EXPECT_GT(medidas.size(), 10u);
+    EXPECT_GT(teclas, 50);
+    for (const auto& f : falhas) ADD_FAILURE() << f;
+}
+
+// Every registry with an inclusion typed, opened as the program opens it inside the main window: a
+// close its rules do not name (Ctrl+W as the display sends it, the child window's close button) asks
+// before it drops the typing, "Não" the default; answered so, the screen stays with what was typed;
+// answered yes, it closes. Its own "Sair" keeps its rules (the supplier's asks its own question, the
+// others close).
+TEST_F(Teclas, ACloseTheScreenDoesNotNameAsksBeforeItDropsAnInclusion) {
+    const std::vector<std::pair<std::string, std::function<void()>>> telas = {
+        {"mnFCadClie", {}}, {"mnFCdForne", {}}, {"mnVendedores", {}}, {"mnTransportadoras", {}},
+        {"mnFabricantes", {}}, {"mnSegmentos", {}}, {"mnStatusClientes", {}}, {"mnPrazos", {}},
+        {"mnPracas", {}}, {"mnCidades", {}}, {"mnPaises", {}}, {"mnOperadorasCel", {}},
+        {"mnContasCaixa", {}}, {"mnPlanoContas", {}}, {"FAutAbast", [] { AbreFAutAbast(); }},
+        // The supplier types, as the supplier screen's button opens them.
+        {"CadTipFor", [this] {
+             mvtest::AbreTela(*menu, {}, "mnFCdForne");
+             TFCdForne::AbreTiposFornecedor()();
+         }},
+    };
+    // The chart of accounts takes an account once the branch has its mask.
+    MascaraContabil = "#.#.##";
+    struct SemMascara {
+        ~SemMascara() { MascaraContabil.clear(); }
+    } semMascara;
+    for (const auto& [nome, abre] : telas) {
+        SCOPED_TRACE(nome);
+        msgs->Clear();
+        QPointer<QWidget> tela;
+        if (abre) {
+            abre();
+            QApplication::processEvents();
+            QMdiSubWindow* s = menu->MDI->activeSubWindow();
+            tela = s ? s->widget() : nullptr;
+        } else {
+            tela = mvtest::AbreTela(*menu, {}, nome);
+        }
+        ASSERT_TRUE(tela);
+        auto* edicao = dynamic_cast<TTelaComEdicao*>(tela.data());
+        ASSERT_TRUE(edicao);
+        auto* janela = qobject_cast<QMdiSubWindow*>(tela->parentWidget());
+        ASSERT_TRUE(janela);
+        QApplication::setActiveWindow(menu.get());
+        QTest::mouseClick(tela->findChild<QAbstractButton*>("BtInc"), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_FALSE(edicao->EdicaoAberta().empty()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+        QPointer<QLineEdit> campo = CampoDeTexto(tela);
+        ASSERT_TRUE(campo);
+        campo->setFocus();
+        QTest::keyClicks(campo, "TEXTO");
+        const QString digitado = campo->text();
+
+        const std::vector<std::pair<const char*, std::function<void()>>> fechos = {
+            {"Ctrl+W", [&] { Tecla(Qt::Key_W, Qt::ControlModifier); }},
+            {"botão de fechar", [&] { janela->close(); }},
+        };
+        for (const auto& [como, fecha] : fechos) {
+            msgs->Clear();
+            fecha();
+            QApplication::processEvents();
+            ASSERT_TRUE(tela) << como;
+            EXPECT_TRUE(tela->isVisible()) << como;
+            ASSERT_EQ(msgs->shown.size(), 1u) << como;
+            EXPECT_EQ(msgs->shown.front().defaultButton, plat::MsgButton::No) << como << ": " << msgs->shown.front().text;
+            EXPECT_FALSE(edicao->EdicaoAberta().empty()) << como;
+            ASSERT_TRUE(campo) << como;
+            EXPECT_EQ(campo->text(), digitado) << como;
+        }
+        msgs->Clear();
+        msgs->script = {plat::MsgButton::Yes};
+        Tecla(Qt::Key_W, Qt::ControlModifier);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_EQ(msgs->shown.size(), 1u);
+        EXPECT_TRUE(!tela || !tela->isVisible());
+        mvtest::FechaTela(msgs, tela);
+        for (QMdiSubWindow* s : menu->MDI->subWindowList()) mvtest::FechaTela(msgs, s->widget());
+    }
+
+    // The doctors, a window of its own over the main one: its close button asks the same.
+    bool viu = false;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || viu) return;
+        viu = true;
+        vigia.stop();
+        auto* edicao = dynamic_cast<TTelaComEdicao*>(d);
+        ASSERT_TRUE(edicao);
+        QTest::mouseClick(d->findChild<QAbstractButton*>("BtInc"), Qt::LeftButton);
+        QLineEdit* campo = CampoDeTexto(d);
+        ASSERT_TRUE(campo);
+        campo->setFocus();
+        QTest::keyClicks(campo, "TEXTO");
+        msgs->Clear();
+        d->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_EQ(msgs->shown.size(), 1u);
+        EXPECT_EQ(msgs->shown.front().defaultButton, plat::MsgButton::No) << msgs->shown.front().text;
+        EXPECT_EQ(FromQString(campo->text()), "TEXTO");
+        msgs->Clear();
+        msgs->script = {plat::MsgButton::Yes};
+        d->close();
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(msgs->shown.size(), 1u);
+        if (d->isVisible()) d->done(QDialog::Rejected);
+    });
+    vigia.start();
+    menu->findChild<QAction*>("mnMedicos")->trigger();
+    vigia.stop();
+    EXPECT_TRUE(viu);
+}
+
+// A registry's own "Sair" in an inclusion closes it as its rules say: asked nothing.
+TEST_F(Teclas, TheRegistrysOwnSairClosesAnInclusionUnasked) {
+    QPointer<TFRegistro> tela = StatusEmInclusao("BONS CLIENTES");
+    ASSERT_TRUE(tela);
+    QTest::mouseClick(tela->BtSair, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(msgs->shown.empty());
+    EXPECT_TRUE(!tela || !tela->isVisible());
+    EXPECT_TRUE(menu->MDI->subWindowList().isEmpty());
+}
+
+// Right after a box or a search closes, the first key acts on the screen, as the display sends it:
+// the release of the key that opened the box went to the box, and the screen never saw it.
+TEST_F(Teclas, TheFirstKeyAfterABoxOrASearchActsOnTheScreen) {
+    const std::string aborta = "Deseja realmente abortar esta operação?";
+    auto conta = [this](const std::string& texto) {
+        int n = 0;
+        for (const auto& m : msgs->shown) n += m.text == texto;
+        return n;
+    };
+    auto cliente = [this]() -> TFCadClie* {
+        auto* t = dynamic_cast<TFCadClie*>(mvtest::AbreTela(*menu, {}, "mnFCadClie"));
+        if (t) QApplication::setActiveWindow(menu.get());
+        return t;
+    };
+    {
+        SCOPED_TRACE("Esc depois da pergunta de saída do programa respondida Não");
+        QPointer<TFCadClie> t = cliente();
+        ASSERT_TRUE(t);
+        QTest::mouseClick(t->BtInc, Qt::LeftButton);
+        t->Nome->setFocus();
+        QApplication::processEvents();
+        // Alt+F4: the Alt reaches the screen, the window manager closes the main window, and the
+        // Alt's release goes to the question.
+        Pressiona(Qt::Key_Alt);
+        msgs->Clear();
+        msgs->script = {plat::MsgButton::No};
+        menu->close();
+        QApplication::processEvents();
+        ASSERT_EQ(msgs->shown.size(), 1u);
+        ASSERT_TRUE(menu->isVisible());
+        msgs->script = {plat::MsgButton::No};
+        Pressiona(Qt::Key_Escape);
+        Solta(Qt::Key_Escape);
+        EXPECT_EQ(conta(aborta), 1);
+        mvtest::FechaTela(msgs, QPointer<QWidget>(t.data()));
+    }
+    {
+        SCOPED_TRACE("F3 depois da pergunta de abandono respondida Sim");
+        QPointer<TFCadClie> t = cliente();
+        ASSERT_TRUE(t);
+        QTest::mouseClick(t->BtInc, Qt::LeftButton);
+        t->Nome->setFocus();
+        QApplication::processEvents();
+        msgs->Clear();
+        msgs->script = {plat::MsgButton::Yes};
+        Pressiona(Qt::Key_Escape);
+        ASSERT_EQ(conta(aborta), 1);
+        ASSERT_EQ(ModoCadastro, "");
+        Pressiona(Qt::Key_F3);
+        Solta(Qt::Key_F3);
+        EXPECT_EQ(ModoCadastro, "A");
+        mvtest::FechaTela(msgs, QPointer<QWidget>(t.data()));
+    }
+    {
+        SCOPED_TRACE("Esc na lista depois de \"Não existem clientes\"");
+        QPointer<TFCadClie> t = cliente();
+        ASSERT_TRUE(t);
+        QTest::mouseClick(t->BtPesq, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(t->GridCliente->isVisible());
+        t->EdtPesquisa->setFocus();
+        QTest::keyClicks(t->EdtPesquisa, "ZZZ");
+        msgs->Clear();
+        Pressiona(Qt::Key_Return);
+        ASSERT_EQ(conta("Não existem clientes cadastrados com esses dados."), 1);
+        Pressiona(Qt::Key_Escape);
+        Solta(Qt::Key_Escape);
+        EXPECT_FALSE(t->GridCliente->isVisible());
+        EXPECT_TRUE(t->BtInc->isVisible());
+        mvtest::FechaTela(msgs, QPointer<QWidget>(t.data()));
+    }
+    {
+        SCOPED_TRACE("Esc depois da pesquisa de fornecedores fechada");
+        QPointer<TFCadClie> t = cliente();
+        ASSERT_TRUE(t);
+        QTest::mouseClick(t->BtInc, Qt::LeftButton);
+        t->PageCliente->setCurrentWidget(t->Complet);
+        t->CodFornec->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(t->CodFornec->hasFocus());
+        bool pesquisou = false;
+        QTimer vigia;
+        vigia.setInterval(0);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto* d = dynamic_cast<TFPesqFornece*>(QApplication::activeModalWidget());
+            if (!d) return;
+            pesquisou = true;
+            QTest::keyRelease(d->windowHandle(), Qt::Key_Return);
+            QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+            if (d->isVisible()) d->reject();
+        });
+        vigia.start();
+        msgs->Clear();
+        Pressiona(Qt::Key_Return);
+        vigia.stop();
+        ASSERT_TRUE(pesquisou);
+        msgs->Clear();
+        msgs->script = {plat::MsgButton::No};
+        Pressiona(Qt::Key_Escape);
+        Solta(Qt::Key_Escape);
+        EXPECT_EQ(conta(aborta), 1);
+        mvtest::FechaTela(msgs, QPointer<QWidget>(t.data()));
+    }
+    {
+        SCOPED_TRACE("Esc e F3 num cadastro depois do aviso");
+        QPointer<TFRegistro> t = dynamic_cast<TFRegistro*>(mvtest::AbreTela(*menu, {}, "mnStatusClientes"));
+        ASSERT_TRUE(t);
+        QApplication::setActiveWindow(menu.get());
+        QTest::mouseClick(t->BtCons, Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), "9");
+        msgs->Clear();
+        Pressiona(Qt::Key_Return);
+        ASSERT_EQ(msgs->shown.size(), 1u);
+        Pressiona(Qt::Key_Escape);
+        Solta(Qt::Key_Escape);
+        EXPECT_TRUE(t->BtInc->isEnabled());
+        Pressiona(Qt::Key_F3);
+        Solta(Qt::Key_F3);
+        EXPECT_EQ(t->Modo(), "A");
+        mvtest::FechaTela(msgs, QPointer<QWidget>(t.data()));
+    }
+}
+
+// Every registry's deletion, as the clerk starts it ("Exclusão", the code, Enter, Ok where the screen
+// waits for it) and answered by Enter alone: the question that deletes has "Não" as its default, and
+// the record stays.
+TEST_F(Teclas, EveryQuestionThatDeletesHasNaoAsItsDefault) {
+    struct Exclusao {
+        const char* tela;
+        std::vector<const char*> antes;
+        const char* codigo;
+        const char* contagem;
+        const char* campo = nullptr;  // where the code goes, when the operation leaves the focus elsewhere
+    };
+    con->ExecuteDirect("insert into ESTADOS (ESTADO, NOME) values ('MG', 'MINAS GERAIS')");
+    con->ExecuteDirect("insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('31000', 'BELO HORIZONTE', 'MG')");
+    const std::vector<Exclusao> casos = {
+        {"mnFCdForne", {"insert into FORNECE (CODFORNEC, NOME) values ('000001', 'DISTRIBUIDORA NORTE')"}, "000001",
+         "select count(*) from FORNECE"},
+        {"mnFCadClie",
+         {"insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('01000001', 'MARIA DAS DORES', '12345678909', "
+          "'S')"},
+         "01000001", "select count(*) from CLIENTE where CODCLIENTE = '01000001'", "CodCliente"},
+        {"mnStatusClientes", {}, "1", "select count(*) from CLASCLI"},
+        {"mnSegmentos", {"insert into CADSEGM (CODSEGMENTO, DESCRICAO, RETEMPISCOFINS) values ('001', 'VAREJO', 'N')"}, "1",
+         "select count(*) from CADSEGM"},
+        {"mnPaises", {"insert into PAISES (CODPAIS, NOMEPAIS) values ('0639', 'ARGENTINA')"}, "639",
+         "select count(*) from PAISES"},
+        {"mnOperadorasCel",
+         {"insert into OPERADORASCEL (CODOPCEL, NOME, EXTENSAOENDERECO) values ('001', 'CLARA', 'clara.com')"}, "1",
+         "select count(*) from OPERADORASCEL"},
+        {"mnFabricantes", {"insert into CADFABR (CODFABRIC, DESCRICAO) values ('00001', 'LENTES')"}, "1",
+         "select count(*) from CADFABR"},
+        {"mnPrazos", {"insert into CONDPAG (CODPRAZO, DESCRICAO, PRAZO1, PERCENT1) values ('001', '30 DIAS', 30, 100)"},
+         "1", "select count(*) from CONDPAG"},
+        {"mnCidades", {}, "31000", "select count(*) from CIDADES"},
+        {"mnContasCaixa", {"insert into PCONTAS (CONTACX, DESCRICAO) values ('01', 'CAIXA')"}, "01",
+         "select count(*) from PCONTAS"},
+        {"mnTransportadoras",
+         {"insert into TRANSPT (CODTRANSPT, NOME, ENDERECO, BAIRRO, ESTADO, CODCIDADE, PESSOA_FJ, CGCCPF, INSCEST) "
+          "values ('0001', 'RAPIDO', 'RUA A', 'CENTRO', 'MG', '31000', 'J', '11222333000181', 'ISENTO')"},
+         "1", "select count(*) from TRANSPT"},
+        {"mnVendedores",
+         {"insert into VENDEND (CODVENDEDOR, NOME, BAIRRO, ESTADO, CODCIDADE, CEP, CGCCPF, TIPOVENDEDOR, ATIVO) "
+          "values ('0001', 'ANA', 'CENTRO', 'MG', '31000', '30110000', '52998224725', 'V', 'S')"},
+         "1", "select count(*) from VENDEND"},
+        {"mnPracas", {"insert into PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) values ('0001', 'NORTE', '31000')"}, "1",
+         "select count(*) from PRACTRA"},
+    };
+    auto conta = [this](const char* sql) {
+        plat::db::Query q(*con);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    for (const Exclusao& c : casos) {
+        SCOPED_TRACE(c.tela);
+        for (const char* sql : c.antes) con->ExecuteDirect(sql);
+        QPointer<QWidget> tela = mvtest::AbreTela(*menu, {}, c.tela);
+        ASSERT_TRUE(tela);
+        // Counted once the screen is open: opening may add its own rows (the payment terms' "À Vista").
+        const std::string antes = conta(c.contagem);
+        ASSERT_NE(antes, "0");
+        QApplication::setActiveWindow(tela->window());
+        msgs->Clear();
+        QTest::mouseClick(tela->findChild<QAbstractButton*>("BtExc"), Qt::LeftButton);
+        QApplication::processEvents();
+        QWidget* campo = c.campo ? tela->findChild<QWidget*>(c.campo) : QApplication::focusWidget();
+        ASSERT_TRUE(campo);
+        campo->setFocus();
+        QTest::keyClicks(campo, c.codigo);
+        QTest::keyClick(campo, Qt::Key_Return);
+        QApplication::processEvents();
+        auto pergunta = [this]() -> const plat::MessageRequest* {
+            for (const plat::MessageRequest& m : msgs->shown)
+                if (m.buttons.size() > 1) return &m;
+            return nullptr;
+        };
+        if (!pergunta() && tela) {
+            if (auto* ok = tela->findChild<QAbstractButton*>("BtOk"); ok && ok->isEnabled() && ok->isVisible()) {
+                QTest::mouseClick(ok, Qt::LeftButton);
+                QApplication::processEvents();
+            }
+        }
+        const plat::MessageRequest* m = pergunta();
+        ASSERT_TRUE(m) << (msgs->shown.empty() ? std::string("nada") : msgs->shown.back().text);
+        EXPECT_EQ(m->defaultButton, plat::MsgButton::No) << m->text;
+        EXPECT_EQ(conta(c.contagem), antes) << m->text;
+        mvtest::FechaTela(msgs, tela);
+    }
 }
 
 // The keys of some of those buttons, sent as the display sends them to a registry in an inclusion

@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/qt/qtmessages.h"
@@ -191,6 +193,37 @@ TEST(QtMessageServiceTest, ABoxAfterAnotherFromAClosedWindowOpensOverThePrograms
     ASSERT_EQ(pais.size(), 2u);
     EXPECT_EQ(pais[0], &lista);
     EXPECT_EQ(pais[1], &liquidacao.principal);
+}
+
+// Once a box closes, the window it spoke for is active again at once, the focus back on the field
+// that had it: the screen's shortcuts answer the first key, as the field does the first letter.
+TEST(QtMessageServiceTest, ABoxGivesTheWindowBackItsActivationAndFocus) {
+    App();
+    TelaNaPrincipal tela("Cadastro de Clientes");
+    int atalhos = 0;
+    auto* atalho = new QShortcut(QKeySequence(Qt::Key_F3), tela.campo->window());
+    QObject::connect(atalho, &QShortcut::activated, [&atalhos] { ++atalhos; });
+    tela.principal.show();
+    QApplication::setActiveWindow(&tela.principal);
+    tela.campo->setFocus();
+    QApplication::processEvents();
+    plat::qt::QtMessageService service;
+    plat::MessageRequest r;
+    r.kind = MsgKind::Confirmation;
+    r.text = "Deseja realmente abortar esta operação?";
+    r.buttons = {MsgButton::Yes, MsgButton::No};
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(service.Show(r), MsgButton::No);
+    EXPECT_EQ(QApplication::activeWindow(), &tela.principal);
+    EXPECT_EQ(QApplication::focusWidget(), tela.campo);
+    QTest::keyClick(tela.principal.windowHandle(), Qt::Key_F3);
+    EXPECT_EQ(atalhos, 1);
+    QTest::keyClicks(tela.campo, "A");
+    EXPECT_EQ(tela.campo->text(), QString("A"));
 }
 
 // A short text under a long title: the box is as wide as the window manager needs to draw the

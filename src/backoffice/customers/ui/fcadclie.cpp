@@ -2026,9 +2026,16 @@ void TFCadClie::BtVoltarClick() {
 
 bool TFCadClie::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        // A key the control leaves goes on to its parents: the form handles it once per press.
-        if (event == teclaVista_) return QDialog::eventFilter(obj, event);
+        // A key the control leaves goes on to its parents: the form handles it once per press. The
+        // same event met again is that press only on a parent of where it was met: a press whose
+        // release went to a box or a search the press opened leaves no trace, and the next press,
+        // made where the last one was, is a press of its own.
+        auto* w = qobject_cast<QWidget*>(obj);
+        const bool subindo =
+            event == teclaVista_ && w && teclaVistaEm_ && w != teclaVistaEm_ && w->isAncestorOf(teclaVistaEm_);
         teclaVista_ = event;
+        teclaVistaEm_ = w;
+        if (subindo) return QDialog::eventFilter(obj, event);
         auto* k = static_cast<QKeyEvent*>(event);
         if (FormKeyDown(obj, k->key(), k->modifiers())) return true;
     } else if (event->type() == QEvent::KeyRelease) {

@@ -3,6 +3,7 @@
 // by the module dispatcher, the main window's menu and screens that register a customer on the
 // spot (the return protocol of RetornoCadastroCliente).
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -472,7 +473,10 @@ private:
     bool enderecoUnico_ = false;
     bool fechando_ = false;
     bool fechar_ = false;
+    // The press the form handled last and the control it met it on: a press the control leaves goes
+    // on to the control's parents, and the form handles it once.
     const QEvent* teclaVista_ = nullptr;
+    QPointer<QWidget> teclaVistaEm_;
     bool identificadoPorChave_ = false;
     bool atualizaFicha_ = false;
     bool fornecedorDigitado_ = false;

@@ -127,7 +127,7 @@ bool TFrmLancamentoDeTrocas::excluiTroca() {
     std::string pergunta = "Confirma exclusão da troca \"" + Troca->Idtroca + "\"?";
     if (Troca->BaixouEstNaTroca == 1)
         pergunta = "Essa exclusão pode ocasionar diferenças no \restoque dos produtos trocados!\r\r" + pergunta;
-    if (!TMessageUtil::confirmacao(pergunta)) return false;
+    if (!TMessageUtil::confirmacaoPadraoNao(pergunta)) return false;
     GerouCredito = TTrocaBO::get().existeCredito(*Troca);
     if (Parametros && Parametros->Geracreditofinaltroca == 2 && GerouCredito) {
         std::string usuario;

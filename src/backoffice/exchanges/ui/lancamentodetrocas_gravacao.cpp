@@ -145,7 +145,7 @@ void MarcaEntregas(TTroca_cab& troca) {
 
 bool TFrmLancamentoDeTrocas::confirmarDescarteItemSemOrigem() {
     if (plat::AnsiUpperCase(FromQString(btnSelecionarItem->text())) != "ATUALIZAR ITEM") return true;
-    if (TMessageUtil::confirmacao("Existe um item sem documento de origem em alteração. \rDeseja descartar as "
+    if (TMessageUtil::confirmacaoPadraoNao("Existe um item sem documento de origem em alteração. \rDeseja descartar as "
                                   "alterações e continuar?")) {
         limpaSemOrigem();
         return true;

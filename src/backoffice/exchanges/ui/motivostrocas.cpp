@@ -289,7 +289,7 @@ void TFrmMotivosTrocas::btnOkClick() {
 }
 
 void TFrmMotivosTrocas::excluiMotivo() {
-    if (!TMessageUtil::confirmacao("Confirma exclusão desse motivo de troca?")) return;
+    if (!TMessageUtil::confirmacaoPadraoNao("Confirma exclusão desse motivo de troca?")) return;
     TConexao::get().iniciaTransacao(1, &conexao_);
     try {
         if (TTroca_motivosDao(conexao_).excluir(atual_.Idmotivo)) {

@@ -461,7 +461,7 @@ void TfrmRedistribuicaoEntregas::grdPedidosMudou() {
         cdsPedidos.FieldByName("CodPedido").AsString() == docPedido_)
         return;
     if (emEdicao()) {
-        if (!TMessageUtil::confirmacaoFoco(perguntaDescarte())) {
+        if (!TMessageUtil::confirmacaoPadraoNao(perguntaDescarte())) {
             // The rows in edition and the document chosen stay together, so that "&Confirmar"
             // confirms what is on view.
             cdsPedidos.Locate("CodEmpresa;TipoPedido;CodPedido",
@@ -798,7 +798,7 @@ void TfrmRedistribuicaoEntregas::btnOKClick() {
         return;
     }
     if (emEdicao()) {
-        if (TMessageUtil::confirmacaoFoco(perguntaDescarte())) {
+        if (TMessageUtil::confirmacaoPadraoNao(perguntaDescarte())) {
             cancelaEdicao();
             habilitaEdicao();
             filtraItens();

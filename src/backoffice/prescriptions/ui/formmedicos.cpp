@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QToolBar>
 #include <QPushButton>
 #include <QTableView>
@@ -269,7 +270,7 @@ TFormMedicos::TFormMedicos(QWidget* parent, plat::db::Connection* con) : QDialog
     connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(BtSair, &QPushButton::clicked, this, [this] { SaiPelaTela(); });
     connect(BtProximo, &QPushButton::clicked, this, [this] { proximoRegistro(); });
     connect(BtAnterior, &QPushButton::clicked, this, [this] { registroAnterior(); });
     // The look-up by the button goes on from the postcode to the address it filled.
@@ -333,7 +334,18 @@ void TFormMedicos::Posiciona() {
     alvo->move(std::max(0, p.left), std::max(0, p.top));
 }
 
+void TFormMedicos::SaiPelaTela() {
+    QPointer<TFormMedicos> vivo(this);
+    fechandoPelaTela_ = true;
+    close();
+    if (vivo) fechandoPelaTela_ = false;
+}
+
 void TFormMedicos::closeEvent(QCloseEvent* event) {
+    if (!fechandoPelaTela_ && !FechamentoPermitido(*this)) {
+        event->ignore();
+        return;
+    }
     saindo_ = true;
     QDialog::closeEvent(event);
 }
@@ -919,7 +931,7 @@ bool TFormMedicos::eventFilter(QObject* obj, QEvent* event) {
         }
         if (k->key() == Qt::Key_Escape) {
             if (BtCancelar->isEnabled() || RegistroEscolhido) BtCancelarClick();
-            else close();
+            else SaiPelaTela();
             return true;
         }
         if (enter) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ui/menuprin.h"
 #include "platform/data/rowset.h"
 
 class QLabel;
@@ -52,7 +53,7 @@ private:
     std::string sqlBusca_;
 };
 
-class TFormMedicos : public QDialog {
+class TFormMedicos : public QDialog, public TTelaComEdicao {
 public:
     explicit TFormMedicos(QWidget* parent = nullptr, plat::db::Connection* con = nullptr);
     ~TFormMedicos() override;
@@ -66,6 +67,9 @@ public:
 
     std::string Opcao;
     bool RegistroEscolhido = false;
+    std::string EdicaoAberta() const override {
+        return Opcao == "I" ? "Inclusão" : Opcao == "A" ? "Alteração" : "";
+    }
     int UltimaTecla = 0;
 
     void habilitaOpcao();
@@ -124,6 +128,8 @@ private:
     plat::db::Connection& Con();
     plat::db::Connection* con_;
     bool saindo_ = false;
+    bool fechandoPelaTela_ = false;  // "Sair" or Esc: the screen's own way out asks nothing
+    void SaiPelaTela();
     bool verificando_ = false;  // a field's check is running: the focus it sends back checks nothing
     bool temEmpresa_ = false;
     // The postcode whose address the fields hold (the record's, or the last one looked up): Enter

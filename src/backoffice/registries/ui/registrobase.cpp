@@ -109,6 +109,8 @@ TFRegistro::TFRegistro(const char* nome, const char* titulo, QWidget* parent) : 
     raiz->addWidget(BarraStatus);
     BtVoltar->hide();
     connect(BtSair, &QPushButton::clicked, this, [this] { FechaJanela(); });
+    // A new operation starts with nothing typed (connected before the screen's own handlers).
+    for (QPushButton* b : {BtInc, BtAlt}) connect(b, &QPushButton::clicked, this, [this] { digitado_ = false; });
 }
 
 TFRegistro::~TFRegistro() = default;
@@ -227,8 +229,11 @@ bool TFRegistro::Segue(QWidget* campo, bool valido) {
 }
 
 void TFRegistro::FechaJanela() {
+    QPointer<TFRegistro> vivo(this);
+    fechandoPelaTela_ = true;
     if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
     else close();
+    if (vivo) fechandoPelaTela_ = false;
 }
 
 bool TFRegistro::TeclaEnter(QObject* obj) {
@@ -363,6 +368,12 @@ bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
     }
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(obj, event);
     auto* k = static_cast<QKeyEvent*>(event);
+    // What the clerk typed into the operation open: a close the screen does not name asks before it
+    // drops it (an inclusion left as the screen began it drops nothing).
+    if (!qobject_cast<QAbstractButton*>(obj) &&
+        ((!k->text().isEmpty() && k->text().at(0).isPrint()) || k->key() == Qt::Key_Backspace ||
+         k->key() == Qt::Key_Delete))
+        digitado_ = true;
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     // An Enter held down acts where it went down: its repeats do not carry on into the control
     // that press moved to (Enter on "Inclusão" would otherwise leave the empty code it just
@@ -438,6 +449,14 @@ std::string TFRegistro::EdicaoAberta() const {
 }
 
 void TFRegistro::closeEvent(QCloseEvent* event) {
+    if (!fechandoPelaTela_ && digitado_ && !FechamentoPermitido(*this)) {
+        event->ignore();
+        return;
+    }
+    FechaSemPerguntar(event);
+}
+
+void TFRegistro::FechaSemPerguntar(QCloseEvent* event) {
     modo_.clear();
     Esquece();
     QWidget::closeEvent(event);

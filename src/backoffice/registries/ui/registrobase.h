@@ -57,6 +57,8 @@ protected:
     bool consulta_ = false;
     int ultimaTecla_ = 0;
     bool saidaPorTab_ = false;
+    bool fechandoPelaTela_ = false;  // the close comes from FechaJanela
+    bool digitado_ = false;          // the clerk typed since the operation began
     QPointer<QObject> enterEm_;  // where the Enter being held went down
     QBoxLayout* corpo_;  // the screen's fields and grid go here
 
@@ -141,7 +143,12 @@ protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
     // A button with the focus, drawn with a frame the clerk sees.
     static bool PintaComFoco(QPushButton* b, QEvent* event);
+    // The screen's own way out ("Sair", Esc) closes as its rules say; any other close (Ctrl+W, the
+    // window's close button) asks first, "Não" the default, when it would drop an inclusion or an
+    // alteration.
     void closeEvent(QCloseEvent* event) override;
+    // The close itself, asked nothing: a screen that asks its own question on every close calls it.
+    void FechaSemPerguntar(QCloseEvent* event);
     // Watches every child created so far and puts them in the pattern's focus order (call at the
     // end of the screen's constructor): the operation row, the screen's own controls in the order
     // they were made, then Ok, Cancelar, Anterior, Próximo, Sair, Voltar and the video button.

@@ -935,7 +935,7 @@ void TFFiltroFo::DeleteGradeEtiqueta() {
     const int r = GridEtiq->currentRow();
     if (r < 0 || plat::Trim(Celula(GridEtiq, r, 1)).empty()) return;
     if (plat::ShowMessage(plat::MsgKind::Confirmation, "Confirma exclusão do item ?", {},
-                          {plat::MsgButton::Yes, plat::MsgButton::No}) != plat::MsgButton::Yes)
+                          {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) != plat::MsgButton::Yes)
         return;
     const bool marcado = Celula(GridEtiq, r, 0) == "*";
     GridEtiq->removeRow(r);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QUrl>
@@ -142,7 +143,7 @@ TCadTipFor::TCadTipFor(QWidget* parent, plat::db::Connection* conexao)
     connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
     connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
     connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(BtSair, &QPushButton::clicked, this, [this] { SaiPelaTela(); });
     connect(BtVoltar, &QPushButton::clicked, this, [this] { BtVoltarClick(); });
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(BtAnt, &QPushButton::clicked, this, [this] { BtAntClick(); });
@@ -174,7 +175,18 @@ void TCadTipFor::showEvent(QShowEvent* event) {
     if (operacao_.empty()) HabilitaOpcao();
 }
 
+void TCadTipFor::SaiPelaTela() {
+    QPointer<TCadTipFor> vivo(this);
+    fechandoPelaTela_ = true;
+    close();
+    if (vivo) fechandoPelaTela_ = false;
+}
+
 void TCadTipFor::closeEvent(QCloseEvent* event) {
+    if (!fechandoPelaTela_ && !FechamentoPermitido(*this)) {
+        event->ignore();
+        return;
+    }
     if (CadTipFor == this) CadTipFor = nullptr;
     QDialog::closeEvent(event);
 }
@@ -647,7 +659,7 @@ bool TCadTipFor::eventFilter(QObject* obj, QEvent* event) {
         case Qt::Key_Escape:
             textoPesquisa_.clear();
             if (veioPesquisa_) BtVoltarClick();
-            else if (BtCons->isEnabled()) close();
+            else if (BtCons->isEnabled()) SaiPelaTela();
             veioPesquisa_ = false;
             LimpaCampos();
             CodTipo->setEnabled(false);

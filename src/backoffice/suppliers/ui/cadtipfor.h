@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ui/menuprin.h"
 #include "platform/data/rowset.h"
 
 class QLabel;
@@ -16,7 +17,7 @@ class QTableView;
 namespace plat::db { class Connection; }
 namespace plat::qt { class RowSetModel; class GridHelper; }
 
-class TCadTipFor : public QDialog {
+class TCadTipFor : public QDialog, public TTelaComEdicao {
 public:
     explicit TCadTipFor(QWidget* parent = nullptr, plat::db::Connection* conexao = nullptr);
     ~TCadTipFor() override;
@@ -40,6 +41,9 @@ public:
     QLabel* StatusBar1;
 
     const std::string& Operacao() const { return operacao_; }
+    std::string EdicaoAberta() const override {
+        return operacao_ == "I" ? "Inclusão" : operacao_ == "A" ? "Alteração" : "";
+    }
     bool VeioPesquisa() const { return veioPesquisa_; }
     plat::RowSet& TipoFor() { return *tipos_; }
 
@@ -78,6 +82,8 @@ private:
     std::unique_ptr<plat::qt::RowSetModel> modelo_;
     std::unique_ptr<plat::qt::GridHelper> grade_;
     std::string operacao_;
+    bool fechandoPelaTela_ = false;  // "Sair" or Esc: the screen's own way out asks nothing
+    void SaiPelaTela();
     bool veioPesquisa_ = false;
     std::string textoPesquisa_;
     int ultimaTecla_ = 0;

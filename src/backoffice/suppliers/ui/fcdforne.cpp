@@ -344,7 +344,7 @@ void TFCdForne::closeEvent(QCloseEvent* event) {
     roda_.reset();
     // The selection lives only beside this screen.
     FFiltroFo = nullptr;
-    TFRegistro::closeEvent(event);
+    FechaSemPerguntar(event);
 }
 
 // ---- Idle state, modes.
@@ -741,7 +741,7 @@ void TFCdForne::PExcluiContato() {
     const int atual = GridContatos->currentRow();
     if (atual < 1) return;
     if (plat::ShowMessage(plat::MsgKind::Confirmation, "Deseja excluir este contato?", "Confirmação",
-                          {plat::MsgButton::Yes, plat::MsgButton::No}) != plat::MsgButton::Yes)
+                          {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) != plat::MsgButton::Yes)
         return;
     QSignalBlocker b(GridContatos);
     for (int l = atual; l + 1 < GridContatos->rowCount(); ++l)

@@ -275,7 +275,7 @@ void TFCdForne::PExcluiFornecedor() {
         else PExecutaOpcao();
     };
     if (plat::ShowMessage(plat::MsgKind::Confirmation, "Confirma a exclusão deste fornecedor?", "Confirmação",
-                          {plat::MsgButton::Yes, plat::MsgButton::No}) != plat::MsgButton::Yes) {
+                          {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) != plat::MsgButton::Yes) {
         fim();
         return;
     }
@@ -300,7 +300,7 @@ void TFCdForne::PExcluiFornecedor() {
     };
     if (movimento) {
         if (plat::ShowMessage(plat::MsgKind::Confirmation, "Existem movimentos para este fornecedor.\rDeseja desativá-lo?",
-                              "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No}) == plat::MsgButton::Yes) {
+                              "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) == plat::MsgButton::Yes) {
             const bool iniciou = !con_.InTransaction(id);
             try {
                 if (iniciou) con_.StartTransaction(id);

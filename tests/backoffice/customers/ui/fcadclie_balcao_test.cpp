@@ -29,6 +29,7 @@
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/atalhos.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qtmessages.h"
 #include "platform/qt/qttext.h"
@@ -54,6 +55,8 @@ QApplication& App() {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* a = new QApplication(argc, argv);
         if (!tela.empty()) std::remove(tela.c_str());
+        // As the programs' application object: a key with Alt, Ctrl or Meta is never text.
+        plat::qt::TeclaComModificadorNuncaETexto(*a);
         return a;
     }();
     return *app;
@@ -976,6 +979,33 @@ TEST_F(Balcao, OkRefusalsBringUpTheFieldsPage) {
     Tecla("MG");
     Clica(tela->BtOk);
     EXPECT_EQ(Valor("SELECT NUMERO || '|' || ESTADOCOB FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "456|MG");
+}
+
+// The trade name typed, then the keys of buttons that are off ("&Inclusão", "&Alteração",
+// "&Exclusão", "&Lista", "P&rocura", "E&xportar") and of the postcode buttons on a page not on view
+// (Alt+B, Alt+N), as the display sends them: nothing goes into the field, the focus stays; with the
+// address typed, Ok saves the name as it was typed.
+TEST_F(Balcao, AltKeysOfButtonsOffOrOutOfViewTypeNothingAndTheNameIsSavedAsTyped) {
+    Abre();
+    Clica(tela->BtInc);
+    Campo(tela->CodTipoPes, "F");
+    QTest::mouseClick(tela->NomeFantasia, Qt::LeftButton);
+    Tecla("MERCEARIA DA MARIA");
+    for (const Qt::Key k : {Qt::Key_I, Qt::Key_A, Qt::Key_E, Qt::Key_L, Qt::Key_R, Qt::Key_X, Qt::Key_B, Qt::Key_N}) {
+        SCOPED_TRACE(FromQString(QKeySequence(k).toString()));
+        QTest::keyClick(tela->windowHandle(), k, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(msgs->mostradas.empty()) << msgs->mostradas.back().text;
+        EXPECT_EQ(T(tela->NomeFantasia), "MERCEARIA DA MARIA");
+        EXPECT_EQ(Foco(), tela->NomeFantasia);
+        EXPECT_EQ(ModoCadastro, "I");
+    }
+    DigitaEnderecoPrincipal(true);
+    Tecla("10");
+    Enter();
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT NOMEFANTASIA FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "MERCEARIA DA MARIA")
+        << (msgs->mostradas.empty() ? std::string() : msgs->mostradas.back().text);
 }
 
 } // namespace

@@ -402,9 +402,21 @@ TEST_F(GravacaoTela, DeletingAnExchangeTakesItsCreditAndRestoresItsDeliveriesInO
                    "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
                    " IDTROCA, TIPOENTREGAORIGINAL, IDITEM) VALUES (1, 7, '01', '000001', 1, '13', 'D', '2500000013', 'R', 1)",
                    "SET GENERATOR GEN_ID_ENTREGA_I TO 100"});
+    {
+        // The question that deletes has "Não" as its default: Enter alone keeps the exchange.
+        TFrmLancamentoDeTrocas tela;
+        tela.btnModoClick(3);
+        tela.edtIdTroca->setText(plat::qt::ToQString("2500000013"));
+        tela.buscaTrocaPeloNumero();
+        ASSERT_FALSE(msgs->shown.empty());
+        EXPECT_EQ(msgs->shown.back().text, "Confirma exclusão da troca \"2500000013\"?");
+        EXPECT_EQ(msgs->shown.back().defaultButton, plat::MsgButton::No);
+        EXPECT_EQ(Linhas("TROCA_CAB"), 1);
+    }
     TFrmLancamentoDeTrocas tela;
     tela.btnModoClick(3);
     tela.edtIdTroca->setText(plat::qt::ToQString("2500000013"));
+    msgs->script = {plat::MsgButton::Yes};
     tela.buscaTrocaPeloNumero();
     EXPECT_TRUE(Mostrou(msgs, "Troca \"2500000013\" excluída com sucesso."));
     EXPECT_EQ(Linhas("TROCA_CAB"), 0);

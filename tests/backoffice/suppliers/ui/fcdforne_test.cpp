@@ -315,8 +315,16 @@ TEST_F(CadForne, ASupplierWithMovementsIsDeactivatedNotDeleted) {
     auto t = Tela();
     t->BtExcClick();
     t->CodFornec->setText("1");
-    t->FValidaCodigo();  // confirms the deletion, then agrees to deactivate (Yes by default)
+    // The clerk confirms the deletion, then agrees to deactivate: both questions have "Não" as
+    // their default.
+    msgs->script = {plat::MsgButton::Yes, plat::MsgButton::Yes};
+    t->FValidaCodigo();
     EXPECT_TRUE(Mostrou("Existem movimentos para este fornecedor.\rDeseja desativá-lo?"));
+    for (const auto& m : msgs->shown) {
+        if (m.buttons.size() > 1) {
+            EXPECT_EQ(m.defaultButton, plat::MsgButton::No) << m.text;
+        }
+    }
     EXPECT_EQ(Valor("SELECT ATIVO FROM FORNECE WHERE CODFORNEC = '000001'"), "N");
     EXPECT_EQ(Valor("SELECT ACAO FROM MOVLOG WHERE CHAVE = '000001'"), "Desativou");
 }
@@ -352,6 +360,14 @@ TEST_F(CadForne, ADeletionLeavesNoChildRows) {
     auto t = Tela();
     t->BtExcClick();
     t->CodFornec->setText("000001");
+    // Enter alone keeps the supplier ("Não" is the question's default); the clerk's "Sim" deletes.
+    t->FValidaCodigo();
+    EXPECT_EQ(Ultima(), "Confirma a exclusão deste fornecedor?");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM FORNECE"), 1);
+    t->BtCancelarClick();
+    t->BtExcClick();
+    t->CodFornec->setText("000001");
+    msgs->script = {plat::MsgButton::Yes};
     t->FValidaCodigo();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM FORNECE"), 0);
     for (const char* tab : {"FORNECCONTATOS", "LINHASFORNEC", "COMPFORNECE"})
@@ -679,6 +695,11 @@ TEST_F(CadForne, DeletingContactsByLevel) {
     ASSERT_EQ(t->GridContatos->rowCount(), 4);  // titles, two contacts, the empty row
     EXPECT_EQ(t->GridContatos->item(1, 1)->text(), QString("(31)3333-4444"));
     t->GridContatos->setCurrentCell(1, 0);
+    // Enter alone keeps the contact; the clerk's "Sim" deletes it.
+    t->PExcluiContato();
+    EXPECT_EQ(Ultima(), "Deseja excluir este contato?");
+    EXPECT_EQ(t->GridContatos->rowCount(), 4);
+    msgs->script = {plat::MsgButton::Yes, plat::MsgButton::Yes};
     t->PExcluiContato();
     EXPECT_EQ(t->GridContatos->rowCount(), 3);
     EXPECT_EQ(t->GridContatos->item(1, 0)->text(), QString("BETO"));

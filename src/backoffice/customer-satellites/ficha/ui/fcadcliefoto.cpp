@@ -255,7 +255,7 @@ void TFCadClieFoto::ExcluirImagem() {
         return;
     }
     if (ModoCadastro != "A" && ModoCadastro != "I") return;
-    if (plat::ShowMessage(plat::MsgKind::Warning, "Confirma exclusão?", {}, {plat::MsgButton::Yes, plat::MsgButton::No}) !=
+    if (plat::ShowMessage(plat::MsgKind::Warning, "Confirma exclusão?", {}, {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) !=
         plat::MsgButton::Yes)
         return;
     const bool pelaTecla = btnExclusao->hasFocus();
@@ -305,7 +305,7 @@ void TFCadClieFoto::ApagarImagemTmp() {
 
 void TFCadClieFoto::Cancelar() {
     if (plat::ShowMessage(plat::MsgKind::Warning, "Deseja cancelar o cadastro da imagem?", {},
-                          {plat::MsgButton::Yes, plat::MsgButton::No}) == plat::MsgButton::Yes) {
+                          {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) == plat::MsgButton::Yes) {
         HabilitarOpcao();
         ConsultarImagem();
         ApagarImagemTmp();

@@ -545,7 +545,7 @@ void TFCadClie::BtExcOftClick() {
     }
     for (QWidget* w : std::initializer_list<QWidget*>{BtAltOft, BtIncOft, ImprimirOft}) w->setEnabled(false);
     const bool sim = plat::ShowMessage(plat::MsgKind::Confirmation, "Confirma exclusão desta consulta?", "Confirmação",
-                                       {plat::MsgButton::Yes, plat::MsgButton::No}) == plat::MsgButton::Yes;
+                                       {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) == plat::MsgButton::Yes;
     if (sim) {
         PExcluiDadosOftalmologicos();
         PMontaGridConsultas();
@@ -803,7 +803,7 @@ void TFCadClie::BtImagemClick() {
     LeFilial(con_, logo, empresa);
     if (!logo.empty() &&
         plat::ShowMessage(plat::MsgKind::Confirmation, "Já existe uma imagem salva, deseja altera-la?", "Confirmação",
-                          {plat::MsgButton::Yes, plat::MsgButton::No}) != plat::MsgButton::Yes)
+                          {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) != plat::MsgButton::Yes)
         return;
     const std::string arquivo = EscolheImagemLogo()();
     if (arquivo.empty()) return;

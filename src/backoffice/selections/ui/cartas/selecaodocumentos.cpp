@@ -379,7 +379,7 @@ void TSelecaoDocumentosPorCliente::btnIncluirClick() {
 }
 
 void TSelecaoDocumentosPorCliente::btnLimparClick() {
-    if (!plat::Confirm("Deseja limpar a lista de documentos selecionados?")) return;
+    if (!plat::ConfirmDefaultNo("Deseja limpar a lista de documentos selecionados?")) return;
     FechaGrade();
     Documentos.Clear();
     edtCodCliente->clear();
@@ -403,7 +403,7 @@ void TSelecaoDocumentosPorCliente::btnVoltarClick() {
 
 void TSelecaoDocumentosPorCliente::closeEvent(QCloseEvent* e) {
     if (!voltando_ && Documentos.Count() > 0 &&
-        !plat::Confirm(std::to_string(Documentos.Count()) + " documentos selecionados.\r" +
+        !plat::ConfirmDefaultNo(std::to_string(Documentos.Count()) + " documentos selecionados.\r" +
                        "Deseja cancelar a seleção e retornar à tela anterior?")) {
         setResult(mrNone);
         e->ignore();
