@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -142,6 +143,22 @@ protected:
         QTest::keyClick(Foco(), Qt::Key_Return);
     }
     void Clica(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // Alt and a letter as the display sends it, to the window. A button's mnemonic presses the
+    // button and lets it go a moment later, when it clicks: that moment's timer is delivered here
+    // at once, as the event loop would deliver it.
+    void Mnemonico(Qt::Key letra) {
+        QTest::keyClick(tela->windowHandle(), letra, Qt::AltModifier);
+        QApplication::processEvents();
+        for (QPointer<QAbstractButton> b : tela->findChildren<QAbstractButton*>()) {
+            if (!b->isDown()) continue;
+            for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(b)) {
+                if (!b || !b->isDown()) break;
+                QTimerEvent solta(t.timerId);
+                QApplication::sendEvent(b, &solta);
+            }
+        }
+        QApplication::processEvents();
+    }
     // A click as the display sends it: the window finds the control under the pointer, and the
     // click gives the focus where it goes before the control sees it.
     static void ClicaNaTela(QWidget* w, QPoint ponto) {
@@ -984,7 +1001,8 @@ TEST_F(Balcao, OkRefusalsBringUpTheFieldsPage) {
 // The trade name typed, then the keys of buttons that are off ("&Inclusão", "&Alteração",
 // "&Exclusão", "&Lista", "P&rocura", "E&xportar") and of the postcode buttons on a page not on view
 // (Alt+B, Alt+N), as the display sends them: nothing goes into the field, the focus stays; with the
-// address typed, Ok saves the name as it was typed.
+// address typed, Alt+O from the trade name presses "&OK", enabled and on view: the row is saved once,
+// with the name as it was typed.
 TEST_F(Balcao, AltKeysOfButtonsOffOrOutOfViewTypeNothingAndTheNameIsSavedAsTyped) {
     Abre();
     Clica(tela->BtInc);
@@ -1003,7 +1021,12 @@ TEST_F(Balcao, AltKeysOfButtonsOffOrOutOfViewTypeNothingAndTheNameIsSavedAsTyped
     DigitaEnderecoPrincipal(true);
     Tecla("10");
     Enter();
-    Clica(tela->BtOk);
+    // Back in the trade name, Alt+O is the enabled "&OK" on view: it saves as its click does.
+    QTest::mouseClick(tela->NomeFantasia, Qt::LeftButton);
+    ASSERT_EQ(Foco(), tela->NomeFantasia);
+    Mnemonico(Qt::Key_O);
+    EXPECT_EQ(Vezes("O código deste cliente é 00000001"), 1u);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "1");
     EXPECT_EQ(Valor("SELECT NOMEFANTASIA FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "MERCEARIA DA MARIA")
         << (msgs->mostradas.empty() ? std::string() : msgs->mostradas.back().text);
 }
