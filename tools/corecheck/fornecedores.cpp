@@ -61,9 +61,11 @@ int DemoFornecedores(plat::db::Connection& conexao, plat::RecordingMessageServic
     mensagens.script.push_back(plat::MsgButton::Yes);  // leave the inclusion
     tela.BtCancelarClick();
     mensagens.Clear();
+    // The deletion's question defaults to "Não": the clerk answers "Sim".
+    mensagens.script.push_back(plat::MsgButton::Yes);
     tela.BtExcClick();
     tela.CodFornec->setText(plat::qt::ToQString(codigo));
-    tela.FValidaCodigo();  // the deletion's question is answered Yes
+    tela.FValidaCodigo();
     for (const auto& msg : mensagens.shown) linha("Exclusão: " + msg.text);
     plat::db::Query r(conexao);
     r.SetSQL("select count(*) from FORNECE where CODFORNEC = :C");

@@ -410,6 +410,8 @@ void CampoTelefone(QLineEdit* campo, int digitos) {
     campo->setValidator(new QRegularExpressionValidator(numero, campo));
     // Room for the marks of any way of writing a number: "+55 (11) 99999-0000" has eight.
     campo->setMaxLength(digitos + 8);
+    // What the field hands on is its digits: a check of its width against its column reads this.
+    campo->setProperty(kPropriedadeDigitos, digitos);
 }
 
 } // namespace plat::qt

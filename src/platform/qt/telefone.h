@@ -9,5 +9,7 @@ namespace plat::qt {
 // them. A limit counted in characters would cut the last digits of a number written with its
 // marks; letters are no part of a phone number.
 void CampoTelefone(QLineEdit* campo, int digitos);
+// The property of a phone field that holds its limit in digits (what its screen stores).
+inline constexpr const char* kPropriedadeDigitos = "digitosTelefone";
 
 } // namespace plat::qt

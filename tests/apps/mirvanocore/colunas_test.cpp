@@ -27,6 +27,7 @@
 #include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/selections/ui/filtrocl.h"
 #include "core/ui/menuprin.h"
+#include "platform/qt/telefone.h"
 #include "modulosmirvanocore.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
@@ -47,8 +48,10 @@ QApplication& App() {
     return *app;
 }
 
-// The most characters an edit hands on: a masked one its mask's value, a plain one its limit.
+// The most characters an edit hands on: a masked one its mask's value, a phone field its digits (the
+// screens store a phone's digits alone), a plain one its limit.
 int Capacidade(const QLineEdit& e) {
+    if (const QVariant d = e.property(plat::qt::kPropriedadeDigitos); d.isValid()) return d.toInt();
     if (const auto* m = dynamic_cast<const plat::qt::MaskedEdit*>(&e); m && m->Mask().Slots() > 0)
         return m->Mask().SaveLiterals() ? m->Mask().Slots() : m->Mask().EditableCount();
     return e.maxLength();

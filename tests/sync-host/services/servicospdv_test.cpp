@@ -181,7 +181,9 @@ TEST_F(ServicosPdv, EachMisbehaviourOfTheOrderServiceFailsTheCall) {
             EXPECT_EQ(e.Message().find("s3cr3t"), std::string::npos) << e.Message();
         }
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-        EXPECT_LT(ms.count(), 3000);
+        // A bound, not a speed: a call with no limit would never end. A busy machine (the tests run
+        // beside the demos) may take a few seconds over the endless body.
+        EXPECT_LT(ms.count(), 15000);
         EXPECT_LT(peer.Enviados(), 32 * 1024 * 1024);
         if (c.tls) {
             EXPECT_EQ(peer.Conexoes(), 1);  // the WSDL only

@@ -139,17 +139,39 @@ TEST_F(Transportadoras, AnInvalidNumberGetsTheSameAnswerOnEveryOk) {
     }
 }
 
-TEST_F(Transportadoras, NoToTheSupplierLinkStopsTheSaveYesTiesIt) {
+// "Não" to the tie stops that save once and is kept for the number: the next Ok saves the carrier
+// untied without asking again. "Sim" ties it to the supplier.
+TEST_F(Transportadoras, NoToTheSupplierLinkStopsTheSaveOnceThenSavesUntiedYesTiesIt) {
     Exec("INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF) VALUES ('000010', 'RAPIDO LTDA', '11222333000181')");
+    const auto perguntas = [this] {
+        int n = 0;
+        for (const auto& m : msgs->shown)
+            if (m.text.rfind("Existe um fornecedor com esse CPF/CNPJ.", 0) == 0) ++n;
+        return n;
+    };
+    {
+        auto t = Tela();
+        t->BtIncClick();
+        Preenche(*t, "11222333000181");
+        msgs->Clear();
+        msgs->script.push_back(plat::MsgButton::No);
+        t->BtOkClick();
+        EXPECT_EQ(perguntas(), 1);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM TRANSPT"), 0);
+        t->BtOkClick();
+        EXPECT_EQ(perguntas(), 1);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM TRANSPT WHERE CGCCPF = '11222333000181' AND "
+                        "COALESCE(CADFORNECEDOR, 'N') <> 'S'"),
+                  1);
+    }
+    Exec("DELETE FROM TRANSPT");
     auto t = Tela();
     t->BtIncClick();
     Preenche(*t, "11222333000181");
-    msgs->script.push_back(plat::MsgButton::No);
-    t->BtOkClick();
-    EXPECT_EQ(Ultima().rfind("Existe um fornecedor com esse CPF/CNPJ.", 0), 0u);
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM TRANSPT"), 0);
+    msgs->Clear();
     msgs->script.push_back(plat::MsgButton::Yes);
     t->BtOkClick();
+    EXPECT_EQ(perguntas(), 1);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM TRANSPT WHERE CADFORNECEDOR = 'S' AND CODEMFORNECE = '000010' AND "
                     "CGCCPF = '11222333000181' AND PESSOA_FJ = 'J'"),
               1);
