@@ -314,6 +314,25 @@ TEST_F(ItensVenda, HeldStockRowIsRetriedAskingEveryTenAttemptsAndNoGivesUp) {
     }
 }
 
+// The closing moves each line once, marked with its item, whatever moved before it: a product
+// sold on two lines moves twice, and a second run of the closing (the document has movements
+// then) moves nothing again.
+TEST_F(ItensVenda, TheClosingMovesEachLineOnceMarkedWithItsItemAndARerunMovesNothing) {
+    Item("000010", 1);
+    Item("000020", 2);
+    Item("000010", 1);
+    for (int vez = 0; vez < 2; ++vez) {
+        Dm().IniciaTransacao(1);
+        Dm().GravaMvGeralItens();
+        Dm().ConfirmaTransacao(1);
+        EXPECT_EQ(Conta(till, "DIARIOPGRAVAMVGERAL WHERE POPERACAO = 'I'"), 3) << vez;
+        EXPECT_EQ(Valor(till, "SELECT LIST(ID_ITEM || ':' || TRIM(CODPROD), ' ') FROM (SELECT ID_ITEM, CODPROD FROM "
+                              "MVGERAL WHERE DOCUMENTO = '03000123' ORDER BY ID_ITEM)"),
+                  "1:000010 2:000020 3:000010")
+            << vez;
+    }
+}
+
 TEST_F(ItensVenda, LotsOfOneProductAndLotAddUpAndTheCancelledCouponReturnsItsStock) {
     for (double q : {2.0, 3.0}) {
         auto& p = Item("000050", q);

@@ -214,6 +214,7 @@ void TDmFireBird::DesconectaServidor() {
 void TDmFireBird::GravaMvGeralItens() {
     TColProdutos& lista = ColProdutos();
     TEscopoEstoqueVenda venda(estoqueVenda_);
+    estoqueVenda_->linhasDaVenda = true;
     for (int i = 0; i < lista.Count(); ++i)
         if (!lista.GetItem(i)->Cancelado) GravaMvGeral(i);
 }

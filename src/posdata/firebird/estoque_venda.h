@@ -4,13 +4,14 @@
 // when that is this module's own, the earlier-movement, kit and subdivision checks of a line are one
 // statement instead of four.
 //
-// In the loop of an electronic-document sale moving through the procedure that takes the item, the
-// lines are checked together before the first one moves: whether the document had any movement of
-// the sale's agent yet, and each product's kit and subdivision rows. Each movement the loop writes
-// carries the item of its own line or none, so while the document had none, a line whose item no
-// other line shares cannot find one before its own and needs no statement of its own; any other
-// line is checked alone as before. A kit line is found moved by its components' movements, the
-// only ones it gets.
+// In the loop over a sale's lines (the electronic document's and the coupon's closing), the lines
+// are checked together before the first one moves: whether the document had any movement of the
+// sale's agent yet, and each product's kit and subdivision rows. Each movement the loop writes
+// carries the item of its own line or none (the procedure that takes the item writes it; after the
+// other, the line marks its own unmarked rows with it), so while the document had none, a line
+// whose item no other line shares cannot find one before its own and needs no statement of its
+// own; any other line is checked alone as before. A kit line is found moved by its components'
+// movements, the only ones it gets.
 #include <memory>
 #include <string>
 #include <unordered_map>

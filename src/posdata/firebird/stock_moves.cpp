@@ -230,7 +230,7 @@ TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& vend
     if (!venda.checagem) CriaQuery(venda.checagem);
     plat::db::Query& q = *venda.checagem;
     try {
-        if (venda.linhasDaVenda && venda.comId) {
+        if (venda.linhasDaVenda) {
             if (!venda.linhasLidas) LeLinhasVenda(q, venda, empresa, documento, agente);
             if (venda.documentoSemMovimento && venda.itensUnicos.count(idItem) && empresa == venda.empresaLida &&
                 documento == venda.documentoLido && agente == venda.agenteLido) {
