@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -121,14 +122,17 @@ std::vector<std::string> GeometriaPorAba(QWidget& janela, const std::string& nom
 std::vector<std::string> Verifica(QWidget& janela) {
     std::vector<std::string> fora;
     const std::string nome = Nome(&janela);
+    // The room a window gets on the display, its frame's included.
+    const QRect livre = QApplication::primaryScreen()->availableGeometry();
     if (auto* s = qobject_cast<QMdiSubWindow*>(&janela)) {
         s->showMaximized();
     } else {
-        janela.move(0, 0);
-        janela.resize(kLargura, kAltura);
+        janela.move(livre.topLeft());
+        janela.resize(livre.size() - (janela.frameGeometry().size() - janela.size()));
     }
     QApplication::processEvents();
-    if (janela.width() > kLargura || janela.height() > kAltura) {
+    if (!janela.isWindow() ? janela.width() > kLargura || janela.height() > kAltura
+                           : !livre.contains(janela.frameGeometry())) {
         fora.push_back(nome + ": janela de " + std::to_string(janela.width()) + "x" + std::to_string(janela.height()));
         return fora;
     }
@@ -203,9 +207,9 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
         percurso.Modulos();
         percurso.EntradasDoMenu();
         percurso.JanelasDoCliente(*con);
-        // The same with the main window on view at the display's size: child windows of it.
-        menu.resize(kLargura, kAltura);
-        menu.show();
+        // The same with the main window on view maximised, as the program shows it: child windows
+        // of it.
+        menu.showMaximized();
         percurso.EntradasDoMenu();
         percurso.JanelasDoCliente(*con);
         menu.hide();
@@ -292,6 +296,42 @@ TEST_F(TelasNaTela, SalespeopleAndPaymentTermsOpenWithTheirOptionalFieldsOnView)
     menu.hide();
     EXPECT_EQ(abertas.size(), 2u);
     for (const auto& f : fora) ADD_FAILURE() << f;
+}
+
+// The supplier window in a main window shorter than its fields (a desktop whose frame, panel or
+// font leaves less room than the test's display): it fits the main window's area, its body
+// scrolled, its buttons and its status line on view.
+TEST_F(TelasNaTela, TheSupplierWindowKeepsItsStatusLineOnViewInAShortMainWindow) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(kLargura, 560);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnFCdForne")->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* filha = menu.MDI->activeSubWindow();
+    ASSERT_NE(filha, nullptr);
+    ASSERT_EQ(Nome(filha), "FCdForne");
+    const QRect area(QPoint(0, 0), menu.MDI->viewport()->size());
+    EXPECT_TRUE(area.contains(filha->geometry())) << filha->geometry().height() << " > " << area.height();
+    // Nothing squeezed over another control or cut by its box; the status line inside the window.
+    std::string falhas;
+    for (const auto& f : mvtest::VerificaGeometria::Falhas(*filha, "FCdForne")) falhas += f + "\n";
+    for (const auto& f : mvtest::VerificaGeometria::ForaDaVista(*filha, "FCdForne"))
+        if (f.find("QStatusBar") != std::string::npos || f.find("BarraStatus") != std::string::npos) falhas += f + "\n";
+    // No field or button squeezed below its own height to make the window fit.
+    for (QWidget* w : filha->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                                 qobject_cast<QComboBox*>(w) || qobject_cast<QStatusBar*>(w)))
+            continue;
+        if (w->height() < w->minimumSizeHint().height())
+            falhas += Nome(w) + " espremido: " + std::to_string(w->height()) + " < " +
+                      std::to_string(w->minimumSizeHint().height()) + "\n";
+    }
+    EXPECT_EQ(falhas, "");
+    filha->close();
+    menu.hide();
 }
 
 // The customer screen as the fuel-station program opens it, its fuel-supply contract button on
