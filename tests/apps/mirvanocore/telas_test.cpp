@@ -334,6 +334,94 @@ TEST_F(TelasNaTela, TheSupplierWindowKeepsItsStatusLineOnViewInAShortMainWindow)
     menu.hide();
 }
 
+// The customer search with the customer's history, as "Receitas" opens it: the clerk lists the
+// customers, then walks every page of the history with a click on its tab and comes back to the
+// list. The window keeps the width it opened at, and the customer's name stays whole, in the list
+// and over the history.
+TEST_F(TelasNaTela, TheCustomerSearchKeepsItsWidthAndTheNameWholeWhileItsHistoryIsWalked) {
+    const std::string nome = "MARIA APARECIDA DOS SANTOS FIGUEIREDO DE ALBUQUERQUE";
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', '" + nome +
+                       "', '12345678909', 'S')");
+    {
+        plat::db::Query q(*con);
+        q.SetSQL("select count(*) from PARAORC");
+        q.Open();
+        con->ExecuteDirect(q.Fields(0).AsInteger() == 0 ? "insert into PARAORC (MOSTRAHISTORICOPESQCLI) values (0)"
+                                                         : "update PARAORC set MOSTRAHISTORICOPESQCLI = 0");
+    }
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    std::vector<std::string> falhas;
+    int paginas = 0;
+    bool abriu = false;
+    auto clica = [](QTabWidget* abas, int i) {
+        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
+        QApplication::processEvents();
+    };
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* p = dynamic_cast<TFPesqCliente*>(QApplication::activeModalWidget());
+        if (!p || abriu) return;
+        abriu = true;
+        QTest::keyClick(p->edtNomeParcial, Qt::Key_Return);
+        QTest::keyClick(p->btnOk, Qt::Key_Return);
+        QApplication::processEvents();
+        const int largura = p->frameGeometry().width();
+        auto nomeInteiro = [&](const std::string& onde) {
+            QAbstractItemModel* m = p->dbgrdPesquisa->model();
+            if (!m) return falhas.push_back(onde + ": lista fechada");
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->index(0, c).data().toString().trimmed() == plat::qt::ToQString(nome))
+                    for (const auto& f : mvtest::VerificaGeometria::CelulasCortadas(*p->dbgrdPesquisa, onde, {c}))
+                        falhas.push_back(f);
+        };
+        nomeInteiro("lista");
+        const int historico = p->PcPesquisa->indexOf(p->PageHistorico);
+        if (historico < 0) {
+            falhas.push_back("sem a pagina do historico");
+        } else {
+            clica(p->PcPesquisa, historico);
+            auto* abas = p->PageHistorico->findChild<QTabWidget*>("PageHistorico");
+            auto* rotulo = p->PageHistorico->findChild<QLabel*>("PNomeCliente");
+            if (!abas || !rotulo) {
+                falhas.push_back("historico sem paginas");
+            } else {
+                for (int i = 0; i < abas->count(); ++i) {
+                    if (!abas->isTabVisible(i) || !abas->isTabEnabled(i)) continue;
+                    clica(abas, i);
+                    ++paginas;
+                    const std::string pagina = plat::qt::FromQString(abas->tabText(i));
+                    if (p->frameGeometry().width() != largura)
+                        falhas.push_back(pagina + ": janela de " + std::to_string(largura) + " passou a " +
+                                         std::to_string(p->frameGeometry().width()));
+                    const int precisa = rotulo->fontMetrics().horizontalAdvance(rotulo->text());
+                    if (rotulo->text() != plat::qt::ToQString(nome) || rotulo->contentsRect().width() < precisa)
+                        falhas.push_back(pagina + ": nome \"" + plat::qt::FromQString(rotulo->text()) + "\" em " +
+                                         std::to_string(rotulo->contentsRect().width()) + " < " + std::to_string(precisa));
+                    for (const auto& f : mvtest::VerificaGeometria::Falhas(*p, "FPesqCliente/" + pagina)) falhas.push_back(f);
+                }
+            }
+            clica(p->PcPesquisa, p->PcPesquisa->indexOf(p->PagePesquisa));
+            if (p->frameGeometry().width() != largura)
+                falhas.push_back("de volta a lista: janela de " + std::to_string(largura) + " passou a " +
+                                 std::to_string(p->frameGeometry().width()));
+            nomeInteiro("de volta a lista");
+        }
+        p->reject();
+    });
+    vigia.start();
+    menu.findChild<QAction*>("mnReceitas")->trigger();
+    QApplication::processEvents();
+    vigia.stop();
+    menu.hide();
+    EXPECT_TRUE(abriu);
+    EXPECT_GT(paginas, 5);
+    for (const auto& f : falhas) ADD_FAILURE() << f;
+}
+
 // The customer screen as the fuel-station program opens it, its fuel-supply contract button on
 // view: inside the maximised main window and as a window of its own it fits the 1366 x 768 display,
 // every control reachable, no horizontal scroll bar.
