@@ -45,11 +45,23 @@
 
 namespace mvtest {
 
-// Before the test's QApplication: the offscreen display gets the given size (Qt's own is 800 x
-// 800), so windows that size themselves by the display open as on the clerk's one. Another
-// platform chosen by the environment is left alone. Answers the settings file the application
-// reads when it is made (the caller removes it then), or nothing.
+// What a window loses of the clerk's display's height under a window manager: the desktop's panel
+// (44 px, the tallest of the usual desktops' bars, which run from 28 px up) and the title bar of
+// the window's frame (30 px; a maximised window keeps it). The offscreen platform draws neither:
+// its frame is 2 px a side.
+constexpr int kPainelDaArea = 44;
+constexpr int kBarraDeTitulo = 30;
+constexpr int kMolduraOffscreen = 2;
+
+// Before the test's QApplication: the offscreen display stands for a clerk's display of the given
+// size (Qt's own is 800 x 800) as a window gets it under a window manager, so windows that size
+// themselves by the display open as on the clerk's one. It is as wide, and as high as the room a
+// maximised window gets there, the panel and the title bar taken off (the offscreen platform's own
+// thin frame given back): the maximised main window's inner area of 1366 x 768 is 1362 x 694, a
+// window of its own has as much. Another platform chosen by the environment is left alone. Answers
+// the settings file the application reads when it is made (the caller removes it then), or nothing.
 inline std::string TelaOffscreen(int largura, int altura) {
+    altura -= kPainelDaArea + kBarraDeTitulo - 2 * kMolduraOffscreen;
     const QByteArray plataforma = qgetenv("QT_QPA_PLATFORM");
     if (!plataforma.isEmpty() && plataforma != "offscreen") return {};
     char caminho[] = "/tmp/mvtelaXXXXXX";

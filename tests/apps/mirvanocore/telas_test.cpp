@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -121,14 +122,17 @@ std::vector<std::string> GeometriaPorAba(QWidget& janela, const std::string& nom
 std::vector<std::string> Verifica(QWidget& janela) {
     std::vector<std::string> fora;
     const std::string nome = Nome(&janela);
+    // The room a window gets on the display, its frame's included.
+    const QRect livre = QApplication::primaryScreen()->availableGeometry();
     if (auto* s = qobject_cast<QMdiSubWindow*>(&janela)) {
         s->showMaximized();
     } else {
-        janela.move(0, 0);
-        janela.resize(kLargura, kAltura);
+        janela.move(livre.topLeft());
+        janela.resize(livre.size() - (janela.frameGeometry().size() - janela.size()));
     }
     QApplication::processEvents();
-    if (janela.width() > kLargura || janela.height() > kAltura) {
+    if (!janela.isWindow() ? janela.width() > kLargura || janela.height() > kAltura
+                           : !livre.contains(janela.frameGeometry())) {
         fora.push_back(nome + ": janela de " + std::to_string(janela.width()) + "x" + std::to_string(janela.height()));
         return fora;
     }
@@ -203,9 +207,9 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
         percurso.Modulos();
         percurso.EntradasDoMenu();
         percurso.JanelasDoCliente(*con);
-        // The same with the main window on view at the display's size: child windows of it.
-        menu.resize(kLargura, kAltura);
-        menu.show();
+        // The same with the main window on view maximised, as the program shows it: child windows
+        // of it.
+        menu.showMaximized();
         percurso.EntradasDoMenu();
         percurso.JanelasDoCliente(*con);
         menu.hide();
@@ -292,6 +296,130 @@ TEST_F(TelasNaTela, SalespeopleAndPaymentTermsOpenWithTheirOptionalFieldsOnView)
     menu.hide();
     EXPECT_EQ(abertas.size(), 2u);
     for (const auto& f : fora) ADD_FAILURE() << f;
+}
+
+// The supplier window in a main window shorter than its fields (a desktop whose frame, panel or
+// font leaves less room than the test's display): it fits the main window's area, its body
+// scrolled, its buttons and its status line on view.
+TEST_F(TelasNaTela, TheSupplierWindowKeepsItsStatusLineOnViewInAShortMainWindow) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(kLargura, 560);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnFCdForne")->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* filha = menu.MDI->activeSubWindow();
+    ASSERT_NE(filha, nullptr);
+    ASSERT_EQ(Nome(filha), "FCdForne");
+    const QRect area(QPoint(0, 0), menu.MDI->viewport()->size());
+    EXPECT_TRUE(area.contains(filha->geometry())) << filha->geometry().height() << " > " << area.height();
+    // Nothing squeezed over another control or cut by its box; the status line inside the window.
+    std::string falhas;
+    for (const auto& f : mvtest::VerificaGeometria::Falhas(*filha, "FCdForne")) falhas += f + "\n";
+    for (const auto& f : mvtest::VerificaGeometria::ForaDaVista(*filha, "FCdForne"))
+        if (f.find("QStatusBar") != std::string::npos || f.find("BarraStatus") != std::string::npos) falhas += f + "\n";
+    // No field or button squeezed below its own height to make the window fit.
+    for (QWidget* w : filha->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                                 qobject_cast<QComboBox*>(w) || qobject_cast<QStatusBar*>(w)))
+            continue;
+        if (w->height() < w->minimumSizeHint().height())
+            falhas += Nome(w) + " espremido: " + std::to_string(w->height()) + " < " +
+                      std::to_string(w->minimumSizeHint().height()) + "\n";
+    }
+    EXPECT_EQ(falhas, "");
+    filha->close();
+    menu.hide();
+}
+
+// The customer search with the customer's history, as "Receitas" opens it: the clerk lists the
+// customers, then walks every page of the history with a click on its tab and comes back to the
+// list. The window keeps the width it opened at, and the customer's name stays whole, in the list
+// and over the history.
+TEST_F(TelasNaTela, TheCustomerSearchKeepsItsWidthAndTheNameWholeWhileItsHistoryIsWalked) {
+    const std::string nome = "MARIA APARECIDA DOS SANTOS FIGUEIREDO DE ALBUQUERQUE";
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', '" + nome +
+                       "', '12345678909', 'S')");
+    {
+        plat::db::Query q(*con);
+        q.SetSQL("select count(*) from PARAORC");
+        q.Open();
+        con->ExecuteDirect(q.Fields(0).AsInteger() == 0 ? "insert into PARAORC (MOSTRAHISTORICOPESQCLI) values (0)"
+                                                         : "update PARAORC set MOSTRAHISTORICOPESQCLI = 0");
+    }
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    std::vector<std::string> falhas;
+    int paginas = 0;
+    bool abriu = false;
+    auto clica = [](QTabWidget* abas, int i) {
+        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
+        QApplication::processEvents();
+    };
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* p = dynamic_cast<TFPesqCliente*>(QApplication::activeModalWidget());
+        if (!p || abriu) return;
+        abriu = true;
+        QTest::keyClick(p->edtNomeParcial, Qt::Key_Return);
+        QTest::keyClick(p->btnOk, Qt::Key_Return);
+        QApplication::processEvents();
+        const int largura = p->frameGeometry().width();
+        auto nomeInteiro = [&](const std::string& onde) {
+            QAbstractItemModel* m = p->dbgrdPesquisa->model();
+            if (!m) return falhas.push_back(onde + ": lista fechada");
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->index(0, c).data().toString().trimmed() == plat::qt::ToQString(nome))
+                    for (const auto& f : mvtest::VerificaGeometria::CelulasCortadas(*p->dbgrdPesquisa, onde, {c}))
+                        falhas.push_back(f);
+        };
+        nomeInteiro("lista");
+        const int historico = p->PcPesquisa->indexOf(p->PageHistorico);
+        if (historico < 0) {
+            falhas.push_back("sem a pagina do historico");
+        } else {
+            clica(p->PcPesquisa, historico);
+            auto* abas = p->PageHistorico->findChild<QTabWidget*>("PageHistorico");
+            auto* rotulo = p->PageHistorico->findChild<QLabel*>("PNomeCliente");
+            if (!abas || !rotulo) {
+                falhas.push_back("historico sem paginas");
+            } else {
+                for (int i = 0; i < abas->count(); ++i) {
+                    if (!abas->isTabVisible(i) || !abas->isTabEnabled(i)) continue;
+                    clica(abas, i);
+                    ++paginas;
+                    const std::string pagina = plat::qt::FromQString(abas->tabText(i));
+                    if (p->frameGeometry().width() != largura)
+                        falhas.push_back(pagina + ": janela de " + std::to_string(largura) + " passou a " +
+                                         std::to_string(p->frameGeometry().width()));
+                    const int precisa = rotulo->fontMetrics().horizontalAdvance(rotulo->text());
+                    if (rotulo->text() != plat::qt::ToQString(nome) || rotulo->contentsRect().width() < precisa)
+                        falhas.push_back(pagina + ": nome \"" + plat::qt::FromQString(rotulo->text()) + "\" em " +
+                                         std::to_string(rotulo->contentsRect().width()) + " < " + std::to_string(precisa));
+                    for (const auto& f : mvtest::VerificaGeometria::Falhas(*p, "FPesqCliente/" + pagina)) falhas.push_back(f);
+                }
+            }
+            clica(p->PcPesquisa, p->PcPesquisa->indexOf(p->PagePesquisa));
+            if (p->frameGeometry().width() != largura)
+                falhas.push_back("de volta a lista: janela de " + std::to_string(largura) + " passou a " +
+                                 std::to_string(p->frameGeometry().width()));
+            nomeInteiro("de volta a lista");
+        }
+        p->reject();
+    });
+    vigia.start();
+    menu.findChild<QAction*>("mnReceitas")->trigger();
+    QApplication::processEvents();
+    vigia.stop();
+    menu.hide();
+    EXPECT_TRUE(abriu);
+    EXPECT_GT(paginas, 5);
+    for (const auto& f : falhas) ADD_FAILURE() << f;
 }
 
 // The customer screen as the fuel-station program opens it, its fuel-supply contract button on

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,7 +154,15 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
         return b;
     };
     btnAjudaAbatimento = ajuda("btnAjudaAbatimento");
-    lg->addWidget(btnAjudaAbatimento);
+    {
+        // Its help beside the box it explains: a row less, so the page fits the display's height.
+        auto* caixa = qobject_cast<QWidget*>(rgAbatimento->parent());
+        auto* h = new QHBoxLayout();
+        lg->removeWidget(caixa);
+        h->addWidget(caixa, 1);
+        h->addWidget(btnAjudaAbatimento, 0, Qt::AlignBottom);
+        lg->addLayout(h);
+    }
     chkConsideraAcrescimo =
         new QCheckBox(ToQString("Desconsidera desconto do cabeçalho da venda (pedido do tipo 55)"), geral);
     chkConsideraAcrescimo->setObjectName("chkConsideraAcrescimo");
@@ -174,7 +183,8 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     pgcConfiguracao->addTab(geral, ToQString("Geral"));
 
     auto* permissoes = new QWidget(pgcConfiguracao);
-    auto* lp = new QVBoxLayout(permissoes);
+    // Two columns of permissions: five lists one under another are taller than the display.
+    auto* lp = new QGridLayout(permissoes);
     static const char* const kTextos[] = {"Permite Inclusão de Item sem Documento de Origem",
                                           "Permite Troca de Item Vendido com Preço Promocional",
                                           "Permite Alterar o Crédito do Item",
@@ -185,9 +195,11 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
         chkPermissoes[k]->setObjectName(QString("chkPermissao%1").arg(k));
         lstUsuarios[k] = new QListWidget(permissoes);
         lstUsuarios[k]->setObjectName(QString("lstUsuarios%1").arg(k));
-        lp->addWidget(chkPermissoes[k]);
-        lp->addWidget(new QLabel(ToQString(k == 0 ? "Autorizados a Liberar" : "Usuários Permitidos"), permissoes));
-        lp->addWidget(lstUsuarios[k]);
+        auto* bloco = new QVBoxLayout();
+        bloco->addWidget(chkPermissoes[k]);
+        bloco->addWidget(new QLabel(ToQString(k == 0 ? "Autorizados a Liberar" : "Usuários Permitidos"), permissoes));
+        bloco->addWidget(lstUsuarios[k]);
+        lp->addLayout(bloco, k % 3, k / 3);
         connect(chkPermissoes[k], &QCheckBox::toggled, this, [this, k](bool marcado) {
             if (movendo_) return;
             daTela();

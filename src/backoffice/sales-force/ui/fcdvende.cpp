@@ -399,6 +399,10 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     connect(GridVendedor, &QTableView::doubleClicked, this, [this] { GradeEscolhe(); });
     Cep->installEventFilter(this);
     CodFornec->installEventFilter(this);
+    // Rows closer together: both columns of fields, every optional one included, then show whole
+    // in the main window maximised on a 768-line display, its frame and the desktop's panel taken.
+    for (int i = 0; i < colunasCampos_->count(); ++i)
+        if (auto* coluna = qobject_cast<QGridLayout*>(colunasCampos_->itemAt(i)->layout())) coluna->setVerticalSpacing(2);
     // The salesperson's fields and pages are taller than a 768-line display.
     RolaCorpo();
     ObservaFilhos();

@@ -127,6 +127,9 @@ TFCdForne::TFCdForne(QWidget* parent, plat::db::Connection* conexao)
     PDesabilitaCampos();
     MostraPesquisa(false);
     PHabilitaBotoes();
+    // The supplier's fields are taller than a 768-line display leaves a window under a window
+    // manager: the body scrolls there, the buttons and the status line stay on view.
+    RolaCorpo();
     ObservaFilhos();
 }
 

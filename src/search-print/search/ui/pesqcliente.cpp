@@ -159,6 +159,11 @@ TFPesqCliente::TFPesqCliente(QWidget* parent, plat::db::Connection* conexao)
         HistoricoCli = CriaHistoricoCli()(PageHistorico);
         PageHistorico->layout()->addWidget(HistoricoCli);
         if (!HistoricoCli->Inicializado()) HistoricoCli->PInicializa();
+        // As wide from the opening as the history's widest page: its page comes with the list,
+        // and walking it never widens the window.
+        PcPesquisa->addTab(PageHistorico, QString());
+        PcPesquisa->setMinimumWidth(PcPesquisa->minimumSizeHint().width());
+        PcPesquisa->removeTab(PcPesquisa->indexOf(PageHistorico));
     }
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     // After the form's own filter, so that it sees the keys first.
@@ -248,6 +253,8 @@ void TFPesqCliente::MostraLista() {
     }
     modelo_ = std::make_unique<plat::qt::RowSetModel>(*clientes_, cols);
     grade_ = std::make_unique<plat::qt::GridHelper>(*dbgrdPesquisa, *modelo_);
+    // The customer's name whole, as every column's text: the grid scrolls sideways instead.
+    plat::qt::ColunasCabemOTexto(*dbgrdPesquisa);
     if (aberta_ && !clientes_->IsEmpty() && historico_ == "S" && PcPesquisa->indexOf(PageHistorico) < 0)
         PcPesquisa->addTab(PageHistorico, ToQString("&Histórico"));
 }

@@ -1,6 +1,7 @@
 #include "backoffice/customer-satellites/historico/ui/historicocli.h"
 #include "backoffice/customer-satellites/historico/ui/historicocli_grade.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -799,7 +800,10 @@ void TFHistoricoCli::PMontaOrcamentos() {
                     return {};
                 };
         Recarrega(GridOrcamento);
-        GridOrcamento->setColumnWidth(2, 64);
+        // The date's narrow column, never narrower than its title.
+        if (const QAbstractItemModel* m = GridOrcamento->model())
+            GridOrcamento->setColumnWidth(
+                2, std::max(64, plat::qt::LarguraDoTitulo(*GridOrcamento, m->headerData(2, Qt::Horizontal).toString())));
         return;
     }
     if (orcamentos_->IsEmpty()) return;

@@ -266,9 +266,13 @@ void TFHistoricoCli::MontaControles() {
         t->addWidget(LbTotVendidoFat = Rotulo(FichaVendas, "", "LbTotVendidoFat"));
         t->addWidget(Rotulo(FichaVendas, "Total -->", "lbTotalVendido"));
         t->addWidget(LbTotVendido = Rotulo(FichaVendas, "", "LbTotVendido"));
-        t->addWidget(Rotulo(FichaVendas, "<=(OBS: neste total não são considerados descontos em valor no pedido)",
-                            "lbObsTotal"));
-        t->addWidget(BtConfig = Nomeia(new QPushButton(FichaVendas), "BtConfig"));
+        // The note goes on two lines where the frame is narrow (the customer search), never cut.
+        auto* nota = Rotulo(FichaVendas, "<=(OBS: neste total não são considerados descontos em valor no pedido)",
+                            "lbObsTotal");
+        nota->setWordWrap(true);
+        t->addWidget(nota, 1);
+        // A caption the clerk can read and click; the hint names the colours it sets.
+        t->addWidget(BtConfig = Nomeia(new QPushButton(ToQString("..."), FichaVendas), "BtConfig"));
         BtConfig->setToolTip(ToQString("Configuração da Cor dos Pedidos"));
         v->addLayout(t);
     }
@@ -349,6 +353,9 @@ void TFHistoricoCli::MontaControles() {
         t->addWidget(Rotulo(PageCredito, "Totalizar por filial", "lbFiliais"));
         t->addWidget(cmbFiliais = Nomeia(new QComboBox(PageCredito), "cmbFiliais"));
         v->addLayout(t);
+        // Each total whole in a narrow frame (the customer search): room for a large amount.
+        for (QLineEdit* e : {CredGer, CredApv, CredDis})
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 12);
     }
 
     // ---- Trocas, NF's, Observação, Fotos
