@@ -78,10 +78,20 @@ void Preenche(plat::db::Connection& c) {
         "I = I + 1; END END");
 }
 
+// The tables emptied, and the deleted rows' old versions collected by a read of each table at once:
+// left to the engine's garbage collector, they would be collected in the middle of the next timed
+// round, of whichever way came next, and that round would measure the collector.
 void Limpa(plat::db::Connection& c) {
     for (const char* t : {"ESTOQUEULTIMAREDZ", "ESPELHOESTOQUEULTIMAREDZ", "ESTOQUEULTIMAREDZ_C",
-                          "ESPELHOESTOQUEULTIMAREDZ_C"})
+                          "ESPELHOESTOQUEULTIMAREDZ_C"}) {
         c.ExecuteDirect(std::string("DELETE FROM ") + t);
+        c.StartTransaction(1);
+        plat::db::Query q(c);
+        q.SetSQL(std::string("SELECT COUNT(*) FROM ") + t);
+        q.Open();
+        q.Close();
+        c.Commit(1);
+    }
 }
 
 struct Direto : bench::Banco {
