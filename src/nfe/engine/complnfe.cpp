@@ -20,19 +20,19 @@ std::string TComplnfeDao::SQLBuscar() {
 
 namespace {
 
-std::string Texto(plat::db::Query& q, const char* campo) {
+std::string TextoOuVazio(plat::db::Query& q, const char* campo) {
     plat::db::Field& f = q.FieldByName(campo);
     return f.IsNull() ? std::string() : f.AsString();
 }
-TDateTime Data(plat::db::Query& q, const char* campo) {
+TDateTime DataOuZero(plat::db::Query& q, const char* campo) {
     plat::db::Field& f = q.FieldByName(campo);
     return f.IsNull() ? TDateTime() : f.AsDateTime();
 }
-double Numero(plat::db::Query& q, const char* campo) {
+double NumeroOuZero(plat::db::Query& q, const char* campo) {
     plat::db::Field& f = q.FieldByName(campo);
     return f.IsNull() ? 0.0 : f.AsFloat();
 }
-int Inteiro(plat::db::Query& q, const char* campo) {
+int InteiroOuZero(plat::db::Query& q, const char* campo) {
     plat::db::Field& f = q.FieldByName(campo);
     return f.IsNull() ? 0 : f.AsInteger();
 }
@@ -49,50 +49,50 @@ std::unique_ptr<TComplnfe> TComplnfeDao::buscar(const std::string& codEmpresa, c
     q.Open();
     if (q.Eof()) return nullptr;
     auto c = std::make_unique<TComplnfe>();
-    c->Codempresa = Texto(q, "CODEMPRESA");
-    c->Numnf = Texto(q, "NUMNF");
-    c->Serie = Texto(q, "SERIE");
-    c->Status = Texto(q, "STATUS");
-    c->Chaveacesso = Texto(q, "CHAVEACESSO");
-    c->Nfeassinadaxml = Texto(q, "NFEASSINADAXML");
-    c->Recebimentoxml = Texto(q, "RECEBIMENTOXML");
-    c->Retornoenvioxml = Texto(q, "RETORNOENVIOXML");
-    c->Cancelxml = Texto(q, "CANCELXML");
-    c->Statusproc = Texto(q, "STATUSPROC");
-    c->Protocolo = Texto(q, "PROTOCOLO");
-    c->Motivocanc = Texto(q, "MOTIVOCANC");
-    c->Envioemail = Texto(q, "ENVIOEMAIL");
-    c->Sitservxml = Texto(q, "SITSERVXML");
-    c->Impdanfe = Texto(q, "IMPDANFE");
-    c->Numnforigcompl = Texto(q, "NUMNFORIGCOMPL");
-    c->Datahoraprotocolo = Data(q, "DATAHORAPROTOCOLO");
-    c->Xmlcontingretorno = Texto(q, "XMLCONTINGRETORNO");
-    c->Statusconting = Texto(q, "STATUSCONTING");
-    c->Protocoloconting = Texto(q, "PROTOCOLOCONTING");
-    c->Datahoraconting = Data(q, "DATAHORACONTING");
-    c->Motivoentrconting = Texto(q, "MOTIVOENTRCONTING");
-    c->Cancelassinadaxml = Texto(q, "CANCELASSINADAXML");
-    c->Uflocembarque = Texto(q, "UFLOCEMBARQUE");
-    c->Nomelocembarque = Texto(q, "NOMELOCEMBARQUE");
-    c->Sincemissao = Inteiro(q, "SINCEMISSAO");
-    c->Sinccancelamento = Inteiro(q, "SINCCANCELAMENTO");
-    c->Sincerro = Texto(q, "SINCERRO");
-    c->Nrodocimp = Texto(q, "NRODOCIMP");
-    c->Dtregdi = Data(q, "DTREGDI");
-    c->Dtdesembaraco = Data(q, "DTDESEMBARACO");
-    c->Protnfeassinadaxml = Texto(q, "PROTNFEASSINADAXML");
-    c->Tipoambiente = Texto(q, "TIPOAMBIENTE");
-    c->Seriearquivoeletronico = Texto(q, "SERIEARQUIVOELETRONICO");
-    c->Viatransp = Texto(q, "VIATRANSP");
-    c->Afrmm = Numero(q, "AFRMM");
-    c->NomeLocDespacho = Texto(q, "NOMELOCDESPACHO");
-    c->SerieNfOrigem = Texto(q, "SERIENFORIGEM");
-    c->VersaoLayout = Texto(q, "VERSAOLAYOUT");
+    c->Codempresa = TextoOuVazio(q, "CODEMPRESA");
+    c->Numnf = TextoOuVazio(q, "NUMNF");
+    c->Serie = TextoOuVazio(q, "SERIE");
+    c->Status = TextoOuVazio(q, "STATUS");
+    c->Chaveacesso = TextoOuVazio(q, "CHAVEACESSO");
+    c->Nfeassinadaxml = TextoOuVazio(q, "NFEASSINADAXML");
+    c->Recebimentoxml = TextoOuVazio(q, "RECEBIMENTOXML");
+    c->Retornoenvioxml = TextoOuVazio(q, "RETORNOENVIOXML");
+    c->Cancelxml = TextoOuVazio(q, "CANCELXML");
+    c->Statusproc = TextoOuVazio(q, "STATUSPROC");
+    c->Protocolo = TextoOuVazio(q, "PROTOCOLO");
+    c->Motivocanc = TextoOuVazio(q, "MOTIVOCANC");
+    c->Envioemail = TextoOuVazio(q, "ENVIOEMAIL");
+    c->Sitservxml = TextoOuVazio(q, "SITSERVXML");
+    c->Impdanfe = TextoOuVazio(q, "IMPDANFE");
+    c->Numnforigcompl = TextoOuVazio(q, "NUMNFORIGCOMPL");
+    c->Datahoraprotocolo = DataOuZero(q, "DATAHORAPROTOCOLO");
+    c->Xmlcontingretorno = TextoOuVazio(q, "XMLCONTINGRETORNO");
+    c->Statusconting = TextoOuVazio(q, "STATUSCONTING");
+    c->Protocoloconting = TextoOuVazio(q, "PROTOCOLOCONTING");
+    c->Datahoraconting = DataOuZero(q, "DATAHORACONTING");
+    c->Motivoentrconting = TextoOuVazio(q, "MOTIVOENTRCONTING");
+    c->Cancelassinadaxml = TextoOuVazio(q, "CANCELASSINADAXML");
+    c->Uflocembarque = TextoOuVazio(q, "UFLOCEMBARQUE");
+    c->Nomelocembarque = TextoOuVazio(q, "NOMELOCEMBARQUE");
+    c->Sincemissao = InteiroOuZero(q, "SINCEMISSAO");
+    c->Sinccancelamento = InteiroOuZero(q, "SINCCANCELAMENTO");
+    c->Sincerro = TextoOuVazio(q, "SINCERRO");
+    c->Nrodocimp = TextoOuVazio(q, "NRODOCIMP");
+    c->Dtregdi = DataOuZero(q, "DTREGDI");
+    c->Dtdesembaraco = DataOuZero(q, "DTDESEMBARACO");
+    c->Protnfeassinadaxml = TextoOuVazio(q, "PROTNFEASSINADAXML");
+    c->Tipoambiente = TextoOuVazio(q, "TIPOAMBIENTE");
+    c->Seriearquivoeletronico = TextoOuVazio(q, "SERIEARQUIVOELETRONICO");
+    c->Viatransp = TextoOuVazio(q, "VIATRANSP");
+    c->Afrmm = NumeroOuZero(q, "AFRMM");
+    c->NomeLocDespacho = TextoOuVazio(q, "NOMELOCDESPACHO");
+    c->SerieNfOrigem = TextoOuVazio(q, "SERIENFORIGEM");
+    c->VersaoLayout = TextoOuVazio(q, "VERSAOLAYOUT");
     // Columns of newer databases: each read only from its own column when the row set has it.
-    if (q.FindField("NFSUBSTITUIDASVC")) c->NFSubstituidaSVC = Inteiro(q, "NFSUBSTITUIDASVC");
-    if (q.FindField("CODMENSAGEMSEFAZ")) c->CodMensagemSEFAZ = Texto(q, "CODMENSAGEMSEFAZ");
-    if (q.FindField("MENSAGEMSEFAZ")) c->MensagemSEFAZ = Texto(q, "MENSAGEMSEFAZ");
-    if (q.FindField("CHAVEACESSOORIGINAL")) c->CHAVEACESSOORIGINAL = Texto(q, "CHAVEACESSOORIGINAL");
-    if (q.FindField("SISCOMEX")) c->SISCOMEX = Numero(q, "SISCOMEX");
+    if (q.FindField("NFSUBSTITUIDASVC")) c->NFSubstituidaSVC = InteiroOuZero(q, "NFSUBSTITUIDASVC");
+    if (q.FindField("CODMENSAGEMSEFAZ")) c->CodMensagemSEFAZ = TextoOuVazio(q, "CODMENSAGEMSEFAZ");
+    if (q.FindField("MENSAGEMSEFAZ")) c->MensagemSEFAZ = TextoOuVazio(q, "MENSAGEMSEFAZ");
+    if (q.FindField("CHAVEACESSOORIGINAL")) c->CHAVEACESSOORIGINAL = TextoOuVazio(q, "CHAVEACESSOORIGINAL");
+    if (q.FindField("SISCOMEX")) c->SISCOMEX = NumeroOuZero(q, "SISCOMEX");
     return c;
 }

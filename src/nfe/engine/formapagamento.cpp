@@ -6,13 +6,15 @@
 #include "dav/creditodav.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
+
+using namespace nfecomum;
 
 namespace {
 
 using plat::db::Query;
 using Filtro = TFormaPagamentoMirvanoDAO::Filtro;
 
-std::string Campo(Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
 double Valor(Query& q, const char* nome) { return q.FieldByName(nome).AsFloat(); }
 
 void Vincula(Query& q, const Filtro& f) {

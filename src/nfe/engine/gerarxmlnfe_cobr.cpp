@@ -10,19 +10,18 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
+
+using G = TClassGerarXmlNfe;
+
+using namespace nfecomum;
 
 namespace {
 
-using G = TClassGerarXmlNfe;
 using plat::db::Query;
 using namespace nfefechamento;
 
-constexpr double kTolerancia = 0.001;
 
-std::string Campo(Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
-void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& valor) {
-    G::AdicionarElemento(doc, pai, tag, valor, true, true);
-}
 
 struct TParcela {
     std::string codDocto;

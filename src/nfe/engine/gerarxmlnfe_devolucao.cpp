@@ -5,14 +5,16 @@
 #include "core/funcoes.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
+
+using G = TClassGerarXmlNfe;
+
+using namespace nfecomum;
 
 namespace {
 
-using G = TClassGerarXmlNfe;
 using plat::db::Query;
 
-std::string Campo(Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
-std::string CampoT(Query& q, const char* nome) { return plat::Trim(q.FieldByName(nome).AsString()); }
 
 struct Documento {
     std::string CodEmpresa, Docto, Comp, Tipo;

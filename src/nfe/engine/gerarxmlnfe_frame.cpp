@@ -15,6 +15,9 @@
 #include "records/parametros.h"
 #include "records/sessao.h"
 #include "core/sistemas.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
+
+using namespace nfecomum;
 
 namespace {
 
@@ -24,9 +27,6 @@ struct DocumentoGuarda {
     ~DocumentoGuarda() { TClassGerarXmlNfe::LiberarDocumento(doc); }
 };
 
-std::string Campo(plat::db::Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
-// Flag columns of CDOPERC are text in some databases: an empty or unreadable one counts as 0.
-int Inteiro(plat::db::Query& q, const char* nome) { return plat::StrToIntDef(plat::Trim(Campo(q, nome)), 0); }
 
 } // namespace
 

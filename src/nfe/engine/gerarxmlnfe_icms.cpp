@@ -12,8 +12,11 @@
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
 
 using namespace nfeitens;
+using nfecomum::Add;
+using nfecomum::FD;
 using plat::db::Query;
 using G = TClassGerarXmlNfe;
 
@@ -37,11 +40,7 @@ bool ListadoANP(const std::string& codigo) {
     return false;
 }
 
-std::string FD(int n, double v) { return G::FormataDecimal(n, v); }
 
-void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& valor) {
-    G::AdicionarElemento(doc, pai, tag, valor, true, true);
-}
 
 double ValorTexto(const std::string& t) { return std::strtod(t.c_str(), nullptr); }
 

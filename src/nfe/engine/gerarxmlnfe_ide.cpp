@@ -19,15 +19,16 @@
 #include "records/filiais.h"
 #include "records/parametros.h"
 #include "records/sessao.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
+
+using G = TClassGerarXmlNfe;
+
+using namespace nfecomum;
 
 namespace {
 
-using G = TClassGerarXmlNfe;
 using plat::db::Query;
 
-std::string Campo(Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
-std::string CampoT(Query& q, const char* nome) { return plat::Trim(q.FieldByName(nome).AsString()); }
-int Inteiro(Query& q, const char* nome) { return plat::StrToIntDef(CampoT(q, nome), 0); }
 
 std::string SubstituiTodos(std::string texto, const std::string& de, const std::string& por) {
     for (size_t p = texto.find(de); p != std::string::npos; p = texto.find(de, p + por.size()))

@@ -15,15 +15,17 @@
 #include "platform/os/paths.h"
 #include "platform/os/sleep.h"
 #include "platform/text/text.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
+
+using G = TClassGerarXmlNfe;
+
+using namespace nfecomum;
 
 namespace {
 
-using G = TClassGerarXmlNfe;
 using plat::db::Query;
 using namespace nfefechamento;
 
-std::string Campo(Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
-double Numero(Query& q, const char* nome) { return q.FieldByName(nome).AsFloat(); }
 
 // "###,##0.00" with the system's Brazilian separators, whatever the process was given.
 std::string Moeda(double valor) { return plat::FormatFloat("###,##0.00", valor, plat::FormatSettings{}); }

@@ -9,6 +9,9 @@
 #include "nfe/engine/leiturasnfe.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
+
+using namespace nfecomum;
 
 namespace {
 
@@ -20,8 +23,7 @@ bool LeOperacao(plat::db::Query& q, const std::string& colunas, const std::strin
     return !q.Eof();
 }
 
-std::string Texto(plat::db::Query& q, const char* campo) { return q.FieldByName(campo).AsString(); }
-int Inteiro(plat::db::Query& q, const char* campo) {
+int InteiroAparado(plat::db::Query& q, const char* campo) {
     const auto& f = q.FieldByName(campo);
     return f.IsNull() ? 0 : plat::StrToIntDef(plat::Trim(f.AsString()), 0);
 }
@@ -38,8 +40,8 @@ public:
     explicit TOperacao(const nfeleituras::TLinhaLida* lida, plat::db::Query& q) : lida_(lida), q_(&q) {}
 
     bool Existe() { return lida_ ? lida_->existe : !Q().Eof(); }
-    std::string Texto(const char* campo) { return lida_ ? lida_->Texto(campo) : ::Texto(Q(), campo); }
-    int Inteiro(const char* campo) { return lida_ ? lida_->Inteiro(campo) : ::Inteiro(Q(), campo); }
+    std::string Texto(const char* campo) { return lida_ ? lida_->Texto(campo) : Campo(Q(), campo); }
+    int Inteiro(const char* campo) { return lida_ ? lida_->Inteiro(campo) : InteiroAparado(Q(), campo); }
 
 private:
     std::optional<plat::db::Query> proprio_;
@@ -155,8 +157,8 @@ std::unique_ptr<TInfoImportacaoNFE> TClassGerarXmlNfe::BuscarInfoImportacao(
     q.ParamByName("PSERIE").AsString(serie);
     q.Open();
     if (q.Eof()) return nullptr;
-    if (!OperacaoComExterior(Texto(q, "NOP"), Texto(q, "NOP2")) || Texto(q, "DEVVENDA") == "S") return nullptr;
-    const std::string codCliente = Texto(q, "CODCLIENTE");
+    if (!OperacaoComExterior(Campo(q, "NOP"), Campo(q, "NOP2")) || Campo(q, "DEVVENDA") == "S") return nullptr;
+    const std::string codCliente = Campo(q, "CODCLIENTE");
 
     const bool origem = !serieOrigem.empty() && !numOrigem.empty();
     plat::db::Query c(conexao);
@@ -168,12 +170,12 @@ std::unique_ptr<TInfoImportacaoNFE> TClassGerarXmlNfe::BuscarInfoImportacao(
     c.Open();
     if (c.Eof()) return nullptr;
     auto info = std::make_unique<TInfoImportacaoNFE>(codCliente);
-    info->NroDocImp = Texto(c, "NRODOCIMP");
+    info->NroDocImp = Campo(c, "NRODOCIMP");
     info->DtRegDI = c.FieldByName("DTREGDI").AsDateTime();
     info->DtDesembaraco = c.FieldByName("DTDESEMBARACO").AsDateTime();
-    info->UfLocEmbarque = Texto(c, "UFLOCEMBARQUE");
-    info->NomeLocEmbarque = Texto(c, "NOMELOCEMBARQUE");
-    info->ViaTransp = Inteiro(c, "VIATRANSP");
+    info->UfLocEmbarque = Campo(c, "UFLOCEMBARQUE");
+    info->NomeLocEmbarque = Campo(c, "NOMELOCEMBARQUE");
+    info->ViaTransp = InteiroAparado(c, "VIATRANSP");
     info->AFRMM = c.FieldByName("AFRMM").AsFloat();
 
     plat::db::Query a(conexao);
@@ -184,8 +186,8 @@ std::unique_ptr<TInfoImportacaoNFE> TClassGerarXmlNfe::BuscarInfoImportacao(
     a.ParamByName("PSERIE").AsString(serie);
     for (a.Open(); !a.Eof(); a.Next()) {
         TProdutoAdicao ad;
-        ad.CodProd = Texto(a, "CODPROD");
-        ad.CodFabricante = Texto(a, "CODFABRIC");
+        ad.CodProd = Campo(a, "CODPROD");
+        ad.CodFabricante = Campo(a, "CODFABRIC");
         ad.VlrBCII = a.FieldByName("VLRBCII").AsFloat();
         ad.VlrDespAdu = a.FieldByName("VLRDESPADU").AsFloat();
         ad.VlrII = a.FieldByName("VLRII").AsFloat();

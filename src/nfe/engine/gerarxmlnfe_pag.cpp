@@ -17,6 +17,7 @@
 #include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ using G = TClassGerarXmlNfe;
 using plat::db::Query;
 using namespace nfefechamento;
 using namespace nfepagamento;
+using nfecomum::kTolerancia;
 
-constexpr double kTolerancia = 0.001;
 bool Excede(double a, double b) { return a - b > kTolerancia; }
 bool Confere(double a, double b) { return std::fabs(a - b) <= kTolerancia; }
 

@@ -12,14 +12,16 @@
 #include "records/filiais.h"
 #include "records/parametros.h"
 #include "records/sessao.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
+
+using G = TClassGerarXmlNfe;
+
+using namespace nfecomum;
 
 namespace {
 
-using G = TClassGerarXmlNfe;
 using plat::db::Query;
 
-std::string Campo(Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
-std::string CampoT(Query& q, const char* nome) { return plat::Trim(q.FieldByName(nome).AsString()); }
 bool Branco(const std::string& s) { return plat::Trim(s).empty(); }
 
 // The recipient as the three sources give it, under one set of names.

@@ -12,17 +12,16 @@
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
 
 using namespace nfeitens;
+using nfecomum::Add;
+using nfecomum::FD;
 using plat::db::Query;
 using G = TClassGerarXmlNfe;
 
 namespace {
 
-std::string FD(int n, double v) { return G::FormataDecimal(n, v); }
-void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& valor) {
-    G::AdicionarElemento(doc, pai, tag, valor, true, true);
-}
 std::string Limpo(const std::string& t) {
     std::string r;
     for (char c : G::RemoverCaracteresEspeciais(t)) {

@@ -10,22 +10,19 @@
 #include "records/filiais.h"
 #include "records/parametros.h"
 #include "records/sessao.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
+
+using G = TClassGerarXmlNfe;
+
+using namespace nfecomum;
 
 namespace {
 
-using G = TClassGerarXmlNfe;
 using plat::db::Query;
 
-constexpr double kTolerancia = 0.001;
 
-std::string Campo(Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
-double Numero(Query& q, const char* nome) { return q.FieldByName(nome).AsFloat(); }
-int Inteiro(Query& q, const char* nome) { return plat::StrToIntDef(plat::Trim(Campo(q, nome)), 0); }
 std::string D2(double v) { return G::FormataDecimal(2, v); }
 
-void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& valor) {
-    G::AdicionarElemento(doc, pai, tag, valor, true, true);
-}
 
 } // namespace
 

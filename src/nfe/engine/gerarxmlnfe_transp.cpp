@@ -12,16 +12,16 @@
 #include "records/filiais.h"
 #include "records/parametros.h"
 #include "records/sessao.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
+
+using G = TClassGerarXmlNfe;
+
+using namespace nfecomum;
 
 namespace {
 
-using G = TClassGerarXmlNfe;
 using plat::db::Query;
 
-std::string Campo(Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
-void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& valor) {
-    G::AdicionarElemento(doc, pai, tag, valor, true, true);
-}
 
 // The freight mode of NFSAIDC.TIPOFRETE ("9" for anything unknown).
 std::string ModFrete(const std::string& tipoFrete) {

@@ -10,16 +10,15 @@
 #include "platform/text/text.h"
 #include "records/sessao.h"
 #include "records/filiais.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
 
 using namespace nfeitens;
+using nfecomum::Add;
+using nfecomum::FD;
 using plat::db::Query;
 
 namespace {
 
-std::string FD(int n, double v) { return TClassGerarXmlNfe::FormataDecimal(n, v); }
-void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& valor) {
-    TClassGerarXmlNfe::AdicionarElemento(doc, pai, tag, valor, true, true);
-}
 std::string Moeda(double v) { return plat::FormatFloat("###,##0.00", v); }
 
 // PIS and COFINS share their rules; only the tags differ.

@@ -5,6 +5,7 @@
 #include "core/funcoes.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
 
 MV_PUBLISHED(TNfSaidcCreditoICMS,
     MV_PROP(CodEmpresa),
@@ -18,6 +19,8 @@ MV_PUBLISHED(TNfSaidcCreditoICMS,
     MV_PROP(Data_Emissao),
     MV_PROP(Valor_Credito_ICMS))
 
+using namespace nfecomum;
+
 namespace {
 
 std::string Condicao(const std::string& condicao) {
@@ -26,7 +29,6 @@ std::string Condicao(const std::string& condicao) {
     return "\nWHERE" + condicao;
 }
 
-std::string Texto(plat::db::Query& q, const char* c) { return q.FieldByName(c).AsString(); }
 std::string TextoOpcional(plat::db::Query& q, const char* c) {
     plat::db::Field* f = q.FindField(c);
     return f ? f->AsString() : std::string();
@@ -66,13 +68,13 @@ std::unique_ptr<TPedidoestorno> TPedidoestornoDAO::Le(const std::string& codEmpr
     q.Open();
     if (q.Eof()) return nullptr;
     auto r = std::make_unique<TPedidoestorno>();
-    r->Codempresa = Texto(q, "CODEMPRESA");
-    r->Numnf = Texto(q, "NUMNF");
-    r->Serie = TFuncoes::converteSerie(Texto(q, "SERIE"), false, false);
-    r->Tipopedido = Texto(q, "TIPOPEDIDO");
-    r->Codpedido = Texto(q, "CODPEDIDO");
-    r->Chaveacesso = Texto(q, "CHAVEACESSO");
-    r->Justificativa = Texto(q, "JUSTIFICATIVA");
+    r->Codempresa = Campo(q, "CODEMPRESA");
+    r->Numnf = Campo(q, "NUMNF");
+    r->Serie = TFuncoes::converteSerie(Campo(q, "SERIE"), false, false);
+    r->Tipopedido = Campo(q, "TIPOPEDIDO");
+    r->Codpedido = Campo(q, "CODPEDIDO");
+    r->Chaveacesso = Campo(q, "CHAVEACESSO");
+    r->Justificativa = Campo(q, "JUSTIFICATIVA");
     return r;
 }
 
@@ -86,15 +88,15 @@ std::unique_ptr<TColRestituicaoicmsstentdev> TRestituicaoicmsstentdevDAO::buscar
     auto lista = std::make_unique<TColRestituicaoicmsstentdev>();
     for (; !q.Eof(); q.Next()) {
         TRestituicaoicmsstentdev r;
-        r.Codempresa = Texto(q, "CODEMPRESA");
-        r.Numnfdevolucao = Texto(q, "NUMNFDEVOLUCAO");
-        r.Serienfdevolucao = Texto(q, "SERIENFDEVOLUCAO");
-        r.Numnfentrada = Texto(q, "NUMNFENTRADA");
-        r.Codfornecnfentrada = Texto(q, "CODFORNECNFENTRADA");
+        r.Codempresa = Campo(q, "CODEMPRESA");
+        r.Numnfdevolucao = Campo(q, "NUMNFDEVOLUCAO");
+        r.Serienfdevolucao = Campo(q, "SERIENFDEVOLUCAO");
+        r.Numnfentrada = Campo(q, "NUMNFENTRADA");
+        r.Codfornecnfentrada = Campo(q, "CODFORNECNFENTRADA");
         r.Id = q.FieldByName("ID").AsInteger();
         r.Idrestituicaoicmsstdev = q.FieldByName("IDRESTITUICAOICMSSTDEV").AsInteger();
-        r.Chavenfeentrada = Texto(q, "CHAVENFEENTRADA");
-        r.CGCCPFENTRADA = Texto(q, "CGCCPFENTRADA");
+        r.Chavenfeentrada = Campo(q, "CHAVENFEENTRADA");
+        r.CGCCPFENTRADA = Campo(q, "CGCCPFENTRADA");
         lista->push_back(std::move(r));
     }
     return lista;
@@ -112,14 +114,14 @@ std::unique_ptr<TColRestituicaoicmsstdev> TRestituicaoicmsstdevDAO::buscar(const
     for (; !q.Eof(); q.Next()) {
         TRestituicaoicmsstdev r;
         r.Id = q.FieldByName("ID").AsInteger();
-        r.Codempresa = Texto(q, "CODEMPRESA");
-        r.Tipopedido = Texto(q, "TIPOPEDIDO");
-        r.Codpedido = Texto(q, "CODPEDIDO");
-        r.Numnfdevolucao = Texto(q, "NUMNFDEVOLUCAO");
-        r.Serienfdevolucao = Texto(q, "SERIENFDEVOLUCAO");
-        r.Numnf = Texto(q, "NUMNF");
-        r.Serie = Texto(q, "SERIE");
-        r.Chavenfedevolucao = Texto(q, "CHAVENFEDEVOLUCAO");
+        r.Codempresa = Campo(q, "CODEMPRESA");
+        r.Tipopedido = Campo(q, "TIPOPEDIDO");
+        r.Codpedido = Campo(q, "CODPEDIDO");
+        r.Numnfdevolucao = Campo(q, "NUMNFDEVOLUCAO");
+        r.Serienfdevolucao = Campo(q, "SERIENFDEVOLUCAO");
+        r.Numnf = Campo(q, "NUMNF");
+        r.Serie = Campo(q, "SERIE");
+        r.Chavenfedevolucao = Campo(q, "CHAVENFEDEVOLUCAO");
         if (comEntradas) {
             auto e = entradas.buscar("WHERE RESTITUICAOICMSSTENTDEV.IDRESTITUICAOICMSSTDEV = " +
                                      std::to_string(r.Id));
@@ -139,11 +141,11 @@ std::unique_ptr<TColNfsaidiressarcimentost> TNfsaidiressarcimentostDao::buscar(c
     auto lista = std::make_unique<TColNfsaidiressarcimentost>();
     for (; !q.Eof(); q.Next()) {
         TNfsaidiressarcimentost r;
-        r.Codempresa = Texto(q, "CODEMPRESA");
-        r.Numnf = Texto(q, "NUMNF");
-        r.Serie = Texto(q, "SERIE");
-        r.Codprod = Texto(q, "CODPROD");
-        r.Codgrade = Texto(q, "CODGRADE");
+        r.Codempresa = Campo(q, "CODEMPRESA");
+        r.Numnf = Campo(q, "NUMNF");
+        r.Serie = Campo(q, "SERIE");
+        r.Codprod = Campo(q, "CODPROD");
+        r.Codgrade = Campo(q, "CODGRADE");
         r.Valoricmsst = q.FieldByName("VALORICMSST").AsFloat();
         r.Coditem = q.FieldByName("CODITEM").AsInteger();
         if (plat::db::Field* f = q.FindField("ID")) r.Id = f->AsInteger();

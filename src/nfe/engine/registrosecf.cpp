@@ -19,6 +19,9 @@
 #include "records/produto.h"
 #include "records/sessao.h"
 #include "records/vendas.h"
+#include "nfe/engine/gerarxmlnfe_comum.h"
+
+using namespace nfecomum;
 
 namespace {
 
@@ -30,7 +33,6 @@ std::string Digitos(const std::string& texto, size_t maximo) {
 std::string Data(TDateTime d) { return plat::FormatDateTime("dd/mm/yyyy", d); }
 // "#.###,##": optional decimals, grouped thousands, the Brazilian separators.
 std::string Valor(double v) { return plat::FormatFloat("#.###,##", v, plat::FormatSettings{}); }
-std::string Campo(Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
 
 // The rate as two integer and two decimal digits without a separator: 18 gives "1800".
 std::string Aliquota(double aliquota) {

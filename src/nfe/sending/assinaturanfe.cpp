@@ -36,7 +36,7 @@ struct ParanfeAssinador {
     bool existe = false;
 };
 
-ParanfeAssinador LeParanfe(plat::db::Connection& conexao, const std::string& codEmpresa) {
+ParanfeAssinador LeParanfeAssinador(plat::db::Connection& conexao, const std::string& codEmpresa) {
     ParanfeAssinador p;
     plat::db::Query q(conexao);
     q.SetSQL("SELECT * FROM PARANFE WHERE CODEMPRESA = :CODEMPRESA");
@@ -109,7 +109,7 @@ void TClassGerarXmlNfe::FGravaIniAssinador(plat::db::Connection& conexao, const 
     ::chmod(arquivo.c_str(), 0600);
     plat::WriteFileBytes(arquivo, texto);
 
-    const ParanfeAssinador p = LeParanfe(conexao, codEmpresa);
+    const ParanfeAssinador p = LeParanfeAssinador(conexao, codEmpresa);
     plat::TIniFile ini(arquivo);
     const char* s = "NFe";
     if (!numeroLote.empty()) ini.WriteString(s, "NumeroLote", numeroLote);
@@ -193,7 +193,7 @@ void TClassGerarXmlNfe::FValidarXML(plat::db::Connection& conexao, const std::st
     RetornaLogNFe(conexao, codEmpresa, ligado);
     IniciaLog("NFe", ligado);
     TLog& log = RetornaLog();
-    const ParanfeAssinador p = LeParanfe(conexao, codEmpresa);
+    const ParanfeAssinador p = LeParanfeAssinador(conexao, codEmpresa);
     const std::string versaoUsada = versao.empty() ? p.VersaoLayout : versao;
     Configuracao().DiretorioXML = p.DiretorioXML;
     erro.clear();

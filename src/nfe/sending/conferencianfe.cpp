@@ -15,19 +15,15 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
+#include "nfe/sending/auxiliarnfe.h"
 
 using G = TClassGerarXmlNfe;
 
+using namespace nfeenvio;
+
 namespace {
 
-std::string SerieGravada(const std::string& serie) {
-    const std::string t = plat::Trim(serie);
-    return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
-}
-
-std::string Primeiro(const std::vector<std::string>& v) { return v.empty() ? std::string() : v.front(); }
-
-std::string Paranfe(plat::db::Connection& conexao, const std::string& codEmpresa, const char* coluna) {
+std::string ColunaParanfe(plat::db::Connection& conexao, const std::string& codEmpresa, const char* coluna) {
     plat::db::Query q(conexao);
     q.SetSQL(std::string("SELECT ") + coluna + " AS V FROM PARANFE WHERE CODEMPRESA = :CODEMPRESA");
     q.ParamByName("CODEMPRESA").AsString(codEmpresa);
@@ -36,7 +32,7 @@ std::string Paranfe(plat::db::Connection& conexao, const std::string& codEmpresa
 }
 
 bool Sincrono(plat::db::Connection& conexao, const std::string& codEmpresa) {
-    return plat::StrToIntDef(Paranfe(conexao, codEmpresa, "USAENVIOSINCRONO"), 0) == 1;
+    return plat::StrToIntDef(ColunaParanfe(conexao, codEmpresa, "USAENVIOSINCRONO"), 0) == 1;
 }
 
 struct Linha {
@@ -79,7 +75,7 @@ bool TClassGerarXmlNfe::ConfereChaveRetorno(plat::db::Connection& conexao, const
     const Linha l = LeLinha(conexao, codEmpresa, serie, numNF);
     if (plat::Trim(l.retorno).empty()) return false;
     const std::string arquivo =
-        assinador::NaPasta(Paranfe(conexao, codEmpresa, "DIRETORIOXML"), "ConfNfeEnvio" + numNF + ".xml");
+        assinador::NaPasta(ColunaParanfe(conexao, codEmpresa, "DIRETORIOXML"), "ConfNfeEnvio" + numNF + ".xml");
     plat::WriteFileBytes(arquivo, l.retorno);
     if (!FAguardaArqRetorno(arquivo, false))
         throw plat::Exception("Arquivo de retorno " + arquivo + " não encontrado no diretório.");
@@ -99,7 +95,7 @@ bool TClassGerarXmlNfe::FConfereProtocolo(plat::db::Connection& conexao, const s
     Linha l = LeLinha(conexao, codEmpresa, serie, numNF);
     if (ContaComoAutorizada(l)) return true;
     const std::string arquivo =
-        assinador::NaPasta(Paranfe(conexao, codEmpresa, "DIRETORIOXML"), assinador::RetStatus(identificador));
+        assinador::NaPasta(ColunaParanfe(conexao, codEmpresa, "DIRETORIOXML"), assinador::RetStatus(identificador));
     FTratarMensagemStatusLote(conexao, codEmpresa, Configuracao().RetornoStatusLote, {l.chave}, {plat::Trim(serie)},
                               {numNF}, arquivo);
     l = LeLinha(conexao, codEmpresa, serie, numNF);
@@ -166,7 +162,7 @@ void TClassGerarXmlNfe::FGravaRetornoCertA3(plat::db::Connection& conexao, const
                                             const std::vector<std::string>& series,
                                             const std::vector<std::string>& numeros) {
     TConfiguracaoEmissaoNFe& cfg = Configuracao();
-    const std::string pasta = Paranfe(conexao, codEmpresa, "DIRETORIOXML");
+    const std::string pasta = ColunaParanfe(conexao, codEmpresa, "DIRETORIOXML");
     const std::string numero = Primeiro(numeros);
     auto texto = [&](const std::string& nome) {
         std::string t;

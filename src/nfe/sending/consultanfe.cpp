@@ -19,6 +19,9 @@
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
 #include "records/sessao.h"
+#include "nfe/sending/auxiliarnfe.h"
+
+using namespace nfeenvio;
 
 namespace {
 
@@ -27,7 +30,7 @@ struct ParanfeConsulta {
         VersaoDadosCabecXML, VersaoProcLoteXML, PortalFiscal;
 };
 
-ParanfeConsulta LeParanfe(plat::db::Connection& conexao, const std::string& codEmpresa) {
+ParanfeConsulta LeParanfeConsulta(plat::db::Connection& conexao, const std::string& codEmpresa) {
     ParanfeConsulta p;
     plat::db::Query q(conexao);
     q.SetSQL("SELECT * FROM PARANFE WHERE CODEMPRESA = :CODEMPRESA");
@@ -48,11 +51,6 @@ ParanfeConsulta LeParanfe(plat::db::Connection& conexao, const std::string& codE
     p.VersaoProcLoteXML = campo("VERSAOPROCLOTEXML");
     p.PortalFiscal = campo("PORTALFISCAL");
     return p;
-}
-
-std::string SerieGravada(const std::string& serie) {
-    const std::string t = plat::Trim(serie);
-    return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
 }
 
 bool A3(const std::string& codEmpresa) {
@@ -130,7 +128,7 @@ void TClassGerarXmlNfe::FConsultaNota(plat::db::Connection& conexao, const std::
                                       std::string& cStat) {
     TConfiguracaoEmissaoNFe& cfg = Configuracao();
     cfg.CaminhoAssinador = assinador::Programa(assinador::kProgramaNFe);
-    const ParanfeConsulta p = LeParanfe(conexao, codEmpresa);
+    const ParanfeConsulta p = LeParanfeConsulta(conexao, codEmpresa);
     cfg.DiretorioXML = p.DiretorioXML;
     cfg.UFWS = p.UFWS;
     const bool a3 = A3(codEmpresa);
@@ -160,7 +158,7 @@ void TClassGerarXmlNfe::FConsultaNota(plat::db::Connection& conexao, const std::
 bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, const std::string& codEmpresa,
                                               bool semSVC, const std::string& chave, const std::string& serie,
                                               const std::string& numNF) {
-    const ParanfeConsulta p = LeParanfe(conexao, codEmpresa);
+    const ParanfeConsulta p = LeParanfeConsulta(conexao, codEmpresa);
     const bool svc = !semSVC && FNotaEmContingenciaSVC(conexao, numNF, codEmpresa, serie);
     std::string mensagem, protocolo, dataHora, mensagemRetorno, cStat;
     FConsultaNota(conexao, chave, mensagem, svc, codEmpresa, protocolo, dataHora, mensagemRetorno, cStat);
@@ -206,7 +204,7 @@ void TClassGerarXmlNfe::FConsultaStatusServico(plat::db::Connection& conexao, co
                                                const std::string& codEmpresa) {
     FalhaAssinaturaA3 = false;
     mensagem.clear();
-    const ParanfeConsulta p = LeParanfe(conexao, codEmpresa);
+    const ParanfeConsulta p = LeParanfeConsulta(conexao, codEmpresa);
     if (p.TipoAmbiente.empty()) {
         mensagem = "Falta informação do tipo de ambiente nos parametros da NFe.";
         return;

@@ -21,20 +21,20 @@
 #include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
+#include "nfe/sending/auxiliarnfe.h"
 
 using G = TClassGerarXmlNfe;
 
 bool ContingenciaSVCEmAndamento = false;
 
+using namespace nfeenvio;
+
 namespace {
 
 // The markers' own transaction on the program's attachment.
-constexpr int kTransacao = 12;
+constexpr int kTransacaoSVC = 12;
 constexpr const char* kMotivo = "Falha de comunicacao com a SEFAZ de origem";
 constexpr const char* kContato = "\n\rFavor entrar em contato com a Jix informando a mensagem: \n\r";
-constexpr const char* kSemResposta =
-    "Foi esperado o arquivo de retorno pela SEFAZ, mas não houve resposta.\r\nConsulte a NF-e, pela rotina de "
-    "NF-e -> Pesquisa Status NF-e.";
 constexpr const char* kCaixaA =
     "No envio da Nota Fiscal Eletrônica houve falha de comunicação com a SEFAZ.\r\nNão foi possível identificar o "
     "status do serviço SVC.\r\nO sistema será retirado de contingência, consulte a NF-e, \rpela rotina de NF-e -> "
@@ -43,16 +43,9 @@ constexpr const char* kCaixaB =
     "No envio da Nota Fiscal Eletrônica houve falha de comunicação com a SEFAZ.\r\nNão foi possível identificar o "
     "status do serviço SVC.\r\nO sistema será retirado de contingência, consulte a NF-e, \r pela rotina de NF-e -> "
     "Pesquisa Status NF-e.";
-constexpr const char* kRejeicao = "No envio da Nota Fiscal Eletrônica houve rejeição, avaliar a mensagem abaixo.\r\n";
-
 plat::db::Connection& Conexao() { return TConexao::getInstancia().getConexao(); }
 
 std::string FilialLogada() { return TSessao::getInstancia().getFilialLogada().Codempresa; }
-
-std::string SerieGravada(const std::string& serie) {
-    const std::string t = plat::Trim(serie);
-    return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
-}
 
 void Alerta(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto, "Alerta"); }
 
@@ -70,16 +63,16 @@ void Marca(const std::string& sql, const std::string& numNF, const std::string& 
            const std::string& caixa, bool seriePreenchida = true) {
     plat::db::Connection& cn = Conexao();
     try {
-        cn.StartTransaction(kTransacao);
+        cn.StartTransaction(kTransacaoSVC);
         plat::db::Query q(cn);
         q.SetSQL(sql);
         q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
         q.ParamByName("PNUMNF").AsString(numNF);
         q.ParamByName("PSERIE").AsString(seriePreenchida ? SerieGravada(serie) : serie);
         q.ExecSQL();
-        cn.Commit(kTransacao);
+        cn.Commit(kTransacaoSVC);
     } catch (const std::exception& e) {
-        cn.Rollback(kTransacao);
+        cn.Rollback(kTransacaoSVC);
         Alerta(caixa + kContato + e.what());
     }
 }
@@ -130,15 +123,15 @@ bool TEnviarNFEContigenciaSVC::AtualizaContingencia(bool ativa) {
     plat::db::Connection& cn = Conexao();
     try {
         const std::string filial = FilialLogada();
-        cn.StartTransaction(kTransacao);
+        cn.StartTransaction(kTransacaoSVC);
         plat::db::Query q(cn);
         q.SetSQL("UPDATE PARANFE SET CONTINGENCIA = :CONTINGENCIA WHERE CODEMPRESA = :CODEMPRESA");
         q.ParamByName("CONTINGENCIA").AsString(ativa ? "S" : "N");
         q.ParamByName("CODEMPRESA").AsString(filial);
         q.ExecSQL();
-        cn.Commit(kTransacao);
+        cn.Commit(kTransacaoSVC);
     } catch (const std::exception& e) {
-        cn.Rollback(kTransacao);
+        cn.Rollback(kTransacaoSVC);
         throw plat::Exception(std::string("Ocorreu um erro ao tentar atualizar os dados da Contingencia.\rMotivo: ") +
                               e.what());
     }
@@ -151,7 +144,7 @@ void TEnviarNFEContigenciaSVC::GravaMotivoContingencia(const std::string& numNF,
     plat::db::Connection& cn = Conexao();
     try {
         const std::string filial = FilialLogada();
-        cn.StartTransaction(kTransacao);
+        cn.StartTransaction(kTransacaoSVC);
         plat::db::Query q(cn);
         q.SetSQL("UPDATE COMPLNFE SET MOTIVOENTRCONTING = :PMOTIVOENTRCONTING WHERE CODEMPRESA = :PCODEMPRESA AND "
                  "NUMNF = :PNUMNF AND SERIE = :PSERIE");
@@ -160,9 +153,9 @@ void TEnviarNFEContigenciaSVC::GravaMotivoContingencia(const std::string& numNF,
         q.ParamByName("PNUMNF").AsString(numNF);
         q.ParamByName("PSERIE").AsString(SerieGravada(serie));
         q.ExecSQL();
-        cn.Commit(kTransacao);
+        cn.Commit(kTransacaoSVC);
     } catch (const std::exception& e) {
-        cn.Rollback(kTransacao);
+        cn.Rollback(kTransacaoSVC);
         Alerta(std::string("Houve erro na gravação do motivo de contingência.") + kContato + e.what());
     }
 }

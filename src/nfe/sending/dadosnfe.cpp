@@ -29,7 +29,7 @@ namespace {
 
 [[noreturn]] void Falha(const std::string& mensagem) { throw plat::Exception(mensagem); }
 
-bool Inteiro(const std::string& t) {
+bool InteiroComSinal(const std::string& t) {
     if (t.empty()) return false;
     size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
     if (i == t.size() || t.size() - i > 9) return false;
@@ -117,9 +117,9 @@ void TDadosNFe::SetNumNF(const std::string& v) {
 void TDadosNFe::SetSerie(const std::string& v) {
     std::string t = plat::Trim(v);
     if (t.empty()) Falha("A série da NF não pode ficar em branco!");
-    if (Inteiro(t)) t = std::to_string(std::stol(t));
+    if (InteiroComSinal(t)) t = std::to_string(std::stol(t));
     if (tipoNFe_ == TTipoNFe::tpNFCe) {
-        const bool ok = t.size() == 2 && Inteiro(t) && std::stol(t) >= 10 && std::stol(t) <= 79;
+        const bool ok = t.size() == 2 && InteiroComSinal(t) && std::stol(t) >= 10 && std::stol(t) <= 79;
         if (!ok) Falha("A série da NFC-e deve possuir 2 caracteres entre 10 e 79!");
     } else if (t.size() == 2 && t[0] != '9') {
         Falha("A série da NF deve possuir 1 caracter!");

@@ -20,19 +20,22 @@
 #include "records/filiais.h"
 #include "records/parametros.h"
 #include "records/sessao.h"
+#include "nfe/sending/auxiliarnfe.h"
 
 using G = TClassGerarXmlNfe;
+
+using namespace nfeenvio;
 
 namespace {
 
 TfEnviarNFE* g_tela = nullptr;
-FabricaEnviarNFE g_fabrica = nullptr;
+FabricaEnviarNFE g_fabricaTela = nullptr;
 
-std::string NotaChave(const std::string& numNF, const std::string& chave) {
+std::string SufixoNotaChave(const std::string& numNF, const std::string& chave) {
     return ". Nota:" + numNF + " ChaveAcesso:" + chave;
 }
 
-bool Inteiro(const std::string& texto) {
+bool SoAlgarismos(const std::string& texto) {
     const std::string t = plat::Trim(texto);
     if (t.empty()) return false;
     for (char c : t)
@@ -49,18 +52,13 @@ std::string SemZerosEsquerda(const std::string& texto) {
 // The series as COMPLNFE holds it: the store writes it left-filled to two characters, so every
 // read pads it the same way (a caller passing "1" finds the row written as "01"). Longer series
 // stay whole.
-std::string SerieGravada(const std::string& serie) {
-    const std::string t = plat::Trim(serie);
-    return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
-}
-
 } // namespace
 
 TfEnviarNFE* fEnviarNFE() { return g_tela; }
 void DefineEnviarNFE(TfEnviarNFE* tela) { g_tela = tela; }
-void DefineFabricaEnviarNFE(FabricaEnviarNFE fabrica) { g_fabrica = fabrica; }
+void DefineFabricaEnviarNFE(FabricaEnviarNFE fabrica) { g_fabricaTela = fabrica; }
 TfEnviarNFE* CriaEnviarNFE() {
-    if (!g_tela && g_fabrica) g_tela = g_fabrica();
+    if (!g_tela && g_fabricaTela) g_tela = g_fabricaTela();
     return g_tela;
 }
 
@@ -206,7 +204,7 @@ void TClassGerarXmlNfe::FGravarNFEAssinada(plat::db::Connection& conexao, const 
         q.Close();
 
         std::string serieArquivo;
-        if (!Inteiro(serie)) {
+        if (!SoAlgarismos(serie)) {
             FRetornaSerieSintegraFiliais(conexao, codEmpresa, serieArquivo);
         } else {
             serieArquivo = SemZerosEsquerda(serie);
@@ -308,7 +306,7 @@ void TClassGerarXmlNfe::GerarXMLNFe(plat::db::Connection& conexao, const std::st
         if (TCertificadoDigitalBO::getInstancia().CertificadoA3(codEmpresa, TSessao::getInstancia().getSerialMaquina()))
             certificadoA3 = "S";
 
-        log.Info("Processar Nota Fiscal" + NotaChave(numNF, chave));
+        log.Info("Processar Nota Fiscal" + SufixoNotaChave(numNF, chave));
         TConfiguracaoNFe config;
         config.TipoAmbiente = cfg.TipoAmbiente;
         config.VersaoAplicacao = cfg.VersaoAplicacao;
@@ -320,7 +318,7 @@ void TClassGerarXmlNfe::GerarXMLNFe(plat::db::Connection& conexao, const std::st
         FGerarXML(conexao, cabecalho, config, codEmpresa, numNF, serie, tpEmis, cfg.DiretorioXML, chave, faturar,
                   erro);
         if (!erro.empty()) return;
-        log.Info("Processou Nota Fiscal" + NotaChave(numNF, chave));
+        log.Info("Processou Nota Fiscal" + SufixoNotaChave(numNF, chave));
         numeros.push_back(numNF);
         series.push_back(plat::Trim(serie));
         chaves.push_back(chave);
@@ -329,12 +327,12 @@ void TClassGerarXmlNfe::GerarXMLNFe(plat::db::Connection& conexao, const std::st
         RemoverNamespaceVazio(xmlNFe);
 
         if (certificadoA3 == "S" && flagExecucao) {
-            log.Info("Gravar NFEAssinada CertificadoA3" + NotaChave(numNF, chave));
+            log.Info("Gravar NFEAssinada CertificadoA3" + SufixoNotaChave(numNF, chave));
             FGravarNFEAssinada(conexao, codEmpresa, erro, {}, chave, serie, numNF);
             return;
         }
 
-        log.Info("Assina NFe" + NotaChave(numNF, chave));
+        log.Info("Assina NFe" + SufixoNotaChave(numNF, chave));
         FAssinaNFe(conexao, erro, certificadoA3, numNF, codEmpresa, cfg.DiretorioXML, cfg.CaminhoAssinador);
         log.Info("GerarXMLNFe RetornoFAssinaNFe Nota:" + numNF + " Retorno:" + erro);
         if (!erro.empty()) return;
@@ -342,7 +340,7 @@ void TClassGerarXmlNfe::GerarXMLNFe(plat::db::Connection& conexao, const std::st
         const std::string assinada = assinador::NaPasta(cfg.DiretorioXML, assinador::NFeAssinada(numNF));
         const std::vector<std::string> linhas = plat::SplitLines(plat::ReadFileBytes(assinada));
         FGravarNFEAssinada(conexao, codEmpresa, erro, linhas, chave, serie, numNF);
-        log.Info("Gravar NFEAssinada" + NotaChave(numNF, chave) + " Retorno:" + erro);
+        log.Info("Gravar NFEAssinada" + SufixoNotaChave(numNF, chave) + " Retorno:" + erro);
         log.Info("GerarXMLNFe RetornoFGravarNFeAssinada Nota:" + numNF + " Retorno:" + erro);
         if (!erro.empty()) return;
 

@@ -21,20 +21,22 @@
 #include "records/filiais.h"
 #include "records/parametros.h"
 #include "records/sessao.h"
+#include "nfe/sending/auxiliarnfe.h"
 
 using G = TClassGerarXmlNfe;
 using C = TEnviarNFEContigenciaSVC;
 
+using namespace nfeenvio;
+
 namespace {
 
-constexpr const char* kRejeicao = "No envio da Nota Fiscal Eletrônica houve rejeição, avaliar a mensagem abaixo.\r\n";
 constexpr const char* kSemInternet = "Falha de comunicação com a internet.";
 constexpr const char* kSVCIndisponivel = "Contigência SVC não disponível.";
 constexpr const char* kAssinaturaA3 = "Erro ao assinar XML.\rVerifique se o certificado digital A3 está conectado.";
 constexpr const char* kReimprimir = "Tente reimprimir através da Pesquisa/Status NF-e";
 
 TEnvioNFe* g_instancia = nullptr;
-TEnvioNFe* (*g_fabrica)() = nullptr;
+TEnvioNFe* (*g_fabricaEnvio)() = nullptr;
 TEnvioNFe::ImpressaoDanfe g_impressao;
 
 void Log(const std::string& texto) { RetornaLog().Info(texto); }
@@ -96,14 +98,14 @@ void TEnvioNFe::DefineImpressaoDanfe(ImpressaoDanfe rotina) { g_impressao = std:
 
 TEnvioNFe* EnviarNFE() {
     if (!g_instancia) {
-        g_instancia = g_fabrica ? g_fabrica() : new TEnvioNFe();
+        g_instancia = g_fabricaEnvio ? g_fabricaEnvio() : new TEnvioNFe();
         g_instancia->FormCreate();
     }
     DefineEnviarNFE(g_instancia);
     return g_instancia;
 }
 
-void DefineFabricaEnvioNFe(TEnvioNFe* (*fabrica)()) { g_fabrica = fabrica; }
+void DefineFabricaEnvioNFe(TEnvioNFe* (*fabrica)()) { g_fabricaEnvio = fabrica; }
 
 void LiberaEnviarNFE() {
     TEnvioNFe* t = g_instancia;

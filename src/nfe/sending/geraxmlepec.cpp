@@ -23,15 +23,18 @@
 #include "platform/os/sleep.h"
 #include "platform/text/text.h"
 #include "platform/xml/schema.h"
+#include "nfe/sending/auxiliarnfe.h"
 
 using G = TClassGerarXmlNfe;
+
+using namespace nfeenvio;
 
 namespace {
 
 constexpr const char* kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 constexpr const char* kArquivoNaoEncontrado = "Arquivo de retorno %s não encontrado no diretório.";
 // The event's own transaction on the caller's attachment: never the caller's transaction 1.
-constexpr int kTransacao = 11;
+constexpr int kTransacaoEPEC = 11;
 
 std::string Escapa(const std::string& s) {
     std::string r;
@@ -51,11 +54,6 @@ std::string Elemento(const std::string& tag, const std::string& valor) {
     return "<" + tag + ">" + Escapa(valor) + "</" + tag + ">";
 }
 
-std::string Campo(plat::db::Query& q, const char* nome) {
-    plat::db::Field& f = q.FieldByName(nome);
-    return f.IsNull() ? std::string() : f.AsString();
-}
-
 double Numero(plat::db::Query& q, const char* nome) {
     plat::db::Field& f = q.FieldByName(nome);
     return f.IsNull() ? 0.0 : f.AsFloat();
@@ -71,11 +69,6 @@ std::string Formata(const char* padrao, const std::string& valor) {
 bool IEOmitida(const std::string& ie) {
     const std::string t = plat::Trim(ie);
     return t.empty() || t == "ISENTO" || t == "NAO INSCRITO";
-}
-
-std::string SerieGravada(const std::string& serie) {
-    const std::string t = plat::Trim(serie);
-    return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
 }
 
 } // namespace
@@ -381,7 +374,7 @@ void TGeraXMLEPEC::TratarRetornoEPEC(const std::string& arquivo, const std::stri
 
     auto atualiza = [&](std::size_t i, const std::string& sql, const auto& parametros) {
         try {
-            conexao_.StartTransaction(kTransacao);
+            conexao_.StartTransaction(kTransacaoEPEC);
             plat::db::Query q(conexao_);
             q.SetSQL(sql);
             parametros(q);
@@ -389,9 +382,9 @@ void TGeraXMLEPEC::TratarRetornoEPEC(const std::string& arquivo, const std::stri
             q.ParamByName("PNUMNF").AsString(notas[i]);
             q.ParamByName("PSERIE").AsString(SerieGravada(i < series.size() ? series[i] : std::string()));
             q.ExecSQL();
-            conexao_.Commit(kTransacao);
+            conexao_.Commit(kTransacaoEPEC);
         } catch (const std::exception& e) {
-            conexao_.Rollback(kTransacao);
+            conexao_.Rollback(kTransacaoEPEC);
             mensagem = e.what();
         }
     };

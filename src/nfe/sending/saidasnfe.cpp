@@ -16,12 +16,15 @@
 #include "platform/os/paths.h"
 #include "platform/random/random.h"
 #include "platform/text/text.h"
+#include "nfe/sending/auxiliarnfe.h"
 
 using G = TClassGerarXmlNfe;
 
+using namespace nfeenvio;
+
 namespace {
 
-constexpr int kTransacao = 1;
+constexpr int kTransacaoSaidas = 1;
 
 std::string Grupos(const std::string& texto, std::size_t grupos) {
     std::string r;
@@ -32,26 +35,16 @@ std::string Grupos(const std::string& texto, std::size_t grupos) {
     return r;
 }
 
-std::string SerieGravada(const std::string& serie) {
-    const std::string t = plat::Trim(serie);
-    return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
-}
-
-std::string Campo(plat::db::Query& q, const char* nome) {
-    plat::db::Field& f = q.FieldByName(nome);
-    return f.IsNull() ? std::string() : f.AsString();
-}
-
-struct Paranfe {
+struct ParanfeSaidas {
     std::string DiretorioXML, VersaoProcDistXML, PortalFiscal;
 };
 
-Paranfe LeParanfe(plat::db::Connection& conexao, const std::string& codEmpresa) {
+ParanfeSaidas LeParanfeSaidas(plat::db::Connection& conexao, const std::string& codEmpresa) {
     plat::db::Query q(conexao);
     q.SetSQL("SELECT DIRETORIOXML, VERSAOPROCDISTXML, PORTALFISCAL FROM PARANFE WHERE CODEMPRESA = :CODEMPRESA");
     q.ParamByName("CODEMPRESA").AsString(codEmpresa);
     q.Open();
-    Paranfe p;
+    ParanfeSaidas p;
     if (q.Eof()) return p;
     p.DiretorioXML = plat::Trim(Campo(q, "DIRETORIOXML"));
     p.VersaoProcDistXML = plat::Trim(Campo(q, "VERSAOPROCDISTXML"));
@@ -189,7 +182,7 @@ std::string TClassGerarXmlNfe::ExtrairProtNFe(plat::db::Connection& conexao, con
 void TClassGerarXmlNfe::GerarArquivoNfeProc(plat::db::Connection& conexao, const std::string& codEmpresa,
                                             std::string& arquivo, const std::string& serie,
                                             const std::string& numNF) {
-    const Paranfe p = LeParanfe(conexao, codEmpresa);
+    const ParanfeSaidas p = LeParanfeSaidas(conexao, codEmpresa);
     const LinhaComplnfe l = LeComplnfe(conexao, codEmpresa, serie, numNF);
     arquivo = assinador::NaPasta(p.DiretorioXML, "NFE_" + numNF + ".xml");
     if (!l.proc.empty()) {
@@ -212,7 +205,7 @@ void TClassGerarXmlNfe::GerarArquivoNfeProc(plat::db::Connection& conexao, const
 void TClassGerarXmlNfe::GerarArquivoNFeAssinada(plat::db::Connection& conexao, const std::string& codEmpresa,
                                                 std::string& arquivo, const std::string& serie,
                                                 const std::string& numNF) {
-    const Paranfe p = LeParanfe(conexao, codEmpresa);
+    const ParanfeSaidas p = LeParanfeSaidas(conexao, codEmpresa);
     const LinhaComplnfe l = LeComplnfe(conexao, codEmpresa, serie, numNF);
     arquivo = assinador::NaPasta(p.DiretorioXML, "DANF" + numNF + ".xml");
     // A stored document that carries its own declaration is written as it is: a second one would
@@ -225,7 +218,7 @@ void TClassGerarXmlNfe::GerarArquivoNFeAssinada(plat::db::Connection& conexao, c
 void TClassGerarXmlNfe::GravaImpressaoDanfe(plat::db::Connection& conexao, const std::string& serie,
                                             const std::string& numNF, const std::string& codEmpresa) {
     try {
-        conexao.StartTransaction(kTransacao);
+        conexao.StartTransaction(kTransacaoSaidas);
         plat::db::Query q(conexao);
         q.SetSQL("UPDATE COMPLNFE SET IMPDANFE = :PIMPDANFE WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND "
                  "SERIE = :SERIE");
@@ -234,9 +227,9 @@ void TClassGerarXmlNfe::GravaImpressaoDanfe(plat::db::Connection& conexao, const
         q.ParamByName("NUMNF").AsString(numNF);
         q.ParamByName("SERIE").AsString(SerieGravada(serie));
         q.ExecSQL();
-        conexao.Commit(kTransacao);
+        conexao.Commit(kTransacaoSaidas);
     } catch (const std::exception& e) {
-        conexao.Rollback(kTransacao);
+        conexao.Rollback(kTransacaoSaidas);
         throw plat::Exception(std::string("Erro ao gravar status. Motivo: ") + e.what());
     }
 }

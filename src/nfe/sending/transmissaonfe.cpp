@@ -30,15 +30,15 @@
 #include "records/filiais.h"
 #include "records/parametros.h"
 #include "records/sessao.h"
+#include "nfe/sending/auxiliarnfe.h"
 
 using G = TClassGerarXmlNfe;
+
+using namespace nfeenvio;
 
 namespace {
 
 bool (*g_verificaParada)() = nullptr;
-
-const char* kSemResposta = "Foi esperado o arquivo de retorno pela SEFAZ, mas não houve resposta.\r\n"
-                           "Consulte a NF-e, pela rotina de NF-e -> Pesquisa Status NF-e.";
 
 std::string NaoEncontrado(const std::string& arquivo) {
     return "Arquivo de retorno " + arquivo + " não encontrado no diretório.";
@@ -48,20 +48,13 @@ std::string NotaChave(const std::string& numNF, const std::string& chave) {
     return "Nota:" + numNF + " ChaveAcesso:" + chave;
 }
 
-std::string Primeiro(const std::vector<std::string>& v) { return v.empty() ? std::string() : v.front(); }
-
-std::string SerieGravada(const std::string& serie) {
-    const std::string t = plat::Trim(serie);
-    return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
-}
-
 struct ParanfeEnvio {
     std::string DiretorioXML, TipoAmbiente, UFWS, VersaoCabecXML, VersaoProcLoteXML, VersaoLayout, PortalFiscal,
         VersaoProcDistXML, ExibirSenhaCertificado, VersaoEnviLoteXML;
     int UsaEnvioSincrono = 0;
 };
 
-ParanfeEnvio LeParanfe(plat::db::Connection& conexao, const std::string& codEmpresa) {
+ParanfeEnvio LeParanfeEnvio(plat::db::Connection& conexao, const std::string& codEmpresa) {
     ParanfeEnvio p;
     plat::db::Query q(conexao);
     q.SetSQL("SELECT * FROM PARANFE WHERE CODEMPRESA = :CODEMPRESA");
@@ -175,7 +168,7 @@ void TClassGerarXmlNfe::PExecutarWs(plat::db::Connection& conexao, const std::st
     IniciaLog("PExecutarWs", ligado);
     TLog& log = RetornaLog();
     log.Info("PExecutarWs :" + linhaComando);
-    const ParanfeEnvio p = LeParanfe(conexao, codEmpresa);
+    const ParanfeEnvio p = LeParanfeEnvio(conexao, codEmpresa);
     std::string saida, erro;
     // One signer at a time: every run of the road waits for its signer to end (or ends it at the
     // time-out), so no earlier instance of this process is left running here.
@@ -237,7 +230,7 @@ TDateTime TClassGerarXmlNfe::ConverteDataHoraSEFAZ(const std::string& texto) {
 
 std::string TClassGerarXmlNfe::MontaProtNFe(plat::db::Connection& conexao, bool lote, const std::string& arquivo,
                                             const std::string& codEmpresa, const std::string& chave) {
-    const ParanfeEnvio p = LeParanfe(conexao, codEmpresa);
+    const ParanfeEnvio p = LeParanfeEnvio(conexao, codEmpresa);
     std::string texto = "---";
     auto monta = [&](const std::string& versao, nfeProtocol::TXMLInfProt* inf) {
         if (!inf || inf->Get_chNFe() != chave) return;
@@ -274,7 +267,7 @@ std::string TClassGerarXmlNfe::MontaProtNFe(plat::db::Connection& conexao, bool 
 std::string TClassGerarXmlNfe::MontaNfeProc(plat::db::Connection& conexao, bool lote, const std::string& arquivo,
                                             const std::string& codEmpresa, const std::string& numNF,
                                             const std::string& serie) {
-    const ParanfeEnvio p = LeParanfe(conexao, codEmpresa);
+    const ParanfeEnvio p = LeParanfeEnvio(conexao, codEmpresa);
     plat::db::Query q(conexao);
     q.SetSQL("SELECT CHAVEACESSO, NFEASSINADAXML FROM COMPLNFE WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF "
              "AND SERIE = :SERIE");
@@ -558,7 +551,7 @@ void TClassGerarXmlNfe::FRetornoStatusLote(plat::db::Connection& conexao, const 
     TConfiguracaoEmissaoNFe& cfg = Configuracao();
     TLog& log = RetornaLog();
     cfg.CaminhoAssinador = assinador::Programa(assinador::kProgramaNFe);
-    const ParanfeEnvio p = LeParanfe(conexao, codEmpresa);
+    const ParanfeEnvio p = LeParanfeEnvio(conexao, codEmpresa);
     const bool a3 = TCertificadoDigitalBO::getInstancia().CertificadoA3(codEmpresa,
                                                                         TSessao::getInstancia().getSerialMaquina());
     const std::string numero = Primeiro(numeros), chave = Primeiro(chaves);
@@ -661,7 +654,7 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
         const bool a3 = TCertificadoDigitalBO::getInstancia().CertificadoA3(
             codEmpresa, TSessao::getInstancia().getSerialMaquina());
 
-        const ParanfeEnvio p = LeParanfe(conexao, codEmpresa);
+        const ParanfeEnvio p = LeParanfeEnvio(conexao, codEmpresa);
         const std::string pasta = p.DiretorioXML;
         const std::string cUF = std::to_string(RetornaCodigoUF(uf));
 

@@ -1,0 +1,30 @@
+#pragma once
+// Small readers and texts the NF-e sending files share. Not for callers outside src/nfe/sending.
+#include <string>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "platform/text/text.h"
+
+namespace nfeenvio {
+
+constexpr const char* kRejeicao = "No envio da Nota Fiscal Eletrônica houve rejeição, avaliar a mensagem abaixo.\r\n";
+constexpr const char* kSemResposta =
+    "Foi esperado o arquivo de retorno pela SEFAZ, mas não houve resposta.\r\nConsulte a NF-e, pela rotina de "
+    "NF-e -> Pesquisa Status NF-e.";
+
+// The series as the invoice tables keep it: two digits at least.
+inline std::string SerieGravada(const std::string& serie) {
+    const std::string t = plat::Trim(serie);
+    return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
+}
+
+// The column, "" for null.
+inline std::string Campo(plat::db::Query& q, const char* nome) {
+    plat::db::Field& f = q.FieldByName(nome);
+    return f.IsNull() ? std::string() : f.AsString();
+}
+
+inline std::string Primeiro(const std::vector<std::string>& v) { return v.empty() ? std::string() : v.front(); }
+
+} // namespace nfeenvio
