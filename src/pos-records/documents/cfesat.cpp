@@ -21,7 +21,7 @@ const char* const kChaveItem =
     " Where CODEMPRESA = :CODEMPRESA And NUMCUPOMINTERNO = :NUMCUPOMINTERNO And CODPROD = :CODPROD "
     "And CODGRADE = :CODGRADE And ITEM = :ITEM";
 
-int Executa(plat::db::Query& q, const char* verbo, const char* classe) {
+int ExecutaCfesat(plat::db::Query& q, const char* verbo, const char* classe) {
     try {
         return q.ExecSQL();
     } catch (const std::exception& e) {
@@ -147,7 +147,7 @@ bool TCfesatcDao::alterar(const TCfesatc& r) {
     Texto(q, "Coddav", r.Coddav);
     Texto(q, "NumCupomSAT", r.NumCupomSAT);
     Inteiro(q, "IDCAIXA", r.IDCAIXA);
-    Executa(q, "atualizar", "TCfesatcDao");
+    ExecutaCfesat(q, "atualizar", "TCfesatcDao");
     return true;
 }
 
@@ -158,7 +158,7 @@ bool TCfesatcDao::excluir(const std::string& codEmpresa, const std::string& nume
     Texto(q, "CODEMPRESA", codEmpresa);
     Texto(q, "NUMEROSERIE", numeroSerie);
     Texto(q, "NUMCUPOMINTERNO", numCupomInterno);
-    Executa(q, "apagar", "TCfesatcDao");
+    ExecutaCfesat(q, "apagar", "TCfesatcDao");
     return true;
 }
 
@@ -271,7 +271,7 @@ bool TCfesatiDao::alterar(const TCfesati& r) {
     Real(q, "VlrAproxTribEstadual", r.VlrAproxTribEstadual);
     Real(q, "VlrAproxTribMunicipal", r.VlrAproxTribMunicipal);
     Inteiro(q, "IdSeqKit", r.IdSeqKit);
-    Executa(q, "atualizar", "TCfesatiDao");
+    ExecutaCfesat(q, "atualizar", "TCfesatiDao");
     return true;
 }
 
@@ -284,6 +284,6 @@ bool TCfesatiDao::excluir(const std::string& codEmpresa, const std::string& numC
     Texto(q, "CODPROD", codProd);
     Texto(q, "CODGRADE", codGrade);
     Texto(q, "ITEM", item);
-    Executa(q, "apagar", "TCfesatiDao");
+    ExecutaCfesat(q, "apagar", "TCfesatiDao");
     return true;
 }

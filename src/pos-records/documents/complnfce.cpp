@@ -9,19 +9,19 @@ using namespace dbacesso;
 
 namespace {
 
-const char* const kChave = " Where 1=1 And CODEMPRESA = :CODEMPRESA And NUMNFCE = :NUMNFCE And SERIE = :SERIE";
+const char* const kChaveComplnfce = " Where 1=1 And CODEMPRESA = :CODEMPRESA And NUMNFCE = :NUMNFCE And SERIE = :SERIE";
 
-std::string TextoDataHora(TDateTime v) { return plat::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", v); }
+std::string TextoDataHoraComplnfce(TDateTime v) { return plat::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", v); }
 
 // A moment travels as text (the server keeps the milliseconds); an unset one as the zero date.
 void DataHoraRegraA(plat::db::Query& q, const char* param, TDateTime v) {
-    if (v.value > 0) q.ParamByName(param).AsString(TextoDataHora(v));
+    if (v.value > 0) q.ParamByName(param).AsString(TextoDataHoraComplnfce(v));
     else q.ParamByName(param).AsDate(v);
 }
 
 // As above, but an unset moment is null.
 void DataHoraRegraB(plat::db::Query& q, const char* param, TDateTime v) {
-    if (v.value > 0) q.ParamByName(param).AsString(TextoDataHora(v));
+    if (v.value > 0) q.ParamByName(param).AsString(TextoDataHoraComplnfce(v));
     else q.ParamByName(param).Clear();
 }
 
@@ -42,7 +42,7 @@ std::unique_ptr<TComplnfce> TComplnfceDao::buscar(const std::string& codEmpresa,
         "Complnfce.IdEstrangeiro, Complnfce.Nome, Complnfce.Email, Complnfce.Qrcode, Complnfce.VersaoLayout, "
         "Complnfce.CODRETORNOSEFAZ, Complnfce.CHAVEACESSOORIGINAL, Complnfce.DATAHORACONSULTA, "
         "Complnfce.CONTACONSULTA") +
-             " From Complnfce" + kChave);
+             " From Complnfce" + kChaveComplnfce);
     Texto(q, "CODEMPRESA", codEmpresa);
     Texto(q, "NUMNFCE", numNfce);
     Texto(q, "SERIE", TFuncoes::converteSerie(serie, true, false));
@@ -104,7 +104,7 @@ bool TComplnfceDao::alterar(const TComplnfce& r) {
         ":IdEstrangeiro, Nome = :Nome, Email = :Email, Qrcode = :Qrcode, VersaoLayout = :VersaoLayout, "
         "CODRETORNOSEFAZ = :CODRETORNOSEFAZ, CHAVEACESSOORIGINAL = :CHAVEACESSOORIGINAL, DATAHORACONSULTA = "
         ":DATAHORACONSULTA, CONTACONSULTA = :CONTACONSULTA") +
-             kChave);
+             kChaveComplnfce);
     Texto(q, "Codempresa", r.Codempresa);
     Texto(q, "Numnfce", r.Numnfce);
     Texto(q, "Serie", TFuncoes::converteSerie(r.Serie, true, false));

@@ -44,7 +44,7 @@ void ChavePrdncad(plat::db::Query& q, const std::string& codEmpresa, const std::
     Inteiro(q, "ID_ITEM", idItem);
 }
 
-void Executa(plat::db::Query& q, const char* verbo) {
+void ExecutaDocumento(plat::db::Query& q, const char* verbo) {
     try {
         q.ExecSQL();
     } catch (const std::exception& e) {
@@ -102,7 +102,7 @@ bool TPrdncadDao::inserir(const TPrdncad& r) {
     Texto(q, "Referencianova", r.Referencianova);
     Real(q, "Precocusto", r.Precocusto);
     Inteiro(q, "Id_item", r.Id_item);
-    Executa(q, "inserir");
+    ExecutaDocumento(q, "inserir");
     return true;
 }
 
@@ -126,7 +126,7 @@ bool TPrdncadDao::alterar(const TPrdncad& r) {
     Texto(q, "Tipopedido", r.Tipopedido);
     Texto(q, "Codpedido", r.Codpedido);
     Texto(q, "Codprod", r.Codprod);
-    Executa(q, "atualizar");
+    ExecutaDocumento(q, "atualizar");
     return true;
 }
 
@@ -135,7 +135,7 @@ bool TPrdncadDao::excluir(const std::string& codEmpresa, const std::string& tipo
     plat::db::Query q(conexao_);
     q.SetSQL(std::string("Delete From Prdncad") + kChavePrdncad);
     ChavePrdncad(q, codEmpresa, tipoPedido, codPedido, codProd, idItem);
-    Executa(q, "apagar");
+    ExecutaDocumento(q, "apagar");
     return true;
 }
 

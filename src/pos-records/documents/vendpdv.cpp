@@ -82,7 +82,7 @@ std::string TEncerra::Tipodescacresc() const {
 
 namespace {
 
-const char* const kChave =
+const char* const kChaveVendpdv =
     " Where PDV = :PDV And CUPOM = :CUPOM And ITEM = :ITEM And CODPROD = :CODPROD And CODGRADE = :CODGRADE "
     "And CODEMPRESA = :CODEMPRESA And ID_ITEM = :ID_ITEM";
 
@@ -96,7 +96,7 @@ void AtribuiChave(plat::db::Query& q, const TVendpdv& l, const std::string& codP
     Inteiro(q, "ID_ITEM", l.Id_item);
 }
 
-int Executa(plat::db::Query& q) {
+int ExecutaVendpdv(plat::db::Query& q) {
     try {
         return q.ExecSQL();
     } catch (const std::exception& e) {
@@ -119,7 +119,7 @@ bool TVendpdvDaoImpl::alterar(const TVendpdv& l) {
         ":Casasdecimaisvlr, Qtdecancelada = :Qtdecancelada, Vlrcancelado = :Vlrcancelado, "
         "Vlrcancelamentoacrescimo = :Vlrcancelamentoacrescimo, Descricao = :Descricao, Coo = :Coo, "
         "Totalitemimpressora = :Totalitemimpressora, Valoricms = :Valoricms, Codigooperador = :Codigooperador") +
-             kChave);
+             kChaveVendpdv);
     Real(q, "Quantidade", l.Quantidade);
     Real(q, "Vlrunit", l.Vlrunit);
     Texto(q, "Codprazo", l.Codprazo);
@@ -156,7 +156,7 @@ bool TVendpdvDaoImpl::alterar(const TVendpdv& l) {
     Texto(q, "Codigooperador", l.Codigooperador);
     Texto(q, "Codcliente", l.Cliente ? l.Cliente->Codcliente : std::string("00000000"));
     AtribuiChave(q, l, l.Produto ? l.Produto->Codprod : std::string());
-    return Executa(q) > 0;
+    return ExecutaVendpdv(q) > 0;
 }
 
 // A coupon's lines are apportioned one after another: the text is set and its parameters found
@@ -164,7 +164,7 @@ bool TVendpdvDaoImpl::alterar(const TVendpdv& l) {
 struct TVendpdvDaoImpl::Rateio {
     explicit Rateio(plat::db::Connection& conexao) : q(conexao) {
         q.SetSQL(std::string("UPDATE Vendpdv SET Vendpdv.Totalrateado = :Totalrateado, Vendpdv.Valoricms = :Valoricms") +
-                 kChave);
+                 kChaveVendpdv);
         for (auto [p, nome] : {std::pair{&totalRateado, "Totalrateado"}, {&valorIcms, "Valoricms"}, {&pdv, "PDV"},
                                {&cupom, "CUPOM"}, {&item, "ITEM"}, {&codProd, "CODPROD"}, {&codGrade, "CODGRADE"},
                                {&codEmpresa, "CODEMPRESA"}, {&idItem, "ID_ITEM"}})
@@ -190,5 +190,5 @@ bool TVendpdvDaoImpl::alterarRateio(const TVendpdv& l) {
     r.codGrade->AsString(l.Codgrade);
     r.codEmpresa->AsString(l.Filial ? l.Filial->Codempresa : std::string());
     r.idItem->AsInteger(l.Id_item);
-    return Executa(r.q) > 0;
+    return ExecutaVendpdv(r.q) > 0;
 }

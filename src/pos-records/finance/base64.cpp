@@ -4,7 +4,7 @@ namespace {
 
 const char Alfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int Valor(char c) {
+int ValorBase64(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
     if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -51,23 +51,23 @@ std::string decodificaBase64(std::string_view texto) {
     s.reserve(n / 4 * 3);
     for (std::size_t g = 0; g < n; g += 4) {
         const bool ultimo = g + 4 == n;
-        const int a = Valor(texto[g]);
-        const int b = Valor(texto[g + 1]);
+        const int a = ValorBase64(texto[g]);
+        const int b = ValorBase64(texto[g + 1]);
         if (a < 0 || b < 0) return "";
         if (ultimo && texto[g + 2] == '=') {
             // One byte, and decoding ends there.
-            if (texto[g + 3] != '=' && Valor(texto[g + 3]) < 0) return "";
+            if (texto[g + 3] != '=' && ValorBase64(texto[g + 3]) < 0) return "";
             s += static_cast<char>(a << 2 | b >> 4);
             return s;
         }
-        const int c = Valor(texto[g + 2]);
+        const int c = ValorBase64(texto[g + 2]);
         if (c < 0) return "";
         if (ultimo && texto[g + 3] == '=') {
             s += static_cast<char>(a << 2 | b >> 4);
             s += static_cast<char>((b & 15) << 4 | c >> 2);
             return s;
         }
-        const int d = Valor(texto[g + 3]);
+        const int d = ValorBase64(texto[g + 3]);
         if (d < 0) return "";
         s += static_cast<char>(a << 2 | b >> 4);
         s += static_cast<char>((b & 15) << 4 | c >> 2);

@@ -12,7 +12,7 @@ namespace {
 using C = TCartcon;
 
 // Columns 1 to 42 in the table's order; IDOPERADORA and INTEGRA_SMART_TEF follow apart.
-const std::array<Coluna<C>, 42> kColunas{{
+const std::array<Coluna<C>, 42> kColunasCartcon{{
     Txt<C>("CODIGO", &C::Codigo),
     Txt<C>("TIPO", &C::Tipo),
     Txt<C>("NOME", &C::Nome),
@@ -59,14 +59,14 @@ const std::array<Coluna<C>, 42> kColunas{{
 const Coluna<C> kOperadora = Int<C>("IDOPERADORA", &C::IDOperadora);
 const Coluna<C> kSmartTef = Int<C>("INTEGRA_SMART_TEF", &C::IntegraSmartTef);
 
-std::span<const Coluna<C>> Todas() { return kColunas; }
-std::span<const Coluna<C>> SemCodigo() { return Todas().subspan(1); }
+std::span<const Coluna<C>> TodasCartcon() { return kColunasCartcon; }
+std::span<const Coluna<C>> SemCodigo() { return TodasCartcon().subspan(1); }
 
 } // namespace
 
 std::unique_ptr<TCartcon> TCartconDao::Busca(const std::string& condicao, const std::string& parametro,
                                              const std::string& valor, bool comOperadora) {
-    std::string sql = "SELECT " + Nomes(Todas()) + ", ";
+    std::string sql = "SELECT " + Nomes(TodasCartcon()) + ", ";
     if (comOperadora) sql += std::string(kOperadora.nome) + ", ";
     sql += std::string(kSmartTef.nome) + " FROM CARTCON WHERE " + condicao;
     plat::db::Query query(conexao_);
@@ -75,7 +75,7 @@ std::unique_ptr<TCartcon> TCartconDao::Busca(const std::string& condicao, const 
     query.Open();
     if (query.Eof()) return nullptr;
     auto cartcon = std::make_unique<TCartcon>();
-    LeTodas(query, *cartcon, Todas());
+    LeTodas(query, *cartcon, TodasCartcon());
     if (comOperadora) Le(query, *cartcon, kOperadora);
     cartcon->ColCartconcompl = std::move(*buscarComplementos(cartcon->Codigo));
     Le(query, *cartcon, kSmartTef);
@@ -93,9 +93,9 @@ std::unique_ptr<TCartcon> TCartconDao::buscarPorCodConvJava(const std::string& i
 bool TCartconDao::inserir(const TCartcon& cartcon) {
     try {
         plat::db::Query query(conexao_);
-        query.SetSQL("INSERT INTO CARTCON (" + Nomes(Todas()) + ", " + kSmartTef.nome + ") VALUES (" +
-                     Parametros(Todas()) + ", :" + kSmartTef.nome + ")");
-        AtribuiTodas(query, cartcon, Todas());
+        query.SetSQL("INSERT INTO CARTCON (" + Nomes(TodasCartcon()) + ", " + kSmartTef.nome + ") VALUES (" +
+                     Parametros(TodasCartcon()) + ", :" + kSmartTef.nome + ")");
+        AtribuiTodas(query, cartcon, TodasCartcon());
         Atribui(query, cartcon, kSmartTef);
         return query.ExecSQL() > 0;
     } catch (const std::exception& e) {
@@ -108,7 +108,7 @@ bool TCartconDao::alterar(const TCartcon& cartcon) {
         plat::db::Query query(conexao_);
         query.SetSQL("UPDATE CARTCON SET " + Atribuicoes(SemCodigo()) + ", " + kSmartTef.nome + " = :" +
                      kSmartTef.nome + " WHERE CODIGO = :CODIGO");
-        AtribuiTodas(query, cartcon, Todas());
+        AtribuiTodas(query, cartcon, TodasCartcon());
         Atribui(query, cartcon, kSmartTef);
         return query.ExecSQL() > 0;
     } catch (const std::exception& e) {

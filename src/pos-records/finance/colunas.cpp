@@ -21,9 +21,6 @@ void Atribui(plat::db::Query& q, std::string_view param, Tipo tipo, const std::s
     }
 }
 
-std::string LeTexto(plat::db::Query& q, std::string_view campo) { return q.FieldByName(campo).AsString(); }
-int LeInteiro(plat::db::Query& q, std::string_view campo) { return q.FieldByName(campo).AsInteger(); }
-double LeReal(plat::db::Query& q, std::string_view campo) { return q.FieldByName(campo).AsFloat(); }
 TDateTime LeData(plat::db::Query& q, std::string_view campo) { return q.FieldByName(campo).AsDateTime(); }
 
 void ErroGravacao(std::string_view verbo, std::string_view classe, const std::exception& causa) {

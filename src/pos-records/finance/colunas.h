@@ -8,8 +8,7 @@
 #include <string_view>
 
 #include "platform/datetime/datetime.h"
-
-namespace plat::db { class Query; }
+#include "pos-records/parameters/dbacesso.h"
 
 namespace financas {
 
@@ -51,9 +50,10 @@ std::string TextoVersao(TDateTime dt);
 // Low-level binding and reading by kind (one value).
 void Atribui(plat::db::Query& q, std::string_view param, Tipo tipo, const std::string* texto, int inteiro,
              double real, TDateTime data);
-std::string LeTexto(plat::db::Query& q, std::string_view campo);
-int LeInteiro(plat::db::Query& q, std::string_view campo);
-double LeReal(plat::db::Query& q, std::string_view campo);
+// The readers of the point-of-sale data access: one function each, whichever namespace names it.
+using dbacesso::LeTexto;
+using dbacesso::LeInteiro;
+using dbacesso::LeReal;
 TDateTime LeData(plat::db::Query& q, std::string_view campo);
 
 template <class R>

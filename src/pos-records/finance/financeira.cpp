@@ -12,7 +12,7 @@ namespace {
 
 using F = TFinanceira;
 
-const std::array<Coluna<F>, 22> kColunas{{
+const std::array<Coluna<F>, 22> kColunasFinanceira{{
     Txt<F>("CODFINANCEIRA", &F::Codfinanceira),
     Txt<F>("DESCRICAO", &F::Descricao),
     Txt<F>("ENDERECO", &F::Endereco),
@@ -42,8 +42,8 @@ const std::array<Coluna<F>, 22> kColunas{{
 bool TFinanceiraDaoImpl::inserir(const TFinanceira& financeira) {
     try {
         plat::db::Query query(conexao_);
-        query.SetSQL("INSERT INTO Financeira (" + Nomes<F>(kColunas) + ") VALUES (" + Parametros<F>(kColunas) + ")");
-        AtribuiTodas<F>(query, financeira, kColunas);
+        query.SetSQL("INSERT INTO Financeira (" + Nomes<F>(kColunasFinanceira) + ") VALUES (" + Parametros<F>(kColunasFinanceira) + ")");
+        AtribuiTodas<F>(query, financeira, kColunasFinanceira);
         return query.ExecSQL() > 0;
     } catch (const std::exception& e) {
         ErroGravacao("inserir", "TFinanceiraDaoImpl", e);
@@ -53,7 +53,7 @@ bool TFinanceiraDaoImpl::inserir(const TFinanceira& financeira) {
 std::unique_ptr<TFinanceira> TFinanceiraDaoImpl::buscarPorCodConvJava(const std::string& idWeb) {
     plat::db::Query query(conexao_);
     // The id travels inside the text, as a literal with its quotes doubled.
-    query.SetSQL("SELECT " + Nomes<F>(kColunas) + " FROM Financeira\r\nWHERE COD_CONV_JAVA = " +
+    query.SetSQL("SELECT " + Nomes<F>(kColunasFinanceira) + " FROM Financeira\r\nWHERE COD_CONV_JAVA = " +
                  plat::QuotedStr(idWeb));
     query.Open();
     if (query.Eof()) return nullptr;
@@ -62,6 +62,6 @@ std::unique_ptr<TFinanceira> TFinanceiraDaoImpl::buscarPorCodConvJava(const std:
 
 std::unique_ptr<TFinanceira> TFinanceiraDaoImpl::criaFinanceira(plat::db::Query& query) {
     auto financeira = std::make_unique<TFinanceira>();
-    LeTodas<F>(query, *financeira, kColunas);
+    LeTodas<F>(query, *financeira, kColunasFinanceira);
     return financeira;
 }

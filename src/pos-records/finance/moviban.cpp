@@ -11,7 +11,7 @@ namespace {
 
 using M = TMoviban;
 
-const std::array<Coluna<M>, 33> kColunas{{
+const std::array<Coluna<M>, 33> kColunasMoviban{{
     Txt<M>("CODEMPRESA", &M::Codempresa),
     Txt<M>("CODBANCO", &M::Codbanco),
     Txt<M>("CODAGEN", &M::Codagen),
@@ -52,8 +52,8 @@ const std::array<Coluna<M>, 33> kColunas{{
 bool TMovibanDao::inserir(const TMoviban& movimento) {
     try {
         plat::db::Query query(conexao_);
-        query.SetSQL("INSERT INTO Moviban (" + Nomes<M>(kColunas) + ") VALUES (" + Parametros<M>(kColunas) + ")");
-        AtribuiTodas<M>(query, movimento, kColunas);
+        query.SetSQL("INSERT INTO Moviban (" + Nomes<M>(kColunasMoviban) + ") VALUES (" + Parametros<M>(kColunasMoviban) + ")");
+        AtribuiTodas<M>(query, movimento, kColunasMoviban);
         query.ExecSQL();
         return true;
     } catch (const std::exception& e) {

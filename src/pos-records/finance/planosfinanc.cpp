@@ -10,72 +10,72 @@ using namespace financas;
 
 namespace {
 
-using P = TPlanosfinanc;
+using RegPlano = TPlanosfinanc;
 
-const std::array<Coluna<P>, 52> kColunas{{
-    Txt<P>("CODFINANCEIRA", &P::Codfinanceira),
-    Txt<P>("CODFORMAPGTO", &P::Codformapgto),
-    Txt<P>("CODPLANO", &P::Codplano),
-    Txt<P>("DESCFORMAPGTO", &P::Descformapgto),
-    Dbl<P>("NUMPARC", &P::Numparc),
-    Dbl<P>("COEFICIENTEMENOS15", &P::Coeficientemenos15),
-    Dbl<P>("COEFICIENTEMENOS10", &P::Coeficientemenos10),
-    Dbl<P>("COEFICIENTEMENOS5", &P::Coeficientemenos5),
-    Dbl<P>("COEFICIENTE00", &P::Coeficiente00),
-    Dbl<P>("COEFICIENTEMAIS5", &P::Coeficientemais5),
-    Dbl<P>("COEFICIENTEMAIS10", &P::Coeficientemais10),
-    Dbl<P>("COEFICIENTEMAIS15", &P::Coeficientemais15),
-    Dbl<P>("COEFICIENTEMAIS20", &P::Coeficientemais20),
-    Dbl<P>("COEFICIENTEMAIS25", &P::Coeficientemais25),
-    Dbl<P>("COEFICIENTEMAIS30", &P::Coeficientemais30),
-    Dbl<P>("TAXAAM", &P::Taxaam),
-    Dbl<P>("TAXAA", &P::Taxaa),
-    Dbl<P>("TAC", &P::Tac),
-    Dbl<P>("SEGUROFINANCIAMENTO", &P::Segurofinanciamento),
-    Dbl<P>("COEFICIENTEMAIS35", &P::Coeficientemais35),
-    Dbl<P>("COEFICIENTEMAIS40", &P::Coeficientemais40),
-    Dbl<P>("COEFICIENTEMAIS45", &P::Coeficientemais45),
-    Dbl<P>("COEFICIENTEMAIS50", &P::Coeficientemais50),
-    Dbl<P>("COEFICIENTEMAIS55", &P::Coeficientemais55),
-    Dbl<P>("COEFICIENTEMAIS60", &P::Coeficientemais60),
-    Dbl<P>("TAXACOBRADA", &P::Taxacobrada),
-    Txt<P>("ATIVO", &P::Ativo),
-    Txt<P>("ENTRADA", &P::Entrada),
-    Dbl<P>("COEFICIENTEMAIS65", &P::Coeficientemais65),
-    Dbl<P>("COEFICIENTEMAIS70", &P::Coeficientemais70),
-    Dbl<P>("COEFICIENTEMAIS75", &P::Coeficientemais75),
-    Dbl<P>("COEFICIENTEMAIS80", &P::Coeficientemais80),
-    Dbl<P>("COEFICIENTEMAIS85", &P::Coeficientemais85),
-    Dbl<P>("COEFICIENTEMAIS90", &P::Coeficientemais90),
-    Dbl<P>("COEFICIENTEMAIS95", &P::Coeficientemais95),
-    Dbl<P>("COEFICIENTEMAIS100", &P::Coeficientemais100),
-    Dbl<P>("COEFICIENTEMAIS105", &P::Coeficientemais105),
-    Dbl<P>("COEFICIENTEMAIS110", &P::Coeficientemais110),
-    Dbl<P>("COEFICIENTEMAIS115", &P::Coeficientemais115),
-    Dbl<P>("COEFICIENTEMAIS120", &P::Coeficientemais120),
-    Dbl<P>("TAXARETENCAO", &P::Taxaretencao),
-    Dbl<P>("TACLOJA", &P::Tacloja),
-    Dbl<P>("RETENCAOLIMITEALEMMAXIMO", &P::Retencaolimitealemmaximo),
-    Dbl<P>("COEFICIENTEMAIS125", &P::Coeficientemais125),
-    Dbl<P>("COEFICIENTEMAIS130", &P::Coeficientemais130),
-    Dbl<P>("COEFICIENTEMAIS135", &P::Coeficientemais135),
-    Dbl<P>("COEFICIENTEMAIS140", &P::Coeficientemais140),
-    Dbl<P>("COEFICIENTEMAIS145", &P::Coeficientemais145),
-    Dbl<P>("COEFICIENTEMAIS150", &P::Coeficientemais150),
-    Txt<P>("COD_PLANO_JAVA", &P::Cod_plano_java),
-    Txt<P>("COD_FILIAL_JAVA", &P::Cod_filial_java),
-    Int<P>("ID_FILIAL_JAVA", &P::Id_filial_java),
+const std::array<Coluna<RegPlano>, 52> kColunasPlanos{{
+    Txt<RegPlano>("CODFINANCEIRA", &RegPlano::Codfinanceira),
+    Txt<RegPlano>("CODFORMAPGTO", &RegPlano::Codformapgto),
+    Txt<RegPlano>("CODPLANO", &RegPlano::Codplano),
+    Txt<RegPlano>("DESCFORMAPGTO", &RegPlano::Descformapgto),
+    Dbl<RegPlano>("NUMPARC", &RegPlano::Numparc),
+    Dbl<RegPlano>("COEFICIENTEMENOS15", &RegPlano::Coeficientemenos15),
+    Dbl<RegPlano>("COEFICIENTEMENOS10", &RegPlano::Coeficientemenos10),
+    Dbl<RegPlano>("COEFICIENTEMENOS5", &RegPlano::Coeficientemenos5),
+    Dbl<RegPlano>("COEFICIENTE00", &RegPlano::Coeficiente00),
+    Dbl<RegPlano>("COEFICIENTEMAIS5", &RegPlano::Coeficientemais5),
+    Dbl<RegPlano>("COEFICIENTEMAIS10", &RegPlano::Coeficientemais10),
+    Dbl<RegPlano>("COEFICIENTEMAIS15", &RegPlano::Coeficientemais15),
+    Dbl<RegPlano>("COEFICIENTEMAIS20", &RegPlano::Coeficientemais20),
+    Dbl<RegPlano>("COEFICIENTEMAIS25", &RegPlano::Coeficientemais25),
+    Dbl<RegPlano>("COEFICIENTEMAIS30", &RegPlano::Coeficientemais30),
+    Dbl<RegPlano>("TAXAAM", &RegPlano::Taxaam),
+    Dbl<RegPlano>("TAXAA", &RegPlano::Taxaa),
+    Dbl<RegPlano>("TAC", &RegPlano::Tac),
+    Dbl<RegPlano>("SEGUROFINANCIAMENTO", &RegPlano::Segurofinanciamento),
+    Dbl<RegPlano>("COEFICIENTEMAIS35", &RegPlano::Coeficientemais35),
+    Dbl<RegPlano>("COEFICIENTEMAIS40", &RegPlano::Coeficientemais40),
+    Dbl<RegPlano>("COEFICIENTEMAIS45", &RegPlano::Coeficientemais45),
+    Dbl<RegPlano>("COEFICIENTEMAIS50", &RegPlano::Coeficientemais50),
+    Dbl<RegPlano>("COEFICIENTEMAIS55", &RegPlano::Coeficientemais55),
+    Dbl<RegPlano>("COEFICIENTEMAIS60", &RegPlano::Coeficientemais60),
+    Dbl<RegPlano>("TAXACOBRADA", &RegPlano::Taxacobrada),
+    Txt<RegPlano>("ATIVO", &RegPlano::Ativo),
+    Txt<RegPlano>("ENTRADA", &RegPlano::Entrada),
+    Dbl<RegPlano>("COEFICIENTEMAIS65", &RegPlano::Coeficientemais65),
+    Dbl<RegPlano>("COEFICIENTEMAIS70", &RegPlano::Coeficientemais70),
+    Dbl<RegPlano>("COEFICIENTEMAIS75", &RegPlano::Coeficientemais75),
+    Dbl<RegPlano>("COEFICIENTEMAIS80", &RegPlano::Coeficientemais80),
+    Dbl<RegPlano>("COEFICIENTEMAIS85", &RegPlano::Coeficientemais85),
+    Dbl<RegPlano>("COEFICIENTEMAIS90", &RegPlano::Coeficientemais90),
+    Dbl<RegPlano>("COEFICIENTEMAIS95", &RegPlano::Coeficientemais95),
+    Dbl<RegPlano>("COEFICIENTEMAIS100", &RegPlano::Coeficientemais100),
+    Dbl<RegPlano>("COEFICIENTEMAIS105", &RegPlano::Coeficientemais105),
+    Dbl<RegPlano>("COEFICIENTEMAIS110", &RegPlano::Coeficientemais110),
+    Dbl<RegPlano>("COEFICIENTEMAIS115", &RegPlano::Coeficientemais115),
+    Dbl<RegPlano>("COEFICIENTEMAIS120", &RegPlano::Coeficientemais120),
+    Dbl<RegPlano>("TAXARETENCAO", &RegPlano::Taxaretencao),
+    Dbl<RegPlano>("TACLOJA", &RegPlano::Tacloja),
+    Dbl<RegPlano>("RETENCAOLIMITEALEMMAXIMO", &RegPlano::Retencaolimitealemmaximo),
+    Dbl<RegPlano>("COEFICIENTEMAIS125", &RegPlano::Coeficientemais125),
+    Dbl<RegPlano>("COEFICIENTEMAIS130", &RegPlano::Coeficientemais130),
+    Dbl<RegPlano>("COEFICIENTEMAIS135", &RegPlano::Coeficientemais135),
+    Dbl<RegPlano>("COEFICIENTEMAIS140", &RegPlano::Coeficientemais140),
+    Dbl<RegPlano>("COEFICIENTEMAIS145", &RegPlano::Coeficientemais145),
+    Dbl<RegPlano>("COEFICIENTEMAIS150", &RegPlano::Coeficientemais150),
+    Txt<RegPlano>("COD_PLANO_JAVA", &RegPlano::Cod_plano_java),
+    Txt<RegPlano>("COD_FILIAL_JAVA", &RegPlano::Cod_filial_java),
+    Int<RegPlano>("ID_FILIAL_JAVA", &RegPlano::Id_filial_java),
 }};
 
-std::span<const Coluna<P>> Todas() { return kColunas; }
+std::span<const Coluna<RegPlano>> TodasPlanos() { return kColunasPlanos; }
 
 } // namespace
 
 bool TPlanosfinancDaoImpl::inserir(const TPlanosfinanc& plano) {
     try {
         plat::db::Query query(conexao_);
-        query.SetSQL("INSERT INTO Planosfinanc (" + Nomes(Todas()) + ") VALUES (" + Parametros(Todas()) + ")");
-        AtribuiTodas(query, plano, Todas());
+        query.SetSQL("INSERT INTO Planosfinanc (" + Nomes(TodasPlanos()) + ") VALUES (" + Parametros(TodasPlanos()) + ")");
+        AtribuiTodas(query, plano, TodasPlanos());
         return query.ExecSQL() > 0;
     } catch (const std::exception& e) {
         ErroGravacao("inserir", "TPlanosfinancDaoImpl", e);
@@ -85,9 +85,9 @@ bool TPlanosfinancDaoImpl::inserir(const TPlanosfinanc& plano) {
 bool TPlanosfinancDaoImpl::alterar(const TPlanosfinanc& plano) {
     try {
         plat::db::Query query(conexao_);
-        query.SetSQL("UPDATE Planosfinanc SET " + Atribuicoes(Todas().subspan(3)) +
+        query.SetSQL("UPDATE Planosfinanc SET " + Atribuicoes(TodasPlanos().subspan(3)) +
                      " WHERE CODFINANCEIRA = :CODFINANCEIRA And CODFORMAPGTO = :CODFORMAPGTO And CODPLANO = :CODPLANO");
-        AtribuiTodas(query, plano, Todas());
+        AtribuiTodas(query, plano, TodasPlanos());
         return query.ExecSQL() > 0;
     } catch (const std::exception& e) {
         ErroGravacao("atualizar", "TPlanosfinancDaoImpl", e);
@@ -97,7 +97,7 @@ bool TPlanosfinancDaoImpl::alterar(const TPlanosfinanc& plano) {
 std::unique_ptr<TPlanosfinanc> TPlanosfinancDaoImpl::buscarPorCodPlanoJava(const std::string& idWeb) {
     plat::db::Query query(conexao_);
     // The id travels inside the text, as a literal with its quotes doubled.
-    query.SetSQL("SELECT " + Nomes(Todas()) + " FROM Planosfinanc\r\nWHERE COD_PLANO_JAVA = " + plat::QuotedStr(idWeb));
+    query.SetSQL("SELECT " + Nomes(TodasPlanos()) + " FROM Planosfinanc\r\nWHERE COD_PLANO_JAVA = " + plat::QuotedStr(idWeb));
     query.Open();
     if (query.Eof()) return nullptr;
     return criaPlano(query);
@@ -105,6 +105,6 @@ std::unique_ptr<TPlanosfinanc> TPlanosfinancDaoImpl::buscarPorCodPlanoJava(const
 
 std::unique_ptr<TPlanosfinanc> TPlanosfinancDaoImpl::criaPlano(plat::db::Query& query) {
     auto plano = std::make_unique<TPlanosfinanc>();
-    LeTodas(query, *plano, Todas());
+    LeTodas(query, *plano, TodasPlanos());
     return plano;
 }

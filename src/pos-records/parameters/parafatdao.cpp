@@ -9,35 +9,35 @@
 
 namespace {
 
-using Valor = std::variant<std::string, int, double, TDateTime>;
+using ValorParafat = std::variant<std::string, int, double, TDateTime>;
 
 enum class Tipo { Texto, Inteiro, Real, Data, Blob };
 
-struct Coluna {
+struct ColunaParafat {
     const char* nome;
     Tipo tipo;
     bool opcional;  // read only when the database has it
-    Valor (*ler)(const TParafat&);
-    void (*atribuir)(TParafat&, const Valor&);
+    ValorParafat (*ler)(const TParafat&);
+    void (*atribuir)(TParafat&, const ValorParafat&);
 };
 
 #define PF_COL(nome, tipo, membro, opcional, T)                                              \
-    Coluna{nome, tipo, opcional, [](const TParafat& p) -> Valor { return p.membro; },       \
-           [](TParafat& p, const Valor& v) { p.membro = std::get<T>(v); }}
+    ColunaParafat{nome, tipo, opcional, [](const TParafat& p) -> ValorParafat { return p.membro; },\
+           [](TParafat& p, const ValorParafat& v) { p.membro = std::get<T>(v); }}
 #define TXT(nome, membro, opcional) PF_COL(nome, Tipo::Texto, membro, opcional, std::string)
 #define BLOB(nome, membro, opcional) PF_COL(nome, Tipo::Blob, membro, opcional, std::string)
 #define INT(nome, membro, opcional) PF_COL(nome, Tipo::Inteiro, membro, opcional, int)
 #define DBL(nome, membro, opcional) PF_COL(nome, Tipo::Real, membro, opcional, double)
 #define DATA(nome, membro, opcional) PF_COL(nome, Tipo::Data, membro, opcional, TDateTime)
 #define ENUM(nome, membro, opcional)                                                         \
-    Coluna{nome, Tipo::Inteiro, opcional,                                                    \
-           [](const TParafat& p) -> Valor { return static_cast<int>(p.membro); },           \
-           [](TParafat& p, const Valor& v) {                                                 \
+    ColunaParafat{nome, Tipo::Inteiro, opcional,                                                    \
+           [](const TParafat& p) -> ValorParafat { return static_cast<int>(p.membro); },           \
+           [](TParafat& p, const ValorParafat& v) {                                                 \
                p.membro = static_cast<decltype(p.membro)>(std::get<int>(v));                 \
            }}
 
 // The columns in the order of the update statement.
-const Coluna kColunas[] = {
+const ColunaParafat kColunasParafat[] = {
     TXT("Numerarpedauto", Numerarpedauto, false),
     TXT("Regiao00", Regiao00, false),
     TXT("Regiao01", Regiao01, false),
@@ -310,9 +310,9 @@ const Coluna kColunas[] = {
 #undef DATA
 #undef ENUM
 
-constexpr std::size_t kTotal = sizeof(kColunas) / sizeof(kColunas[0]);
+constexpr std::size_t kTotal = sizeof(kColunasParafat) / sizeof(kColunasParafat[0]);
 
-void LerColuna(dbacesso::Query& q, const Coluna& c, TParafat& p) {
+void LerColuna(dbacesso::Query& q, const ColunaParafat& c, TParafat& p) {
     switch (c.tipo) {
     case Tipo::Texto:
     case Tipo::Blob: c.atribuir(p, dbacesso::LeTexto(q, c.nome)); break;
@@ -322,8 +322,8 @@ void LerColuna(dbacesso::Query& q, const Coluna& c, TParafat& p) {
     }
 }
 
-void Vincular(dbacesso::Query& q, const Coluna& c, const TParafat& p) {
-    const Valor v = c.ler(p);
+void Vincular(dbacesso::Query& q, const ColunaParafat& c, const TParafat& p) {
+    const ValorParafat v = c.ler(p);
     switch (c.tipo) {
     case Tipo::Texto: dbacesso::Texto(q, c.nome, std::get<std::string>(v)); break;
     case Tipo::Blob: dbacesso::Blob(q, c.nome, std::get<std::string>(v)); break;
@@ -337,7 +337,7 @@ void Vincular(dbacesso::Query& q, const Coluna& c, const TParafat& p) {
 
 // The record's values right after it was read (or last written), column by column.
 struct TParafatLido {
-    std::vector<Valor> valores;
+    std::vector<ValorParafat> valores;
 };
 
 namespace {
@@ -345,7 +345,7 @@ namespace {
 std::shared_ptr<const TParafatLido> Fotografar(const TParafat& p) {
     auto lido = std::make_shared<TParafatLido>();
     lido->valores.reserve(kTotal);
-    for (const Coluna& c : kColunas) lido->valores.push_back(c.ler(p));
+    for (const ColunaParafat& c : kColunasParafat) lido->valores.push_back(c.ler(p));
     return lido;
 }
 
@@ -359,7 +359,7 @@ std::unique_ptr<TParafat> TParafatDao::buscar() {
     q.Open();
     if (q.Eof()) return nullptr;
     auto parafat = std::make_unique<TParafat>();
-    for (const Coluna& c : kColunas) {
+    for (const ColunaParafat& c : kColunasParafat) {
         if (c.opcional && !dbacesso::TemCampo(q, c.nome)) continue;
         LerColuna(q, c, *parafat);
     }
@@ -371,9 +371,9 @@ std::unique_ptr<TParafat> TParafatDao::buscar() {
 bool TParafatDao::gravar(TParafat& parafat) {
     // Only what changed since the row was read goes out: the row is shared by every program of
     // the installation and a cached copy must not undo their changes.
-    std::vector<const Coluna*> alteradas;
+    std::vector<const ColunaParafat*> alteradas;
     for (std::size_t i = 0; i < kTotal; ++i) {
-        const Coluna& c = kColunas[i];
+        const ColunaParafat& c = kColunasParafat[i];
         if (!parafat.lido_ || parafat.lido_->valores[i] != c.ler(parafat)) alteradas.push_back(&c);
     }
     try {
@@ -390,7 +390,7 @@ bool TParafatDao::gravar(TParafat& parafat) {
             sql += std::string("Parafat.") + alteradas[i]->nome + " = :" + alteradas[i]->nome;
         }
         q.SetSQL(sql);
-        for (const Coluna* c : alteradas) Vincular(q, *c, parafat);
+        for (const ColunaParafat* c : alteradas) Vincular(q, *c, parafat);
         const int linhas = q.ExecSQL();
         if (linhas <= 0) return false;
     } catch (const std::exception& e) {

@@ -13,7 +13,7 @@ const char* const kSelecao =
     "Clasfisc.Codnatreceita, Clasfisc.Idclasfiscjava, Clasfisc.Version, Clasfisc.Coddctf_pis, "
     "Clasfisc.Coddctf_cofins, Clasfisc.IdNatReceita From Clasfisc ";
 
-std::unique_ptr<TClasfisc> Primeira(plat::db::Query& query) {
+std::unique_ptr<TClasfisc> PrimeiraClasfisc(plat::db::Query& query) {
     query.Open();
     if (query.Eof()) return nullptr;
     auto clasfisc = std::make_unique<TClasfisc>();
@@ -27,14 +27,14 @@ std::unique_ptr<TClasfisc> TClasfiscDao::buscar(const std::string& codClasFis) {
     plat::db::Query query(conexao_);
     query.SetSQL(std::string(kSelecao) + "Where CODCLASFIS = :CODCLASFIS");
     query.ParamByName("CODCLASFIS").AsString(codClasFis);
-    return Primeira(query);
+    return PrimeiraClasfisc(query);
 }
 
 std::unique_ptr<TClasfisc> TClasfiscDao::buscarPorIdWeb(int idWeb) {
     plat::db::Query query(conexao_);
     query.SetSQL(std::string(kSelecao) + "Where Idclasfiscjava = :Idclasfiscjava");
     query.ParamByName("Idclasfiscjava").AsInteger(idWeb);
-    return Primeira(query);
+    return PrimeiraClasfisc(query);
 }
 
 bool TClasfiscDao::inserir(const TClasfisc& clasfisc) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kInsert =
+const char* const kInsertCompprod =
     "INSERT INTO Compprod ( Codprod, Codempresa, Estoque, Quantbloqueada, Precomedio, Precocusto, "
     "Datacustocalc, Preconf, Descontoperc, Descontovlr, Aliqipi, Freteperc, Fretevlr, Icmsfreteperc, "
     "Financeiro, Condicoes, Estoqueconsig, Estoqueemconsig, Estminimo, Estmaximo, Dificms, "
@@ -24,7 +24,7 @@ const char* const kInsert =
     ":CoeficienteSeguranca, :DiasEstMaximo, :DiasEstMinimo, :QUANTIDADEENTRADA, :VALORBCSTENTRADA, "
     ":VALORICMSSTENTRADA, :InternoIntegTribut ) ";
 
-const char* const kUpdate =
+const char* const kUpdateCompprod =
     "UPDATE Compprod SET Estoque = :Estoque, Quantbloqueada = :Quantbloqueada, Precomedio = "
     ":Precomedio, Precocusto = :Precocusto, Datacustocalc = :Datacustocalc, Preconf = :Preconf, "
     "Descontoperc = :Descontoperc, Descontovlr = :Descontovlr, Aliqipi = :Aliqipi, Freteperc = "
@@ -39,7 +39,7 @@ const char* const kUpdate =
     "VALORICMSSTENTRADA = :VALORICMSSTENTRADA, InternoIntegTribut = :InternoIntegTribut Where "
     "CODPROD = :CODPROD And CODEMPRESA = :CODEMPRESA And CODGRADE = :CODGRADE ";
 
-bool Executa(plat::db::Query& query, const char* verbo) {
+bool ExecutaCompprod(plat::db::Query& query, const char* verbo) {
     try {
         // An insert's empty and zero values go as literals; any other statement runs as written.
         plat::db::ExecInsercaoCompacta(query);
@@ -68,16 +68,16 @@ std::unique_ptr<TCompprod> TCompprodDaoImpl::buscar(const std::string& codProd, 
 
 bool TCompprodDaoImpl::inserir(const TCompprod& compprod) {
     plat::db::Query query(conexao_);
-    query.SetSQL(kInsert);
+    query.SetSQL(kInsertCompprod);
     produtos::AtribuiPropriedades(query, compprod);
-    return Executa(query, "inserir");
+    return ExecutaCompprod(query, "inserir");
 }
 
 bool TCompprodDaoImpl::alterar(const TCompprod& compprod) {
     plat::db::Query query(conexao_);
-    query.SetSQL(kUpdate);
+    query.SetSQL(kUpdateCompprod);
     produtos::AtribuiPropriedades(query, compprod);
-    return Executa(query, "atualizar");
+    return ExecutaCompprod(query, "atualizar");
 }
 
 std::unique_ptr<TColCompprod> TCompprodDaoImpl::buscarLista(const std::string& codProd, const std::string& codEmpresa) {

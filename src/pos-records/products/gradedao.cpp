@@ -83,7 +83,7 @@ std::unique_ptr<TProdgrade> TProdgradeDaoImpl::buscar(const std::string& codProd
 
 namespace {
 
-bool Executa(plat::db::Query& query, const char* verbo) {
+bool ExecutaGrade(plat::db::Query& query, const char* verbo) {
     try {
         query.ExecSQL();
     } catch (const std::exception& e) {
@@ -114,7 +114,7 @@ bool TProdgradeDaoImpl::alterar(const TProdgrade& prodgrade) {
                  "Ativa = :Ativa, Idprodgradeecom = :Idprodgradeecom, Ecommerce = :Ecommerce "
                  "Where CODPROD = :CODPROD And CODGRADE = :CODGRADE");
     produtos::AtribuiPropriedades(query, prodgrade);
-    return Executa(query, "atualizar");
+    return ExecutaGrade(query, "atualizar");
 }
 
 bool TProdgradeDaoImpl::excluir(const std::string& codProd, const std::string& codGrade) {
@@ -122,5 +122,5 @@ bool TProdgradeDaoImpl::excluir(const std::string& codProd, const std::string& c
     query.SetSQL("Delete From Prodgrade Where CODPROD = :CODPROD And CODGRADE = :CODGRADE");
     query.ParamByName("CODPROD").AsString(codProd);
     query.ParamByName("CODGRADE").AsString(codGrade);
-    return Executa(query, "apagar");
+    return ExecutaGrade(query, "apagar");
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::unique_ptr<TProdunid> Primeira(plat::db::Query& query) {
+std::unique_ptr<TProdunid> PrimeiraProdunid(plat::db::Query& query) {
     query.Open();
     if (query.Eof()) return nullptr;
     auto unidade = std::make_unique<TProdunid>();
@@ -41,7 +41,7 @@ std::unique_ptr<TProdunid> TProdunidDao::buscar(const std::string& codProd, cons
     query.ParamByName("CODPROD").AsString(codProd);
     query.ParamByName("UNIDADE").AsString(unidade);
     if (filtraEmpresa) query.ParamByName("EMPRESA").AsString(codEmpresa);
-    return Primeira(query);
+    return PrimeiraProdunid(query);
 }
 
 std::unique_ptr<TProdunid> TProdunidDao::buscarPorCodBarra(const std::string& codBarra, const std::string& codEmpresa) {
@@ -49,5 +49,5 @@ std::unique_ptr<TProdunid> TProdunidDao::buscarPorCodBarra(const std::string& co
     query.SetSQL(" Select * From Produnid  Where ProdUnid.Codbarra = :Codbarra    And Produnid.Codempresa = :CodEmpresa ");
     query.ParamByName("Codbarra").AsString(codBarra);
     query.ParamByName("CodEmpresa").AsString(codEmpresa);
-    return Primeira(query);
+    return PrimeiraProdunid(query);
 }

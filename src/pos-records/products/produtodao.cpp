@@ -33,7 +33,7 @@ using Membro = std::variant<std::string TProduto::*, int TProduto::*, double TPr
 // release, read only when the result has them. OpcionalListar: read only when present by listar.
 enum class Leitura : std::uint8_t { Sempre, Opcional, OpcionalListar };
 
-struct Coluna {
+struct ColunaProduto {
     const char* nome;
     Membro membro;
     Leitura leitura;
@@ -41,7 +41,7 @@ struct Coluna {
 
 // Every PRODUTO column in the order the statements list them. The insert writes the first 217,
 // the update the second to the last; the last two are read by buscar only.
-const std::array<Coluna, 219> kColunas = {{
+const std::array<ColunaProduto, 219> kColunasProduto = {{
     {"CODPROD", &TProduto::Codprod, Leitura::Sempre},
     {"ATIVO", &TProduto::Ativo, Leitura::Sempre},
     {"REFERENCIA", &TProduto::Referencia, Leitura::Sempre},
@@ -269,8 +269,8 @@ const std::array<const char*, 19> kReduzidas = {
     "CODGRUPO", "CODSUBGRUPO", "TIPOPROD", "CODCLASFIS", "UNIDADEENT", "UNIDADESAIDA", "PRECO",
     "CONTROLELOTE", "GRADE", "CONTROLESERIE", "ESCALARELEVANTE", "CODTIPOPRODUTO"};
 
-const Coluna& ColunaPorNome(std::string_view nome) {
-    for (const Coluna& c : kColunas)
+const ColunaProduto& ColunaPorNome(std::string_view nome) {
+    for (const ColunaProduto& c : kColunasProduto)
         if (nome == c.nome) return c;
     throw plat::Exception("Coluna de produto desconhecida: " + std::string(nome));
 }
@@ -283,7 +283,7 @@ const std::string& ColunasCampo() {
         for (std::size_t i = 0; i < kGravadas; ++i) {
             std::size_t k = i == 215 ? 216 : i == 216 ? 215 : i;
             s += "PRODUTO.";
-            s += kColunas[k].nome;
+            s += kColunasProduto[k].nome;
             s += ", ";
         }
         return s;
@@ -319,7 +319,7 @@ void LeCampo(const plat::db::Field& f, const Membro& membro, TProduto& p) {
 // Columns [0, ate) of the table; `listar` makes EscalaRelevante optional too.
 void LeColunas(plat::db::Query& query, TProduto& p, std::size_t ate, bool listar) {
     for (std::size_t i = 0; i < ate; ++i) {
-        const Coluna& c = kColunas[i];
+        const ColunaProduto& c = kColunasProduto[i];
         plat::db::Field* f = query.FindField(c.nome);
         if (!f) {
             if (c.leitura == Leitura::Opcional || (listar && c.leitura == Leitura::OpcionalListar)) continue;
@@ -331,7 +331,7 @@ void LeColunas(plat::db::Query& query, TProduto& p, std::size_t ate, bool listar
 
 void LeReduzidas(plat::db::Query& query, TProduto& p, bool listar) {
     for (const char* nome : kReduzidas) {
-        const Coluna& c = ColunaPorNome(nome);
+        const ColunaProduto& c = ColunaPorNome(nome);
         if (listar && c.leitura == Leitura::OpcionalListar) {
             plat::db::Field* f = query.FindField(c.nome);
             if (f) LeCampo(*f, c.membro, p);
@@ -470,7 +470,7 @@ void AnexaSatelites(plat::db::Connection& conexao, Parametros& parametros, TProd
 bool TProdutoDaoImpl::ColunaDeProduto(const std::string& nome) {
     static const std::unordered_set<std::string> nomes = [] {
         std::unordered_set<std::string> s;
-        for (const Coluna& c : kColunas) s.insert(c.nome);
+        for (const ColunaProduto& c : kColunasProduto) s.insert(c.nome);
         return s;
     }();
     return nomes.count(plat::UpperCase(nome)) > 0;
@@ -588,7 +588,7 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::buscar(const std::string& codigo, con
         produto->SetTipoEstoque(obterTipoEstoque(*produto));
         return produto;
     }
-    LeColunas(query, *produto, kColunas.size(), false);
+    LeColunas(query, *produto, kColunasProduto.size(), false);
     produto->CodGradePesquisa = query.FieldByName("CODGRADEPESQUISA").AsString();
     SubstituiConversao(*produto);
     query.Close();
@@ -648,7 +648,7 @@ std::string TProdutoDaoImpl::buscarUnidadeSaida(const std::string& codigo) {
 
 namespace {
 
-std::string NomeParametro(const Coluna& c) {
+std::string NomeParametro(const ColunaProduto& c) {
     return std::string_view(c.nome) == "IDIMPOSTOPRODUTOJAVA" ? std::string("PIDIMPOSTOPRODUTOJAVA") : std::string(c.nome);
 }
 
@@ -658,7 +658,7 @@ const std::string& InicioInsercao() {
         std::string colunas;
         for (std::size_t i = 0; i < kGravadas; ++i) {
             if (i) colunas += ", ";
-            colunas += "Produto." + std::string(kColunas[i].nome);
+            colunas += "Produto." + std::string(kColunasProduto[i].nome);
         }
         return "INSERT INTO Produto (" + colunas + ") VALUES (";
     }();
@@ -670,7 +670,7 @@ const std::string& SqlInsercao() {
         std::string valores;
         for (std::size_t i = 0; i < kGravadas; ++i) {
             if (i) valores += ", ";
-            valores += ":" + NomeParametro(kColunas[i]);
+            valores += ":" + NomeParametro(kColunasProduto[i]);
         }
         return InicioInsercao() + valores + ")";
     }();
@@ -680,9 +680,9 @@ const std::string& SqlInsercao() {
 const std::string& SqlAlteracao() {
     static const std::string sql = [] {
         std::string s = "UPDATE Produto SET ";
-        for (std::size_t i = 1; i < kColunas.size(); ++i) {
+        for (std::size_t i = 1; i < kColunasProduto.size(); ++i) {
             if (i > 1) s += ", ";
-            s += "Produto." + std::string(kColunas[i].nome) + " = :" + NomeParametro(kColunas[i]);
+            s += "Produto." + std::string(kColunasProduto[i].nome) + " = :" + NomeParametro(kColunasProduto[i]);
         }
         return s + " Where CODPROD = :CODPROD ";
     }();
@@ -691,7 +691,7 @@ const std::string& SqlAlteracao() {
 
 // Every column has a parameter of its own in the column order, so the parameters are taken
 // by position: looking 219 names up per write cost more than the write's own binding.
-void AtribuiColuna(plat::db::Param& param, const Coluna& c, const TProduto& p) {
+void AtribuiColuna(plat::db::Param& param, const ColunaProduto& c, const TProduto& p) {
     const std::string_view nome(c.nome);
     if (nome == "VERSION") {
         param.AsString(plat::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", p.Version));
@@ -716,11 +716,11 @@ void AtribuiColuna(plat::db::Param& param, const Coluna& c, const TProduto& p) {
 void ConfereOrdem(plat::db::Query& query, std::size_t primeira) {
     static std::atomic<bool> conferido[2] = {false, false};
     if (conferido[primeira]) return;
-    const std::size_t ate = primeira == 0 ? kGravadas : kColunas.size();
+    const std::size_t ate = primeira == 0 ? kGravadas : kColunasProduto.size();
     for (std::size_t i = primeira; i < ate; ++i) {
         const std::string& nome = query.Params(static_cast<int>(i - primeira)).Name();
-        if (plat::UpperCase(nome) != plat::UpperCase(NomeParametro(kColunas[i])))
-            throw plat::Exception("Parâmetro fora de ordem na gravação de produto: " + NomeParametro(kColunas[i]));
+        if (plat::UpperCase(nome) != plat::UpperCase(NomeParametro(kColunasProduto[i])))
+            throw plat::Exception("Parâmetro fora de ordem na gravação de produto: " + NomeParametro(kColunasProduto[i]));
     }
     conferido[primeira] = true;
 }
@@ -731,7 +731,7 @@ bool TProdutoDaoImpl::inserir(const TProduto& produto) {
     plat::db::Query query(conexao_);
     query.SetSQL(SqlInsercao());
     ConfereOrdem(query, 0);
-    for (std::size_t i = 0; i < kGravadas; ++i) AtribuiColuna(query.Params(static_cast<int>(i)), kColunas[i], produto);
+    for (std::size_t i = 0; i < kGravadas; ++i) AtribuiColuna(query.Params(static_cast<int>(i)), kColunasProduto[i], produto);
     try {
         return plat::db::ExecInsercaoCompacta(query) >= 1;
     } catch (const std::exception& e) {
@@ -742,7 +742,7 @@ bool TProdutoDaoImpl::inserir(const TProduto& produto) {
 
 namespace {
 
-const std::size_t kVersao = &ColunaPorNome("VERSION") - kColunas.data();
+const std::size_t kVersao = &ColunaPorNome("VERSION") - kColunasProduto.data();
 
 // What the compacted insert writes for the column's bound value: the literal of an empty text
 // or blob and of a zero that is not negative, or null when it stays a parameter (dates, and the
@@ -757,7 +757,7 @@ const char* LiteralColuna(std::size_t i, const TProduto& p) {
             else if constexpr (std::is_same_v<T, double>) return p.*m == 0 && !std::signbit(p.*m) ? "0" : nullptr;
             else return nullptr;
         },
-        kColunas[i].membro);
+        kColunasProduto[i].membro);
 }
 
 // A download's products fall into a few shapes; past this many the writer takes the rest.
@@ -795,7 +795,7 @@ bool TInsercaoProdutos::inserir(const TProduto& produto) {
             if (const char* literal = LiteralColuna(i, produto)) {
                 sql += literal;
             } else {
-                sql += ":" + NomeParametro(kColunas[i]);
+                sql += ":" + NomeParametro(kColunasProduto[i]);
                 nova->ligadas.push_back(i);
             }
         }
@@ -809,7 +809,7 @@ bool TInsercaoProdutos::inserir(const TProduto& produto) {
     }
     plat::db::Query& query = *forma->query;
     for (std::size_t k = 0; k < forma->ligadas.size(); ++k)
-        AtribuiColuna(query.Params(static_cast<int>(k)), kColunas[forma->ligadas[k]], produto);
+        AtribuiColuna(query.Params(static_cast<int>(k)), kColunasProduto[forma->ligadas[k]], produto);
     try {
         return query.ExecSQL() >= 1;
     } catch (const std::exception& e) {
@@ -822,8 +822,8 @@ bool TProdutoDaoImpl::alterar(const TProduto& produto) {
     plat::db::Query query(conexao_);
     query.SetSQL(SqlAlteracao());
     ConfereOrdem(query, 1);
-    for (std::size_t i = 1; i < kColunas.size(); ++i)
-        AtribuiColuna(query.Params(static_cast<int>(i - 1)), kColunas[i], produto);
+    for (std::size_t i = 1; i < kColunasProduto.size(); ++i)
+        AtribuiColuna(query.Params(static_cast<int>(i - 1)), kColunasProduto[i], produto);
     query.ParamByName("CODPROD").AsString(produto.Codprod);
     try {
         return query.ExecSQL() >= 1;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kInsert =
+const char* const kInsertDetalhe =
     "INSERT INTO Produtodetalhe ( Codprod, Controlereceituario, Codigoatividade, Codigolistaservico, "
     "Codpromocao, Espelhomercserv, Importadoportoseguro, Aliqpis, Pis_cst, Pis_st, Aliqcofins, "
     "Cofins_cst, Cofins_st, Codcsosn, Precomaxvenda, Pontobonus, Reduzbcicmsfrete, Pisent_cst, "
@@ -23,7 +23,7 @@ const char* const kInsert =
     ":Codcidade_usonfse, :Percbaseredst, :Percbaseredst1, :Percbaseredst2, :Percbaseredst3, "
     ":Percbaseredst4, :Incidempdobem, :TributacaoMonofasica, :VlrPautaFiscal ) ";
 
-const char* const kUpdate =
+const char* const kUpdateDetalhe =
     "UPDATE Produtodetalhe SET Controlereceituario = :Controlereceituario, Codigoatividade = "
     ":Codigoatividade, Codigolistaservico = :Codigolistaservico, Codpromocao = :Codpromocao, "
     "Espelhomercserv = :Espelhomercserv, Importadoportoseguro = :Importadoportoseguro, Aliqpis = "
@@ -53,7 +53,7 @@ std::unique_ptr<TProdutodetalhe> TProdutodetalheDao::buscar(const std::string& c
 
 bool TProdutodetalheDao::inserir(const TProdutodetalhe& detalhe) {
     plat::db::Query query(conexao_);
-    query.SetSQL(kInsert);
+    query.SetSQL(kInsertDetalhe);
     produtos::AtribuiPropriedades(query, detalhe);
     try {
         plat::db::ExecInsercaoCompacta(query);
@@ -65,7 +65,7 @@ bool TProdutodetalheDao::inserir(const TProdutodetalhe& detalhe) {
 
 bool TProdutodetalheDao::alterar(const TProdutodetalhe& detalhe) {
     plat::db::Query query(conexao_);
-    query.SetSQL(kUpdate);
+    query.SetSQL(kUpdateDetalhe);
     produtos::AtribuiPropriedades(query, detalhe);
     try {
         query.ExecSQL();

@@ -10,12 +10,12 @@
 
 namespace {
 
-const char* const kColunas =
+const char* const kColunasContser =
     "Numserie, Codprod, Codempresa, Tipomov, Documento, Codigoagente, Sequencia, Movatual, Dt_movimento, "
     "Datagarantia, Valor, Precocusto, Ultimomov, Databloqueio, Motivobloqueio, Usuariobloqueio, "
     "Tipodocreserva, Doctoreserva, Defeituoso, Codpedido, ID_ITEM, ID_ITEM_RESERVA";
 
-const char* const kUpdate =
+const char* const kUpdateContser =
     "Update Contser Set Sequencia = :Sequencia, Movatual = :Movatual, Dt_movimento = :Dt_movimento, "
     "Datagarantia = :Datagarantia, Valor = :Valor, Precocusto = :Precocusto, Ultimomov = :Ultimomov, "
     "Databloqueio = :Databloqueio, Motivobloqueio = :Motivobloqueio, Usuariobloqueio = :Usuariobloqueio, "
@@ -109,9 +109,9 @@ std::unique_ptr<TColContser> TContserDaoImpl::buscarLista(const std::string& con
 }
 
 bool TContserDaoImpl::inserir(const TContser& serie) {
-    std::string valores = ":" + plat::StringReplace(kColunas, ", ", ", :", plat::rfReplaceAll);
+    std::string valores = ":" + plat::StringReplace(kColunasContser, ", ", ", :", plat::rfReplaceAll);
     plat::db::Query q(conexao_);
-    q.SetSQL(std::string("Insert Into Contser ( ") + kColunas + " ) Values ( " + valores + " )");
+    q.SetSQL(std::string("Insert Into Contser ( ") + kColunasContser + " ) Values ( " + valores + " )");
     Atribui(q, serie);
     try {
         return q.ExecSQL() > 0;
@@ -128,7 +128,7 @@ bool TContserDaoImpl::inserirLista(const TColContser& lista) {
 
 bool TContserDaoImpl::alterar(const TContser& serie) {
     plat::db::Query q(conexao_);
-    q.SetSQL(kUpdate);
+    q.SetSQL(kUpdateContser);
     Atribui(q, serie);
     try {
         return q.ExecSQL() > 0;

@@ -9,11 +9,11 @@ using namespace dbacesso;
 
 namespace {
 
-const char* const kColunas =
+const char* const kColunasCodigoBeneficio =
     "CODIGOBENEFICIO.UF, CODIGOBENEFICIO.CODPROD, CODIGOBENEFICIO.CODIGOTRIBUTARIO, "
     "CODIGOBENEFICIO.TIPOCODTRIBUTARIO, CODIGOBENEFICIO.CODIGOBENEFICIO";
 
-const char* const kChave = " Where UF = :UF And CODPROD = :CODPROD And CODIGOTRIBUTARIO = :CODIGOTRIBUTARIO";
+const char* const kChaveCodigoBeneficio = " Where UF = :UF And CODPROD = :CODPROD And CODIGOTRIBUTARIO = :CODIGOTRIBUTARIO";
 
 void Chave(plat::db::Query& q, const std::string& uf, const std::string& codProd, const std::string& codigo) {
     Texto(q, "UF", uf);
@@ -26,7 +26,7 @@ void Chave(plat::db::Query& q, const std::string& uf, const std::string& codProd
 std::unique_ptr<TCodigobeneficio> TCodigobeneficioDAO::buscar(const std::string& uf, const std::string& codProd,
                                                               const std::string& codigoTributario) {
     plat::db::Query q(conexao_);
-    q.SetSQL(std::string("Select ") + kColunas + " From CODIGOBENEFICIO" + kChave);
+    q.SetSQL(std::string("Select ") + kColunasCodigoBeneficio + " From CODIGOBENEFICIO" + kChaveCodigoBeneficio);
     Chave(q, uf, codProd, codigoTributario);
     q.Open();
     if (q.Eof()) return nullptr;
@@ -42,7 +42,7 @@ std::unique_ptr<TCodigobeneficio> TCodigobeneficioDAO::buscar(const std::string&
 bool TCodigobeneficioDAO::existe(const std::string& uf, const std::string& codProd,
                                  const std::string& codigoTributario, const std::string& codigoBeneficio) {
     plat::db::Query q(conexao_);
-    q.SetSQL(std::string("Select ") + kColunas + " From CODIGOBENEFICIO" + kChave +
+    q.SetSQL(std::string("Select ") + kColunasCodigoBeneficio + " From CODIGOBENEFICIO" + kChaveCodigoBeneficio +
              " And Upper(CODIGOBENEFICIO) = :CODIGOBENEFICIO");
     Chave(q, uf, codProd, codigoTributario);
     Texto(q, "CODIGOBENEFICIO", plat::AnsiUpperCase(codigoBeneficio));
@@ -74,7 +74,7 @@ bool TCodigobeneficioDAO::inserirLista(const TColCodigobeneficio& lista) {
 bool TCodigobeneficioDAO::alterar(const TCodigobeneficio& r) {
     plat::db::Query q(conexao_);
     q.SetSQL(std::string("Update CODIGOBENEFICIO Set TIPOCODTRIBUTARIO = :TIPOCODTRIBUTARIO, "
-                         "CODIGOBENEFICIO = :CODIGOBENEFICIO") + kChave);
+                         "CODIGOBENEFICIO = :CODIGOBENEFICIO") + kChaveCodigoBeneficio);
     Chave(q, r.Uf, r.Codprod, r.Codigotributario);
     Inteiro(q, "TIPOCODTRIBUTARIO", r.Tipocodtributario);
     Texto(q, "CODIGOBENEFICIO", r.Codigobeneficio);
@@ -94,7 +94,7 @@ bool TCodigobeneficioDAO::excluir(const std::string& uf, const std::string& codP
         Texto(q, "UF", uf);
         Texto(q, "CODPROD", codProd);
     } else {
-        q.SetSQL(std::string("Delete From CODIGOBENEFICIO") + kChave);
+        q.SetSQL(std::string("Delete From CODIGOBENEFICIO") + kChaveCodigoBeneficio);
         Chave(q, uf, codProd, codigoTributario);
     }
     try {
