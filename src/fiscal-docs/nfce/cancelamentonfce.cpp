@@ -21,16 +21,19 @@
 #include "platform/os/process.h"
 #include "platform/text/text.h"
 #include "platform/xml/xml.h"
+#include "fiscal-docs/nfce/auxiliarnfce.h"
 
 using plat::db::Query;
 
-namespace {
+using namespace nfceaux;
 
 using N = TClassGerarXmlNFCe;
 
-std::string SerieBD(const std::string& s) { return TFuncoes::converteSerie(s, true, false); }
+namespace {
 
-std::string Esc(const std::string& s) {
+
+
+std::string EscapaComAspas(const std::string& s) {
     std::string r;
     for (char c : s) {
         switch (c) {
@@ -44,9 +47,9 @@ std::string Esc(const std::string& s) {
     return r;
 }
 
-std::string El(const char* tag, const std::string& v) { return std::string("<") + tag + ">" + Esc(v) + "</" + tag + ">"; }
+std::string ElementoEscapado(const char* tag, const std::string& v) { return std::string("<") + tag + ">" + EscapaComAspas(v) + "</" + tag + ">"; }
 
-bool Inteiro(const std::string& t) {
+bool SoAlgarismos(const std::string& t) {
     if (t.empty()) return false;
     for (char c : t)
         if (c < '0' || c > '9') return false;
@@ -101,12 +104,12 @@ std::string XmlLeiauteTEvento(plat::db::Connection& cn, Cancelamento& c, const s
         N::FBuscarNumeroLote(cn, lote);
         const std::string texto =
             std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><envEvento xmlns=\"") + kNamespaceNFe +
-            "\" versao=\"1.00\">" + El("idLote", plat::Trim(lote)) + "<evento versao=\"1.00\"><infEvento Id=\"" +
-            Esc(idEvento) + "\">" + El("cOrgao", c.codigoUF) + El("tpAmb", c.ambiente) + El("CNPJ", cnpj) +
-            El("chNFe", c.chave) + El("dhEvento", N::FormataDataHoraUTC(c.uf, cn, c.dataHora)) +
-            El("tpEvento", "110111") + El("nSeqEvento", "1") + El("verEvento", "1.00") +
-            "<detEvento versao=\"1.00\">" + El("descEvento", "Cancelamento") + El("nProt", c.protocolo) +
-            El("xJust", c.justificativa.substr(0, 255)) + "</detEvento></infEvento></evento></envEvento>";
+            "\" versao=\"1.00\">" + ElementoEscapado("idLote", plat::Trim(lote)) + "<evento versao=\"1.00\"><infEvento Id=\"" +
+            EscapaComAspas(idEvento) + "\">" + ElementoEscapado("cOrgao", c.codigoUF) + ElementoEscapado("tpAmb", c.ambiente) + ElementoEscapado("CNPJ", cnpj) +
+            ElementoEscapado("chNFe", c.chave) + ElementoEscapado("dhEvento", N::FormataDataHoraUTC(c.uf, cn, c.dataHora)) +
+            ElementoEscapado("tpEvento", "110111") + ElementoEscapado("nSeqEvento", "1") + ElementoEscapado("verEvento", "1.00") +
+            "<detEvento versao=\"1.00\">" + ElementoEscapado("descEvento", "Cancelamento") + ElementoEscapado("nProt", c.protocolo) +
+            ElementoEscapado("xJust", c.justificativa.substr(0, 255)) + "</detEvento></infEvento></evento></envEvento>";
         log.Info("Salvando xml:" + c.arquivoAssinado);
         plat::WriteFileBytes(c.arquivoAssinado, plat::Cp1252ToUtf8(texto));
         log.Info("Xml salvo:" + c.arquivoAssinado);
@@ -320,7 +323,7 @@ std::string TClassGerarXmlNFCe::ValidaChaveAcesso(const std::string& v) {
 }
 
 std::string TClassGerarXmlNFCe::ValidaSequencial(const std::string& v) {
-    return Inteiro(v) && v.size() <= 2 && plat::StrToIntDef(v, 0) >= 1 ? "" : "Seqüencial do evento inválido: " + v;
+    return SoAlgarismos(v) && v.size() <= 2 && plat::StrToIntDef(v, 0) >= 1 ? "" : "Seqüencial do evento inválido: " + v;
 }
 
 std::string TClassGerarXmlNFCe::ValidaJustificativa(const std::string& v) {
@@ -394,7 +397,7 @@ void TClassGerarXmlNFCe::CancelarNFCe(plat::db::Connection& conexao, const std::
         c.codigoUF = std::to_string(RetornaCodigoUF(c.uf));
         c.versaoEvento = config.VersaoEvento;
         // 2-3: either check ends the cancellation before anything is signed or sent
-        if (!Inteiro(plat::Trim(numero))) {
+        if (!SoAlgarismos(plat::Trim(numero))) {
             erro = "Erro ao selecionar a Nota Fiscal.\rA série da nota fiscal deverá ser \"U\".";
             return;
         }

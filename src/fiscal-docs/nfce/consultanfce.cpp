@@ -19,13 +19,14 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
+#include "fiscal-docs/nfce/auxiliarnfce.h"
 
 using plat::db::Query;
 
+using namespace nfceaux;
+
 namespace {
 
-std::string SerieBD(const std::string& s) { return TFuncoes::converteSerie(s, true, false); }
-std::string Primeiro(const std::vector<std::string>& v) { return v.empty() ? std::string() : v[0]; }
 
 std::string DataHoraTexto(const std::string& t) {
     if (t.size() < 19) return {};

@@ -32,9 +32,10 @@
 using plat::db::Query;
 using nfceinterno::Campo;
 
+using N = TClassGerarXmlNFCe;
+
 namespace {
 
-using N = TClassGerarXmlNFCe;
 
 bool Identificador(const std::string& nome) {
     if (nome.empty()) return false;
@@ -43,7 +44,7 @@ bool Identificador(const std::string& nome) {
     return true;
 }
 
-bool Inteiro(const std::string& texto) {
+bool SoAlgarismosAparado(const std::string& texto) {
     const std::string t = plat::Trim(texto);
     if (t.empty()) return false;
     for (char c : t)
@@ -383,7 +384,7 @@ void TClassGerarXmlNFCe::FGerarXMLLote(plat::db::Connection& conexao, const std:
                                        const std::string& versao, const std::string& pasta,
                                        const std::vector<std::string>& series, const std::vector<std::string>& numeros) {
     std::string lote;
-    if (!FBuscarNumeroLote(conexao, lote) || !Inteiro(lote))
+    if (!FBuscarNumeroLote(conexao, lote) || !SoAlgarismosAparado(lote))
         throw plat::Exception("Não foi possível obter o número do lote de envio. Motivo: " + lote);
     std::string texto = MontaCabecalhoLote(versao, plat::Trim(lote), false) + "\r\n";
     for (std::size_t i = 0; i < numeros.size() && i < series.size(); ++i) {
@@ -479,7 +480,7 @@ void TClassGerarXmlNFCe::GerarXMLNFe(plat::db::Connection& conexao, const std::s
         // 12
         std::string lote;
         FBuscarNumeroLote(conexao, lote);
-        if (!Inteiro(lote)) {
+        if (!SoAlgarismosAparado(lote)) {
             erro = "Não foi possível obter o número do lote de envio. Motivo: " + lote;
             return;
         }

@@ -38,9 +38,9 @@
 using plat::db::Query;
 using namespace nfceinterno;
 
-namespace {
-
 using N = TClassGerarXmlNFCe;
+
+namespace {
 
 struct DocumentoGuarda {
     TDocumentoNFe* doc = nullptr;

@@ -27,17 +27,17 @@
 #include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
+#include "fiscal-docs/nfce/auxiliarnfce.h"
 
 using plat::db::Query;
 
-namespace {
+using namespace nfceaux;
 
 using N = TClassGerarXmlNFCe;
 
-std::string SerieBD(const std::string& s) { return TFuncoes::converteSerie(s, true, false); }
-std::string SerieArq(const std::string& s) { return TFuncoes::converteSerie(s, false, false); }
-std::string Primeiro(const std::vector<std::string>& v) { return v.empty() ? std::string() : v[0]; }
-bool Indisponivel(const std::string& cStat) { return cStat == "108" || cStat == "109" || cStat == "999"; }
+namespace {
+
+
 
 std::string EscapaXml(const std::string& s) {
     std::string r;

@@ -28,20 +28,20 @@
 #include "platform/os/paths.h"
 #include "platform/os/sleep.h"
 #include "platform/text/text.h"
+#include "fiscal-docs/nfce/auxiliarnfce.h"
 
 using plat::db::Query;
 
-namespace {
+using namespace nfceaux;
 
 using N = TClassGerarXmlNFCe;
 
+namespace {
+
+
 const char* const kSemComunicacao = "SEM COMUNICAÇÃO COM A SEFAZ";
 
-std::string SerieBD(const std::string& s) { return TFuncoes::converteSerie(s, true, false); }
-std::string SerieArq(const std::string& s) { return TFuncoes::converteSerie(s, false, false); }
-std::string Primeiro(const std::vector<std::string>& v) { return v.empty() ? std::string() : v[0]; }
 
-bool Indisponivel(const std::string& cStat) { return cStat == "108" || cStat == "109" || cStat == "999"; }
 
 std::string Arquivo(const std::string& pasta, const char* prefixo, const std::string& numero, const std::string& serie,
                     const char* ext) {

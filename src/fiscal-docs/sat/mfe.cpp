@@ -14,13 +14,13 @@
 
 namespace {
 
-struct Faixa {
+struct FaixaMFe {
     int inicio;
     const char* funcao;
     const char* sucesso;
 };
 
-const Faixa kFaixas[] = {
+const FaixaMFe kFaixasMFe[] = {
     {4000, "AtivarMFe", "04000"},
     {5000, "ComunicarCertificadoICPBRASIL", "05000"},
     {6000, "EnviarDadosVenda", "06000"},
@@ -38,7 +38,7 @@ const Faixa kFaixas[] = {
     {18000, "TrocarCodigoDeAtivacao", "18000"},
 };
 
-std::vector<std::string> CamposNaoVazios(const std::string& retorno) {
+std::vector<std::string> CamposNaoVaziosMFe(const std::string& retorno) {
     std::vector<std::string> r;
     std::string campo;
     for (char c : retorno) {
@@ -72,13 +72,13 @@ TMFE::TMFE(int fabricante, const std::string& pdv, const std::string& codigoAtiv
 }
 
 std::string TMFE::getNomeFuncao(int codigo) {
-    for (const Faixa& f : kFaixas)
+    for (const FaixaMFe& f : kFaixasMFe)
         if (codigo >= f.inicio && codigo <= f.inicio + 99) return f.funcao;
     return "";
 }
 
 bool TMFE::isCodigoSucesso(const std::string& funcao, const std::string& codigo) {
-    for (const Faixa& f : kFaixas)
+    for (const FaixaMFe& f : kFaixasMFe)
         if (funcao == f.funcao) return codigo == f.sucesso;
     return false;
 }
@@ -90,7 +90,7 @@ std::string TMFE::impressoraComprovante() const {
 
 bool TMFE::trataRetorno(const std::string& retorno, bool mostraJanela, const std::string& numero,
                         plat::db::Connection& conexao, const std::string& serie, bool autorizacao) {
-    const std::vector<std::string> campos = CamposNaoVazios(retorno);
+    const std::vector<std::string> campos = CamposNaoVaziosMFe(retorno);
     if (campos.size() < 2) return false;
     const std::string& codigo = campos[1];
     const std::string funcao = getNomeFuncao(plat::StrToIntDef(codigo, 0));
@@ -145,7 +145,7 @@ std::string TMFE::cancelaNFCe(plat::db::Connection& conexao, const std::string& 
     try {
         // The event's answer is no authorisation: nothing of it is recorded as one.
         const bool sucesso = trataRetorno(resposta, false, numero, conexao, serie, false);
-        const std::vector<std::string> campos = CamposNaoVazios(resposta);
+        const std::vector<std::string> campos = CamposNaoVaziosMFe(resposta);
         if (campos.size() > 4) {
             // The authority decided the cancellation, whatever code the integrator gave its answer
             // (integrators answer an event with the send's code as well as the cancellation's).

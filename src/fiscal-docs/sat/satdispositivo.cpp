@@ -70,7 +70,7 @@ std::string CodEmpresa() {
 
 std::string NumeroSerie() { return ParamsEcf() ? ParamsEcf()->NUMEROSERIE : std::string(); }
 
-bool Digitos(const std::string& t) {
+bool SoDigitos(const std::string& t) {
     if (t.empty()) return false;
     for (char c : t)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
@@ -181,7 +181,7 @@ void TSAT::gravaLogFuncao(const std::string& funcao, const std::string& retorno)
 std::string TSAT::NomeGeradorSessao(const std::string& pdv) {
     // The PDV enters the statement's text: only 1 to 4 digits do.
     const std::string p = plat::Trim(pdv);
-    if (!Digitos(p) || p.size() > 4) return "";
+    if (!SoDigitos(p) || p.size() > 4) return "";
     return "G_SAT_COD_SESSAO_PDV" + plat::PadLeft(p, 4, '0');
 }
 

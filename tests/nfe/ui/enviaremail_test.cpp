@@ -27,19 +27,12 @@
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "smtpstandin.h"
+#include "nfe/ui/aplicacao.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char nome[] = "nfe_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 TEST(TfEnviarEmail, AddressRule) {
     struct Caso {

@@ -9,16 +9,9 @@
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "nfe/ui/aplicacao.h"
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char nome[] = "nfe_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 class ImprimeNFSe : public NotasNFe {
 protected:

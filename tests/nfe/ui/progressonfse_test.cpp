@@ -7,19 +7,11 @@
 
 #include "nfe/sending/utilnfe.h"
 #include "platform/qt/qttext.h"
+#include "nfe/ui/aplicacao.h"
 
 using plat::qt::FromQString;
 
 namespace {
-
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "nfe_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 QWidget* Janela() {
     for (QWidget* w : QApplication::topLevelWidgets())

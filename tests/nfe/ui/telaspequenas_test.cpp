@@ -20,18 +20,11 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "support/enterpreso.h"
+#include "nfe/ui/aplicacao.h"
 
 using plat::qt::FromQString;
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char nome[] = "nfe_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 TEST(TFDlgMemo, LineCountReadOnlyAndKeys) {
     App();
