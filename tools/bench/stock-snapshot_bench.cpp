@@ -100,11 +100,19 @@ struct Direto : bench::Banco {
     double Rodada(int& linhas) {
         auto t0 = std::chrono::steady_clock::now();
         ITransaction* tra = Inicia();
+        // The rows the snapshot needs, as the data module asks for them: the classification's NCM
+        // for the digest and whether the product is a kit or a subdivision base, whose stock is
+        // computed apart (none is, here).
         Comando& le = Prepara(
-            tra, "SELECT P.CODPROD, P.DESCRICAO, P.REFERENCIA, P.UNIDADESAIDA, P.CODCEST, G.CODGRADE, "
-                 "(SELECT SUM(CP.ESTOQUE) FROM COMPPROD CP WHERE CP.CODEMPRESA = '01' AND CP.CODPROD = P.CODPROD "
-                 "AND CP.CODGRADE = G.CODGRADE) FROM PRODUTO P INNER JOIN PRODGRADE G ON (G.CODPROD = P.CODPROD) "
-                 "ORDER BY P.CODPROD, G.CODGRADE");
+            tra, "SELECT P.CODPROD, P.DESCRICAO, P.REFERENCIA, P.UNIDADESAIDA, P.CODCEST, C.CODIGONCM, "
+                 "COALESCE(G.CODGRADE, '0000'), (SELECT ROUND(SUM(CP.ESTOQUE), 5) FROM COMPPROD CP "
+                 "WHERE CP.CODEMPRESA = '01' AND CP.CODPROD = P.CODPROD AND CP.CODGRADE = COALESCE(G.CODGRADE, '0000')), "
+                 "(CASE WHEN EXISTS(SELECT 1 FROM KITPADRAO K WHERE K.CODKIT = P.CODPROD) "
+                 "OR EXISTS(SELECT 1 FROM KITCAB KC WHERE KC.CODPROD = P.CODPROD) "
+                 "OR EXISTS(SELECT 1 FROM ITEMBAIXAR IB WHERE IB.CODPRODBASE = P.CODPROD) THEN 'S' ELSE 'N' END) "
+                 "FROM PRODUTO P LEFT JOIN CLASFISC C ON (C.CODCLASFIS = P.CODCLASFIS) "
+                 "LEFT JOIN PRODGRADE G ON (G.CODPROD = P.CODPROD AND COALESCE(NULLIF(G.ATIVA, ''), 'S') = 'S') "
+                 "ORDER BY P.CODPROD, 7");
         Comando& estoque = Prepara(tra, "INSERT INTO ESTOQUEULTIMAREDZ (CODPROD, CODEMPRESA, ESTOQUE, CODGRADE, "
                                         "CNPJEMITENTE, DESCRICAO, UNIDADE, CODPRODCOMPLETO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         Comando& espelho = Prepara(tra, "INSERT INTO ESPELHOESTOQUEULTIMAREDZ (CODPROD, CODEMPRESA, CODGRADE, MD5) "
@@ -114,15 +122,16 @@ struct Direto : bench::Banco {
         TFuncoesMirvano f;
         for (const bench::Linha& l : produtos) {
             const double quantidade = f.Trunca(3, l.reais.empty() ? 0 : l.reais[0]);
-            const std::string md5 = f.GeraEspelhoEstoque("11222333000181", l.textos[0], l.textos[2], l.textos[4], "",
-                                                         l.textos[1], quantidade, l.textos[3]);
+            if (l.textos[7] == "S") throw std::runtime_error("a kit among the products");
+            const std::string md5 = f.GeraEspelhoEstoque("11222333000181", l.textos[0], l.textos[2], l.textos[4],
+                                                         l.textos[5], l.textos[1], quantidade, l.textos[3]);
             char q[32];
             std::snprintf(q, sizeof q, "%.3f", quantidade);
-            Liga(estoque, {l.textos[0], "01", q, l.textos[5], "11222333000181", l.textos[1], l.textos[3],
+            Liga(estoque, {l.textos[0], "01", q, l.textos[6], "11222333000181", l.textos[1], l.textos[3],
                            l.textos[2].substr(0, 13)});
             estoque.stmt->execute(&st, tra, estoque.in, estoque.inBuf.data(), nullptr, nullptr);
             Check(st);
-            Liga(espelho, {l.textos[0], "01", l.textos[5], md5});
+            Liga(espelho, {l.textos[0], "01", l.textos[6], md5});
             espelho.stmt->execute(&st, tra, espelho.in, espelho.inBuf.data(), nullptr, nullptr);
             Check(st);
         }
