@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "backoffice/customers/ui/aplicacaoclientes.h"
 #include "backoffice/customers/ui/sessaotelaclientes.h"
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -49,14 +50,7 @@ namespace {
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_customers_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using mvtest::App;
 
 // The postcode service, answering from a table and counting the questions.
 class CepFalso : public TCEPService {
