@@ -7,7 +7,7 @@
 
 namespace mvtest {
 
-inline QApplication& App() {
+inline QApplication& AppClientes() {
     if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;

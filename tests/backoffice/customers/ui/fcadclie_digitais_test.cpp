@@ -27,8 +27,6 @@
 
 namespace {
 
-using mvtest::App;
-
 class Digitais : public ::testing::Test {
 protected:
     mvtest::TestDatabase db;
@@ -37,7 +35,7 @@ protected:
     std::unique_ptr<TFCadClie> tela;
 
     void SetUp() override {
-        App();
+        mvtest::AppClientes();
         mvtest::AbreSessaoTelaClientes(*con);
         mvtest::Executa(*con, {"INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP, MODELOLEITORDIGITAL) VALUES ('N', 'N', '0')"});
     }

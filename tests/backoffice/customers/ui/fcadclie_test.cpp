@@ -40,8 +40,6 @@ namespace {
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-using mvtest::App;
-
 // A screen whose contacts step or supplier link fails, as a database failure there would.
 class TelaComFalha : public TFCadClie {
 public:
@@ -69,7 +67,7 @@ protected:
     std::unique_ptr<TelaComFalha> tela;
 
     void SetUp() override {
-        App();
+        mvtest::AppClientes();
         mvtest::AbreSessaoTelaClientes(*con);
     }
     // The fields every stored customer needs: person type and a complete main address.

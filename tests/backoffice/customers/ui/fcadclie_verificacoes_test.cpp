@@ -50,8 +50,6 @@ namespace {
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-using mvtest::App;
-
 // The postcode service, answering from a table and counting the questions.
 class CepFalso : public TCEPService {
 public:
@@ -89,7 +87,7 @@ protected:
     std::unique_ptr<TFCadClie> tela;
 
     void SetUp() override {
-        App();
+        mvtest::AppClientes();
         mvtest::AbreSessaoTelaClientes(*con, mvtest::FilialLogada::MinasGerais);
         mvtest::Executa(*con, {
             "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('SP', 'SAO PAULO')",
