@@ -1,4 +1,5 @@
 #include "dav/cheque.h"
+#include "dav/formatos.h"
 
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -6,15 +7,8 @@
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 
-namespace {
-
 // The callers write the dates as "dd/mm/yyyy" whatever the process's settings say.
-const plat::FormatSettings& Brasil() {
-    static const plat::FormatSettings settings;
-    return settings;
-}
-
-} // namespace
+using dav::Brasil;
 
 void TCheque::SetDt_emissao(const std::string& data) {
     FDt_emissao = data;

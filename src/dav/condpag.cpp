@@ -11,15 +11,15 @@
 
 namespace {
 
-using Membro = std::variant<std::string TCondpag::*, double TCondpag::*, int TCondpag::*, TDateTime TCondpag::*>;
+using MembroCondpag = std::variant<std::string TCondpag::*, double TCondpag::*, int TCondpag::*, TDateTime TCondpag::*>;
 
-struct Coluna {
+struct ColunaCondpag {
     const char* nome;
-    Membro membro;
+    MembroCondpag membro;
 };
 
 // The table's columns in their order.
-const Coluna kColunas[] = {
+const ColunaCondpag kColunasCondpag[] = {
     {"Codprazo", &TCondpag::Codprazo},
     {"Descricao", &TCondpag::Descricao},
     {"Prazo1", &TCondpag::Prazo1},
@@ -80,14 +80,14 @@ const Coluna kColunas[] = {
     {"FormaPgtoOutros", &TCondpag::FormaPgtoOutros},
 };
 
-std::string Colunas(const char* prefixo) {
+std::string ListaColunasCondpag(const char* prefixo) {
     std::string s;
-    for (const Coluna& c : kColunas) s += (s.empty() ? std::string() : std::string(", ")) + prefixo + c.nome;
+    for (const ColunaCondpag& c : kColunasCondpag) s += (s.empty() ? std::string() : std::string(", ")) + prefixo + c.nome;
     return s;
 }
 
 void Atribui(plat::db::Query& q, const TCondpag& r) {
-    for (const Coluna& c : kColunas) {
+    for (const ColunaCondpag& c : kColunasCondpag) {
         plat::db::Param* p = q.FindParam(c.nome);
         if (!p) continue;
         std::visit(
@@ -107,12 +107,12 @@ void Atribui(plat::db::Query& q, const TCondpag& r) {
 std::unique_ptr<TCondpag> TCondpagDaoImpl::Busca(const std::string& condicao, const char* parametro,
                                                  const std::string& valor) {
     plat::db::Query q(conexao_);
-    q.SetSQL("Select " + Colunas("Condpag.") + " From Condpag Where " + condicao);
+    q.SetSQL("Select " + ListaColunasCondpag("Condpag.") + " From Condpag Where " + condicao);
     q.ParamByName(parametro).AsString(valor);
     q.Open();
     if (q.Eof()) return nullptr;
     auto r = std::make_unique<TCondpag>();
-    for (const Coluna& c : kColunas) {
+    for (const ColunaCondpag& c : kColunasCondpag) {
         plat::db::Field& f = q.FieldByName(c.nome);
         std::visit(
             [&](auto m) {
@@ -138,7 +138,7 @@ std::unique_ptr<TCondpag> TCondpagDaoImpl::buscarPorIdWeb(const std::string& idW
 bool TCondpagDaoImpl::inserir(const TCondpag& condpag) {
     try {
         plat::db::Query q(conexao_);
-        q.SetSQL("INSERT INTO Condpag (" + Colunas("") + ") VALUES (" + Colunas(":") + ")");
+        q.SetSQL("INSERT INTO Condpag (" + ListaColunasCondpag("") + ") VALUES (" + ListaColunasCondpag(":") + ")");
         Atribui(q, condpag);
         return q.ExecSQL() > 0;
     } catch (const std::exception& e) {
@@ -149,7 +149,7 @@ bool TCondpagDaoImpl::inserir(const TCondpag& condpag) {
 bool TCondpagDaoImpl::alterar(const TCondpag& condpag) {
     try {
         std::string sets;
-        for (const Coluna& c : kColunas) {
+        for (const ColunaCondpag& c : kColunasCondpag) {
             if (std::string(c.nome) == "Codprazo") continue;
             sets += (sets.empty() ? "" : ", ") + std::string(c.nome) + " = :" + c.nome;
         }

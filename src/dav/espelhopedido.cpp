@@ -6,7 +6,7 @@ namespace {
 
 const char* const kChavePedido =
     "\r Where CODEMPRESA = :CODEMPRESA\r   And TIPOPEDIDO = :TIPOPEDIDO\r   And CODPEDIDO = :CODPEDIDO";
-const char* const kChaveItem =
+const char* const kChaveItemPedido =
     "\r Where CODEMPRESA = :CODEMPRESA\r   And TIPOPEDIDO = :TIPOPEDIDO\r   And CODPEDIDO = :CODPEDIDO\r"
     "   And CODPROD = :CODPROD\r   And CODGRADE = :CODGRADE\r   And SEQUENCIA = :SEQUENCIA";
 
@@ -67,7 +67,7 @@ std::unique_ptr<TEspelhopedidoi> TEspelhopedidoiDaoImpl::buscar(const std::strin
                                                                const std::string& codProd,
                                                                const std::string& codGrade, int sequencia) {
     std::unique_ptr<TEspelhopedidoi> r;
-    Le(std::string("Select * From Espelhopedidoi") + kChaveItem,
+    Le(std::string("Select * From Espelhopedidoi") + kChaveItemPedido,
        [&](plat::db::Query& q) { LigaItem(q, codEmpresa, tipoPedido, codPedido, codProd, codGrade, sequencia); },
        [&](plat::db::Query& q) {
            if (r) return;
@@ -102,7 +102,7 @@ bool TEspelhopedidoiDaoImpl::inserir(const TEspelhopedidoi& e) {
 }
 
 bool TEspelhopedidoiDaoImpl::alterar(const TEspelhopedidoi& e) {
-    return Escreve(Verbo::Atualizar, std::string("UPDATE Espelhopedidoi SET Espelhopedidoi.Md5 = :Md5") + kChaveItem,
+    return Escreve(Verbo::Atualizar, std::string("UPDATE Espelhopedidoi SET Espelhopedidoi.Md5 = :Md5") + kChaveItemPedido,
                    [&](plat::db::Query& q) {
                        LigaItem(q, e);
                        q.ParamByName("Md5").AsString(e.Md5);
@@ -112,7 +112,7 @@ bool TEspelhopedidoiDaoImpl::alterar(const TEspelhopedidoi& e) {
 bool TEspelhopedidoiDaoImpl::excluir(const std::string& codEmpresa, const std::string& tipoPedido,
                                      const std::string& codPedido, const std::string& codProd,
                                      const std::string& codGrade, int sequencia) {
-    return Escreve(Verbo::Apagar, std::string("Delete From Espelhopedidoi") + kChaveItem, [&](plat::db::Query& q) {
+    return Escreve(Verbo::Apagar, std::string("Delete From Espelhopedidoi") + kChaveItemPedido, [&](plat::db::Query& q) {
         LigaItem(q, codEmpresa, tipoPedido, codPedido, codProd, codGrade, sequencia);
     });
 }

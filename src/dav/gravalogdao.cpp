@@ -1,4 +1,5 @@
 #include "dav/gravalogdao.h"
+#include "dav/formatos.h"
 
 #include <functional>
 
@@ -7,44 +8,41 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 
-namespace {
-
 // Stored mirrors must validate on every machine: numbers and dates are written with the fixed
 // Brazilian settings, never with the process's.
-const plat::FormatSettings& Brasil() {
-    static const plat::FormatSettings settings;
-    return settings;
-}
+using dav::Brasil;
+
+namespace {
 
 // One register column: how its parameter is bound from the record and how a read fills the record.
-struct Coluna {
+struct ColunaRegistro {
     const char* nome;
     std::function<void(plat::db::Param&, const TGravaLog&)> liga;
     std::function<void(plat::db::Field&, TGravaLog&)> le;
 };
 
 #define MV_TXT(COL, Campo)                                                                    \
-    Coluna{COL, [](plat::db::Param& p, const TGravaLog& r) { p.AsString(r.Get##Campo()); },   \
+    ColunaRegistro{COL, [](plat::db::Param& p, const TGravaLog& r) { p.AsString(r.Get##Campo()); },   \
            [](plat::db::Field& f, TGravaLog& r) { r.Set##Campo(f.AsString()); }}
 #define MV_INT(COL, Campo)                                                                    \
-    Coluna{COL, [](plat::db::Param& p, const TGravaLog& r) { p.AsInteger(r.Get##Campo()); },  \
+    ColunaRegistro{COL, [](plat::db::Param& p, const TGravaLog& r) { p.AsInteger(r.Get##Campo()); },  \
            [](plat::db::Field& f, TGravaLog& r) { r.Set##Campo(f.AsInteger()); }}
 #define MV_NUM(COL, Campo)                                                                    \
-    Coluna{COL, [](plat::db::Param& p, const TGravaLog& r) { p.AsFloat(r.Get##Campo()); },    \
+    ColunaRegistro{COL, [](plat::db::Param& p, const TGravaLog& r) { p.AsFloat(r.Get##Campo()); },    \
            [](plat::db::Field& f, TGravaLog& r) { r.Set##Campo(f.AsFloat()); }}
 #define MV_DATA(COL)                                                                          \
-    Coluna{COL,                                                                               \
+    ColunaRegistro{COL,                                                                               \
            [](plat::db::Param& p, const TGravaLog& r) {                                       \
                if (r.GetData().value == 0) p.Clear();                                         \
                else p.AsDate(r.GetData());                                                    \
            },                                                                                 \
            [](plat::db::Field& f, TGravaLog& r) { r.SetData(f.AsDateTime()); }}
 
-const Coluna kReferencia{"REFERENCIA", [](plat::db::Param& p, const TGravaLog& r) { p.AsString(r.Referencia); },
+const ColunaRegistro kReferencia{"REFERENCIA", [](plat::db::Param& p, const TGravaLog& r) { p.AsString(r.Referencia); },
                          [](plat::db::Field& f, TGravaLog& r) { r.Referencia = f.AsString(); }};
 
-const std::vector<Coluna>& ColunasD2() {
-    static const std::vector<Coluna> c{
+const std::vector<ColunaRegistro>& ColunasD2() {
+    static const std::vector<ColunaRegistro> c{
         MV_TXT("CODEMPRESA", Codempresa),
         MV_TXT("NUMDAV", Numdav),
         MV_TXT("CNPJEMITENTE", Cnpjemitente),
@@ -62,7 +60,7 @@ const std::vector<Coluna>& ColunasD2() {
         MV_TXT("NOMECLIENTE", Nomecliente),
         MV_TXT("CNPJCLIENTE", Cnpjcliente),
         // A timestamp given as text keeps its milliseconds whatever the settings are.
-        Coluna{"VERSION",
+        ColunaRegistro{"VERSION",
                [](plat::db::Param& p, const TGravaLog& r) {
                    p.AsString(plat::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", r.GetVersion(), Brasil()));
                },
@@ -79,16 +77,16 @@ const std::vector<Coluna>& ColunasD2() {
         MV_TXT("SITTRIBUT", Sittribut), MV_NUM("ALIQUOTA", Aliquota), MV_TXT("CANCELADO", Cancelado), \
         MV_INT("CASASDECIMAISQTDE", Casasdecimaisqtde), MV_INT("CASASDECIMAISVALOR", Casasdecimaisvalor)
 
-const std::vector<Coluna>& ColunasD3() {
-    static const std::vector<Coluna> c{
+const std::vector<ColunaRegistro>& ColunasD3() {
+    static const std::vector<ColunaRegistro> c{
         MV_TXT("CODEMPRESA", Codempresa), MV_TXT("NUMDAV", Numdav), MV_INT("NUMITEM", Numitem),
         MV_DATA("DT_INCLUSAO"), MV_COLUNAS_ITEM, kReferencia,
     };
     return c;
 }
 
-const std::vector<Coluna>& ColunasD4() {
-    static const std::vector<Coluna> c{
+const std::vector<ColunaRegistro>& ColunasD4() {
+    static const std::vector<ColunaRegistro> c{
         MV_TXT("CODEMPRESA", Codempresa), MV_TXT("NUMDAV", Numdav), MV_INT("NUMITEM", Numitem),
         MV_DATA("DT_ALTERACAO"), MV_TXT("HORA_ALTERACAO", Hora_alteracao), MV_COLUNAS_ITEM,
         MV_TXT("TIPOALTERACAO", Tipoalteracao), kReferencia,
@@ -97,10 +95,10 @@ const std::vector<Coluna>& ColunasD4() {
 }
 
 // Every column a read may bring, under its name.
-const Coluna* ColunaLida(const std::string& nome) {
-    static const Coluna id = MV_INT("ID", Id);
+const ColunaRegistro* ColunaLida(const std::string& nome) {
+    static const ColunaRegistro id = MV_INT("ID", Id);
     for (const auto* lista : {&ColunasD2(), &ColunasD3(), &ColunasD4()})
-        for (const Coluna& c : *lista)
+        for (const ColunaRegistro& c : *lista)
             if (plat::SameText(nome, c.nome)) return &c;
     return plat::SameText(nome, "ID") ? &id : nullptr;
 }
@@ -111,9 +109,9 @@ const Coluna* ColunaLida(const std::string& nome) {
 #undef MV_DATA
 #undef MV_COLUNAS_ITEM
 
-std::string Nomes(const std::vector<Coluna>& colunas, const char* prefixo) {
+std::string Nomes(const std::vector<ColunaRegistro>& colunas, const char* prefixo) {
     std::string s;
-    for (const Coluna& c : colunas) {
+    for (const ColunaRegistro& c : colunas) {
         if (!s.empty()) s += ", ";
         s += prefixo;
         s += c.nome;
@@ -121,14 +119,14 @@ std::string Nomes(const std::vector<Coluna>& colunas, const char* prefixo) {
     return s;
 }
 
-std::string Insert(const std::string& tabela, const std::vector<Coluna>& colunas) {
+std::string Insert(const std::string& tabela, const std::vector<ColunaRegistro>& colunas) {
     return "INSERT INTO " + tabela + " (" + Nomes(colunas, "") + ")\rVALUES (" + Nomes(colunas, ":") + ")";
 }
 
-std::string Update(const std::string& tabela, const std::vector<Coluna>& colunas, const std::string& onde) {
+std::string Update(const std::string& tabela, const std::vector<ColunaRegistro>& colunas, const std::string& onde) {
     std::string s = "UPDATE " + tabela + " SET ";
     bool primeiro = true;
-    for (const Coluna& c : colunas) {
+    for (const ColunaRegistro& c : colunas) {
         if (!primeiro) s += ",\r ";
         primeiro = false;
         s += std::string(c.nome) + " = :" + c.nome;
@@ -136,21 +134,21 @@ std::string Update(const std::string& tabela, const std::vector<Coluna>& colunas
     return s + "\r" + onde;
 }
 
-void Liga(plat::db::Query& q, const std::vector<Coluna>& colunas, const TGravaLog& r) {
-    for (const Coluna& c : colunas) c.liga(q.ParamByName(c.nome), r);
+void Liga(plat::db::Query& q, const std::vector<ColunaRegistro>& colunas, const TGravaLog& r) {
+    for (const ColunaRegistro& c : colunas) c.liga(q.ParamByName(c.nome), r);
 }
 
 std::unique_ptr<TGravaLog> Registro(plat::db::Query& q) {
     auto r = std::make_unique<TGravaLog>();
     for (int i = 0; i < q.FieldCount(); ++i) {
         plat::db::Field& f = q.Fields(i);
-        if (const Coluna* c = ColunaLida(plat::Trim(f.Name()))) c->le(f, *r);
+        if (const ColunaRegistro* c = ColunaLida(plat::Trim(f.Name()))) c->le(f, *r);
     }
     return r;
 }
 
 const char* const kChaveDav = "WHERE CODEMPRESA = :CODEMPRESA AND NUMDAV = :NUMDAV";
-const char* const kChaveItem = "WHERE CODEMPRESA = :CODEMPRESA AND NUMDAV = :NUMDAV AND NUMITEM = :NUMITEM";
+const char* const kChaveItemDav = "WHERE CODEMPRESA = :CODEMPRESA AND NUMDAV = :NUMDAV AND NUMITEM = :NUMITEM";
 
 void LigaChave(plat::db::Query& q, const std::string& codEmpresa, const std::string& numDav) {
     q.ParamByName("CODEMPRESA").AsString(codEmpresa);
@@ -364,12 +362,12 @@ bool TGravaLogDao::inserirRegistroD3(const TGravaLog& r) {
 }
 
 bool TGravaLogDao::alterarRegistroD3(const TGravaLog& r) {
-    Executa(conexao_, Update("ECF_REGISTROD3", ColunasD3(), kChaveItem),
+    Executa(conexao_, Update("ECF_REGISTROD3", ColunasD3(), kChaveItemDav),
             [&](plat::db::Query& q) { Liga(q, ColunasD3(), r); });
     Executa(conexao_,
             std::string("UPDATE ESPELHOECF_REGISTROD3 SET CODEMPRESA = :CODEMPRESA, NUMDAV = :NUMDAV,\r"
                         " NUMITEM = :NUMITEM, MD5 = :MD5\r") +
-                kChaveItem,
+                kChaveItemDav,
             [&](plat::db::Query& q) {
                 LigaChave(q, r.GetCodempresa(), r.GetNumdav(), r.GetNumitem());
                 q.ParamByName("MD5").AsString(gerarMD5(rD3, r));
@@ -379,8 +377,8 @@ bool TGravaLogDao::alterarRegistroD3(const TGravaLog& r) {
 
 bool TGravaLogDao::excluirRegistroD3(const TGravaLog& r) {
     const auto chave = [&](plat::db::Query& q) { LigaChave(q, r.GetCodempresa(), r.GetNumdav(), r.GetNumitem()); };
-    Executa(conexao_, std::string("DELETE FROM ECF_REGISTROD3\r") + kChaveItem, chave);
-    Executa(conexao_, std::string("DELETE FROM ESPELHOECF_REGISTROD3\r") + kChaveItem, chave);
+    Executa(conexao_, std::string("DELETE FROM ECF_REGISTROD3\r") + kChaveItemDav, chave);
+    Executa(conexao_, std::string("DELETE FROM ESPELHOECF_REGISTROD3\r") + kChaveItemDav, chave);
     return true;
 }
 
@@ -393,7 +391,7 @@ bool TGravaLogDao::excluirRegistrosD3(const TGravaLog& r) {
 
 std::unique_ptr<TGravaLog> TGravaLogDao::buscarRegistroD3(const std::string& codEmpresa, const std::string& numDav,
                                                           int numItem) {
-    return Primeiro(conexao_, "SELECT " + Nomes(ColunasD3(), "") + "\r  FROM ECF_REGISTROD3\r" + kChaveItem,
+    return Primeiro(conexao_, "SELECT " + Nomes(ColunasD3(), "") + "\r  FROM ECF_REGISTROD3\r" + kChaveItemDav,
                     [&](plat::db::Query& q) { LigaChave(q, codEmpresa, numDav, numItem); });
 }
 
@@ -409,7 +407,7 @@ std::unique_ptr<TColecaoGravaLog> TGravaLogDao::listarRegistrosD3(const TColecao
 }
 
 std::string TGravaLogDao::buscarMD5RegistroD3(const std::string& codEmpresa, const std::string& numDav, int numItem) {
-    return MD5De(conexao_, std::string("SELECT MD5 FROM ESPELHOECF_REGISTROD3\r") + kChaveItem,
+    return MD5De(conexao_, std::string("SELECT MD5 FROM ESPELHOECF_REGISTROD3\r") + kChaveItemDav,
                  [&](plat::db::Query& q) { LigaChave(q, codEmpresa, numDav, numItem); });
 }
 

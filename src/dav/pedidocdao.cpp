@@ -21,12 +21,12 @@ bool EChave(const std::string& coluna) {
     return coluna == "CODEMPRESA" || coluna == "TIPOPEDIDO" || coluna == "CODPEDIDO";
 }
 
-const std::vector<const plat::PropInfo*>& Colunas() { return TPedidoc::StaticClassInfo().Properties(); }
+const std::vector<const plat::PropInfo*>& PropriedadesPedidoc() { return TPedidoc::StaticClassInfo().Properties(); }
 
-const std::string& SqlInsercao() {
+const std::string& SqlInsercaoPedidoc() {
     static const std::string sql = [] {
         std::string nomes, valores;
-        for (const plat::PropInfo* p : Colunas()) {
+        for (const plat::PropInfo* p : PropriedadesPedidoc()) {
             const std::string c = plat::UpperCase(p->Name());
             nomes += (nomes.empty() ? "" : ", ") + c;
             valores += (valores.empty() ? ":" : ", :") + c;
@@ -36,10 +36,10 @@ const std::string& SqlInsercao() {
     return sql;
 }
 
-const std::string& SqlAlteracao() {
+const std::string& SqlAlteracaoPedidoc() {
     static const std::string sql = [] {
         std::string s;
-        for (const plat::PropInfo* p : Colunas()) {
+        for (const plat::PropInfo* p : PropriedadesPedidoc()) {
             const std::string c = plat::UpperCase(p->Name());
             if (EChave(c)) continue;
             s += (s.empty() ? "" : ", ") + std::string("PEDIDOC.") + c + " = :" + c;
@@ -191,7 +191,7 @@ void TPedidocDaoImpl::atribuirCodigos(TPedidoc& p) {
 }
 
 void TPedidocDaoImpl::atribuirParametros(plat::db::Query& q, const TPedidoc& pedido) {
-    for (const plat::PropInfo* p : Colunas()) {
+    for (const plat::PropInfo* p : PropriedadesPedidoc()) {
         plat::db::Param* param = q.FindParam(p->Name());
         if (!param) continue;
         const plat::Variant v = p->GetValue(pedido);
@@ -215,14 +215,14 @@ void TPedidocDaoImpl::atribuirParametros(plat::db::Query& q, const TPedidoc& ped
 
 bool TPedidocDaoImpl::executarInsercao(const TPedidoc& pedido) {
     plat::db::Query q(Conexao());
-    q.SetSQL(SqlInsercao());
+    q.SetSQL(SqlInsercaoPedidoc());
     atribuirParametros(q, pedido);
     return q.ExecSQL() > 0;
 }
 
 bool TPedidocDaoImpl::executarAlteracao(const TPedidoc& pedido) {
     plat::db::Query q(Conexao());
-    q.SetSQL(SqlAlteracao());
+    q.SetSQL(SqlAlteracaoPedidoc());
     atribuirParametros(q, pedido);
     return q.ExecSQL() > 0;
 }

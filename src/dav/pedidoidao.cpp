@@ -20,17 +20,17 @@ namespace {
 // The three columns that stand for objects of the line.
 enum Objeto { Produto, Agrupado, EmpresaAnterior };
 
-using Membro = std::variant<std::string TPedidoi::*, double TPedidoi::*, int TPedidoi::*, bool TPedidoi::*,
+using MembroPedidoi = std::variant<std::string TPedidoi::*, double TPedidoi::*, int TPedidoi::*, bool TPedidoi::*,
                             TDateTime TPedidoi::*, Objeto>;
 
-struct Coluna {
+struct ColunaPedidoi {
     const char* nome;
-    Membro membro;
+    MembroPedidoi membro;
     bool tardia = false;  // added after the first release: read only when the row has it
 };
 
 // The insert's columns, in its order.
-const Coluna kColunas[] = {
+const ColunaPedidoi kColunasPedidoi[] = {
     {"Codempresa", &TPedidoi::Codempresa},
     {"Tipopedido", &TPedidoi::Tipopedido},
     {"Codpedido", &TPedidoi::Codpedido},
@@ -140,14 +140,14 @@ const Coluna kColunas[] = {
 
 std::string ListaColunas(const char* prefixo, bool comoAtribuicao) {
     std::string s;
-    for (const Coluna& c : kColunas) {
+    for (const ColunaPedidoi& c : kColunasPedidoi) {
         if (!s.empty()) s += ", ";
         s += comoAtribuicao ? std::string("PEDIDOI.") + c.nome + " = :" + c.nome : std::string(prefixo) + c.nome;
     }
     return s;
 }
 
-const std::string& SqlInsercao() {
+const std::string& SqlInsercaoPedidoi() {
     static const std::string sql =
         "INSERT INTO Pedidoi( " + ListaColunas("", false) + " ) VALUES( " + ListaColunas(":", false) + " )";
     return sql;
@@ -159,7 +159,7 @@ bool ForaDaAlteracao(const std::string& nome) {
            n == "IDSEQKIT" || n == "CODGRADE";
 }
 
-const std::string& SqlAlteracao() {
+const std::string& SqlAlteracaoPedidoi() {
     static const std::string sql = [] {
         std::string s = "UPDATE PEDIDOI SET ";
         bool primeiro = true;
@@ -168,7 +168,7 @@ const std::string& SqlAlteracao() {
             primeiro = false;
             s += "PEDIDOI." + nome + " = :" + nome;
         };
-        for (const Coluna& c : kColunas) {
+        for (const ColunaPedidoi& c : kColunasPedidoi) {
             if (ForaDaAlteracao(c.nome)) continue;
             junta(c.nome);
             // The grade goes right after the additional quantity.
@@ -218,7 +218,7 @@ std::unique_ptr<TPedidoi> TPedidoiDaoImpl::MontaLinha(plat::db::Query& q, bool d
     TProdutoDaoImpl produtos(conexao_);
     TFiliaisDao filiais(conexao_);
     auto linha = std::make_unique<TPedidoi>();
-    for (const Coluna& c : kColunas) {
+    for (const ColunaPedidoi& c : kColunasPedidoi) {
         if (devolucao && SoNaLeituraComum(c.nome)) continue;
         if (std::holds_alternative<Objeto>(c.membro)) continue;
         plat::db::Field* campo = c.tardia ? q.FindField(c.nome) : &q.FieldByName(c.nome);
@@ -351,7 +351,7 @@ std::unique_ptr<TPedidoi> TPedidoiDaoImpl::buscar(const TPedidoi& linha) {
 }
 
 void TPedidoiDaoImpl::AtribuiParametros(plat::db::Query& q, const TPedidoi& l) {
-    for (const Coluna& c : kColunas) {
+    for (const ColunaPedidoi& c : kColunasPedidoi) {
         plat::db::Param* p = q.FindParam(c.nome);
         if (!p) continue;
         std::visit(
@@ -387,7 +387,7 @@ bool TPedidoiDaoImpl::inserir(const TPedidoi& linha) {
     try {
         ExigeProduto(linha);
         plat::db::Query q(conexao_);
-        q.SetSQL(SqlInsercao());
+        q.SetSQL(SqlInsercaoPedidoi());
         AtribuiParametros(q, linha);
         return q.ExecSQL() > 0;
     } catch (const std::exception& e) {
@@ -399,7 +399,7 @@ bool TPedidoiDaoImpl::alterar(const TPedidoi& linha) {
     try {
         ExigeProduto(linha);
         plat::db::Query q(conexao_);
-        q.SetSQL(SqlAlteracao());
+        q.SetSQL(SqlAlteracaoPedidoi());
         AtribuiParametros(q, linha);
         return q.ExecSQL() > 0;
     } catch (const std::exception& e) {

@@ -27,6 +27,18 @@ TDateTime Padrao1950();
 TDateTime VersaoDoRegistro(const std::string& texto);
 std::int64_t IdFilialWeb(const TSincronizacaoJava& e);
 
+// The version of a record for its error row, from its text or from its XML date.
+template <class R>
+TDateTime VersaoTextoDe(const R& r) {
+    return VersaoDoRegistro(r.version);
+}
+
+template <class R>
+TDateTime VersaoXmlDe(const R& r) {
+    return r.version.value_or(TDateTime(0));
+}
+
+
 // What a page's records left for the confirmation.
 struct TEstadoPagina {
     std::vector<std::int64_t> ids;       // one entry per record, 0 for a failed or skipped one

@@ -89,6 +89,8 @@ TDateTime VersaoTexto(const std::string& texto);
 std::string Direita(const std::string& texto, std::size_t n);
 // Web ids travel as 64 bits; the local columns hold 32. Raises beyond them.
 int Id32(std::int64_t id);
+// A web id's text, trimmed; 0 when it is not a number.
+std::int64_t IdTexto(const std::string& texto);
 } // namespace sincconv
 
 // Status of a status line: 0 information, 1 success, 2 alert, 3 error.

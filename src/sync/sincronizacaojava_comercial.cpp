@@ -33,6 +33,8 @@
 #include "sync/sincronizacaojava.h"
 #include "bindings/sync/importapedidojava.h"
 
+using sincconv::IdTexto;
+
 namespace {
 
 std::string Digitos(const std::string& texto) {
@@ -43,11 +45,6 @@ std::string Digitos(const std::string& texto) {
 }
 
 std::string Inicio(const std::string& texto, std::size_t n) { return texto.substr(0, n); }
-
-std::int64_t IdTexto(const std::string& texto) {
-    std::int64_t v = 0;
-    return plat::TryStrToInt64(plat::Trim(texto), v) ? v : 0;
-}
 
 void ExcluiLogErro(const std::string& contexto, std::int64_t id) {
     TLogSincronizacaoJavaBO::getInstancia().excluirLogErro(contexto, static_cast<int>(id));

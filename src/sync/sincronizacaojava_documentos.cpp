@@ -37,7 +37,7 @@ TModoDocumentos Modo(const TParamsEcf* p) {
     return TModoDocumentos::Impressora;
 }
 
-std::string Texto(plat::db::Query& q, const char* campo) {
+std::string TextoSeHouver(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f && !f->IsNull() ? f->AsString() : std::string();
 }
@@ -265,7 +265,7 @@ void TSincronizacaoJava::VerificaCaixasPendentes(plat::db::Query& documentos) {
     for (const auto& caixa : caixas->caixasAbertos) {
         if (!caixa || caixa->idFilial != idFilial) continue;
         if (!lidos) {
-            for (; !documentos.Eof(); documentos.Next()) operadores.push_back(Texto(documentos, "CODIGOOPERADOR"));
+            for (; !documentos.Eof(); documentos.Next()) operadores.push_back(TextoSeHouver(documentos, "CODIGOOPERADOR"));
             lidos = true;
         }
         bool temDocumentos = false;
@@ -453,20 +453,20 @@ bool TSincronizacaoJava::SincronizaDocumentosFiscais() {
                     documento = Auxiliar().MontaNFCe(linha, filial_.get());
                     if (!documento) continue;
                     rotulo = "NFC-e " + documento->Get_numeroNFCe();
-                    chave = {true, Texto(linha, "NUMNF"), Texto(linha, "SERIE"), "", Texto(linha, "CODEMPRESA")};
+                    chave = {true, TextoSeHouver(linha, "NUMNF"), TextoSeHouver(linha, "SERIE"), "", TextoSeHouver(linha, "CODEMPRESA")};
                     TLogECF::getInstancia().Debug("TSincronizacaoJava", "Dados Cupom:" + documento->XML());
                     contingencia = plat::Trim(documento->Get_emContingencia()) == "S";
                     break;
                 case TModoDocumentos::SatMfe:
                     documento = Auxiliar().MontaCFe(linha, filial_.get());
                     rotulo = "CF-e " + documento->Get_numeroCupomSat();
-                    chave = {true, Texto(linha, "NUMCUPOMINTERNO"), documento->Get_numeroSerie(), "",
+                    chave = {true, TextoSeHouver(linha, "NUMCUPOMINTERNO"), documento->Get_numeroSerie(), "",
                              documento->Get_filialEcf()};
                     break;
                 case TModoDocumentos::Impressora:
                     documento = Auxiliar().MontaCupomECF(linha, filial_.get());
                     rotulo = "Cupom fiscal " + documento->Get_coo() + ", CCF " + documento->Get_ccf();
-                    chave = {true, Texto(linha, "CUPOM"), "", Texto(linha, "PDV"), Texto(linha, "CODEMPRESA")};
+                    chave = {true, TextoSeHouver(linha, "CUPOM"), "", TextoSeHouver(linha, "PDV"), TextoSeHouver(linha, "CODEMPRESA")};
                     break;
             }
             if (!plat::Trim(documento->Get_codDav()).empty()) rotulo += ", DAV " + documento->Get_codDav();
@@ -492,7 +492,7 @@ bool TSincronizacaoJava::SincronizaDocumentosFiscais() {
                 case TModoDocumentos::Impressora: MarcaCupomSincronizado(chave.numero, chave.pdv, chave.codEmpresa); break;
             }
             ConfirmaTransacao();
-            operadorAtual = Texto(linha, "CODIGOOPERADOR");
+            operadorAtual = TextoSeHouver(linha, "CODIGOOPERADOR");
             AdicionaOperador(operadores, operadorAtual);
             LiberaDocumento(documento.get());
             documento.reset();
@@ -514,7 +514,7 @@ bool TSincronizacaoJava::SincronizaDocumentosFiscais() {
                 else Porta().retornaDevolucoesGeradas(devolucao->XML());
                 PontoDeParada("enviado:DEVOLUCAO");
                 AdicionaLinhaGrid(1, kLegendaDevolucao, rotulo + " sincronizado com sucesso!");
-                MarcaCreditoSincronizado(Texto(linha, "CODPEDIDO"), devolucao->Get_codigoClie());
+                MarcaCreditoSincronizado(TextoSeHouver(linha, "CODPEDIDO"), devolucao->Get_codigoClie());
                 LiberaDocumento(devolucao.get());
                 devolucao.reset();
             }

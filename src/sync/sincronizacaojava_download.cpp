@@ -81,6 +81,9 @@ void PaginaRepetida() {
 using passo::IdFilialWeb;
 using passo::Padrao1950;
 using passo::VersaoDoRegistro;
+using passo::VersaoTextoDe;
+using passo::VersaoXmlDe;
+using sincconv::IdTexto;
 
 namespace {
 
@@ -198,24 +201,6 @@ void TSincronizacaoJava::MarcaComoSincronizado(const std::string& contexto, cons
 }
 
 
-namespace {
-
-std::int64_t IdTexto(const std::string& texto) {
-    std::int64_t v = 0;
-    return plat::TryStrToInt64(plat::Trim(texto), v) ? v : 0;
-}
-
-template <class R>
-TDateTime VersaoTextoDe(const R& r) {
-    return VersaoDoRegistro(r.version);
-}
-
-template <class R>
-TDateTime VersaoXmlDe(const R& r) {
-    return r.version.value_or(TDateTime(0));
-}
-
-} // namespace
 
 void TSincronizacaoJava::SincronizaClassificacaoFiscal() {
     passo::TPassoDownload p;

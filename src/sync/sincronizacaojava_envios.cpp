@@ -13,7 +13,7 @@ namespace {
 
 // A movement date as a reduction carries it ("dd/mm/yyyy", or ISO 8601 from the web edition);
 // 0 when unreadable.
-double DataDoTexto(const std::string& texto) {
+double DataDoMovimento(const std::string& texto) {
     int d = 0, m = 0, a = 0;
     if (std::sscanf(texto.c_str(), "%d/%d/%d", &d, &m, &a) != 3 && std::sscanf(texto.c_str(), "%d-%d-%d", &a, &m, &d) != 3)
         return 0;
@@ -85,7 +85,7 @@ bool TSincronizacaoJava::ReducaoRecebida(const std::string& numeroSerie, const s
     try {
         const std::string ultima = plat::Trim(Porta().retornaDataUltimaReducaoZ(numeroSerie));
         if (ultima.empty()) return false;
-        const double a = DataDoTexto(ultima), b = DataDoTexto(plat::Trim(dataMovimento));
+        const double a = DataDoMovimento(ultima), b = DataDoMovimento(plat::Trim(dataMovimento));
         return a != 0 && b != 0 ? static_cast<long>(a) == static_cast<long>(b) : ultima == plat::Trim(dataMovimento);
     } catch (const std::exception&) {
         return false;

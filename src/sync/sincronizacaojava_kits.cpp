@@ -131,7 +131,7 @@ bool TSincronizacaoJava::GravaItensKit(int idKit, const arrayDadosItemKitJavaSin
 
 namespace {
 
-std::string DataDoTexto(const std::string& t) {
+std::string TextoDataComBarras(const std::string& t) {
     // Characters 1-2, 4-5 and 7-10 of the text: day, month and year whatever the separators.
     if (t.size() < 10) throw plat::EConvertError("'" + t + "' is not a valid date");
     return t.substr(0, 2) + "/" + t.substr(3, 2) + "/" + t.substr(6, 4);
@@ -230,7 +230,7 @@ void TSincronizacaoJava::GravaRegistroD(const std::vector<std::unique_ptr<logDav
                 d2.SetCodempresa(dados_.codEmpresa);
                 d2.SetNumdav(e.codDav);
                 d2.SetCnpjemitente(filial_ ? filial_->Cnpj : std::string());
-                d2.SetData(Data(DataDoTexto(e.dataPedido)));
+                d2.SetData(Data(TextoDataComBarras(e.dataPedido)));
                 d2.SetTitulodav("PEDIDO");
                 d2.SetValordav(e.totalLiquidoPedido);
                 d2.SetNomecliente(e.nomeCliente);

@@ -67,7 +67,7 @@ void ConsultaEmBlocos(plat::db::Connection& conexao, const std::string& sql, std
     q.Close();
 }
 
-std::string Texto(plat::db::Query& q, int i) { return TLeituraPagina::Chave(q.Fields(i).AsString()); }
+std::string ChaveDaColuna(plat::db::Query& q, int i) { return TLeituraPagina::Chave(q.Fields(i).AsString()); }
 
 } // namespace
 
@@ -116,19 +116,19 @@ void TSincronizacaoJava::LeProdutosDaPagina(
         }
         ConsultaEmBlocos(
             *conexao_, "SELECT CODPROD FROM PRODUTO WHERE CODPROD IN ", codigos, nullptr,
-            [&](plat::db::Query& q) { pagina->produtos.insert(Texto(q, 0)); }, "PRODUTO WHERE CODPROD");
+            [&](plat::db::Query& q) { pagina->produtos.insert(ChaveDaColuna(q, 0)); }, "PRODUTO WHERE CODPROD");
         ConsultaEmBlocos(
             *conexao_, "SELECT CODPROD FROM PRODUTODETALHE WHERE CODPROD IN ", codigos, nullptr,
-            [&](plat::db::Query& q) { pagina->detalhes.insert(Texto(q, 0)); }, "PRODUTODETALHE WHERE CODPROD");
+            [&](plat::db::Query& q) { pagina->detalhes.insert(ChaveDaColuna(q, 0)); }, "PRODUTODETALHE WHERE CODPROD");
         ConsultaEmBlocos(
             *conexao_, "SELECT CODPROD, CODGRADE FROM COMPPROD WHERE CODEMPRESA = :PCODEMPRESA AND CODPROD IN ",
             codigos, [this](plat::db::Query& q) { q.ParamByName("PCODEMPRESA").AsString(dados_.codEmpresa); },
-            [&](plat::db::Query& q) { pagina->compprod.emplace(Texto(q, 0), Texto(q, 1)); }, "COMPPROD WHERE CODPROD");
+            [&](plat::db::Query& q) { pagina->compprod.emplace(ChaveDaColuna(q, 0), ChaveDaColuna(q, 1)); }, "COMPPROD WHERE CODPROD");
         ConsultaEmBlocos(*conexao_, "SELECT CODPROD, CODGRADE FROM PRODGRADE WHERE CODPROD IN ", comGrade, nullptr,
-                         [&](plat::db::Query& q) { pagina->prodgrade.emplace(Texto(q, 0), Texto(q, 1)); },
+                         [&](plat::db::Query& q) { pagina->prodgrade.emplace(ChaveDaColuna(q, 0), ChaveDaColuna(q, 1)); },
                          "PRODGRADE WHERE CODPROD");
         ConsultaEmBlocos(*conexao_, "SELECT COD_GRADE_JAVA FROM GRADE WHERE COD_GRADE_JAVA IN ", grades, nullptr,
-                         [&](plat::db::Query& q) { pagina->gradesWeb.insert(Texto(q, 0)); },
+                         [&](plat::db::Query& q) { pagina->gradesWeb.insert(ChaveDaColuna(q, 0)); },
                          "GRADE WHERE COD_GRADE_JAVA");
         LeErros(*pagina, "PRODUTO", ids);
         pagina_ = std::move(pagina);
@@ -149,10 +149,10 @@ void TSincronizacaoJava::LeClientesDaPagina(
             ids.push_back(std::to_string(static_cast<int>(r->id)));
         }
         ConsultaEmBlocos(*conexao_, "SELECT CODCLIENTE FROM CLIENTE WHERE CODCLIENTE IN ", codigos, nullptr,
-                         [&](plat::db::Query& q) { pagina->clientes.insert(Texto(q, 0)); },
+                         [&](plat::db::Query& q) { pagina->clientes.insert(ChaveDaColuna(q, 0)); },
                          "CLIENTE WHERE CODCLIENTE");
         ConsultaEmBlocos(*conexao_, "SELECT CODCLIENTE FROM COMPCLIE WHERE CODCLIENTE IN ", codigos, nullptr,
-                         [&](plat::db::Query& q) { pagina->complementos.insert(Texto(q, 0)); },
+                         [&](plat::db::Query& q) { pagina->complementos.insert(ChaveDaColuna(q, 0)); },
                          "COMPCLIE WHERE CODCLIENTE");
         LeErros(*pagina, "CLIENTE", ids);
         pagina_ = std::move(pagina);

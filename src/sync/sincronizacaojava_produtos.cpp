@@ -94,6 +94,11 @@ std::string Direita(const std::string& texto, std::size_t n) {
     return texto.size() <= n ? texto : texto.substr(texto.size() - n);
 }
 
+std::int64_t IdTexto(const std::string& texto) {
+    std::int64_t v = 0;
+    return plat::TryStrToInt64(plat::Trim(texto), v) ? v : 0;
+}
+
 } // namespace sincconv
 
 using sincconv::Id32;

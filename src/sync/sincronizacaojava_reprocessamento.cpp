@@ -18,24 +18,13 @@
 #include "sync/travasincronizacao.h"
 #include "bindings/sync/importapedidojava.h"
 
+using passo::VersaoTextoDe;
+using passo::VersaoXmlDe;
+using sincconv::IdTexto;
+
 namespace {
 
 const char* const kLegendaReprocessamento = "Reprocessamento de Erros";
-
-std::int64_t IdTexto(const std::string& texto) {
-    std::int64_t v = 0;
-    return plat::TryStrToInt64(plat::Trim(texto), v) ? v : 0;
-}
-
-template <class R>
-TDateTime VersaoTextoDe(const R& r) {
-    return passo::VersaoDoRegistro(r.version);
-}
-
-template <class R>
-TDateTime VersaoXmlDe(const R& r) {
-    return r.version.value_or(TDateTime(0));
-}
 
 // One context of the reprocessing: the request by ids, then the records stored in one
 // transaction, a failed record logged and confirmed as 0.

@@ -12,6 +12,7 @@
 #include "platform/text/text.h"
 #include "pos-model/pastaexe.h"
 #include "general/funcoesmirvano.h"
+#include "general/funcoesteste.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ std::string MD5Bruto(const std::string& dados) {
     return std::string(reinterpret_cast<char*>(md), n);
 }
 
-const TFuncoesMirvano f;
+using geralteste::f;
 
 class EAD : public ::testing::Test {
 protected:

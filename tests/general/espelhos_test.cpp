@@ -8,10 +8,11 @@
 #include "platform/os/paths.h"
 #include "pos-model/pastaexe.h"
 #include "general/funcoesmirvano.h"
+#include "general/funcoesteste.h"
 
 namespace {
 
-const TFuncoesMirvano f;
+using geralteste::f;
 
 // The digest computed here independently: MD5 of the lines each followed by CR LF.
 std::string MD5Esperado(const std::vector<std::string>& linhas) {

@@ -5,6 +5,7 @@
 #include "platform/rtti/rtti.h"
 #include "pos-model/dadosreducaoz.h"
 #include "general/funcoesmirvano.h"
+#include "general/funcoesteste.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ public:
     std::string getGrandeTotal() override { return "0"; }
 };
 
-const TFuncoesMirvano f;
+using geralteste::f;
 
 class TEnderecoTeste : public plat::TPersistent {
     MV_CLASS(TEnderecoTeste, plat::TPersistent)

@@ -15,10 +15,11 @@
 #include "pos-model/utilpdv.h"
 #include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
+#include "general/funcoesteste.h"
 
 namespace {
 
-const TFuncoesMirvano f;
+using geralteste::f;
 
 struct Controle : TControlePDV {
     bool eletronico = false;

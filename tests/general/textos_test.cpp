@@ -10,6 +10,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/pastaexe.h"
 #include "general/funcoesmirvano.h"
+#include "general/funcoesteste.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ private:
     std::string modo_;
 };
 
-const TFuncoesMirvano f;
+using geralteste::f;
 
 } // namespace
 

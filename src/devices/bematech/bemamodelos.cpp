@@ -1,5 +1,6 @@
 // TBemaMP40, TYanco8500, TYanco8000, TBemaTH4000 and TBemaTH4200.
 #include "devices/bematech/bemamodelos.h"
+#include "devices/bematech/bematech_util.h"
 
 #include <cmath>
 #include <cstring>
@@ -19,32 +20,15 @@
 #include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
 
+using bematech::Ajustado;
+using bematech::Arg;
+using bematech::F;
+using bematech::Numero;
+using bematech::P;
+
 namespace {
 
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
-
-struct Arg {
-    explicit Arg(std::string s) : t(std::move(s)) {}
-    operator char*() { return t.data(); }
-    std::string t;
-};
-
 std::string Corta(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
-// Cut and padded to n.
-std::string Ajustado(const std::string& s, std::size_t n) {
-    std::string r = Corta(s, n);
-    r.resize(n, ' ');
-    return r;
-}
-std::string Numero(double v) { return plat::FloatToStr(static_cast<double>(std::llround(v))); }
 std::string OuEspaco(const std::string& s) { return plat::Trim(s).empty() ? " " : s; }
 
 } // namespace

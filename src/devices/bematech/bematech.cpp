@@ -1,5 +1,6 @@
 // TBematech: binding of "BEMAFI32.DLL", the answer check, the status bytes and the status queries.
 #include "devices/bematech/bematech.h"
+#include "devices/bematech/bematech_util.h"
 
 #include <cstring>
 #include <type_traits>
@@ -18,6 +19,8 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
 #include "general/funcoesmirvano.h"
+
+using bematech::F;
 
 namespace {
 
@@ -39,11 +42,6 @@ const char* TextoRetorno(int codigo) {
     case -27: return "Status da impressora diferente de 6,0,0,0 (Ack, St1, St2 e St3)!";
     default: return nullptr;
     }
-}
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
 }
 
 // Strips the bits 128 to 4 of ST1: what is left says whether a coupon is open (2 or more).

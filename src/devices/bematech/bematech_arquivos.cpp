@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "devices/bematech/bematech.h"
+#include "devices/bematech/bematech_util.h"
 #include "devices-interface/controlepdv.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -18,31 +19,23 @@
 #include "pos-model/utilpdv.h"
 #include "general/funcoesmirvano.h"
 
+using bematech::Ajusta;
+using bematech::Arg;
+using bematech::Data;
+using bematech::F;
+
 namespace {
 
 const char* const kIniSistema = "C:\\WINDOWS\\system32\\BemaFi32.Ini";
 
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-struct Arg {
-    explicit Arg(std::string s) : t(std::move(s)) {}
-    operator char*() { return t.data(); }
-    std::string t;
-};
-
-void Ajusta(std::string& s) { s.resize(std::strlen(s.c_str())); }
-
 // An amount without separator: the last two digits are the cents.
-double Valor(const std::string& digitos) {
+double ValorDosDigitos(const std::string& digitos) {
     const std::string d = plat::Trim(digitos);
     if (d.size() < 3) return plat::StrToInt64Def(d, 0) / 100.0;
     return plat::StrToInt64Def(d.substr(0, d.size() - 2), 0) + plat::StrToInt64Def(d.substr(d.size() - 2), 0) / 100.0;
 }
 
-std::vector<std::string> LeLinhas(const std::string& arquivo) {
+std::vector<std::string> LinhasDoArquivo(const std::string& arquivo) {
     std::vector<std::string> linhas = plat::SplitLines(plat::ReadFileBytes(arquivo));
     return linhas;
 }
@@ -55,7 +48,7 @@ void GravaLinhas(const std::string& arquivo, const std::vector<std::string>& lin
 
 // Removes the last line of a file in place (the library's own trailer line).
 void RemoveUltimaLinha(const std::string& arquivo) {
-    std::vector<std::string> linhas = LeLinhas(arquivo);
+    std::vector<std::string> linhas = LinhasDoArquivo(arquivo);
     if (!linhas.empty()) linhas.pop_back();
     GravaLinhas(arquivo, linhas);
 }
@@ -67,8 +60,6 @@ void MostraCaixaLivre() {
     CarregaMsgPadrao(janela, 0, msg);
     ExibeMsgPadrao(janela, msg);
 }
-
-std::string Data(TDateTime d, const char* formato) { return plat::FormatDateTime(formato, d); }
 
 // Names on disk are UTF-8; the texts inside the program are Windows-1252.
 std::string NomeLocal(const std::string& cp1252) { return plat::Cp1252ToUtf8(cp1252); }
@@ -126,9 +117,9 @@ std::unique_ptr<TDadosReducaoZ> TBematech::getDadosReducaoZ() {
     r->Maquina = plat::Trim(getNumeroCaixa());
     r->Crz = plat::Trim(getNumeroReducoes());
     r->Cro = plat::Trim(getNumeroIntervencoes());
-    r->GrandeTotal = plat::FormatFloat("0.00", Valor(plat::Copy(a, 4, 18)));
-    r->Cancelamentos = Valor(plat::Copy(a, 23, 14)) + plat::StrToInt64Def(plat::Trim(plat::Copy(mfd, 725, 14)), 0);
-    r->Descontos = Valor(plat::Copy(a, 38, 14));
+    r->GrandeTotal = plat::FormatFloat("0.00", ValorDosDigitos(plat::Copy(a, 4, 18)));
+    r->Cancelamentos = ValorDosDigitos(plat::Copy(a, 23, 14)) + plat::StrToInt64Def(plat::Trim(plat::Copy(mfd, 725, 14)), 0);
+    r->Descontos = ValorDosDigitos(plat::Copy(a, 38, 14));
     r->Coo = plat::Copy(dados, 579, 6);
     TDateTime emissao;
     plat::TryStrToDate(getDataReducao(), emissao);
@@ -150,16 +141,16 @@ std::unique_ptr<TDadosReducaoZ> TBematech::getDadosReducaoZ() {
     std::string iss = getAliquotasIss();
     for (int n = 1; !b.empty(); ++n) {
         const std::string tipo = tipoAliquota(iss, n);
-        adiciona(tipo + b.substr(0, std::min<std::size_t>(4, b.size())), Valor(c.substr(0, std::min<std::size_t>(14, c.size()))));
+        adiciona(tipo + b.substr(0, std::min<std::size_t>(4, b.size())), ValorDosDigitos(c.substr(0, std::min<std::size_t>(14, c.size()))));
         b.erase(0, std::min<std::size_t>(4, b.size()));
         c.erase(0, std::min<std::size_t>(14, c.size()));
     }
     if (c.size() >= 42) {
-        adiciona("F", Valor(c.substr(c.size() - 14, 14)));
-        adiciona("N", Valor(c.substr(c.size() - 28, 14)));
-        adiciona("I", Valor(c.substr(c.size() - 42, 14)));
+        adiciona("F", ValorDosDigitos(c.substr(c.size() - 14, 14)));
+        adiciona("N", ValorDosDigitos(c.substr(c.size() - 28, 14)));
+        adiciona("I", ValorDosDigitos(c.substr(c.size() - 42, 14)));
     }
-    auto campo = [&](int posicao) { return Valor(plat::Copy(mfd, posicao, 14)); };
+    auto campo = [&](int posicao) { return ValorDosDigitos(plat::Copy(mfd, posicao, 14)); };
     const std::pair<const char*, int> parciais[] = {{"IS", 605}, {"NS", 620}, {"FS", 635}, {"Can-T", 710},
                                                     {"DT", 650}, {"DS", 665}, {"AT", 680},  {"AS", 695}};
     for (const auto& [nome, posicao] : parciais) adiciona(nome, campo(posicao));
@@ -175,7 +166,7 @@ bool TBematech::verificaTotalizadoresParciais(double valor) {
     leArquivoRetorno(dados);
     auto soma = [&](int de, int ate) {
         double s = 0;
-        for (int p = de; p + 13 <= ate; p += 14) s += Valor(plat::Copy(dados, p, 14));
+        for (int p = de; p + 13 <= ate; p += 14) s += ValorDosDigitos(plat::Copy(dados, p, 14));
         return s;
     };
     const double total = soma(1, 224) + soma(226, 239) + soma(241, 254) + soma(256, 269) + soma(271, 396) -
@@ -197,7 +188,7 @@ std::unique_ptr<TListaTextos> TBematech::leituraMFCompletaDataArquivo(TDateTime 
     Arg i(Data(inicial, "dd/mm/yyyy")), f(Data(final_, "dd/mm/yyyy"));
     if (!analisaRetorno(chama(funcoes.LeituraMemoriaFiscalSerialData, static_cast<char*>(i), static_cast<char*>(f))))
         return nullptr;
-    return std::make_unique<TListaTextos>(LeLinhas(plat::MapWindowsPath("C:\\Retorno.txt")));
+    return std::make_unique<TListaTextos>(LinhasDoArquivo(plat::MapWindowsPath("C:\\Retorno.txt")));
 }
 
 std::unique_ptr<TListaTextos> TBematech::leituraMFCompletaReducaoArquivo(const std::string& inicial,
@@ -206,7 +197,7 @@ std::unique_ptr<TListaTextos> TBematech::leituraMFCompletaReducaoArquivo(const s
     if (!analisaRetorno(
             chama(funcoes.LeituraMemoriaFiscalSerialReducao, static_cast<char*>(i), static_cast<char*>(f))))
         return nullptr;
-    return std::make_unique<TListaTextos>(LeLinhas(plat::MapWindowsPath("C:\\Retorno.txt")));
+    return std::make_unique<TListaTextos>(LinhasDoArquivo(plat::MapWindowsPath("C:\\Retorno.txt")));
 }
 
 bool TBematech::pastaBiblioteca(std::string& pasta, bool aceitaLocal) {
@@ -247,7 +238,7 @@ bool TBematech::geraArquivoMFPorData(std::string& arquivo, int tipo, TDateTime i
     const std::string final = fiscais + "Arq.Eletr\xf4nico AtoCotepe_Data.txt";
     arquivo = final;
     if (tipo != 2) ExibeMensagem("Arquivos gerados no diretório " + fiscais, tmInformacao, btOk);
-    std::vector<std::string> linhas = LeLinhas(intermediario);
+    std::vector<std::string> linhas = LinhasDoArquivo(intermediario);
     if (!linhas.empty()) linhas.pop_back();
     MostraCaixaLivre();
     GravaLinhas(NomeLocal(final), linhas);
@@ -421,5 +412,5 @@ std::unique_ptr<TListaTextos> TBematech::getRegistrosSintegra(const std::string&
                         static_cast<char*>(cidade), static_cast<char*>(cep), static_cast<char*>(telefone),
                         static_cast<char*>(fax), static_cast<char*>(contato));
     if (r != 1) return nullptr;
-    return std::make_unique<TListaTextos>(LeLinhas(temp));
+    return std::make_unique<TListaTextos>(LinhasDoArquivo(temp));
 }

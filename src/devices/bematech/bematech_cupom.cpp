@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "devices/bematech/bematech.h"
+#include "devices/bematech/bematech_util.h"
 #include "devices-interface/controlepdv.h"
 #include "platform/format/format.h"
 #include "platform/os/sleep.h"
@@ -14,31 +15,18 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata-interface/dmpdvfisc.h"
 
-namespace {
+using bematech::Ajustado;
+using bematech::Arg;
+using bematech::Numero;
+using bematech::Valor;
 
-std::string Ajustado(const std::string& s, std::size_t n) {
-    std::string r = s.substr(0, std::min(n, s.size()));
-    r.resize(n, ' ');
-    return r;
-}
+namespace {
 
 // Padded with blanks to at least n characters, never cut.
 std::string NoMinimo(std::string s, std::size_t n) {
     if (s.size() < n) s.resize(n, ' ');
     return s;
 }
-
-// The general-format text of a whole number (no separators, no decimals).
-std::string Numero(double v) { return plat::FloatToStr(static_cast<double>(std::llround(v))); }
-
-std::string Valor(double v) { return plat::FormatFloat("0.00", v); }
-
-// Copy of a text as the library's writable argument.
-struct Arg {
-    explicit Arg(std::string s) : t(std::move(s)) {}
-    operator char*() { return t.data(); }
-    std::string t;
-};
 
 } // namespace
 

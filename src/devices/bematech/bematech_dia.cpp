@@ -2,6 +2,7 @@
 #include <typeinfo>
 
 #include "devices/bematech/bematech.h"
+#include "devices/bematech/bematech_util.h"
 #include "devices-interface/controlepdv.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -12,15 +13,10 @@
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
 
+using bematech::Arg;
+using bematech::Valor;
+
 namespace {
-
-std::string Valor(double v) { return plat::FormatFloat("0.00", v); }
-
-struct Arg {
-    explicit Arg(std::string s) : t(std::move(s)) {}
-    operator char*() { return t.data(); }
-    std::string t;
-};
 
 bool MaisItens() {
     TControlePDV* c = ControlePDV();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devices/bematech/bematech.h"
+#include "devices/bematech/bematech_util.h"
 #include "pos-model/utilpdv.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -11,10 +12,9 @@
 #include "pos-model/paramsecf.h"
 #include "posdata-interface/dmpdvfisc.h"
 
-namespace {
+using bematech::Ajusta;
 
-// The text as the library left it: up to its terminating zero.
-void Ajusta(std::string& s) { s.resize(std::strlen(s.c_str())); }
+namespace {
 
 // "ddmmyy" -> "dd/mm/yy".
 std::string ComBarras(const std::string& d) {

@@ -1,6 +1,7 @@
 // TBematech: the linked non-fiscal vouchers of a coupon's payments.
 #include "dav/cheque.h"
 #include "devices/bematech/bematech.h"
+#include "devices/bematech/bematech_util.h"
 #include "devices/bematech/comprovantes.h"
 #include "platform/format/format.h"
 #include "platform/os/sleep.h"
@@ -9,20 +10,11 @@
 #include "pos-model/paramsecf.h"
 #include "general/funcoesmirvano.h"
 
+using bematech::Arg;
+using bematech::P;
+using bematech::Valor;
+
 namespace {
-
-std::string Valor(double v) { return plat::FormatFloat("0.00", v); }
-
-struct Arg {
-    explicit Arg(std::string s) : t(std::move(s)) {}
-    operator char*() { return t.data(); }
-    std::string t;
-};
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
 
 std::string Texto(const TListaTextos& linhas) { return plat::JoinLines(linhas); }
 

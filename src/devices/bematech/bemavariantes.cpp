@@ -1,6 +1,7 @@
 // TBemaMP25, TBemaTH2000 and TBemaTH6000: the Bematech models that read through the MFD
 // functions, sell through the complete sale and print cheques.
 #include "devices/bematech/bemavariantes.h"
+#include "devices/bematech/bematech_util.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,27 +22,13 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "general/funcoesmirvano.h"
 
+using bematech::Ajusta;
+using bematech::Arg;
+using bematech::Data;
+using bematech::F;
+using bematech::LeLinhas;
+
 namespace {
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-struct Arg {
-    explicit Arg(std::string s) : t(std::move(s)) {}
-    operator char*() { return t.data(); }
-    std::string t;
-};
-
-void Ajusta(std::string& s) { s.resize(std::strlen(s.c_str())); }
-
-std::string Data(TDateTime d, const char* formato) { return plat::FormatDateTime(formato, d); }
-
-std::vector<std::string> LeLinhas(const std::string& arquivo) {
-    if (!plat::FileExists(arquivo)) return {};
-    return plat::SplitLines(plat::ReadFileBytes(arquivo));
-}
 
 // Cut and blank-padded to exactly n.
 std::string AE(const std::string& s, std::size_t n) {

@@ -1,6 +1,7 @@
 // TDataRegis: binding of "DLLG2.DLL" and "DLLG2_Gerador.DLL", the answer check, the register
 // reads and the identification, counter, clock and status queries.
 #include "devices/named-command/dataregis.h"
+#include "devices/named-command/nomeado_util.h"
 
 #include <cmath>
 #include <type_traits>
@@ -17,23 +18,9 @@
 #include "pos-model/utilpdv.h"
 #include "general/funcoesmirvano.h"
 
-namespace {
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
-
-std::string Falha(const char* biblioteca) {
-    return std::string("Não foi possível carregar a biblioteca ") + biblioteca + "!\rO ECF pode não funcionar corretamente.";
-}
-
-} // namespace
+using nomeado::F;
+using nomeado::Falha;
+using nomeado::P;
 
 TDataRegis::TDataRegis() {
     prefixosAliquota.SubstituicaoICMS = "-2";

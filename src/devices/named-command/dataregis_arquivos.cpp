@@ -4,6 +4,7 @@
 
 #include "devices-interface/controlepdv.h"
 #include "devices/named-command/dataregis.h"
+#include "devices/named-command/nomeado_util.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/os/files.h"
@@ -14,27 +15,13 @@
 #include "pos-model/utilpdv.h"
 #include "general/funcoesmirvano.h"
 
+using nomeado::Adiciona;
+using nomeado::F;
+using nomeado::P;
+
 namespace {
 
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
-
 std::string Dia(TDateTime d) { return plat::FormatDateTime("dd/mm/yy", d); }
-
-void Adiciona(TDadosReducaoZ& dados, const std::string& codigo, double valor, int& ordem) {
-    auto a = std::make_unique<TAliquota>();
-    a->Codigo = plat::Copy(codigo, 1, 5);
-    a->Valor = valor;
-    a->Indice = ++ordem;
-    dados.Aliquotas.Add(std::move(a));
-}
 
 // An amount of the protocol's money text ("1234,56").
 double Moeda(const std::string& texto) { return plat::StrToFloatDef(plat::Trim(texto), 0); }

@@ -4,6 +4,7 @@
 #include "devices/bematech/comprovantes.h"
 #include "devices-interface/controlepdv.h"
 #include "devices/named-command/dataregis.h"
+#include "devices/named-command/nomeado_util.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/os/sleep.h"
@@ -16,19 +17,12 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "general/funcoesmirvano.h"
 
+using nomeado::F;
+using nomeado::P;
+using nomeado::V2;
+
 namespace {
 
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
-
-std::string V2(double v) { return plat::FormatFloat("0.00", v); }
 std::string V3(double v) { return plat::FormatFloat("0.000", v); }
 
 std::string Operador() {

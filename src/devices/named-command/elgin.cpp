@@ -1,6 +1,7 @@
 // TElgin: binding of "DLLG2.DLL" and "elgin.dll", the port hand-over, the answer checks and the
 // identification, counter, clock and status queries.
 #include "devices/named-command/elgin.h"
+#include "devices/named-command/nomeado_util.h"
 
 #include <cmath>
 #include <type_traits>
@@ -19,21 +20,11 @@
 #include "pos-model/utilpdv.h"
 #include "general/funcoesmirvano.h"
 
+using nomeado::F;
+using nomeado::Falha;
+using nomeado::P;
+
 namespace {
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
-
-std::string Falha(const char* biblioteca) {
-    return std::string("Não foi possível carregar a biblioteca ") + biblioteca + "!\rO ECF pode não funcionar corretamente.";
-}
 
 // "DDMMYY" as "dd/mm/yyyy"; "HHMMSS" as "hh:mm:ss".
 std::string Data(const std::string& d) {

@@ -5,6 +5,7 @@
 #include "devices/bematech/comprovantes.h"
 #include "devices-interface/controlepdv.h"
 #include "devices/named-command/elgin.h"
+#include "devices/named-command/nomeado_util.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"
@@ -19,17 +20,10 @@
 #include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
 
+using nomeado::F;
+using nomeado::P;
+
 namespace {
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
 
 std::string Corta(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 std::string D(TDateTime d, const char* f) { return plat::FormatDateTime(f, d); }

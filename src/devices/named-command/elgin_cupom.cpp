@@ -4,6 +4,7 @@
 #include "devices/bematech/comprovantes.h"
 #include "devices-interface/controlepdv.h"
 #include "devices/named-command/elgin.h"
+#include "devices/named-command/nomeado_util.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/os/files.h"
@@ -19,29 +20,15 @@
 #include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
 
+using nomeado::Adiciona;
+using nomeado::F;
+using nomeado::P;
+using nomeado::V2;
+
 namespace {
 
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
-
-std::string V2(double v) { return plat::FormatFloat("0.00", v); }
 std::string Milhar(double v) { return plat::FormatFloat("#,##0.00", v); }
 std::string Numero(double v) { return plat::FloatToStr(v); }
-
-void Adiciona(TDadosReducaoZ& dados, const std::string& codigo, double valor, int& ordem) {
-    auto a = std::make_unique<TAliquota>();
-    a->Codigo = plat::Copy(codigo, 1, 5);
-    a->Valor = valor;
-    a->Indice = ++ordem;
-    dados.Aliquotas.Add(std::move(a));
-}
 
 } // namespace
 

@@ -21,11 +21,11 @@
 
 namespace {
 
-const char* const kSerie = "DR0212BR000000012345";
+const char* const kSerieDataRegis = "DR0212BR000000012345";
 
 class DataRegis : public ::testing::Test {
 protected:
-    DataRegis() : till("DATAREGIS", "EP-375", kSerie), emu("DLLG2.DLL") {
+    DataRegis() : till("DATAREGIS", "EP-375", kSerieDataRegis), emu("DLLG2.DLL") {
         Reinicia({});
         auto d = std::make_unique<TDataRegis>();
         ecf = d.get();
@@ -37,7 +37,7 @@ protected:
     ~DataRegis() override { TFuncoesMirvano::DefineArquivoChavePrivada(""); }
 
     void Reinicia(nlohmann::json estado) {
-        estado["serial"] = kSerie;
+        estado["serial"] = kSerieDataRegis;
         if (!estado.contains("clock")) estado["clock"] = mvtest::TTillEmulado::kRelogio;
         emu.Reset(estado);
     }
@@ -121,7 +121,7 @@ TEST_F(DataRegis, ErrorCodesAreJudgedAndToldWhateverTheMessageFlag) {
     ecf->mostraMensagens = false;
     for (const auto& c : casos) {
         till.Mensagens->Clear();
-        emu.Reset({{"serial", kSerie}, {"clock", mvtest::TTillEmulado::kRelogio}});
+        emu.Reset({{"serial", kSerieDataRegis}, {"clock", mvtest::TTillEmulado::kRelogio}});
         Roteiro({{{"fn", "cmd:AbreGaveta"}, {"result", c.codigo}}});
         EXPECT_EQ(ecf->abreGaveta(), c.resultado) << c.codigo;
         const auto mostradas = till.Mostradas();
@@ -180,7 +180,7 @@ TEST_F(DataRegis, IdentificationAndCounters) {
     EXPECT_EQ(ecf->getNumeroReducoes(), "0017");
     EXPECT_EQ(ecf->getNumeroOperacoesNaoFiscais(), 9);
     EXPECT_EQ(ecf->getNumeroCaixa(), "0005");
-    EXPECT_EQ(ecf->getNumeroSerie(), kSerie);
+    EXPECT_EQ(ecf->getNumeroSerie(), kSerieDataRegis);
     EXPECT_EQ(ecf->getVersaoFirmware(), "010203");
     // The grand total's thousands separators go; two implied decimals.
     EXPECT_EQ(ecf->getGrandeTotal(), "123456789");
@@ -206,7 +206,7 @@ TEST_F(DataRegis, RegisterAnswersAreCutByTheirPrefixes) {
     for (const auto& c : casos) {
         Roteiro({{{"fn", std::string("cmd:") + c.comando}, {"call", 1}, {"count", 0}, {"result", 0}, {"answer", c.resposta}}});
         EXPECT_EQ(ecf->protocolo.le(ecf->canal, c.comando, "X"), c.valor) << c.comando;
-        emu.Reset({{"serial", kSerie}, {"clock", mvtest::TTillEmulado::kRelogio}});
+        emu.Reset({{"serial", kSerieDataRegis}, {"clock", mvtest::TTillEmulado::kRelogio}});
     }
 }
 
@@ -373,7 +373,7 @@ TEST_F(DataRegis, ReductionData) {
     ASSERT_TRUE(dados);
     EXPECT_EQ(dados->Crz, "0001");
     EXPECT_EQ(dados->Coo, "000002");
-    EXPECT_EQ(dados->NumSerie, kSerie);
+    EXPECT_EQ(dados->NumSerie, kSerieDataRegis);
     EXPECT_EQ(dados->GrandeTotal, "23,00");
     std::vector<std::string> totais;
     for (int i = 0; i < dados->Aliquotas.Count(); ++i)

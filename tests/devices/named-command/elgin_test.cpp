@@ -20,11 +20,11 @@
 
 namespace {
 
-const char* const kSerie = "EL0312BR000000054321";
+const char* const kSerieElgin = "EL0312BR000000054321";
 
 class Elgin : public ::testing::Test {
 protected:
-    Elgin() : till("ELGIN", "FIT LOGGER", kSerie), emu("DLLG2.DLL") {
+    Elgin() : till("ELGIN", "FIT LOGGER", kSerieElgin), emu("DLLG2.DLL") {
         Reinicia({});
         auto d = std::make_unique<TElgin>();
         ecf = d.get();
@@ -36,7 +36,7 @@ protected:
     ~Elgin() override { TFuncoesMirvano::DefineArquivoChavePrivada(""); }
 
     void Reinicia(nlohmann::json estado) {
-        estado["serial"] = kSerie;
+        estado["serial"] = kSerieElgin;
         if (!estado.contains("clock")) estado["clock"] = mvtest::TTillEmulado::kRelogio;
         emu.Reset(estado);
     }
@@ -109,7 +109,7 @@ TEST_F(Elgin, AfterABinaryMfdDownloadTheNextSaleCommandWorks) {
     EXPECT_EQ(download[0]["result"], 1);
     EXPECT_EQ(download[0]["arguments"][2], "000001");
     const std::string pasta = CriaFuncoesMirvano().PastaArquivosFiscais();
-    const std::string base = pasta + std::string(kSerie) + "_20240315_100000";
+    const std::string base = pasta + std::string(kSerieElgin) + "_20240315_100000";
     EXPECT_TRUE(plat::FileExists(base + ".MFD"));
     EXPECT_TRUE(plat::FileExists(base + ".TXT"));
     Venda(3);
@@ -119,7 +119,7 @@ TEST_F(Elgin, AfterABinaryMfdDownloadTheNextSaleCommandWorks) {
 TEST_F(Elgin, AFailedBinaryDownloadWritesNoSignature) {
     Roteiro({{{"fn", "Elgin_DownloadMFD"}, {"result", 0}}});
     EXPECT_FALSE(ecf->geraArquivoBinarioMFDPorData(plat::StrToDate("15/03/2024"), plat::StrToDate("15/03/2024")));
-    const std::string base = CriaFuncoesMirvano().PastaArquivosFiscais() + std::string(kSerie) + "_20240315_100000";
+    const std::string base = CriaFuncoesMirvano().PastaArquivosFiscais() + std::string(kSerieElgin) + "_20240315_100000";
     EXPECT_FALSE(plat::FileExists(base + ".TXT"));
     EXPECT_EQ(till.Mostradas().back(), "Erro de comunicação.");
 }
@@ -240,7 +240,7 @@ TEST_F(Elgin, BinaryFiscalMemoryFileLosesItsLastLineAndIsSigned) {
     EXPECT_EQ(texto.find("TRAILER"), std::string::npos);
     EXPECT_NE(texto.find("E1420240315"), std::string::npos);
     EXPECT_NE(texto.find("\r\nEAD"), std::string::npos);
-    EXPECT_FALSE(plat::FileExists(plat::BesideExe("A" + std::string(kSerie) + "_20240315_20240315.txt")));
+    EXPECT_FALSE(plat::FileExists(plat::BesideExe("A" + std::string(kSerieElgin) + "_20240315_20240315.txt")));
     EXPECT_EQ(emu.Chamadas("Elgin_GeraRFDBinario")[0]["arguments"][3], 2);
     // Handed over: the channel was closed around the call and opened again.
     EXPECT_EQ(emu.Chamadas("DLLG2_EncerraDriver").size(), 1u);
@@ -251,7 +251,7 @@ TEST_F(Elgin, AtoCotepeByCooNamesItsTextFile) {
     std::string arquivo;
     ASSERT_TRUE(ecf->geraAtoCotepeMFDPorCOO("1", "12", arquivo));
     const std::string pasta = CriaFuncoesMirvano().PastaArquivosFiscais();
-    const std::string stem = std::string(kSerie) + "_20240315_100000";
+    const std::string stem = std::string(kSerieElgin) + "_20240315_100000";
     EXPECT_EQ(arquivo, pasta + "MFD" + stem + ".TXT");
     EXPECT_TRUE(plat::FileExists(arquivo));
     const auto gera = emu.Chamadas("Elgin_GeraArquivoATO17Binario");

@@ -1,4 +1,5 @@
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/fcadclie_comum.h"
 #include "backoffice/customers/consultasoftalmologicas.h"
 
 #include <QAbstractButton>
@@ -68,9 +69,9 @@ bool ClienteSelecionado = false;
 TAguardandoChave AguardandoChave;
 std::string SqlBasePesquisa;
 
-namespace {
-const char* const kDataVazia = "  /  /    ";
+using cadclie::kDataVazia;
 
+namespace {
 // A list whose drop-down shows a second column beside the text the box shows (the account's
 // analytic code beside its description), 400 pixels wide.
 void SegundaColuna(QComboBox* lista, const std::vector<std::vector<std::string>>& linhas) {

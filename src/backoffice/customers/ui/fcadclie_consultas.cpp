@@ -26,22 +26,15 @@
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/fcadclie_comum.h"
 #include "backoffice/lookups/cpfcnpjservice.h"
 #include "backoffice/lookups/ui/pesqfornece.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
-
-namespace {
-
-void Alerta(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto, "Alerta"); }
-void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
-
-void PosicionaChave(QComboBox* lista, const std::string& codigo) {
-    lista->setCurrentIndex(codigo.empty() ? -1 : lista->findData(ToQString(codigo)));
-}
-
-} // namespace
+using cadclie::Alerta;
+using cadclie::Aviso;
+using cadclie::PosicionaChave;
 
 // ---------------------------------------------------------------- coded lookups
 

@@ -31,9 +31,9 @@ using plat::qt::ToQString;
 
 namespace {
 // Lays a page out as rows of captioned fields, several to a row.
-class Grade {
+class GradeCampos {
 public:
-    explicit Grade(QWidget* pagina) : pagina_(pagina), l_(new QGridLayout(pagina)) {}
+    explicit GradeCampos(QWidget* pagina) : pagina_(pagina), l_(new QGridLayout(pagina)) {}
     QWidget* Pagina() const { return pagina_; }
     template <class W>
     W* Campo(W* w, const char* nome, QLabel** rotulo = nullptr, const char* legenda = nullptr,
@@ -71,14 +71,14 @@ private:
     int coluna_ = 0;
 };
 
-QLineEdit* Edit(QWidget* p) { return new QLineEdit(p); }
+QLineEdit* NovoEdit(QWidget* p) { return new QLineEdit(p); }
 plat::qt::MaskedEdit* Mascara(QWidget* p, const char* m) { return new plat::qt::MaskedEdit(m, p); }
-TNumEdit* Numero(QWidget* p, int decimais) {
+TNumEdit* NovoNumero(QWidget* p, int decimais) {
     auto* n = new TNumEdit(p);
     n->SetDecimals(decimais);
     return n;
 }
-QComboBox* Lista(QWidget* p) { return new QComboBox(p); }
+QComboBox* NovaLista(QWidget* p) { return new QComboBox(p); }
 QCheckBox* Caixa(QWidget* p, const char* legenda) { return new QCheckBox(ToQString(legenda), p); }
 // A list of descriptions (a seller's name, a city) beside a short code: room for the names.
 void LarguraDeNomes(QComboBox* lista) { lista->setMinimumWidth(lista->fontMetrics().averageCharWidth() * 24); }
@@ -146,16 +146,16 @@ void TFCadClie::CriaControles() {
 
     // Dados Iniciais.
     {
-        Grade g(DadInic);
+        GradeCampos g(DadInic);
         QWidget* p = DadInic;
-        CodCliente = g.Campo(Edit(p), "CodCliente", &lblCodigo, "Código", "lblCodigo");
+        CodCliente = g.Campo(NovoEdit(p), "CodCliente", &lblCodigo, "Código", "lblCodigo");
         CliBloqueado = g.Campo(Caixa(p, "Bloqueado"), "CliBloqueado");
         Desativado = g.Campo(Caixa(p, "Desativado"), "Desativado");
         Ativo = g.Campo(new QLabel("(Desativado)", p), "Ativo");
         Usuario = g.Campo(new QLabel(p), "Usuario");
         g.Quebra();
-        CodTipoPes = g.Campo(Edit(p), "CodTipoPes", &lblTipoPessoa, "Tipo Pessoa", "lblTipoPessoa");
-        MostraTipoPes = g.Campo(Lista(p), "MostraTipoPes");
+        CodTipoPes = g.Campo(NovoEdit(p), "CodTipoPes", &lblTipoPessoa, "Tipo Pessoa", "lblTipoPessoa");
+        MostraTipoPes = g.Campo(NovaLista(p), "MostraTipoPes");
         MostraTipoPes->addItem(ToQString("FÍSICA"));
         MostraTipoPes->addItem(ToQString("JURÍDICA"));
         CGCCPF = g.Campo(Mascara(p, "999.999.999-99;0;_"), "CGCCPF", &lblCpfCnpj, "CNPJ/CPF", "lblCpfCnpj");
@@ -165,20 +165,20 @@ void TFCadClie::CriaControles() {
                             "lblRenovarCadastro");
         Dt_Nascimento = g.Campo(Mascara(p, "99/99/9999;1;_"), "Dt_Nascimento", &lblDataNascimento, "Data Nascimento",
                                 "lblDataNascimento");
-        LimiteCredito = g.Campo(Numero(p, 2), "LimiteCredito", &lbLimiteCredito, "Limite Crédito", "lbLimiteCredito");
-        PrazoProtesto = g.Campo(Numero(p, 0), "PrazoProtesto", nullptr, "Prazo Protesto", "lblPrazoProtesto");
+        LimiteCredito = g.Campo(NovoNumero(p, 2), "LimiteCredito", &lbLimiteCredito, "Limite Crédito", "lbLimiteCredito");
+        PrazoProtesto = g.Campo(NovoNumero(p, 0), "PrazoProtesto", nullptr, "Prazo Protesto", "lblPrazoProtesto");
         g.Quebra();
-        Nome = g.CampoLargo(Edit(p), "Nome", 3, &lblNome, "Nome", "lblNome");
-        NomeFantasia = g.CampoLargo(Edit(p), "NomeFantasia", 3, &lblNomeFantasia, "Nome Fantasia", "lblNomeFantasia");
+        Nome = g.CampoLargo(NovoEdit(p), "Nome", 3, &lblNome, "Nome", "lblNome");
+        NomeFantasia = g.CampoLargo(NovoEdit(p), "NomeFantasia", 3, &lblNomeFantasia, "Nome Fantasia", "lblNomeFantasia");
         g.Quebra();
-        Endereco = g.CampoLargo(Edit(p), "Endereco", 3, &lblEnderecoPrincipal, "Endereço", "lblEnderecoPrincipal");
-        edtNumero = g.Campo(Edit(p), "edtNumero", &lblNumero, "Número", "lblNumero");
-        edtComplemento = g.Campo(Edit(p), "edtComplemento", nullptr, "Complemento", "lblComplemento");
+        Endereco = g.CampoLargo(NovoEdit(p), "Endereco", 3, &lblEnderecoPrincipal, "Endereço", "lblEnderecoPrincipal");
+        edtNumero = g.Campo(NovoEdit(p), "edtNumero", &lblNumero, "Número", "lblNumero");
+        edtComplemento = g.Campo(NovoEdit(p), "edtComplemento", nullptr, "Complemento", "lblComplemento");
         g.Quebra();
-        Bairro = g.Campo(Edit(p), "Bairro", &lblBairro, "Bairro", "lblBairro");
-        Estado = g.Campo(Edit(p), "Estado", &lblEstado, "Estado", "lblEstado");
-        CodCidade = g.Campo(Edit(p), "CodCidade", &lblCidade, "Cidade", "lblCidade");
-        MostraCidade = g.Campo(Lista(p), "MostraCidade");
+        Bairro = g.Campo(NovoEdit(p), "Bairro", &lblBairro, "Bairro", "lblBairro");
+        Estado = g.Campo(NovoEdit(p), "Estado", &lblEstado, "Estado", "lblEstado");
+        CodCidade = g.Campo(NovoEdit(p), "CodCidade", &lblCidade, "Cidade", "lblCidade");
+        MostraCidade = g.Campo(NovaLista(p), "MostraCidade");
         BtIncluiCidade = g.Campo(new QPushButton("+", p), "BtIncluiCidade");
         BtIncluiCidade->setToolTip(ToQString("Inclui cidade"));
         // Beside its field, out of the Enter order: the clerk's by click and by F2.
@@ -188,73 +188,73 @@ void TFCadClie::CriaControles() {
         Fone = g.Campo(Mascara(p, ""), "Fone", &lblTelefone, "Telefone", "lblTelefone");
         Fax = g.Campo(Mascara(p, "(99)99999-9999;0;_"), "Fax", nullptr, "Fax", "lblFax");
         g.Quebra();
-        CodOpCel = g.Campo(Edit(p), "CodOpCel", nullptr, "Operadora", "lblOperadora");
-        MostraOpCel = g.Campo(Lista(p), "MostraOpCel");
-        PrefixCelular = g.Campo(Edit(p), "PrefixCelular", nullptr, "Celular", "lblCelular");
-        Celular = g.Campo(Edit(p), "Celular");
-        Contato = g.Campo(Edit(p), "Contato", nullptr, "Contato", "lblContato");
+        CodOpCel = g.Campo(NovoEdit(p), "CodOpCel", nullptr, "Operadora", "lblOperadora");
+        MostraOpCel = g.Campo(NovaLista(p), "MostraOpCel");
+        PrefixCelular = g.Campo(NovoEdit(p), "PrefixCelular", nullptr, "Celular", "lblCelular");
+        Celular = g.Campo(NovoEdit(p), "Celular");
+        Contato = g.Campo(NovoEdit(p), "Contato", nullptr, "Contato", "lblContato");
         g.Quebra();
-        InscEst = g.Campo(Edit(p), "InscEst", nullptr, "Inscr. Estadual", "lblInscEst");
-        InscMun = g.Campo(Edit(p), "InscMun", nullptr, "Inscr. Municipal", "lblInscMun");
-        DocEstrangeiro = g.Campo(Edit(p), "DocEstrangeiro", nullptr, "Doc. Estrangeiro", "lblDocEstrangeiro");
+        InscEst = g.Campo(NovoEdit(p), "InscEst", nullptr, "Inscr. Estadual", "lblInscEst");
+        InscMun = g.Campo(NovoEdit(p), "InscMun", nullptr, "Inscr. Municipal", "lblInscMun");
+        DocEstrangeiro = g.Campo(NovoEdit(p), "DocEstrangeiro", nullptr, "Doc. Estrangeiro", "lblDocEstrangeiro");
         g.Quebra();
-        TipoCliente = g.Campo(Edit(p), "TipoCliente", &lblTipoCliente, "Tipo Cliente", "lblTipoCliente");
-        MostraTipoCliente = g.Campo(Lista(p), "MostraTipoCliente");
+        TipoCliente = g.Campo(NovoEdit(p), "TipoCliente", &lblTipoCliente, "Tipo Cliente", "lblTipoCliente");
+        MostraTipoCliente = g.Campo(NovaLista(p), "MostraTipoCliente");
         for (const char* t : {"0 - Consumidor", "1 - ME", "2 - EPP", "3 - MPR", "4 - PRPP", "5 - PR",
                               "6 - Opt. Crédito Presumido", "7 - Iss Retido", "8 - Condomínio Edifício"})
             MostraTipoCliente->addItem(ToQString(t));
-        EMail = g.Campo(Edit(p), "EMail", &lblEmail, "E-mail", "lblEmail");
+        EMail = g.Campo(NovoEdit(p), "EMail", &lblEmail, "E-mail", "lblEmail");
         g.Quebra();
         ContribuinteICMS = g.Campo(Caixa(p, "Contribuinte ICMS"), "ContribuinteICMS");
         ProtestarCliente = g.Campo(Caixa(p, "Protestar Cliente"), "ProtestarCliente");
         OptanteSimples = g.Campo(Caixa(p, "Optante Simples"), "OptanteSimples");
-        CodPais = g.Campo(Edit(p), "CodPais", &lblPais, "País", "lblPais");
-        MostraPais = g.Campo(Lista(p), "MostraPais");
+        CodPais = g.Campo(NovoEdit(p), "CodPais", &lblPais, "País", "lblPais");
+        MostraPais = g.Campo(NovaLista(p), "MostraPais");
         g.Fim();
     }
 
     // Complementares.
     {
-        Grade g(Complet);
+        GradeCampos g(Complet);
         QWidget* p = Complet;
-        CodClasCli = g.Campo(Edit(p), "CodClasCli", &lblStatus, "Status", "lblStatus");
-        MostraStatus = g.Campo(Lista(p), "MostraStatus");
-        CodSegmento = g.Campo(Edit(p), "CodSegmento", &lblSegmento, "Segmento", "lblSegmento");
-        MostraSegmento = g.Campo(Lista(p), "MostraSegmento");
+        CodClasCli = g.Campo(NovoEdit(p), "CodClasCli", &lblStatus, "Status", "lblStatus");
+        MostraStatus = g.Campo(NovaLista(p), "MostraStatus");
+        CodSegmento = g.Campo(NovoEdit(p), "CodSegmento", &lblSegmento, "Segmento", "lblSegmento");
+        MostraSegmento = g.Campo(NovaLista(p), "MostraSegmento");
         g.Quebra();
-        CodTranspt = g.Campo(Edit(p), "CodTranspt", nullptr, "Transportadora", "lblTransportadora");
-        MostraTransportadora = g.Campo(Lista(p), "MostraTransportadora");
-        CodVendend1 = g.Campo(Edit(p), "CodVendend1", &lblVendedor, "Vendedor", "lblVendedor");
-        MostraVendedor = g.Campo(Lista(p), "MostraVendedor");
+        CodTranspt = g.Campo(NovoEdit(p), "CodTranspt", nullptr, "Transportadora", "lblTransportadora");
+        MostraTransportadora = g.Campo(NovaLista(p), "MostraTransportadora");
+        CodVendend1 = g.Campo(NovoEdit(p), "CodVendend1", &lblVendedor, "Vendedor", "lblVendedor");
+        MostraVendedor = g.Campo(NovaLista(p), "MostraVendedor");
         g.Quebra();
-        CodVendend2Diveva = g.Campo(Edit(p), "CodVendend2Diveva", nullptr, "Vendedor 2 (Exclusivo Diveva)", "lblVendedor2");
-        MostraVendedorDiveva = g.Campo(Lista(p), "MostraVendedorDiveva");
-        edtSUFRAMA = g.Campo(Edit(p), "edtSUFRAMA", &lblSuframa, "SUFRAMA", "lblSuframa");
+        CodVendend2Diveva = g.Campo(NovoEdit(p), "CodVendend2Diveva", nullptr, "Vendedor 2 (Exclusivo Diveva)", "lblVendedor2");
+        MostraVendedorDiveva = g.Campo(NovaLista(p), "MostraVendedorDiveva");
+        edtSUFRAMA = g.Campo(NovoEdit(p), "edtSUFRAMA", &lblSuframa, "SUFRAMA", "lblSuframa");
         g.Quebra();
-        CodPrazo = g.Campo(Edit(p), "CodPrazo", nullptr, "Prazo", "lblPrazo");
-        MostraPrazo = g.Campo(Lista(p), "MostraPrazo");
-        CodTVenda = g.Campo(Edit(p), "CodTVenda", &lbCodTVenda, "Tipo Venda", "lbCodTVenda");
-        MostraTVenda = g.Campo(Lista(p), "MostraTVenda");
+        CodPrazo = g.Campo(NovoEdit(p), "CodPrazo", nullptr, "Prazo", "lblPrazo");
+        MostraPrazo = g.Campo(NovaLista(p), "MostraPrazo");
+        CodTVenda = g.Campo(NovoEdit(p), "CodTVenda", &lbCodTVenda, "Tipo Venda", "lbCodTVenda");
+        MostraTVenda = g.Campo(NovaLista(p), "MostraTVenda");
         g.Quebra();
-        CodRota = g.Campo(Edit(p), "CodRota", &lblRota, "Rota", "lblRota");
-        MostraRota = g.Campo(Lista(p), "MostraRota");
-        CodFornec = g.Campo(Edit(p), "CodFornec", &lbFornecedor, "Fornecedor", "lbFornecedor");
-        MostraFornecedor = g.Campo(Edit(p), "MostraFornecedor");
+        CodRota = g.Campo(NovoEdit(p), "CodRota", &lblRota, "Rota", "lblRota");
+        MostraRota = g.Campo(NovaLista(p), "MostraRota");
+        CodFornec = g.Campo(NovoEdit(p), "CodFornec", &lbFornecedor, "Fornecedor", "lbFornecedor");
+        MostraFornecedor = g.Campo(NovoEdit(p), "MostraFornecedor");
         MostraFornecedor->setReadOnly(true);
         g.Quebra();
-        CtCtBred = g.Campo(Edit(p), "CtCtBred", &LbCtCtBred, "Conta Contábil", "LbCtCtBred");
-        MostraContaContabil = g.Campo(Lista(p), "MostraContaContabil");
-        HomePage = g.Campo(Edit(p), "HomePage", nullptr, "Home Page", "lblHomePage");
+        CtCtBred = g.Campo(NovoEdit(p), "CtCtBred", &LbCtCtBred, "Conta Contábil", "LbCtCtBred");
+        MostraContaContabil = g.Campo(NovaLista(p), "MostraContaContabil");
+        HomePage = g.Campo(NovoEdit(p), "HomePage", nullptr, "Home Page", "lblHomePage");
         g.Quebra();
-        CarenciaDebitoPDV = g.Campo(Numero(p, 0), "CarenciaDebitoPDV", &LbCarenciaDebitoPDV, "Carência Débito PDV",
+        CarenciaDebitoPDV = g.Campo(NovoNumero(p, 0), "CarenciaDebitoPDV", &LbCarenciaDebitoPDV, "Carência Débito PDV",
                                     "LbCarenciaDebitoPDV");
-        DespesasAcessorias = g.Campo(Numero(p, 2), "DespesasAcessorias", &LbDespAcessoria, "Desp. Acessórias",
+        DespesasAcessorias = g.Campo(NovoNumero(p, 2), "DespesasAcessorias", &LbDespAcessoria, "Desp. Acessórias",
                                      "LbDespAcessoria");
         RetemPisConfis = g.Campo(Caixa(p, "Retém PIS/COFINS"), "RetemPisConfis");
         RetemIss = g.Campo(Caixa(p, "Retém ISS"), "RetemIss");
         g.Quebra();
-        edtAliqIRRFServc = g.Campo(Numero(p, 2), "edtAliqIRRFServc", nullptr, "IRRF Serviços", "lblAliqIRRFServc");
-        edtAliqIRRFProd = g.Campo(Numero(p, 2), "edtAliqIRRFProd", nullptr, "IRRF Produtos", "lblAliqIRRFProd");
+        edtAliqIRRFServc = g.Campo(NovoNumero(p, 2), "edtAliqIRRFServc", nullptr, "IRRF Serviços", "lblAliqIRRFServc");
+        edtAliqIRRFProd = g.Campo(NovoNumero(p, 2), "edtAliqIRRFProd", nullptr, "IRRF Produtos", "lblAliqIRRFProd");
         g.Quebra();
         grpConfigTrib = g.Campo(new QGroupBox(p), "grpConfigTrib");
         auto* lt = new QHBoxLayout(grpConfigTrib);
@@ -298,7 +298,7 @@ void TFCadClie::CriaControles() {
 
     // Cobrança/Entrega/NF-e.
     {
-        Grade g(CobEnt);
+        GradeCampos g(CobEnt);
         QWidget* p = CobEnt;
         // The billing and delivery groups, laid out as the NF-e group below them; their controls are
         // named by the group ("EnderecoCob", "lblCidadeEnt").
@@ -306,17 +306,17 @@ void TFCadClie::CriaControles() {
                          QLineEdit*& numero, QLineEdit*& complemento, QLineEdit*& bairro, QLineEdit*& estado,
                          QLineEdit*& codCidade, QComboBox*& cidade, QLineEdit*& cep) {
             QGroupBox* q = g.CampoLargo(new QGroupBox(ToQString(titulo), p), nome, 0);
-            Grade c(q);
+            GradeCampos c(q);
             auto n = [&sufixo](const char* base) { return base + sufixo; };
-            endereco = c.CampoLargo(Edit(q), n("Endereco").c_str(), 3, nullptr, "Endereço", n("lblEndereco").c_str());
-            numero = c.Campo(Edit(q), n("edtNumero").c_str(), nullptr, "Número", n("lblNumero").c_str());
-            complemento = c.Campo(Edit(q), n("edtComplemento").c_str(), nullptr, "Complemento", n("lblComplemento").c_str());
+            endereco = c.CampoLargo(NovoEdit(q), n("Endereco").c_str(), 3, nullptr, "Endereço", n("lblEndereco").c_str());
+            numero = c.Campo(NovoEdit(q), n("edtNumero").c_str(), nullptr, "Número", n("lblNumero").c_str());
+            complemento = c.Campo(NovoEdit(q), n("edtComplemento").c_str(), nullptr, "Complemento", n("lblComplemento").c_str());
             c.Quebra();
-            bairro = c.Campo(Edit(q), n("Bairro").c_str(), nullptr, "Bairro", n("lblBairro").c_str());
-            estado = c.Campo(Edit(q), n("Estado").c_str(), nullptr, "Estado", n("lblEstado").c_str());
-            codCidade = c.Campo(Edit(q), n("CodCidade").c_str(), nullptr, "Cidade", n("lblCidade").c_str());
-            cidade = c.Campo(Lista(q), n("MostraCidade").c_str());
-            cep = c.Campo(Edit(q), n("Cep").c_str(), nullptr, "CEP", n("lblCep").c_str());
+            bairro = c.Campo(NovoEdit(q), n("Bairro").c_str(), nullptr, "Bairro", n("lblBairro").c_str());
+            estado = c.Campo(NovoEdit(q), n("Estado").c_str(), nullptr, "Estado", n("lblEstado").c_str());
+            codCidade = c.Campo(NovoEdit(q), n("CodCidade").c_str(), nullptr, "Cidade", n("lblCidade").c_str());
+            cidade = c.Campo(NovaLista(q), n("MostraCidade").c_str());
+            cep = c.Campo(NovoEdit(q), n("Cep").c_str(), nullptr, "CEP", n("lblCep").c_str());
         };
         grupo("GroupBoxCob", "Endereço de Cobrança", "Cob", EnderecoCob, edtNumeroCob, edtComplementoCob, BairroCob,
               EstadoCob, CodCidadeCob, MostraCidadeCob, CepCob);
@@ -325,18 +325,18 @@ void TFCadClie::CriaControles() {
         chkEnderecoUnico = g.Campo(Caixa(p, "Endereço único"), "chkEnderecoUnico");
         g.Quebra();
         GroupBoxNFe = g.CampoLargo(new QGroupBox(ToQString("Endereço Nota Fiscal Eletrônica"), p), "GroupBoxNFe", 0);
-        Grade n(GroupBoxNFe);
+        GradeCampos n(GroupBoxNFe);
         QWidget* q = GroupBoxNFe;
-        EnderecoNfe = n.CampoLargo(Edit(q), "EnderecoNfe", 3, &lblEnderecoNfe, "Endereço", "lblEnderecoNfe");
-        NumeroNfe = n.Campo(Edit(q), "NumeroNfe", &lblNumeroNfe, "Número", "lblNumeroNfe");
-        ComplementoNfe = n.Campo(Edit(q), "ComplementoNfe", &lblComplementoNfe, "Complemento", "lblComplementoNfe");
+        EnderecoNfe = n.CampoLargo(NovoEdit(q), "EnderecoNfe", 3, &lblEnderecoNfe, "Endereço", "lblEnderecoNfe");
+        NumeroNfe = n.Campo(NovoEdit(q), "NumeroNfe", &lblNumeroNfe, "Número", "lblNumeroNfe");
+        ComplementoNfe = n.Campo(NovoEdit(q), "ComplementoNfe", &lblComplementoNfe, "Complemento", "lblComplementoNfe");
         n.Quebra();
-        edtBairroNfe = n.Campo(Edit(q), "edtBairroNfe", &lblBairroNfe, "Bairro", "lblBairroNfe");
-        edtEstadoNfe = n.Campo(Edit(q), "edtEstadoNfe", &lblEstadoNfe, "Estado", "lblEstadoNfe");
-        edtCodCidadeNfe = n.Campo(Edit(q), "edtCodCidadeNfe", &lblCidadeNfe, "Cidade", "lblCidadeNfe");
-        cmbMostraCidadeNfe = n.Campo(Lista(q), "cmbMostraCidadeNfe");
+        edtBairroNfe = n.Campo(NovoEdit(q), "edtBairroNfe", &lblBairroNfe, "Bairro", "lblBairroNfe");
+        edtEstadoNfe = n.Campo(NovoEdit(q), "edtEstadoNfe", &lblEstadoNfe, "Estado", "lblEstadoNfe");
+        edtCodCidadeNfe = n.Campo(NovoEdit(q), "edtCodCidadeNfe", &lblCidadeNfe, "Cidade", "lblCidadeNfe");
+        cmbMostraCidadeNfe = n.Campo(NovaLista(q), "cmbMostraCidadeNfe");
         for (QComboBox* l : {MostraCidadeCob, MostraCidadeEnt, cmbMostraCidadeNfe}) LarguraDeNomes(l);
-        edtCepNfe = n.Campo(Edit(q), "edtCepNfe", &lblCepNfe, "CEP", "lblCepNfe");
+        edtCepNfe = n.Campo(NovoEdit(q), "edtCepNfe", &lblCepNfe, "CEP", "lblCepNfe");
         g.Fim();
     }
 
@@ -348,11 +348,11 @@ void TFCadClie::CriaControles() {
                          const char* nLimite) {
             gb = new QGroupBox(Cartoes);
             gb->setObjectName(nome);
-            Grade g(gb);
-            cartao = g.Campo(Edit(gb), nCartao, nullptr, "Cartão", nullptr);
-            bandeira = g.Campo(Edit(gb), nBandeira, nullptr, "Bandeira", nullptr);
-            venc = g.Campo(Edit(gb), nVenc, nullptr, "Vencimento", nullptr);
-            limite = g.Campo(Numero(gb, 2), nLimite, nullptr, "Limite", nullptr);
+            GradeCampos g(gb);
+            cartao = g.Campo(NovoEdit(gb), nCartao, nullptr, "Cartão", nullptr);
+            bandeira = g.Campo(NovoEdit(gb), nBandeira, nullptr, "Bandeira", nullptr);
+            venc = g.Campo(NovoEdit(gb), nVenc, nullptr, "Vencimento", nullptr);
+            limite = g.Campo(NovoNumero(gb, 2), nLimite, nullptr, "Limite", nullptr);
             l->addWidget(gb);
         };
         grupo(gbCartao1, "gbCartao1", CartaoCredito1, "CartaoCredito1", Bandeira1, "Bandeira1", VencCartao1, "VencCartao1",
@@ -383,24 +383,24 @@ void TFCadClie::CriaControles() {
         l->addWidget(ckRevendedor);
         gbEndProdutor = new QGroupBox(ToQString("Endereço Residencial do Produtor"), TabProdRural);
         gbEndProdutor->setObjectName("gbEndProdutor");
-        Grade g(gbEndProdutor);
+        GradeCampos g(gbEndProdutor);
         QWidget* p = gbEndProdutor;
-        EnderecoPR = g.CampoLargo(Edit(p), "EnderecoPR", 3, nullptr, "Endereço", "lblEnderecoPR");
-        BairroPR = g.Campo(Edit(p), "BairroPR", nullptr, "Bairro", "lblBairroPR");
+        EnderecoPR = g.CampoLargo(NovoEdit(p), "EnderecoPR", 3, nullptr, "Endereço", "lblEnderecoPR");
+        BairroPR = g.Campo(NovoEdit(p), "BairroPR", nullptr, "Bairro", "lblBairroPR");
         g.Quebra();
-        EstadoPR = g.Campo(Edit(p), "EstadoPR", nullptr, "Estado", "lblEstadoPR");
-        CodCidadePR = g.Campo(Edit(p), "CodCidadePR", nullptr, "Cidade", "lblCidadePR");
-        MostraCidadePR = g.Campo(Lista(p), "MostraCidadePR");
-        CEPPR = g.Campo(Edit(p), "CEPPR", nullptr, "CEP", "lblCEPPR");
+        EstadoPR = g.Campo(NovoEdit(p), "EstadoPR", nullptr, "Estado", "lblEstadoPR");
+        CodCidadePR = g.Campo(NovoEdit(p), "CodCidadePR", nullptr, "Cidade", "lblCidadePR");
+        MostraCidadePR = g.Campo(NovaLista(p), "MostraCidadePR");
+        CEPPR = g.Campo(NovoEdit(p), "CEPPR", nullptr, "CEP", "lblCEPPR");
         l->addWidget(gbEndProdutor);
         gbDadosPropriedade = new QGroupBox(ToQString("Dados da Propriedade Rural"), TabProdRural);
         gbDadosPropriedade->setObjectName("gbDadosPropriedade");
-        Grade h(gbDadosPropriedade);
+        GradeCampos h(gbDadosPropriedade);
         QWidget* q = gbDadosPropriedade;
-        NomeProp = h.Campo(Edit(q), "NomeProp", nullptr, "Propriedade", "lblNomeProp");
-        EstadoProp = h.Campo(Edit(q), "EstadoProp", nullptr, "Estado", "lblEstadoProp");
-        CodCidadeProp = h.Campo(Edit(q), "CodCidadeProp", nullptr, "Cidade", "lblCidadeProp");
-        MostraCidadeProp = h.Campo(Lista(q), "MostraCidadeProp");
+        NomeProp = h.Campo(NovoEdit(q), "NomeProp", nullptr, "Propriedade", "lblNomeProp");
+        EstadoProp = h.Campo(NovoEdit(q), "EstadoProp", nullptr, "Estado", "lblEstadoProp");
+        CodCidadeProp = h.Campo(NovoEdit(q), "CodCidadeProp", nullptr, "Cidade", "lblCidadeProp");
+        MostraCidadeProp = h.Campo(NovaLista(q), "MostraCidadeProp");
         for (QComboBox* l : {MostraCidadePR, MostraCidadeProp}) LarguraDeNomes(l);
         l->addWidget(gbDadosPropriedade);
         l->addStretch(1);

@@ -25,15 +25,16 @@
 #include "records/sessao.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/fcadclie_comum.h"
 #include "backoffice/lookups/cepservice.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using cadclie::Alerta;
+using cadclie::Aviso;
+using cadclie::PosicionaChave;
 
 namespace {
-
-void Alerta(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto, "Alerta"); }
-void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
 
 std::string TextoDe(const QLineEdit* e) { return FromQString(e->text()); }
 
@@ -45,10 +46,6 @@ std::string ValorCep(const QLineEdit* e) {
 void DefineCep(QLineEdit* e, const std::string& v) {
     if (auto* m = dynamic_cast<plat::qt::MaskedEdit*>(e)) m->SetValue(v);
     else e->setText(ToQString(v));
-}
-
-void PosicionaChave(QComboBox* lista, const std::string& codigo) {
-    lista->setCurrentIndex(codigo.empty() ? -1 : lista->findData(ToQString(codigo)));
 }
 
 // Upper case of the letters a to z only: accented letters stay as they are.

@@ -27,17 +27,17 @@
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/fcadclie_comum.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using cadclie::Alerta;
+using cadclie::Aviso;
+using cadclie::kDataVazia;
 
 namespace {
 
-void Alerta(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto, "Alerta"); }
-void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
 void Informa(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
-
-const std::string kDataVazia = "  /  /    ";
 
 // A completed date text, or false when it does not convert.
 bool LeData(const std::string& texto, TDateTime& data) {

@@ -22,7 +22,7 @@ using plat::qt::FromQString;
 using plat::qt::ToQString;
 
 namespace {
-QLineEdit* Edit(const char* nome, int limite, QWidget* pai) {
+QLineEdit* EditMaiusculo(const char* nome, int limite, QWidget* pai) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(nome);
     e->setMaxLength(limite);
@@ -53,11 +53,11 @@ TFFiltroCep::TFFiltroCep(QWidget* parent, plat::db::Connection* conexao)
     setWindowTitle("Filtro de CEP");
     auto* raiz = new QVBoxLayout(this);
     auto* g = new QGridLayout();
-    EdtRua = Edit("EdtRua", 50, this);
-    EdtBairro = Edit("EdtBairro", 40, this);
-    EdtCidade = Edit("EdtCidade", 40, this);
-    EdtEstado = Edit("EdtEstado", 2, this);
-    EdtCep = Edit("EdtCep", 8, this);
+    EdtRua = EditMaiusculo("EdtRua", 50, this);
+    EdtBairro = EditMaiusculo("EdtBairro", 40, this);
+    EdtCidade = EditMaiusculo("EdtCidade", 40, this);
+    EdtEstado = EditMaiusculo("EdtEstado", 2, this);
+    EdtCep = EditMaiusculo("EdtCep", 8, this);
     EdtEstado->setText("MG");
     int l = 0;
     for (auto [rot, e] : {std::pair<const char*, QLineEdit*>{"Rua:", EdtRua}, {"Bairro:", EdtBairro},

@@ -1,5 +1,6 @@
 // The customer selection's form: controls, modes, keys, clearing, creation and closing.
 #include "backoffice/selections/ui/filtrocl.h"
+#include "backoffice/selections/ui/filtrocl_comum.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -60,6 +61,7 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using filtrocl::Rotulo;
 
 TFFiltroCl* FFiltroCl = nullptr;
 
@@ -85,13 +87,7 @@ QPushButton* Botao(const char* nome, const char* texto, QWidget* pai) {
     return b;
 }
 
-QLabel* Rotulo(const char* nome, const char* texto, QWidget* pai) {
-    auto* l = new QLabel(ToQString(texto), pai);
-    l->setObjectName(nome);
-    return l;
-}
-
-std::string Texto(const QLineEdit* e) { return FromQString(e->text()); }
+std::string TextoDigitado(const QLineEdit* e) { return FromQString(e->text()); }
 
 // A range row of "Seleção" spans 418 pixels from the left of the code box (104 on the form). In
 // the numeric order the name box starts at 194 (328 wide) beside the code; otherwise it takes the
@@ -996,7 +992,7 @@ void TFFiltroCl::EntraListaComEnter(QComboBox* lista) {
     for (const auto& [l, codigo] : pares) {
         if (l != lista) continue;
         if (lista == MostraCidade) {
-            const std::string uf = plat::UpperCase(plat::Trim(Texto(Estado)));
+            const std::string uf = plat::UpperCase(plat::Trim(TextoDigitado(Estado)));
             if (!uf.empty() && Estado->isEnabled()) {
                 Estado->setText(ToQString(uf));
                 plat::db::Query q(con_);
@@ -1016,7 +1012,7 @@ void TFFiltroCl::EntraListaComEnter(QComboBox* lista) {
             }
             MostraCidade->SetKeyValue(plat::Variant(std::string()));
         }
-        if (plat::Trim(Texto(codigo)).empty()) lista->showPopup();
+        if (plat::Trim(TextoDigitado(codigo)).empty()) lista->showPopup();
         return;
     }
 }
@@ -1114,7 +1110,7 @@ bool TFFiltroCl::FormKeyDown(QObject* obj, QKeyEvent* k) {
         }
         if (obj == CodPraca) {
             if (!FValidaPraca()) return true;
-            proximo(plat::Trim(Texto(CodPraca)).empty() ? static_cast<QWidget*>(Estado) : CodClasCli);
+            proximo(plat::Trim(TextoDigitado(CodPraca)).empty() ? static_cast<QWidget*>(Estado) : CodClasCli);
             return true;
         }
         if (obj == Estado) {
@@ -1136,7 +1132,7 @@ bool TFFiltroCl::FormKeyDown(QObject* obj, QKeyEvent* k) {
             {MostraPrazo, CodPrazo},           {MostraResponsavel, CodResponsavel}};
         for (const auto& [lista, codigo] : pares) {
             if (obj != lista) continue;
-            if (plat::Trim(Texto(codigo)).empty() && !ListaAberta(lista)) {
+            if (plat::Trim(TextoDigitado(codigo)).empty() && !ListaAberta(lista)) {
                 if (lista == MostraCidade) FiltraCidades();
                 lista->showPopup();
                 return true;

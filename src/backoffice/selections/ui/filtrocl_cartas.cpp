@@ -50,10 +50,13 @@
 #include "backoffice/selections/ui/cartas/relcartas.h"
 #include "backoffice/selections/ui/cartas/selecaodocumentos.h"
 #include "backoffice/selections/ui/filtrocl.h"
+#include "backoffice/selections/ui/filtrocl_comum.h"
 #include "backoffice/selections/ui/filtrocl_dados.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using filtrocl::Rotulo;
+using filtrocl::Texto;
 
 namespace {
 
@@ -78,17 +81,16 @@ struct TEstadoCartas {
     QPointer<TFMostraCorpoEmail> corpo;
     QObject* teclas = nullptr;
 };
-std::map<const TFFiltroCl*, std::unique_ptr<TEstadoCartas>>& Estados() {
+std::map<const TFFiltroCl*, std::unique_ptr<TEstadoCartas>>& EstadosCartas() {
     static std::map<const TFFiltroCl*, std::unique_ptr<TEstadoCartas>> m;
     return m;
 }
 TEstadoCartas& EstadoCartas(const TFFiltroCl* f) {
-    auto& e = Estados()[f];
+    auto& e = EstadosCartas()[f];
     if (!e) e = std::make_unique<TEstadoCartas>();
     return *e;
 }
 
-std::string Texto(const QLineEdit* e) { return plat::Trim(FromQString(e->text())); }
 bool EmBranco(const plat::qt::MaskedEdit* e) { return plat::OnlyDigits(e->Texto()).empty(); }
 
 std::string ChaveDocumento(const std::string& empresa, const std::string& cliente, const std::string& tipo,
@@ -261,12 +263,6 @@ QGroupBox* Grupo(const char* nome, const std::string& titulo, QWidget* pai) {
     return g;
 }
 
-QLabel* Rotulo(const char* nome, const std::string& texto, QWidget* pai) {
-    auto* l = new QLabel(ToQString(texto), pai);
-    l->setObjectName(nome);
-    return l;
-}
-
 } // namespace
 
 // ---- the tab ---------------------------------------------------------------------------------------
@@ -339,7 +335,7 @@ void TFFiltroCl::CriaAbaCartas() {
 
 void TFFiltroCl::ConectaCartas() {
     TEstadoCartas& e = EstadoCartas(this);
-    connect(this, &QObject::destroyed, [this] { Estados().erase(this); });
+    connect(this, &QObject::destroyed, [this] { EstadosCartas().erase(this); });
     e.lista = new TListaCartas(MostraCarta);
     plat::RowSet& cartas = e.lista->linhas;
     cartas.SetFields({{"CODCARTA", plat::FieldType::String},

@@ -35,10 +35,12 @@
 #include "backoffice/selections/dmpesquisa.h"
 #include "backoffice/selections/etiquetasselecao.h"
 #include "backoffice/selections/ui/filtrocl.h"
+#include "backoffice/selections/ui/filtrocl_comum.h"
 #include "backoffice/selections/ui/tabetqconfigclifor.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using filtrocl::Texto;
 
 namespace {
 
@@ -60,12 +62,12 @@ struct TEstadoEtiquetas {
     std::vector<std::string> campos;                     // the configured layout's field names
     std::vector<std::vector<std::string>> etiquetas;     // the configured labels' lines
 };
-std::map<const TFFiltroCl*, std::unique_ptr<TEstadoEtiquetas>>& Estados() {
+std::map<const TFFiltroCl*, std::unique_ptr<TEstadoEtiquetas>>& EstadosEtiquetas() {
     static std::map<const TFFiltroCl*, std::unique_ptr<TEstadoEtiquetas>> m;
     return m;
 }
 TEstadoEtiquetas& EstadoEtiquetas(const TFFiltroCl* f) {
-    auto& e = Estados()[f];
+    auto& e = EstadosEtiquetas()[f];
     if (!e) e = std::make_unique<TEstadoEtiquetas>();
     return *e;
 }
@@ -76,8 +78,6 @@ TFDMPesquisa& Modulo(TFFiltroCl* f) {
     if (!e.dm) e.dm = new TModuloEtiquetas(f->MostraEtiqueta, f->Conexao());
     return e.dm->dm;
 }
-
-std::string Texto(const QLineEdit* e) { return plat::Trim(FromQString(e->text())); }
 
 plat::RowSet* Tabela(TFFiltroCl* f, const std::string& nome) {
     const std::string n = plat::UpperCase(plat::Trim(nome));
@@ -201,7 +201,7 @@ void MarcaLinhaEtiqueta(TFFiltroCl& f, int coluna) {
 } // namespace
 
 void TFFiltroCl::ConectaEtiquetas() {
-    connect(this, &QObject::destroyed, [this] { Estados().erase(this); });
+    connect(this, &QObject::destroyed, [this] { EstadosEtiquetas().erase(this); });
     TFDMPesquisa& dm = Modulo(this);
     try {
         dm.AbreConfigEtiqueta("C");

@@ -25,14 +25,14 @@
 #include "search-print/search/ui/radiogroup.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/selections/ui/filtrocl.h"
+#include "backoffice/selections/ui/filtrocl_comum.h"
 #include "backoffice/selections/ui/filtrocl_dados.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using filtrocl::Texto;
 
 namespace {
-
-std::string Texto(const QLineEdit* e) { return plat::Trim(FromQString(e->text())); }
 
 // The typed digits of a masked edit ("" when nothing was typed).
 std::string Digitos(const plat::qt::MaskedEdit* e) { return plat::OnlyDigits(e->Texto()); }

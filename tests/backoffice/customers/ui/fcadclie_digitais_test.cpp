@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "backoffice/customers/ui/aplicacaoclientes.h"
 #include "backoffice/customers/ui/sessaotelaclientes.h"
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -26,17 +27,6 @@
 
 namespace {
 
-QApplication& App() {
-    // One application per process, whichever test file made it.
-    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_customers_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class Digitais : public ::testing::Test {
 protected:
     mvtest::TestDatabase db;
@@ -45,7 +35,7 @@ protected:
     std::unique_ptr<TFCadClie> tela;
 
     void SetUp() override {
-        App();
+        mvtest::AppClientes();
         mvtest::AbreSessaoTelaClientes(*con);
         mvtest::Executa(*con, {"INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP, MODELOLEITORDIGITAL) VALUES ('N', 'N', '0')"});
     }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "backoffice/customers/ui/aplicacaoclientes.h"
 #include "backoffice/customers/ui/sessaotelaclientes.h"
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -38,15 +39,6 @@ namespace {
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
-
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_customers_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // A screen whose contacts step or supplier link fails, as a database failure there would.
 class TelaComFalha : public TFCadClie {
@@ -75,7 +67,7 @@ protected:
     std::unique_ptr<TelaComFalha> tela;
 
     void SetUp() override {
-        App();
+        mvtest::AppClientes();
         mvtest::AbreSessaoTelaClientes(*con);
     }
     // The fields every stored customer needs: person type and a complete main address.

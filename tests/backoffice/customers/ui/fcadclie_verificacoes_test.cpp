@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "backoffice/customers/ui/aplicacaoclientes.h"
 #include "backoffice/customers/ui/sessaotelaclientes.h"
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -48,15 +49,6 @@ namespace {
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
-
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_customers_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // The postcode service, answering from a table and counting the questions.
 class CepFalso : public TCEPService {
@@ -95,7 +87,7 @@ protected:
     std::unique_ptr<TFCadClie> tela;
 
     void SetUp() override {
-        App();
+        mvtest::AppClientes();
         mvtest::AbreSessaoTelaClientes(*con, mvtest::FilialLogada::MinasGerais);
         mvtest::Executa(*con, {
             "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('SP', 'SAO PAULO')",

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "backoffice/exchanges/ui/aplicacaolancamento.h"
 #include "core/messageutil.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
@@ -30,18 +31,8 @@
 namespace {
 
 using mvtest::Executa;
+using mvtest::Mensagem;
 using plat::qt::FromQString;
-
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_exchanges_entry_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-std::string Mensagem(plat::ScopedRecordingMessages& m) { return m->shown.empty() ? "<nada>" : m->shown.back().text; }
 
 // Closes the next modal dialog as Cancel once it is up.
 void CancelaProximoModal() {
@@ -53,7 +44,7 @@ void CancelaProximoModal() {
 class Dialogos : public mvtest::AmbienteTroca {
 protected:
     void SetUp() override {
-        App();
+        mvtest::AppLancamentoTrocas();
         AmbienteTroca::SetUp();
         Executa(*con, {"INSERT INTO TROCA_MOTIVOS (IDMOTIVO, MOTIVO) VALUES (1, 'DEFEITO')",
                        "INSERT INTO PARAMTROCAS (CODEMPRESA, ALTERACREDITOITEM) VALUES ('01', 1)"});
@@ -359,7 +350,7 @@ TEST_F(Dialogos, EnterOnAFocusedButtonPressesItOnce) {
 class Consultas : public mvtest::AmbienteTroca {
 protected:
     void SetUp() override {
-        App();
+        mvtest::AppLancamentoTrocas();
         AmbienteTroca::SetUp();
         TFreCliente::AbrePesquisa() = [](plat::db::Connection*) { return std::string(); };
         TFreProduto::AbrePesquisa() = [](plat::db::Connection*) { return std::make_pair(std::string(), std::string()); };

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "backoffice/exchanges/ui/aplicacaolancamento.h"
 #include "core/acessos.h"
 #include "core/messageutil.h"
 #include "platform/qt/edits.h"
@@ -36,25 +37,15 @@ namespace {
 
 using mvtest::Conta;
 using mvtest::Executa;
+using mvtest::Mensagem;
 using plat::qt::FromQString;
-
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_exchanges_entry_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-std::string Mensagem(plat::ScopedRecordingMessages& m) { return m->shown.empty() ? "<nada>" : m->shown.back().text; }
 
 // Settings, two valid operations, a reason and a counter sale (55) of 3 units valued 3.375.
 class Lancamento : public mvtest::AmbienteTroca {
 protected:
     std::filesystem::path pasta;
     void SetUp() override {
-        App();
+        mvtest::AppLancamentoTrocas();
         AmbienteTroca::SetUp();
         TUnidadeBO::ResetInstance();
         pasta = std::filesystem::temp_directory_path() / ("lanctroca" + std::to_string(::getpid()));

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <optional>
 
+#include "backoffice/receivables/ui/aplicacaorecebiveis.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "backoffice/receivables/vizinhosliquidacao.h"
@@ -32,19 +33,10 @@ using mvtest::Valor;
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_receivables_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class Tela : public mvtest::AmbienteTroca {
 protected:
     void SetUp() override {
-        App();
+        mvtest::AppRecebiveis();
         mvtest::AmbienteTroca::SetUp();
         DataTrabalhoTexto = "05/03/2025";
         Executa(*con, {

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "backoffice/receivables/ui/aplicacaorecebiveis.h"
 #include "core/rotinasreceber.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
@@ -37,19 +38,10 @@ using mvtest::Executa;
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_receivables_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class Janelas : public mvtest::AmbienteTroca {
 protected:
     void SetUp() override {
-        App();
+        mvtest::AppRecebiveis();
         AmbienteTroca::SetUp();
     }
     int Conta(const std::string& sql) {

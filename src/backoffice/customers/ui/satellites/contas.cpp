@@ -16,23 +16,17 @@
 #include "platform/text/text.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/fcadclie_comum.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
+using cadclie::Celula;
+using cadclie::SetCelula;
+
 namespace {
 
-QTableWidget* Grade(QGroupBox* g) { return g->findChild<QTableWidget*>("GridContas"); }
-
-std::string Celula(QTableWidget* g, int l, int c) {
-    const QTableWidgetItem* i = g->item(l, c);
-    return i ? FromQString(i->text()) : std::string();
-}
-
-void SetCelula(QTableWidget* g, int l, int c, const std::string& t) {
-    if (!g->item(l, c)) g->setItem(l, c, new QTableWidgetItem());
-    g->item(l, c)->setText(ToQString(t));
-}
+QTableWidget* GradeDeContas(QGroupBox* g) { return g->findChild<QTableWidget*>("GridContas"); }
 
 std::string Descricao(plat::db::Connection& con, const std::string& conta, bool& achou) {
     plat::db::Query q(con);
@@ -63,7 +57,7 @@ void MontaLinhas(QTableWidget* g, plat::db::Connection& con) {
 
 std::string FilialDaLinha(QTableWidget* g, int l) { return Celula(g, l, 0).substr(0, 2); }
 
-QTableWidget* Lista(QGroupBox* g) { return g->findChild<QTableWidget*>("ListaContas"); }
+QTableWidget* ListaDeContas(QGroupBox* g) { return g->findChild<QTableWidget*>("ListaContas"); }
 
 // The chart of accounts into the lookup list, shown and focused.
 void MostraLista(QTableWidget* lista, plat::db::Connection& con) {
@@ -85,7 +79,7 @@ void MostraLista(QTableWidget* lista, plat::db::Connection& con) {
 
 void TFCadClie::PCarregaContasPorFilial() {
     if (!UsaContaPorFilial) return;
-    QTableWidget* g = Grade(gbContas);
+    QTableWidget* g = GradeDeContas(gbContas);
     if (!g) return;
     btListarContas->show();
     btListarContas->setEnabled(true);
@@ -109,7 +103,7 @@ void TFCadClie::PCarregaContasPorFilial() {
 }
 
 void TFCadClie::btListarContasClick() {
-    QTableWidget* g = Grade(gbContas);
+    QTableWidget* g = GradeDeContas(gbContas);
     if (!g) return;
     const bool inclusao = ModoCadastro == "I";
     if (inclusao || g->rowCount() == 0) {
@@ -134,7 +128,7 @@ void TFCadClie::btListarContasClick() {
 }
 
 bool TFCadClie::GridContasEnter() {
-    QTableWidget* g = Grade(gbContas);
+    QTableWidget* g = GradeDeContas(gbContas);
     if (!g || g->currentRow() < 0) return false;
     if (g->currentColumn() == 2) {
         GridContasDblClick();
@@ -146,7 +140,7 @@ bool TFCadClie::GridContasEnter() {
     const std::string conta = plat::Trim(Celula(g, l, 1));
     if (conta.empty()) {
         SetCelula(g, l, 2, "");
-        if (QTableWidget* lista = Lista(gbContas)) MostraLista(lista, con_);
+        if (QTableWidget* lista = ListaDeContas(gbContas)) MostraLista(lista, con_);
         return true;
     }
     bool achou = false;
@@ -164,7 +158,7 @@ bool TFCadClie::GridContasEnter() {
 }
 
 void TFCadClie::btLimparContasClick() {
-    QTableWidget* g = Grade(gbContas);
+    QTableWidget* g = GradeDeContas(gbContas);
     if (!g) return;
     for (int l = 0; l < g->rowCount(); ++l) {
         SetCelula(g, l, 1, "");
@@ -175,7 +169,7 @@ void TFCadClie::btLimparContasClick() {
 }
 
 void TFCadClie::btFecharContasClick() {
-    QTableWidget* g = Grade(gbContas);
+    QTableWidget* g = GradeDeContas(gbContas);
     gbContas->hide();
     if (UsaContaPorFilial) btListarContas->show();
     if (!g) return;
@@ -194,7 +188,7 @@ void TFCadClie::PGravaContasPorFilial() {
     q.SetSQL("INSERT INTO COMPCLIENTE\n       ( CODEMPRESA,  CODCLIENTE,  CONTAREDU)\nVALUES (:CODEMPRESA, :CODCLIENTE, "
              ":CONTAREDU)");
     bool algum = false;
-    if (QTableWidget* g = Grade(gbContas))
+    if (QTableWidget* g = GradeDeContas(gbContas))
         for (int l = 0; l < g->rowCount(); ++l) {
             const std::string conta = plat::Trim(Celula(g, l, 1));
             if (conta.empty()) continue;
@@ -214,15 +208,15 @@ void TFCadClie::PGravaContasPorFilial() {
 
 void TFCadClie::GridContasDblClick() {
     if (ModoCadastro != "I" && ModoCadastro != "A") return;
-    if (QTableWidget* lista = Lista(gbContas)) MostraLista(lista, con_);
+    if (QTableWidget* lista = ListaDeContas(gbContas)) MostraLista(lista, con_);
 }
 
 namespace {
 // The list's answer goes into the grid's current row (empty when nothing was chosen); the list
 // hides and the account column gets the focus.
 void DevolveConta(QGroupBox* caixa, bool escolhida) {
-    QTableWidget* lista = Lista(caixa);
-    QTableWidget* g = Grade(caixa);
+    QTableWidget* lista = ListaDeContas(caixa);
+    QTableWidget* g = GradeDeContas(caixa);
     if (!lista || !g) return;
     const int l = g->currentRow();
     const int escolha = lista->currentRow();

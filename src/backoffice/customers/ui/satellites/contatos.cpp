@@ -24,9 +24,12 @@
 #include "backoffice/customers/regrasemail.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/fcadclie_comum.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using cadclie::Celula;
+using cadclie::SetCelula;
 
 namespace {
 
@@ -47,19 +50,6 @@ struct TColunas {
                                                          coluna == boleto || coluna == os); }
 };
 
-std::string Celula(QTableWidget* g, int l, int c) {
-    const QTableWidgetItem* i = g->item(l, c);
-    return i ? FromQString(i->text()) : std::string();
-}
-
-void SetCelula(QTableWidget* g, int l, int c, const std::string& t) {
-    QTableWidgetItem* i = g->item(l, c);
-    if (!i) {
-        i = new QTableWidgetItem();
-        g->setItem(l, c, i);
-    }
-    i->setText(ToQString(t));
-}
 
 // Flag cells are never typed.
 void ProtegeFlags(QTableWidget* g, const TColunas& col, int linha) {

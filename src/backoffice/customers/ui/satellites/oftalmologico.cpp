@@ -37,19 +37,19 @@
 #include "backoffice/customers/consultasoftalmologicas.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/fcadclie_comum.h"
 #include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/lookups/ui/pesqfornece.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using cadclie::Aviso;
 
 namespace {
 
 constexpr const char* kZeros = "00000000";
 constexpr const char* kSelecione = "Favor selecionar uma consulta antes de selecionar está opção.";
 const char* const kTiposPrisma[] = {"Nasal", "Temporal", "Inferior", "Superior"};
-
-void Alerta(const std::string& t) { plat::ShowMessage(plat::MsgKind::Warning, t); }
 
 std::string Txt(const QLineEdit* e) { return FromQString(e->text()); }
 
@@ -105,7 +105,7 @@ const TTexto kTextosPerto[] = {{"PERTOLENTES", &TFCadClie::PertoLentes},
                                {"PERTOENTRA", &TFCadClie::PertoEntra},
                                {"PERTOSAI", &TFCadClie::PertoSai}};
 
-double Numero(const TLinhaTabela& l, const char* coluna) {
+double NumeroDaLinha(const TLinhaTabela& l, const char* coluna) {
     const plat::Variant v = l.Valor(coluna);
     return v.IsNull() ? 0.0 : v.AsDouble();
 }
@@ -427,7 +427,7 @@ void TFCadClie::PLimpaCamposOftalmologicos() {
 }
 
 namespace {
-std::string Celula(QTableWidget* g, int l, int c) {
+std::string CelulaConsulta(QTableWidget* g, int l, int c) {
     const QTableWidgetItem* i = l >= 0 ? g->item(l, c) : nullptr;
     return i ? plat::Trim(FromQString(i->text())) : std::string();
 }
@@ -435,14 +435,14 @@ std::string Celula(QTableWidget* g, int l, int c) {
 
 void TFCadClie::PCarregaConsultaOftalmologica() {
     const int linha = GridConsultas->currentRow();
-    const std::string data = Celula(GridConsultas, linha, 0);
+    const std::string data = CelulaConsulta(GridConsultas, linha, 0);
     if (data.empty()) return;
-    const int i = clienteOftalmologico_->Localiza(CodigoOuZeros(), data, Celula(GridConsultas, linha, 2));
+    const int i = clienteOftalmologico_->Localiza(CodigoOuZeros(), data, CelulaConsulta(GridConsultas, linha, 2));
     if (i < 0) return;
     const TLinhaTabela& l = clienteOftalmologico_->Linha(i);
     for (const auto* lista : {kLonge, kPerto})
-        for (int k = 0; k < 10; ++k) (this->*(lista[k].campo))->SetValue(Numero(l, lista[k].coluna));
-    for (const TMedida& b : kBases) (this->*(b.campo))->SetValue(Numero(l, b.coluna));
+        for (int k = 0; k < 10; ++k) (this->*(lista[k].campo))->SetValue(NumeroDaLinha(l, lista[k].coluna));
+    for (const TMedida& b : kBases) (this->*(b.campo))->SetValue(NumeroDaLinha(l, b.coluna));
     for (const auto& t : kTextosLonge) (this->*(t.campo))->setText(ToQString(plat::Trim(l.Texto(t.coluna))));
     for (const auto& t : kTextosPerto) (this->*(t.campo))->setText(ToQString(plat::Trim(l.Texto(t.coluna))));
     // The names after the codes: setting a code clears its name.
@@ -454,7 +454,7 @@ void TFCadClie::PCarregaConsultaOftalmologica() {
     DataConsulta->SetValue(TConsultasOftalmologicas::DataDaLinha(l));
     Paciente->setText(ToQString(plat::Trim(l.Texto("PACIENTE"))));
     Medico->setText(ToQString(plat::Trim(l.Texto("MEDICO"))));
-    Valor->SetValue(Numero(l, "VALOR"));
+    Valor->SetValue(NumeroDaLinha(l, "VALOR"));
     Armacao->setText(ToQString(plat::Trim(l.Texto("ARMACAO"))));
     Obs->setText(ToQString(plat::Trim(l.Texto("OBSERVACAO"))));
 }
@@ -464,7 +464,7 @@ void TFCadClie::PGravaDadosOftalmologicos() {
     const std::string paciente = plat::Trim(Txt(Paciente));
     int i = clienteOftalmologico_->Localiza(CodigoOuZeros(), data, paciente);
     if (i >= 0 && subModoOft_ == "I") {
-        Alerta("Já existe esta consulta cadastrada. Não sera possível recadastra-la.");
+        Aviso("Já existe esta consulta cadastrada. Não sera possível recadastra-la.");
         return;
     }
     if (i < 0) {
@@ -490,10 +490,10 @@ void TFCadClie::PGravaDadosOftalmologicos() {
 }
 
 void TFCadClie::PExcluiDadosOftalmologicos() {
-    if (Celula(GridConsultas, 1, 0).empty()) return;
+    if (CelulaConsulta(GridConsultas, 1, 0).empty()) return;
     const int linha = GridConsultas->currentRow();
     const int i =
-        clienteOftalmologico_->Localiza(CodigoOuZeros(), Celula(GridConsultas, linha, 0), Celula(GridConsultas, linha, 2));
+        clienteOftalmologico_->Localiza(CodigoOuZeros(), CelulaConsulta(GridConsultas, linha, 0), CelulaConsulta(GridConsultas, linha, 2));
     if (i >= 0) clienteOftalmologico_->Exclui(i);
 }
 
@@ -526,7 +526,7 @@ void TFCadClie::BtIncOftClick() {
 void TFCadClie::BtAltOftClick() {
     subModoOft_ = "A";
     if (!consultaSelecionada_ || plat::OnlyDigits(DataConsulta->Texto()).empty()) {
-        Alerta(kSelecione);
+        Aviso(kSelecione);
         return;
     }
     PHabilitaCamposOftalmologicos(true);
@@ -540,7 +540,7 @@ void TFCadClie::BtAltOftClick() {
 void TFCadClie::BtExcOftClick() {
     subModoOft_ = "E";
     if (!consultaSelecionada_ || plat::OnlyDigits(DataConsulta->Texto()).empty()) {
-        Alerta(kSelecione);
+        Aviso(kSelecione);
         return;
     }
     for (QWidget* w : std::initializer_list<QWidget*>{BtAltOft, BtIncOft, ImprimirOft}) w->setEnabled(false);
@@ -563,12 +563,12 @@ void TFCadClie::GravarOftClick() {
     CampoMascarado data(*DataConsulta);
     if (!ValidaData(data, "Data da consulta", false)) return;
     if (plat::Trim(Txt(Paciente)).empty()) {
-        Alerta("Paciente não foi informado favor verificar.");
+        Aviso("Paciente não foi informado favor verificar.");
         Paciente->setFocus();
         return;
     }
     if (Valor->Value() < 0) {
-        Alerta("Valor da consulta não pode ser negativo.");
+        Aviso("Valor da consulta não pode ser negativo.");
         Valor->setFocus();
         return;
     }
@@ -582,7 +582,7 @@ void TFCadClie::GravarOftClick() {
         GravarOft->setEnabled(false);
         PHabilitaCamposOftalmologicos(false);
     } catch (const std::exception& e) {
-        Alerta(std::string("Ocorreu um erro durante a gravação dos dados oftalmologicos do cliente:\r") + e.what());
+        Aviso(std::string("Ocorreu um erro durante a gravação dos dados oftalmologicos do cliente:\r") + e.what());
     }
 }
 
@@ -632,7 +632,7 @@ bool TFCadClie::VerificaFabricante(QLineEdit* codigo, QLineEdit* nome, QWidget* 
     codigo->setText(ToQString(cheio));
     const std::string descricao = DescricaoFabricante(con_, cheio);
     if (descricao.empty()) {
-        Alerta("Fabricante não cadastrado.");
+        Aviso("Fabricante não cadastrado.");
         volta();
         codigo->clear();
         nome->clear();
@@ -721,7 +721,7 @@ plat::report::DisplayList TFCadClie::DesenhaExameOftalmologico(const TLinhaTabel
     linha();
     y += 3;
     texto("DataCons", "Data da consulta: " + TConsultasOftalmologicas::DataDaLinha(c), 10, 90);
-    texto("Valor", "Valor: " + plat::FormatFloat("#,##0.00", Numero(c, "VALOR")), 110, 90);
+    texto("Valor", "Valor: " + plat::FormatFloat("#,##0.00", NumeroDaLinha(c, "VALOR")), 110, 90);
     y += 6;
     texto("Paciente", "Paciente: " + plat::Trim(c.Texto("PACIENTE")), 10, 90);
     texto("Medico", "Médico: " + plat::Trim(c.Texto("MEDICO")), 110, 90);
@@ -739,7 +739,7 @@ plat::report::DisplayList TFCadClie::DesenhaExameOftalmologico(const TLinhaTabel
             texto("", olho == 0 ? "O.D." : "O.E.", 10, 27);
             for (int k = 0; k < 5; ++k) {
                 const TMedida& m = medidas[olho * 5 + k];
-                texto(m.coluna, DuasCasas(Numero(c, m.coluna)), 10 + (k + 1) * 27, 27, false, 9, Align::Right);
+                texto(m.coluna, DuasCasas(NumeroDaLinha(c, m.coluna)), 10 + (k + 1) * 27, 27, false, 9, Align::Right);
             }
             const char* base = olho == 0 ? baseOD : baseOE;
             texto(base, plat::Trim(a.Texto(base)), 10 + 6 * 27, 27, false, 9, Align::Right);
@@ -769,16 +769,16 @@ plat::report::DisplayList TFCadClie::DesenhaExameOftalmologico(const TLinhaTabel
 
 void TFCadClie::ImprimirOftClick() {
     if (ModoCadastro.empty()) {
-        Alerta("Não a dados para gerar esta impressão");
+        Aviso("Não a dados para gerar esta impressão");
         return;
     }
     if (plat::OnlyDigits(DataConsulta->Texto()).empty()) {
-        Alerta("Selecione a consulta a ser impressa.");
+        Aviso("Selecione a consulta a ser impressa.");
         return;
     }
     const int linha = GridConsultas->currentRow();
     const int i =
-        clienteOftalmologico_->Localiza(CodigoOuZeros(), Celula(GridConsultas, linha, 0), Celula(GridConsultas, linha, 2));
+        clienteOftalmologico_->Localiza(CodigoOuZeros(), CelulaConsulta(GridConsultas, linha, 0), CelulaConsulta(GridConsultas, linha, 2));
     if (i < 0) return;
     const TLinhaTabela& c = clienteOftalmologico_->Linha(i);
     // DadosAdicionais: what the record prints beside the consultation.
@@ -794,7 +794,7 @@ void TFCadClie::ImprimirOftClick() {
         a.Define("FABRICPERTO", DescricaoFabricante(con_, c.Texto("PERTOLENTESFABRIC")));
     const int tipo = c.Valor("TIPOPRISMA").IsNull() ? -1 : c.Valor("TIPOPRISMA").AsInteger();
     a.Define("TIPOPRISMA", tipo >= 0 && tipo <= 3 ? plat::UpperCase(kTiposPrisma[tipo]) : std::string());
-    for (const TMedida& b : kBases) a.Define(b.coluna, DuasCasas(Numero(c, b.coluna)));
+    for (const TMedida& b : kBases) a.Define(b.coluna, DuasCasas(NumeroDaLinha(c, b.coluna)));
     SaidaExameOftalmologico()(DesenhaExameOftalmologico(c, a));
 }
 
@@ -841,7 +841,7 @@ void TFCadClie::BtImagemClick() {
 void TFCadClie::BtReceitasClick() {
     const std::string codigo = Texto(CodCliente);
     if (!FPossuiReceitas(codigo)) {
-        Alerta("Este cliente não possui receitas.");
+        Aviso("Este cliente não possui receitas.");
         return;
     }
     AbreReceitasCliente()(con_, codigo);

@@ -18,7 +18,7 @@ using plat::qt::ToQString;
 
 namespace {
 
-QListWidget* Lista(QWidget* tela, const char* nome) { return tela->findChild<QListWidget*>(nome); }
+QListWidget* ListaMarcavel(QWidget* tela, const char* nome) { return tela->findChild<QListWidget*>(nome); }
 
 int Marcados(const QListWidget* l) {
     int n = 0;
@@ -56,8 +56,8 @@ void MontaPainel(TFCadClie* tela) {
 void TFCadClie::BtIncPrazoFormaClick() {
     MontaPainel(this);
     if (GbPrazoForma->isVisible()) return;
-    QListWidget* pr = Lista(this, "CheckListPr");
-    QListWidget* fr = Lista(this, "CheckListFr");
+    QListWidget* pr = ListaMarcavel(this, "CheckListPr");
+    QListWidget* fr = ListaMarcavel(this, "CheckListFr");
     pr->clear();
     fr->clear();
     GbPrazoForma->show();
@@ -87,7 +87,7 @@ void TFCadClie::BtIncPrazoFormaClick() {
 }
 
 void TFCadClie::CheckListClickCheck(bool prazos) {
-    QListWidget* l = Lista(this, prazos ? "CheckListPr" : "CheckListFr");
+    QListWidget* l = ListaMarcavel(this, prazos ? "CheckListPr" : "CheckListFr");
     if (!l) return;
     QListWidgetItem* atual = l->currentItem();
     // Consultations show the lists without letting them change.
@@ -106,7 +106,7 @@ void TFCadClie::CheckListClickCheck(bool prazos) {
 void TFCadClie::BtConfPrFrClick() {
     auto lista = [this](const char* nome, std::size_t largura) {
         std::string r;
-        QListWidget* l = Lista(this, nome);
+        QListWidget* l = ListaMarcavel(this, nome);
         for (int i = 0; l && i < l->count(); ++i)
             if (l->item(i)->checkState() == Qt::Checked) r += FromQString(l->item(i)->text()).substr(0, largura) + "/";
         return r;
@@ -118,7 +118,7 @@ void TFCadClie::BtConfPrFrClick() {
 
 void TFCadClie::BtLimpaPrFrClick() {
     for (const char* nome : {"CheckListPr", "CheckListFr"})
-        if (QListWidget* l = Lista(this, nome))
+        if (QListWidget* l = ListaMarcavel(this, nome))
             for (int i = 0; i < l->count(); ++i) l->item(i)->setCheckState(Qt::Unchecked);
 }
 
