@@ -12,6 +12,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
+#include "statutory/davemitidos.h"
 #include "posdata/firebird/alcance.h"
 #include "posdata/firebird/catalogo.h"
 #include "posdata/firebird/consultas_comum.h"
