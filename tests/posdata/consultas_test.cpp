@@ -18,18 +18,13 @@
 #include "statutory/anexos.h"
 #include "posdata-interface/controles.h"
 #include "posdata/firebird/catalogo_consultas.h"
+#include "posdata/leituras.h"
 #include "support/posdata.h"
 #include "sync/sincronizacaojava.h"
 
 namespace {
 
 using mvtest::TTillFixture;
-
-std::string Mostrado(TTillFixture& till) {
-    std::string texto;
-    for (const auto& m : till.Mensagens->shown) texto += m.text + "|";
-    return texto;
-}
 
 // Customer codes carry 8 characters at the till ("00000007", company prefix + 6 digits); the
 // shared schema still makes CLIENTE and COMPCLIE with 6, so these tests widen them.
@@ -45,7 +40,7 @@ void AlargaCodigoCliente(TTillFixture& till) {
                  "(CODCLIENTE)'; END END");
 }
 
-void Prepara(TTillFixture& till) {
+void PreparaClientesLargos(TTillFixture& till) {
     AlargaCodigoCliente(till);
     till.SemeiaParametros();
     till.Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, ESTADO) VALUES ('01', 'LOJA', 'SP')");
@@ -66,7 +61,7 @@ std::string Um(TTillFixture& till, const std::string& sql) {
 
 TEST(Verificacoes, ProductCodesKitsAndStockGroups) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, CODGRUPO, CODSUBGRUPO, TIPOPROD, PRECO) "
                  "VALUES ('123456', 'A', 'R1', 'G1', 'S1', 'R', 4)");
     till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, CODGRUPO, TIPOPROD, PRECO) "
@@ -94,7 +89,7 @@ TEST(Verificacoes, ProductCodesKitsAndStockGroups) {
 
 TEST(Verificacoes, CustomerByCpfAndOpenComanda) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF) VALUES ('00000007', 'ANA', '111')");
     till.Executa("INSERT INTO COMANDAC (CODEMPRESA, CODVENDA, REFERENCIA, FECHAMENTO) VALUES ('01', 1, 'M1', 0)");
     till.Executa("INSERT INTO COMANDAI (CODEMPRESA, CODVENDA, QUANTIDADE, PRECOUNIT) VALUES ('01', 1, 2, 3.5)");
@@ -116,7 +111,7 @@ TEST(Verificacoes, CustomerByCpfAndOpenComanda) {
 
 TEST(Estoque, ComparisonsRoundToThreeDecimals) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("UPDATE PARAMECF SET VALIDAREST = 'S'");
     till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD) VALUES ('000001', 'A', 'R')");
     till.Executa("INSERT INTO COMPPROD (CODPROD, CODEMPRESA, CODGRADE, ESTOQUE) VALUES ('000001', '01', '0000', 1.0004)");
@@ -159,7 +154,7 @@ TEST(Estoque, ComparisonsRoundToThreeDecimals) {
 
 TEST(Estoque, BaseOfSubdivisionsTakesTheStockOfItsComponents) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     TItemBaixarBO::ResetInstance();
     till.Executa("UPDATE PARAMECF SET VALIDAREST = 'S'");
     till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD) VALUES ('000010', 'BASE', 'R')");
@@ -184,7 +179,7 @@ TEST(Estoque, BaseOfSubdivisionsTakesTheStockOfItsComponents) {
 
 TEST(Estoque, KitAvailabilityIsLimitedByTheScarcestComponent) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD) VALUES ('000001', 'A', 'R')");
     till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD) VALUES ('000002', 'B', 'R')");
     till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD) VALUES ('000003', 'S', 'S')");
@@ -210,7 +205,7 @@ TEST(Estoque, KitAvailabilityIsLimitedByTheScarcestComponent) {
 
 TEST(Clientes, LookupPadsTheCodeAndRefusesInactiveCustomers) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('1', 'CAMPINAS', 'SP')");
     till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, CODCIDADE, CLIBLOQUEADO, LIMITECREDITO, CELULAR) "
                  "VALUES ('00000007', 'ANA', 'S', '1', 'S', 150, '9999')");
@@ -232,7 +227,7 @@ TEST(Clientes, LookupPadsTheCodeAndRefusesInactiveCustomers) {
 
 TEST(Clientes, WebEditionFallbackReadsTheImportedCustomer) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("UPDATE PARAMECF SET UTILIZADAVJAVA = 'S'");
     till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000001', 'CARTAO', 'S')");
     till.Executa("INSERT INTO CARTCON (CODIGO, TIPO, NOME, CODCLIENTE) VALUES ('0001', '2', 'CONV', '00000001')");
@@ -257,7 +252,7 @@ TEST(Clientes, WebEditionFallbackReadsTheImportedCustomer) {
 
 TEST(Clientes, QuickRegistrationNumbersPerCompany) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO PARACAD (CODCLIENTEEMP) VALUES ('S')");
     till.Executa("INSERT INTO NCLIENTE (CODEMPRESA, NUMEROCLIENTES) VALUES ('01', 41)");
     TDmFireBird& dm = till.CriaDm();
@@ -286,7 +281,7 @@ TEST(Clientes, QuickRegistrationNumbersPerCompany) {
 
 TEST(Clientes, WebCustomersTakeTheLargerNextCode) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("UPDATE PARAMECF SET UTILIZADAVJAVA = 'S', GRAVACLIENTE = 'S'");
     TDmFireBird& dm = till.CriaDm();
     dm.ProximoCodigoClienteWebServico = [](const std::string&) { return std::string("00000050"); };
@@ -313,7 +308,7 @@ TEST(Clientes, TaxpayerKindAndDebtChecks) {
     TDmFireBird::TipoPessoa("12.345.678/0001-90", tipo);
     EXPECT_EQ(tipo, "J");
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF) VALUES ('00000007', 'ANA', '111')");
     till.Executa("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, SITUACAO, DT_VENCIMENTO) "
                  "VALUES ('01', 'D1', '00000007', '1', '15.05.2026')");  // movement 20.05.26, grace 5
@@ -329,7 +324,7 @@ TEST(Clientes, TaxpayerKindAndDebtChecks) {
 
 TEST(Clientes, SearchStatementFollowsTheConfiguredFields) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO CONFPESQUISA (TABELA, CAMPOS) VALUES ('CLIENTE', 'NOME#CIDADE')");
     till.Executa("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('1', 'CAMPINAS', 'SP')");
     till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, CODCIDADE) VALUES ('00000007', 'ANA', 'S', '1')");
@@ -352,7 +347,7 @@ TEST(Clientes, SearchStatementFollowsTheConfiguredFields) {
 
 TEST(Pessoas, SellersOperatorsUsersAndTerms) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO, CODEMPRESA, COMISSAO) VALUES ('0007', 'V7', 'S', '01', 2)");
     till.Executa("INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO, CODEMPRESA) VALUES ('0008', 'V8', 'N', '02')");
     till.Executa("INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO, CODEMPRESA) VALUES ('1234', 'V9', 'S', NULL)");
@@ -401,7 +396,7 @@ TEST(Pessoas, SellersOperatorsUsersAndTerms) {
 
 TEST(Cartoes, BrandsOfTheConfiguredTefAndTheIdentifier) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO CARTCON (CODIGO, TIPO, NOME, BANDEIRA, PERCDESC, CODPRAZO) VALUES ('0001', '1', 'VISA', 1, 2, '001')");
     till.Executa("INSERT INTO CARTCON (CODIGO, TIPO, NOME, BANDEIRA, PERCDESC) VALUES ('0002', '1', 'OUTRA', 4, 3)");
     till.Executa("INSERT INTO CARTCON (CODIGO, TIPO, NOME, BANDEIRA) VALUES ('0003', '2', 'CONV', 1)");
@@ -434,7 +429,7 @@ TEST(Cartoes, BrandsOfTheConfiguredTefAndTheIdentifier) {
 
 TEST(Consultas, OperationTypeCouponAndRegisters) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO CDOPERC (CODOPER, GERAREC, ATUALEST, INTCXA, INTBAN, NOP2) "
                  "VALUES ('5102', 'S', 'S', '2', '1', '5102 5656')");
     till.Executa("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, CODCLIENTE) VALUES ('01', '0003', '000123', '00000007')");
@@ -476,7 +471,7 @@ TEST(Consultas, OperationTypeCouponAndRegisters) {
 
 TEST(Consultas, EveryProductSearchVariantPrepares) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO CONFPESQUISA (TABELA, CAMPOS, SOMENTEFILIALATIVA) VALUES ('COMBOPRODUTO', "
                  "'PR#EMP#PRECOMEDIO#ESTMINIMO#DESCRICAOFAMILIA#DISPONIVEL#ESTOQUE#GRUPO#SUB_GRUPO#LOCALIZACAO#"
                  "FABRICANTE#FORNECEDOR#OBSERVACAO#CODGRADE#DESCGRADE#CODBARRA#NCM#PRECO#REFERENCIA#NADA;DROP#', 'S')");
@@ -509,7 +504,7 @@ TEST(Consultas, EveryProductSearchVariantPrepares) {
 // names.
 TEST(Consultas, NamesStoredInSmallLettersAreFoundThroughTheirIndexes) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('1', 'CAMPINAS', 'SP')");
     till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, ATIVO, CODCIDADE) VALUES ('00000007', "
                  "'joana souza', 'padaria da joana', 'S', '1')");
@@ -549,7 +544,7 @@ TEST(Consultas, NamesStoredInSmallLettersAreFoundThroughTheirIndexes) {
 
 TEST(Consultas, LookupsWalletsAndBranch) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO CONFIGCARTEIRADIGITAL (ID, CODEMPRESA, CHECKOUT, CHAVEPIX, DESCRICAOCARTEIRA, CONTA, "
                  "TIPOCHAVEPIX) VALUES (1, '01', 1, 'chave', 'PIX', '123', 2)");
     till.Executa("INSERT INTO CONFIGCARTEIRADIGITAL (ID, CODEMPRESA, CHECKOUT, CHAVEPIX, DESCRICAOCARTEIRA) "
@@ -584,7 +579,7 @@ TEST(Consultas, LookupsWalletsAndBranch) {
 
 TEST(Consultas, FuelRatesCashOpeningQuotationsAndServerBase) {
     TTillFixture till;
-    Prepara(till);
+    PreparaClientesLargos(till);
     till.Executa("INSERT INTO PRODUTOANP (CODPRODANP, ADREMICMS, ANPMONOFASICO) VALUES ('210203001', 1.23456, 1)");
     till.Executa("INSERT INTO ABERTURACAIXA (CODEMPRESA, USUARIO, DATAABERTURA, DT_ABERTURA) "
                  "VALUES ('01', 'JOAO', '20.05.2026', '20.05.2026')");

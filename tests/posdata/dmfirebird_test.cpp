@@ -16,17 +16,12 @@
 #include "fiscal-helpers/rede.h"
 #include "posdata/firebird/alcance.h"
 #include "posdata/firebird/catalogo.h"
+#include "posdata/leituras.h"
 #include "support/posdata.h"
 
 namespace {
 
 using mvtest::TTillFixture;
-
-std::string Mostrado(TTillFixture& till) {
-    std::string texto;
-    for (const auto& m : till.Mensagens->shown) texto += m.text + "|";
-    return texto;
-}
 
 void Parametros(TTillFixture& till) {
     till.SemeiaParametros();

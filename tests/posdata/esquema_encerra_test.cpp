@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Valor(plat::db::Connection& c, const std::string& sql) {
+std::string ValorConexao(plat::db::Connection& c, const std::string& sql) {
     plat::db::Query q(c);
     q.SetSQL(sql);
     q.Open();
@@ -44,7 +44,7 @@ TEST_P(EsquemaEncerra, CouponsWrittenBeforeTheOpenMarkCountAsFinished) {
     ASSERT_EQ(Mvdb({"exec", banco.Path(), script}, saida), 0) << saida;
     {
         auto c = banco.Connect();
-        EXPECT_EQ(Valor(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000100'"), "S");
+        EXPECT_EQ(ValorConexao(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000100'"), "S");
         // A coupon the till opened after the upgrade keeps its mark when the script runs again.
         c->ExecuteDirect("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, FLAG) VALUES ('01', '0001', '000101', 'N')");
         c->Close();
@@ -52,8 +52,8 @@ TEST_P(EsquemaEncerra, CouponsWrittenBeforeTheOpenMarkCountAsFinished) {
     banco.ReleaseForOtherProcesses();
     ASSERT_EQ(Mvdb({"exec", banco.Path(), script}, saida), 0) << saida;
     auto c = banco.Connect();
-    EXPECT_EQ(Valor(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000101'"), "N");
-    EXPECT_EQ(Valor(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000100'"), "S");
+    EXPECT_EQ(ValorConexao(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000101'"), "N");
+    EXPECT_EQ(ValorConexao(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000100'"), "S");
     c->Close();
 }
 
@@ -78,8 +78,8 @@ TEST_P(PadraoEncerra, ACouponWrittenWithoutTheMarkAfterTheUpgradeIsFinished) {
     auto c = banco.Connect();
     c->ExecuteDirect("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM) VALUES ('01', '0001', '000200')");
     c->ExecuteDirect("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, FLAG) VALUES ('01', '0001', '000201', 'N')");
-    EXPECT_EQ(Valor(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000200'"), "S");
-    EXPECT_EQ(Valor(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000201'"), "N");
+    EXPECT_EQ(ValorConexao(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000200'"), "S");
+    EXPECT_EQ(ValorConexao(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000201'"), "N");
     c->Close();
 }
 
@@ -92,7 +92,7 @@ TEST(EsquemaEncerraNovo, ACouponWrittenWithoutTheMarkIsFinished) {
     mvtest::TestDatabase banco;
     auto c = banco.Connect();
     c->ExecuteDirect("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM) VALUES ('01', '0001', '000300')");
-    EXPECT_EQ(Valor(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000300'"), "S");
+    EXPECT_EQ(ValorConexao(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000300'"), "S");
     c->Close();
 }
 

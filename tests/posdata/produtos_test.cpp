@@ -10,17 +10,12 @@
 #include "pos-model/produto.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "records/produto.h"
+#include "posdata/leituras.h"
 #include "support/posdata.h"
 
 namespace {
 
 using mvtest::TTillFixture;
-
-std::string Mostrado(TTillFixture& till) {
-    std::string texto;
-    for (const auto& m : till.Mensagens->shown) texto += m.text + "|";
-    return texto;
-}
 
 // A till selling through an electronic document (no printer tax codes needed), search order
 // "CRF" and the company "01" in "SP".

@@ -9,24 +9,12 @@
 #include "platform/db/db.h"
 #include "sale/encerramento.h"
 #include "pos-model/registros.h"
+#include "posdata/leituras.h"
 #include "support/posdata.h"
 
 namespace {
 
 using mvtest::TTillFixture;
-
-int Conta(TTillFixture& till, const std::string& sql) {
-    auto c = till.Banco().Connect();
-    int r = 0;
-    {
-        plat::db::Query q(*c);
-        q.SetSQL("SELECT COUNT(*) FROM " + sql);
-        q.Open();
-        r = q.Fields(0).AsInteger();
-    }
-    c->Close();
-    return r;
-}
 
 class PagamentosImportados : public ::testing::Test {
 protected:

@@ -26,13 +26,14 @@
 #include "pos-model/registros.h"
 #include "statutory/davemitidos.h"
 #include "support/frentecaixa_importacao.h"
+#include "posdata/leituras.h"
 #include "support/posdata.h"
 
 namespace {
 
 using mvtest::TTillFixture;
 
-std::string Valor(TTillFixture& till, const std::string& sql) {
+std::string ValorOuNull(TTillFixture& till, const std::string& sql) {
     auto c = till.Banco().Connect();
     std::string r;
     {
@@ -44,7 +45,6 @@ std::string Valor(TTillFixture& till, const std::string& sql) {
     c->Close();
     return r;
 }
-int Conta(TTillFixture& till, const std::string& sql) { return std::stoi(Valor(till, "SELECT COUNT(*) FROM " + sql)); }
 
 class Importacao : public ::testing::Test {
 protected:
@@ -248,11 +248,11 @@ TEST_F(Importacao, ComandasCloseByBoundIdsRefuseTextAndReopenOnlyTheTillsCompany
     till.Executa("UPDATE COMANDAC SET NUMCUPOM = '000123' WHERE CODEMPRESA = '02'");
     Dm().AgoraEntrega = [] { return plat::EncodeDateTime(2026, 5, 20, 14, 30, 0, 0); };
     Dm().FechaComandas(" 1, 3");
-    EXPECT_EQ(Valor(till, "SELECT COUNT(*) FROM COMANDAC WHERE CODEMPRESA = '01' AND FECHAMENTO = 1 AND NUMCUPOM = "
+    EXPECT_EQ(ValorOuNull(till, "SELECT COUNT(*) FROM COMANDAC WHERE CODEMPRESA = '01' AND FECHAMENTO = 1 AND NUMCUPOM = "
                           "'000123'"),
               "2");
-    EXPECT_EQ(Valor(till, "SELECT FECHAMENTO FROM COMANDAC WHERE CODEMPRESA = '01' AND CODVENDA = 2"), "0");
-    EXPECT_EQ(Valor(till, "SELECT DT_HORAFIM FROM COMANDAC WHERE CODEMPRESA = '01' AND CODVENDA = 1"),
+    EXPECT_EQ(ValorOuNull(till, "SELECT FECHAMENTO FROM COMANDAC WHERE CODEMPRESA = '01' AND CODVENDA = 2"), "0");
+    EXPECT_EQ(ValorOuNull(till, "SELECT DT_HORAFIM FROM COMANDAC WHERE CODEMPRESA = '01' AND CODVENDA = 1"),
               "20/05/2026 14:30:00");
     try {
         Dm().FechaComandas("1) OR (1=1");
@@ -260,13 +260,13 @@ TEST_F(Importacao, ComandasCloseByBoundIdsRefuseTextAndReopenOnlyTheTillsCompany
     } catch (const plat::Exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Erro ao gravar fechamento da comanda.", 0), 0u) << e.what();
     }
-    EXPECT_EQ(Valor(till, "SELECT COUNT(*) FROM COMANDAC WHERE FECHAMENTO = 1"), "3");
+    EXPECT_EQ(ValorOuNull(till, "SELECT COUNT(*) FROM COMANDAC WHERE FECHAMENTO = 1"), "3");
 
     Dm().ReabreComandasCupom();
-    EXPECT_EQ(Valor(till, "SELECT COUNT(*) FROM COMANDAC WHERE CODEMPRESA = '01' AND FECHAMENTO = 0 AND NUMCUPOM IS "
+    EXPECT_EQ(ValorOuNull(till, "SELECT COUNT(*) FROM COMANDAC WHERE CODEMPRESA = '01' AND FECHAMENTO = 0 AND NUMCUPOM IS "
                           "NULL AND DT_HORAFIM IS NULL"),
               "3");
-    EXPECT_EQ(Valor(till, "SELECT FECHAMENTO FROM COMANDAC WHERE CODEMPRESA = '02'"), "1");
+    EXPECT_EQ(ValorOuNull(till, "SELECT FECHAMENTO FROM COMANDAC WHERE CODEMPRESA = '02'"), "1");
 }
 
 TEST_F(Importacao, ComandaItemsJoinTheSaleAndAnUnknownProductRaises) {
@@ -302,7 +302,7 @@ TEST_F(Importacao, NfceNoteIsWrittenIntoTheQuotation) {
     Dm().IniciaTransacao(1);
     Dm().AtualizaOrcamentoImportado();
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Valor(till, "SELECT NUMCUPOM || '|' || MAQUINA || '|' || TIPOPEDIDOEXP || '|' || CODPEDIDOEXP FROM "
+    EXPECT_EQ(ValorOuNull(till, "SELECT NUMCUPOM || '|' || MAQUINA || '|' || TIPOPEDIDOEXP || '|' || CODPEDIDOEXP FROM "
                           "ORCCABE"),
               "012345|001|NC|00012345");
     dynamic_cast<TControleNFCe*>(ImpressoraFiscal())->Encerramento = nullptr;
@@ -322,18 +322,18 @@ TEST_F(Importacao, BilledOrderKeepsItsBillingAndACancellationGivesItBack) {
     Dm().IniciaTransacao(1);
     Dm().AtualizaPedidoImportado();
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Valor(till, "SELECT NUMCUPOM || '|' || STATUSPEDIDO || '|' || FATURADO || '|' || FATURADOPELOECF || '|' "
+    EXPECT_EQ(ValorOuNull(till, "SELECT NUMCUPOM || '|' || STATUSPEDIDO || '|' || FATURADO || '|' || FATURADOPELOECF || '|' "
                           "|| USUARIO || '|' || MAQUINA FROM PEDIDOC"),
               "000123|02|S|0|ANTES|002");
-    EXPECT_EQ(Valor(till, "SELECT DATAFATURA FROM PEDIDOC"), "01/05/2026");
+    EXPECT_EQ(ValorOuNull(till, "SELECT DATAFATURA FROM PEDIDOC"), "01/05/2026");
 
     till.Params->UsaSistemaWeb = true;
     Dm().ChavePedidoImportado = {"01", "55", "00000123", "", ""};
     Dm().IniciaTransacao(1);
     Dm().CancelaStatusPedido();
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Valor(till, "SELECT STATUSPEDIDO || '|' || FATURADO || '|' || USUARIO FROM PEDIDOC"), "04|X|CAIXA1");
-    EXPECT_EQ(Valor(till, "SELECT DATAFATURA FROM PEDIDOC"), "<null>");
+    EXPECT_EQ(ValorOuNull(till, "SELECT STATUSPEDIDO || '|' || FATURADO || '|' || USUARIO FROM PEDIDOC"), "04|X|CAIXA1");
+    EXPECT_EQ(ValorOuNull(till, "SELECT DATAFATURA FROM PEDIDOC"), "<null>");
 }
 
 // ---- Deliveries ------------------------------------------------------------------------------
@@ -392,8 +392,8 @@ TEST_F(Entregas, PartNowSplitsTheRowAndTheRestKeepsItsStatusAndDates) {
     Item("000010", 3, "M");
     Libera();
     EXPECT_EQ(Linhas(), "1,000010,3,R,05,21/05/2026,09:15,MARIA,CAIXA1;2,000010,2,E,01,10/05/2026,,,;");
-    EXPECT_EQ(Valor(till, "SELECT DATAPENTREGA FROM ENTREGAI WHERE IDENTREGAI = 2"), "30/05/2026");
-    EXPECT_EQ(Valor(till, "SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "20/05/2026");
+    EXPECT_EQ(ValorOuNull(till, "SELECT DATAPENTREGA FROM ENTREGAI WHERE IDENTREGAI = 2"), "30/05/2026");
+    EXPECT_EQ(ValorOuNull(till, "SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "20/05/2026");
 }
 
 TEST_F(Entregas, NeighbouringPartItemsFormOneGroupOverSeveralRows) {
@@ -416,8 +416,8 @@ TEST_F(Entregas, NothingIsReleasedWithoutCashOpeningOrImportedDocument) {
     till.Params->UsaAberturaCaixa = "S";
     encerramento->Pedido.reset();
     Libera();
-    EXPECT_EQ(Valor(till, "SELECT STATUS FROM ENTREGAI"), "01");
-    EXPECT_EQ(Valor(till, "SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "<null>");
+    EXPECT_EQ(ValorOuNull(till, "SELECT STATUS FROM ENTREGAI"), "01");
+    EXPECT_EQ(ValorOuNull(till, "SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "<null>");
 }
 
 TEST_F(Entregas, UndoIgnoresRowsHandedOverAtTheTillButNotOnesOnTheirWay) {
@@ -426,8 +426,8 @@ TEST_F(Entregas, UndoIgnoresRowsHandedOverAtTheTillButNotOnesOnTheirWay) {
     Linha(2, "000010", 2, "02");
     till.Executa("UPDATE ENTREGAC SET LIBERADOPARAENTREGA = '2026-05-20'");
     Dm().CancelaEntregaDocumento("00000123", "55", "01");
-    EXPECT_EQ(Valor(till, "SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "<null>");
-    EXPECT_EQ(Valor(till, "SELECT COUNT(*) FROM ENTREGAI WHERE STATUS IS NULL AND DATAINICIOSTATUS IS NULL"), "2");
+    EXPECT_EQ(ValorOuNull(till, "SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "<null>");
+    EXPECT_EQ(ValorOuNull(till, "SELECT COUNT(*) FROM ENTREGAI WHERE STATUS IS NULL AND DATAINICIOSTATUS IS NULL"), "2");
 
     till.Executa("UPDATE ENTREGAI SET STATUS = '05', TIPOENTREGA = 'E' WHERE IDENTREGAI = 2");
     try {
@@ -458,14 +458,14 @@ TEST_F(Importacao, DavTextIsWrittenOnceAndUpdatedAndFormulasTakeItsPlace) {
     Dm().IniciaTransacao(1);
     Dm().GravaDavTxt();
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Valor(till, "SELECT CODDAV || '|' || TITULODAV || '|' || CAST(TOTALDAV AS INTEGER) || '|' || COO FROM DAVTXT"),
+    EXPECT_EQ(ValorOuNull(till, "SELECT CODDAV || '|' || TITULODAV || '|' || CAST(TOTALDAV AS INTEGER) || '|' || COO FROM DAVTXT"),
               "00000045|ORCAMENTO|25|321");
     EXPECT_EQ(Conta(till, "ESPELHODAVTXT"), 1);
     till.Dispositivo->ContadorCoo = 322;
     Dm().IniciaTransacao(1);
     Dm().GravaDavTxt();
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Valor(till, "SELECT COUNT(*) || '|' || MAX(COO) FROM DAVTXT"), "1|322");
+    EXPECT_EQ(ValorOuNull(till, "SELECT COUNT(*) || '|' || MAX(COO) FROM DAVTXT"), "1|322");
 
     encerramento->DavsFormula = std::make_unique<std::vector<TEncerramento::TDavFormula>>(
         std::vector<TEncerramento::TDavFormula>{{"XX00000101", 1}, {"XX00000102", 2}, {"XX00000103", 3}});
@@ -473,7 +473,7 @@ TEST_F(Importacao, DavTextIsWrittenOnceAndUpdatedAndFormulasTakeItsPlace) {
     Dm().GravaDavTxt();
     Dm().ConfirmaTransacao(1);
     EXPECT_EQ(Conta(till, "DAVTXT WHERE TITULODAV = 'Formula Manipulada'"), 3);
-    EXPECT_EQ(Valor(till, "SELECT CAST(TOTALDAV AS INTEGER) FROM DAVTXT WHERE CODDAV = '00000102'"), "2");
+    EXPECT_EQ(ValorOuNull(till, "SELECT CAST(TOTALDAV AS INTEGER) FROM DAVTXT WHERE CODDAV = '00000102'"), "2");
 }
 
 TEST_F(Importacao, DavFileHoldsTheR01LineOf310CharactersAndTheSignature) {
@@ -682,7 +682,7 @@ TEST_F(Importacao, DavOfKindQuotationIsReadFromOrdersAndLearnsItsCoupon) {
     Dm().IniciaTransacao(1);
     Dm().AtualizaOrcamentoImportado();
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Valor(till, "SELECT NUMCUPOM || '|' || MAQUINA || '|' || DATACUPOM FROM PEDIDOC"), "000123|002|20-MAY-2026");
+    EXPECT_EQ(ValorOuNull(till, "SELECT NUMCUPOM || '|' || MAQUINA || '|' || DATACUPOM FROM PEDIDOC"), "000123|002|20-MAY-2026");
 
     // Once an order was made from it, the DAV is not found and the message names that order.
     till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAORC, CODORC) VALUES "
@@ -731,11 +731,11 @@ TEST_F(Importacao, FiscalPrinterOrderIsBilledByTheEcfWithItsMirror) {
     Dm().IniciaTransacao(1);
     Dm().AtualizaPedidoImportado();
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Valor(till, "SELECT STATUSPEDIDO || '|' || FATURADO || '|' || FATURADOPELOECF || '|' || USUARIO || '|' || "
+    EXPECT_EQ(ValorOuNull(till, "SELECT STATUSPEDIDO || '|' || FATURADO || '|' || FATURADOPELOECF || '|' || USUARIO || '|' || "
                           "CODOPER || '|' || MAQUINA FROM PEDIDOC"),
               "02|S|1|CAIXA1|501|002");
-    EXPECT_EQ(Valor(till, "SELECT DATAFATURA FROM PEDIDOC"), "20/05/2026");
-    EXPECT_EQ(Valor(till, "SELECT CHAR_LENGTH(MD5) FROM ESPELHOPEDIDOC"), "32");
+    EXPECT_EQ(ValorOuNull(till, "SELECT DATAFATURA FROM PEDIDOC"), "20/05/2026");
+    EXPECT_EQ(ValorOuNull(till, "SELECT CHAR_LENGTH(MD5) FROM ESPELHOPEDIDOC"), "32");
 }
 
 TEST_F(Importacao, ItemPricesOfWebSalesAndOfNetValues) {
@@ -806,8 +806,8 @@ TEST_F(Importacao, ImportedOrderThroughTheSaleAndItsCancellation) {
     Dm().AtualizaPedidoImportado();
     Dm().LiberaEntregaCupom();
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Valor(till, "SELECT NUMCUPOM || '|' || STATUSPEDIDO FROM PEDIDOC"), "000123|02");
-    EXPECT_EQ(Valor(till, "SELECT LIST(CAST(QUANTIDADE AS INTEGER) || TIPOENTREGA || STATUS, ';') FROM (SELECT * FROM ENTREGAI ORDER "
+    EXPECT_EQ(ValorOuNull(till, "SELECT NUMCUPOM || '|' || STATUSPEDIDO FROM PEDIDOC"), "000123|02");
+    EXPECT_EQ(ValorOuNull(till, "SELECT LIST(CAST(QUANTIDADE AS INTEGER) || TIPOENTREGA || STATUS, ';') FROM (SELECT * FROM ENTREGAI ORDER "
                           "BY IDENTREGAI)"),
               "3R05;2E01");
 
@@ -816,8 +816,8 @@ TEST_F(Importacao, ImportedOrderThroughTheSaleAndItsCancellation) {
     Dm().CancelaStatusPedido();
     Dm().CancelaEntregaDocumento("00000123", "55", "01");
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Valor(till, "SELECT STATUSPEDIDO FROM PEDIDOC"), "04");
-    EXPECT_EQ(Valor(till, "SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "<null>");
+    EXPECT_EQ(ValorOuNull(till, "SELECT STATUSPEDIDO FROM PEDIDOC"), "04");
+    EXPECT_EQ(ValorOuNull(till, "SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "<null>");
     EXPECT_EQ(Conta(till, "ENTREGAI WHERE STATUS IS NULL"), 2);
 }
 
@@ -842,11 +842,11 @@ TEST_F(Importacao, UndoingTheCouponsOrderRestoresTheImportedOrdersReservations) 
     dm.CancelaPedidoCupom();
     dm.ConfirmaTransacao(1);
     EXPECT_EQ(Conta(till, "PEDIDOC WHERE TIPOPEDIDO = '56'"), 0);
-    EXPECT_EQ(Valor(till, "SELECT CODPEDIDO || '|' || TIPOPEDIDO || '|' || CODCLIENTE FROM RESERVASC"),
+    EXPECT_EQ(ValorOuNull(till, "SELECT CODPEDIDO || '|' || TIPOPEDIDO || '|' || CODCLIENTE FROM RESERVASC"),
               "00000123|55|000009");
-    EXPECT_EQ(Valor(till, "SELECT CODPROD || '|' || CAST(QUANTIDADE AS INTEGER) || '|' || SEQUENCIA FROM RESERVASI"),
+    EXPECT_EQ(ValorOuNull(till, "SELECT CODPROD || '|' || CAST(QUANTIDADE AS INTEGER) || '|' || SEQUENCIA FROM RESERVASI"),
               "000010|3|1");
-    EXPECT_EQ(Valor(till, "SELECT TIPOMOV || '|' || DOCUMENTO || '|' || CODLOTE || '|' || CAST(QUANTRESERVADA AS "
+    EXPECT_EQ(ValorOuNull(till, "SELECT TIPOMOV || '|' || DOCUMENTO || '|' || CODLOTE || '|' || CAST(QUANTRESERVADA AS "
                           "INTEGER) FROM LOTEMOVBAIXA"),
               "55|00000123|L1|3");
 }
@@ -869,7 +869,7 @@ TEST_F(Importacao, QuotationThroughTheFrontEndTakesTheTillsFeedCode) {
     Dm().AtualizaOrcamentoImportado();
     Dm().GravaCodigoFeedOrcamento();
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Valor(till, "SELECT TIPOPEDIDOEXP || '|' || CODPEDIDOEXP || '|' || NUMCUPOM || '|' || MAQUINA || '|' || "
+    EXPECT_EQ(ValorOuNull(till, "SELECT TIPOPEDIDOEXP || '|' || CODPEDIDOEXP || '|' || NUMCUPOM || '|' || MAQUINA || '|' || "
                           "CODIGOFEED FROM ORCCABE"),
               "CF|000123|000123|002|F9");
     // Marked with the till's feed code, it is not imported again.
@@ -882,7 +882,7 @@ TEST_F(Importacao, QuotationThroughTheFrontEndTakesTheTillsFeedCode) {
     Dm().IniciaTransacao(1);
     Dm().AtualizaOrcamentoImportado();
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Valor(till, "SELECT NUMCUPOM FROM ORCCABE"), "<null>");
+    EXPECT_EQ(ValorOuNull(till, "SELECT NUMCUPOM FROM ORCCABE"), "<null>");
 }
 
 TEST_F(Importacao, SerialCountDifferentFromTheQuantitySkipsTheItemAndAReimportIsRefused) {

@@ -22,26 +22,14 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata-interface/itensvendidos.h"
 #include "support/frentecaixa.h"
+#include "posdata/leituras.h"
 #include "support/posdata.h"
 
 namespace {
 
 using mvtest::TTillFixture;
 
-// First column of the first row ("" when none), read on a connection of its own.
-std::string Valor(TTillFixture& till, const std::string& sql) {
-    auto c = till.Banco().Connect();
-    std::string r;
-    {
-        plat::db::Query q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        if (!q.Eof()) r = q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
-    }
-    c->Close();
-    return r;
-}
-double Numero(TTillFixture& till, const std::string& sql) {
+double NumeroNuloZero(TTillFixture& till, const std::string& sql) {
     auto c = till.Banco().Connect();
     double r = -1;
     {
@@ -53,7 +41,6 @@ double Numero(TTillFixture& till, const std::string& sql) {
     c->Close();
     return r;
 }
-int Conta(TTillFixture& till, const std::string& sql) { return std::stoi(Valor(till, "SELECT COUNT(*) FROM " + sql)); }
 
 class ItensVenda : public ::testing::Test {
 protected:
@@ -220,7 +207,7 @@ TEST_F(ItensVenda, ItemRowDescriptionTotaliserReferenceAndPrinterConfirmation) {
     Dm().ConfirmaImpressaoItem(0);
     Dm().ConfirmaTransacao(1);
     EXPECT_EQ(Valor(till, "SELECT FLAG FROM VENDPDV" + kChave), "S");
-    EXPECT_DOUBLE_EQ(Numero(till, "SELECT TOTALITEMIMPRESSORA FROM VENDPDV" + kChave), 7.5);
+    EXPECT_DOUBLE_EQ(NumeroNuloZero(till, "SELECT TOTALITEMIMPRESSORA FROM VENDPDV" + kChave), 7.5);
 
     // An electronic document writes only the items-sold row.
     till.Executa("UPDATE VENDPDV SET FLAG = 'N'");
@@ -249,8 +236,8 @@ TEST_F(ItensVenda, KitMovesEachComponentOnceAndASecondCallWritesNothing) {
     MovimentaItem(0);
     EXPECT_EQ(Conta(till, "DIARIOPGRAVAMVGERAL"), 3);
     EXPECT_EQ(Conta(till, "DIARIOPGRAVAMVGERAL WHERE PCODGRADE = '0000' AND POPERACAO = 'I' AND PTIPOMOV = '56'"), 3);
-    EXPECT_DOUBLE_EQ(Numero(till, "SELECT PQUANTIDADE FROM DIARIOPGRAVAMVGERAL WHERE PCODPROD = '000042'"), 4);
-    EXPECT_DOUBLE_EQ(Numero(till, "SELECT PQUANTIDADE FROM DIARIOPGRAVAMVGERAL WHERE PCODPROD = '000043'"), 6);
+    EXPECT_DOUBLE_EQ(NumeroNuloZero(till, "SELECT PQUANTIDADE FROM DIARIOPGRAVAMVGERAL WHERE PCODPROD = '000042'"), 4);
+    EXPECT_DOUBLE_EQ(NumeroNuloZero(till, "SELECT PQUANTIDADE FROM DIARIOPGRAVAMVGERAL WHERE PCODPROD = '000043'"), 6);
     EXPECT_EQ(Conta(till, "DIARIOPGRAVAMVGERAL WHERE PCODPROD = '000040'"), 0);
     // Only the components were moved: the second call finds them.
     MovimentaItem(0);
@@ -260,7 +247,7 @@ TEST_F(ItensVenda, KitMovesEachComponentOnceAndASecondCallWritesNothing) {
     MovimentaItem(1);
     MovimentaItem(1);
     EXPECT_EQ(Conta(till, "DIARIOPGRAVAMVGERAL WHERE PCODPROD = '000010'"), 1);
-    EXPECT_DOUBLE_EQ(Numero(till, "SELECT ESTOQUE FROM COMPPROD WHERE CODPROD = '000010'"), 49);
+    EXPECT_DOUBLE_EQ(NumeroNuloZero(till, "SELECT ESTOQUE FROM COMPPROD WHERE CODPROD = '000010'"), 49);
 }
 
 TEST_F(ItensVenda, ServicesAndOperationsThatDoNotMoveStockWriteNothingSerialsIncluded) {
@@ -348,7 +335,7 @@ TEST_F(ItensVenda, LotsOfOneProductAndLotAddUpAndTheCancelledCouponReturnsItsSto
     Dm().GravaMvGeralItens();
     Dm().ConfirmaTransacao(1);
     EXPECT_EQ(Conta(till, "LOTEMOVBAIXA"), 1);
-    EXPECT_DOUBLE_EQ(Numero(till, "SELECT QUANTIDADE FROM LOTEMOVBAIXA WHERE DOCUMENTO = '03000123' AND TIPOMOV = '56'"), 5);
+    EXPECT_DOUBLE_EQ(NumeroNuloZero(till, "SELECT QUANTIDADE FROM LOTEMOVBAIXA WHERE DOCUMENTO = '03000123' AND TIPOMOV = '56'"), 5);
 
     Dm().IniciaTransacao(1);
     Dm().EstornaEstoqueItens();
@@ -518,12 +505,12 @@ TEST_F(ItensVenda, BillingHeaderOfACashCouponWritesTermZeroAndTheSurcharge) {
     Dm().GravaEncefat();
     Dm().ConfirmaTransacao(1);
     EXPECT_EQ(Valor(till, "SELECT CODPRAZO FROM ENCEFAT WHERE CODPEDIDO = '03000123' AND TIPOPEDIDO = '56'"), "000");
-    EXPECT_DOUBLE_EQ(Numero(till, "SELECT VLRDESCONTO FROM ENCEFAT"), 0);
-    EXPECT_DOUBLE_EQ(Numero(till, "SELECT VLRACRESCIMO FROM ENCEFAT"), 2);
+    EXPECT_DOUBLE_EQ(NumeroNuloZero(till, "SELECT VLRDESCONTO FROM ENCEFAT"), 0);
+    EXPECT_DOUBLE_EQ(NumeroNuloZero(till, "SELECT VLRACRESCIMO FROM ENCEFAT"), 2);
 }
 
 // A card of administrator "0001" settled by the TEF client.
-std::unique_ptr<TCartao> Cartao(const std::string& identificacao, double valor, bool comVias) {
+std::unique_ptr<TCartao> CartaoComVias(const std::string& identificacao, double valor, bool comVias) {
     auto c = std::make_unique<TCartao>();
     c->Codigo = "0001";
     c->Identificacao = " " + identificacao + " ";
@@ -547,8 +534,8 @@ TEST(TransacoesCartao, RecordCancelReadByCouponAndDocument) {
     TDmFireBird& dm = till.CriaDm();
     ASSERT_TRUE(till.Params->UsaApiCappta);
     EXPECT_EQ(dm.RetornaRedeTefConfigurada(), "Cappta");
-    auto a = Cartao("A1", 10, true);
-    auto b = Cartao("B2", 20, false);
+    auto a = CartaoComVias("A1", 10, true);
+    auto b = CartaoComVias("B2", 20, false);
     dm.GravaTransacaoCartao(a.get(), "000123", false);
     dm.GravaTransacaoCartao(b.get(), "000123", true);
     EXPECT_EQ(Valor(till, "SELECT PENDENTE FROM ENCCARTAO WHERE IDENTIFICACAO = 'A1'"), "1");

@@ -22,24 +22,13 @@
 #include "records/financeiro.h"
 #include "records/sessao.h"
 #include "support/frentecaixa.h"
+#include "posdata/leituras.h"
 #include "support/posdata.h"
 
 namespace {
 
 using mvtest::TTillFixture;
 
-std::string Valor(TTillFixture& till, const std::string& sql) {
-    auto c = till.Banco().Connect();
-    std::string r;
-    {
-        plat::db::Query q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        if (!q.Eof()) r = q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
-    }
-    c->Close();
-    return r;
-}
 double Numero(TTillFixture& till, const std::string& sql) {
     auto c = till.Banco().Connect();
     double r = -1;
@@ -52,7 +41,6 @@ double Numero(TTillFixture& till, const std::string& sql) {
     c->Close();
     return r;
 }
-int Conta(TTillFixture& till, const std::string& sql) { return std::stoi(Valor(till, "SELECT COUNT(*) FROM " + sql)); }
 
 // A TEF client that records what it was asked.
 class TTefGravador : public TClienteTef {

@@ -16,8 +16,6 @@ using namespace recebiveis;
 
 namespace {
 
-bool ModoCheckout(const TParamsEcf& p) { return p.UsaIdentificadorCheckout && p.CheckoutId > 0; }
-
 bool IntegraCaixa(const TEncerramento* e) { return e && e->TipoOperacao && e->TipoOperacao->IntCxa; }
 
 // History and document of a sale movement by the device in use.
@@ -44,7 +42,7 @@ bool TDmFireBird::GravaMovimentoCaixa(const std::string& historico, const std::s
         std::string avulso = "N";
         if (dc == "C" && plat::Pos("Ref. ao Cupom", historico) > 0 && !ReceberConfereValor(empresa, numDocOrig, valor))
             avulso = "S";
-        const bool checkout = ModoCheckout(p);
+        const bool checkout = recebiveis::ModoCheckout(p);
         std::unique_ptr<plat::db::Query> q;
         CriaQuery(q);
         q->SetSQL(std::string("INSERT INTO MOVIMEN (CODEMPRESA, CONTACX, DC, DT_MOVIMENTO, HISTORICO, NUMORD, VALORMOV, "

@@ -44,7 +44,7 @@ void Status(int codigo) {
     ProcessaMensagens();
 }
 
-void Debug(const std::string& texto) { TLogECF::getInstancia().Debug("TDmPdvFisc", texto); }
+void DebugPdvFisc(const std::string& texto) { TLogECF::getInstancia().Debug("TDmPdvFisc", texto); }
 
 bool TefAtivo() {
     TClienteTef* c = ClienteTef();
@@ -63,11 +63,11 @@ bool CancelaEletronico(TDmPdvFisc& dm, const std::string& textoTef, const std::s
     TEncerramento* e = DispositivoFiscal().Encerramento;
     if (TefAtivo() && e && e->Cartoes && e->Cartoes->Count() > 0) {
         Status(39);
-        Debug(textoTef);
+        DebugPdvFisc(textoTef);
         CancelaUltimoCartao(*e->Cartoes);
     }
     Status(2);
-    Debug(textoMovimento);
+    DebugPdvFisc(textoMovimento);
     dm.CancelaMovimentosCupom(cancelaDocumento, auditoria);
     return true;
 }
@@ -99,7 +99,7 @@ bool TDmPdvFisc::CancelaCupom() {
             std::unique_ptr<TColCartoes> cartoes = BuscaCartoesCupom(cupom, true, "", false);
             if (!cartoes) cartoes = std::make_unique<TColCartoes>();
             Status(39);
-            Debug("Cancelando transação TEF, Cancela Cupom");
+            DebugPdvFisc("Cancelando transação TEF, Cancela Cupom");
             if (cartoes->Count() > 0) CancelaUltimoCartao(*cartoes);
             else
                 ExibeMensagem("O cupom será cancelado. Não foram encontrados \rdados para o cancelamento do TEF.",
@@ -112,7 +112,7 @@ bool TDmPdvFisc::CancelaCupom() {
             }
         }
         Status(2);
-        Debug("Cancela Movimento Cupom");
+        DebugPdvFisc("Cancela Movimento Cupom");
         CancelaMovimentosCupom(false, nullptr);
         return true;
     } catch (const std::exception& e) {

@@ -10,18 +10,19 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/firebird/catalogo.h"
+#include "posdata/firebird/consultas_comum.h"
 
 namespace {
 
 using plat::db::Query;
 
 // The forms of a loaded column. An empty table reads as empty text, 0 and false.
-std::string Texto(Query& q, const char* c) { return q.Eof() ? std::string() : q.FieldByName(c).AsString(); }
-bool Flag(Query& q, const char* c) { return Texto(q, c) == "S"; }
-int Inteiro(Query& q, const char* c) { return q.Eof() ? 0 : q.FieldByName(c).AsInteger(); }
-double Real(Query& q, const char* c) { return q.Eof() ? 0.0 : q.FieldByName(c).AsFloat(); }
-bool Flag1(Query& q, const char* c) { return Inteiro(q, c) == 1; }
-std::vector<std::string> Linhas(Query& q, const char* c) {
+std::string ParamTexto(Query& q, const char* c) { return q.Eof() ? std::string() : q.FieldByName(c).AsString(); }
+bool ParamFlag(Query& q, const char* c) { return ParamTexto(q, c) == "S"; }
+int ParamInteiro(Query& q, const char* c) { return q.Eof() ? 0 : q.FieldByName(c).AsInteger(); }
+double ParamReal(Query& q, const char* c) { return q.Eof() ? 0.0 : q.FieldByName(c).AsFloat(); }
+bool ParamFlag1(Query& q, const char* c) { return ParamInteiro(q, c) == 1; }
+std::vector<std::string> ParamLinhas(Query& q, const char* c) {
     std::vector<std::string> linhas;
     const std::string texto = q.Eof() ? std::string() : q.FieldByName(c).AsBlobText();
     std::size_t inicio = 0;
@@ -34,11 +35,6 @@ std::vector<std::string> Linhas(Query& q, const char* c) {
         inicio = fim + 1;
     }
     return linhas;
-}
-
-std::string CodEmpresa(const TParamsEcf& params) {
-    TControlePDV* controle = ControlePDV();
-    return controle ? controle->getCodEmpresa() : params.CodEmpresa;
 }
 
 // A required table: the alert, then the application is asked to end.
@@ -85,165 +81,165 @@ void TDmFireBird::CarregaParamEcf(TParamsEcf& p) {
         Query& q = *qp;
         // The company code is bound, not quoted into the text.
         q.SetSQL(catalogo::SqlParamEcf());
-        q.ParamByName("PCodEmpresa").AsString(CodEmpresa(p));
+        q.ParamByName("PCodEmpresa").AsString(consultas::CodEmpresaPdv(p));
         q.Open();
-        p.EncerramentoRapido = Texto(q, "EncerramentoRapido");
-        p.CdOPerEcf = Texto(q, "CdOPerEcf");
-        p.CdOperImp = Texto(q, "CdOperImp");
-        p.TpDocRecPad = Texto(q, "TpDocRecPad");
-        p.ValidarEst = Texto(q, "ValidarEst");
-        p.AtualizaEst = Texto(q, "AtualizaEst");
-        p.HistCliBdServ = Texto(q, "HistCliBdServ");
-        p.ImpDadosCliente = Texto(q, "ImpDadosCliente");
-        p.FocoQuant = Texto(q, "FocoQuant");
-        p.DescontoItem = Texto(q, "DescontoItem");
-        p.DescontoFinal = Texto(q, "DescontoFinal");
-        p.SolicitaVendedor = Texto(q, "SolicitaVendedor");
-        p.ImpRelGerZ = Texto(q, "ImpRelGerZ");
-        p.ImpDocAuxVenda = Texto(q, "ImpDocAuxVenda");
-        p.ImportaPedido = Texto(q, "ImportaPedido");
-        p.ImportaComanda = Texto(q, "ImportaComanda");
-        p.ImportaOrcamento = Texto(q, "ImportaOrcamento");
-        p.ImpMSGDocAux = Texto(q, "ImpMSGDocAux");
-        p.AlterarCliente = Texto(q, "AlterarCliente");
-        p.AlterarPrazo = Texto(q, "AlterarPrazo");
-        p.AlterarDescAcre = Texto(q, "AlterarDescAcre");
-        p.LibClieBloqueado = Texto(q, "LibClieBloqueado");
-        p.PathCupomEmit = Texto(q, "PathCupomEmit");
-        p.MensagemFixa = Texto(q, "MensagemFixa");
-        p.MensagemFixa2 = Texto(q, "MensagemFixa2");
-        p.MensagemFixa3 = Texto(q, "MensagemFixa3");
-        p.ImpOrcFechado = Texto(q, "ImpOrcFechado");
-        p.RateiaFrete = Texto(q, "RateiaFrete");
-        p.PrioridadeEstoqueECF = Texto(q, "PrioridadeEstoqueECF");
-        p.UsarIcmsPedido = Texto(q, "UsarIcmsPedido");
-        p.GerarCXAPre = Texto(q, "GerarCXAPre");
-        p.AgruparVendas = Texto(q, "AgruparVendas");
-        p.CodServicoFrete = Texto(q, "CodServicoFrete");
-        p.UsaPosto = Texto(q, "UsaPosto");
-        p.GrupoCombustivel = Texto(q, "GrupoCombustivel");
-        p.CdOperLiqEcf = Texto(q, "CdOperLiqEcf");
-        p.IPCDL = Texto(q, "IPCDL");
-        p.OperCDL = Texto(q, "OperCDL");
-        p.SenhaCDL = Texto(q, "SenhaCDL");
-        p.AcessoCDL = Texto(q, "AcessoCDL");
-        p.ReimportaPedido = Texto(q, "ReimportaPedido");
-        p.ImprimeReferencia = Texto(q, "ImprimeReferencia");
-        p.GravaCliente = Texto(q, "GravaCliente");
-        p.CalculaJurosMedio = Texto(q, "CalculaJurosMedio");
-        p.ContaCxaLiq = Texto(q, "ContaCxaLiq");
-        p.PermiteTrocoCheque = Texto(q, "PermiteTrocoCheque");
-        p.ContaCxaTrocoCheque = Texto(q, "ContaCxaTrocoCheque");
-        p.SolicitaVendedor2 = Texto(q, "SolicitaVendedor2");
-        p.ContaCxaPrazo = Texto(q, "ContaCxaPrazo");
-        p.TelefoneContato = Texto(q, "TelefoneContato");
-        p.ConvenioNovartis = Texto(q, "ConvenioNovartis");
-        p.ClienteChequeDevolvido = Texto(q, "ClienteChequeDevolvido");
-        p.GerarTrocoCredito = Texto(q, "GerarTrocoCredito");
-        p.CreditoTrocoCheque = Texto(q, "CreditoTrocoCheque");
-        p.DescontoProdutoPromocao = Texto(q, "DescontoProdutoPromocao");
-        p.TipoOperPedOriginal = Texto(q, "TipoOperPedOriginal");
-        p.Contacxsan = Texto(q, "Contacxsan");
-        p.Contacxsup = Texto(q, "Contacxsup");
-        p.UsuarioProxyWS = Texto(q, "UsuarioProxyWS");
-        p.SenhaProxyWS = Texto(q, "SenhaProxyWS");
-        p.UsuarioProxyWSJava = Texto(q, "UsuarioProxyWSJava");
-        p.SenhaProxyWSJava = Texto(q, "SenhaProxyWSJava");
-        p.BloqVendaVlrMax = Texto(q, "BloqVendaVlrMax");
-        p.UsuarioProxyWSPedido = Texto(q, "UsuarioProxyWSPedido");
-        p.SenhaProxyWSPedido = Texto(q, "SenhaProxyWSPedido");
-        p.FonteTributoAprox = Texto(q, "FonteTributoAprox");
-        p.UrlValidacaoCliente = Texto(q, "UrlValidacaoCliente");
-        p.UsaIntegVidivazur = Texto(q, "UsaIntegVidivazur");
-        p.TIPODOCRECEBER = Texto(q, "TIPODOCRECEBER");
-        p.TIPODOCCARTAO = Texto(q, "TIPODOCCARTAO");
-        p.FormaPagtoLiquidacao = Texto(q, "FormaPagtoLiquidacao");
-        p.AcrescimoItem = Flag(q, "AcrescimoItem");
-        p.VendaSubsidio = Flag(q, "VendaSubsidio");
-        p.UsarNomeAdmNaFormaPagto = Flag(q, "UsarNomeAdmNaFormaPagto");
-        p.UsaConsCDL = Flag(q, "UsaConsCDL");
-        p.VendedorOperador = Flag(q, "VendedorOperador");
-        p.SincronizarVenda = Flag(q, "SincronizarVenda");
-        p.ImportaSomentePedidoFaturado = Flag(q, "ImportaSomentePedidoFaturado");
-        p.UsaSistemaWeb = Flag(q, "UsaSistemaWeb");
-        p.ExigeAberturaDia = Flag(q, "ExigeAberturaDia");
-        p.ExigeImportacaoDav = Flag(q, "ExigeImportacaoDav");
-        p.UsaCartaoNovartis = Flag(q, "UsaCartaoNovartis");
-        p.SolicitaConfirmacaoPesagem = Flag(q, "SolicitaConfirmacaoPesagem");
-        p.OrcVendaAssistida = Flag(q, "OrcVendaAssistida");
-        p.UtilizaPrecoFormaPgto = Flag(q, "UtilizaPrecoFormaPgto");
-        p.PrioridadeMensagemFixa = Flag(q, "PrioridadeMensagemFixa");
-        p.VenderSomenteCodBarra = Flag(q, "VenderSomenteCodBarra");
-        p.ImpNumMaqCupom = Flag(q, "ImpNumMaqCupom");
-        p.ImportaPedVlrLiquido = Flag(q, "ImportaPedVlrLiquido");
-        p.ControlaDoacoesEntidades = Flag(q, "ControlaDoacoesEntidades");
-        p.ImpAutRelGerencial = Flag(q, "ImpAutRelGerencial");
-        p.ImpAutDocAuxVenda = Flag(q, "ImpAutDocAuxVenda");
-        p.usacat52 = Flag(q, "usacat52");
-        p.UsaNotaFiscalGoiana = Flag(q, "UsaNotaFiscalGoiana");
-        p.ImprimeGradeCupom = Flag(q, "ImprimeGradeCupom");
-        p.usaPreVenda = Flag(q, "usaPreVenda");
-        p.UtilizaDavOs = Flag(q, "UtilizaDavOs");
-        p.ImportaOSQuelmoSeguro = Flag(q, "ImportaOSQuelmoSeguro");
-        p.UtilizaDavJava = Flag(q, "UtilizaDavJava");
-        p.ImportaServicoParaCupom = Flag(q, "ImportaServicoParaCupom");
-        p.UsaCupomMania = Flag(q, "UsaCupomMania");
-        p.mostrabotoesimportacao = Flag(q, "mostrabotoesimportacao");
-        p.ValidaEstGrade = Flag(q, "ValidaEstGrade");
-        p.UsaMinasLegal = Flag(q, "UsaMinasLegal");
-        p.ControlarTurno = Flag(q, "ControlarTurno");
-        p.UsaNotaLegal = Flag(q, "UsaNotaLegal");
-        p.UsaConcessaoCreditos = Flag(q, "UsaConcessaoCreditos");
-        p.UsaParaibaLegal = Flag(q, "UsaParaibaLegal");
-        p.ImportaPedidoWS = Flag(q, "ImportaPedidoWS");
-        p.ImportaEstoqueWS = Flag(q, "ImportaEstoqueWS");
-        p.UsaDevolucao = Flag(q, "UsaDevolucao");
-        p.CalcTributoAprox = Flag(q, "CalcTributoAprox");
-        p.UsaConciliacaoCartao = Flag(q, "UsaConciliacaoCartao");
-        p.ValidaSaldoLiquidacoes = Flag(q, "ValidaSaldoLiquidacoes");
-        p.TrocaNomeConvCartao = Flag(q, "TrocaNomeConvCartao");
-        p.UtilizaPAFECF = Flag(q, "UtilizaPAFECF");
-        p.UsaCupomTroca = Flag(q, "UsaCupomTroca");
-        p.CondImpCupomVinculado = Inteiro(q, "CondImpCupomVinculado");
-        p.ViasCupomVinculado = Inteiro(q, "ViasCupomVinculado");
-        p.TipoGerCupomEmit = Inteiro(q, "TipoGerCupomEmit");
-        p.NumeroViasRecibo = Inteiro(q, "NumeroViasRecibo");
-        p.PortaCDL = Inteiro(q, "PortaCDL");
-        p.TimeOutCDL = Inteiro(q, "TimeOutCDL");
-        p.Carencia = Inteiro(q, "Carencia");
-        p.TipoRelGerencial = Inteiro(q, "TipoRelGerencial");
-        p.DescontoISSQN = Inteiro(q, "DescontoISSQN");
-        p.TimerBuscaImpAut = Inteiro(q, "TimerBuscaImpAut");
-        p.UsaFechamentoCaixaporEcf = Inteiro(q, "UsaFechamentoCaixaporEcf");
-        p.IntervaloSincJava = Inteiro(q, "IntervaloSincJava");
-        p.PesqClientePor = Inteiro(q, "PesqClientePor");
-        p.DiasValidosCupomTroca = Inteiro(q, "DiasValidosCupomTroca");
-        p.TempoValidoCupomTroca = Inteiro(q, "TempoValidoCupomTroca");
-        p.Tipoambrz = Inteiro(q, "Tipoambrz");
-        p.MemoriaFiscalEmArquivo = Inteiro(q, "MemoriaFiscalEmArquivo");
-        p.IncluiItensImportacaoPedidos = Inteiro(q, "IncluiItensImportacaoPedidos");
-        p.InformaCreditoDisponivel = Inteiro(q, "InformaCreditoDisponivel");
-        p.SolicitaEmailCliente = Inteiro(q, "SolicitaEmailCliente");
-        p.LinhasEntreComprovantesTEF = Inteiro(q, "LinhasEntreComprovantesTEF");
-        p.ImprimeEndereco = Inteiro(q, "ImprimeEndereco");
-        p.ImpressaoEconomicaTEF = Inteiro(q, "ImpressaoEconomicaTEF");
-        p.TipoConciliador = Inteiro(q, "TipoConciliador");
-        p.TROCANSUCTFAUTTAR = Inteiro(q, "TROCANSUCTFAUTTAR");
-        p.PercDescontoMaximo = Real(q, "PercDescontoMaximo");
-        p.VlrMaxCx = Real(q, "VlrMaxCx");
-        p.MostrarCodGradeNaVenda = Flag1(q, "MostrarCodGradeNaVenda");
-        p.RecuperaDadosCupons = Flag1(q, "RecuperaDadosCupons");
-        p.UsaFundoCaixaOperador = Flag1(q, "UsaFundoCaixaOperador");
-        p.DesconsideraReceberLiquidado = Flag1(q, "DesconsideraReceberLiquidado");
-        p.UsaIdentificadorCheckout = Flag1(q, "UsaIdentificadorCheckout");
-        p.DadosCupomVinculado = Linhas(q, "DadosCupomVinculado");
-        p.DadosClienteConfigManual = Linhas(q, "DadosClienteConfigManual");
+        p.EncerramentoRapido = ParamTexto(q, "EncerramentoRapido");
+        p.CdOPerEcf = ParamTexto(q, "CdOPerEcf");
+        p.CdOperImp = ParamTexto(q, "CdOperImp");
+        p.TpDocRecPad = ParamTexto(q, "TpDocRecPad");
+        p.ValidarEst = ParamTexto(q, "ValidarEst");
+        p.AtualizaEst = ParamTexto(q, "AtualizaEst");
+        p.HistCliBdServ = ParamTexto(q, "HistCliBdServ");
+        p.ImpDadosCliente = ParamTexto(q, "ImpDadosCliente");
+        p.FocoQuant = ParamTexto(q, "FocoQuant");
+        p.DescontoItem = ParamTexto(q, "DescontoItem");
+        p.DescontoFinal = ParamTexto(q, "DescontoFinal");
+        p.SolicitaVendedor = ParamTexto(q, "SolicitaVendedor");
+        p.ImpRelGerZ = ParamTexto(q, "ImpRelGerZ");
+        p.ImpDocAuxVenda = ParamTexto(q, "ImpDocAuxVenda");
+        p.ImportaPedido = ParamTexto(q, "ImportaPedido");
+        p.ImportaComanda = ParamTexto(q, "ImportaComanda");
+        p.ImportaOrcamento = ParamTexto(q, "ImportaOrcamento");
+        p.ImpMSGDocAux = ParamTexto(q, "ImpMSGDocAux");
+        p.AlterarCliente = ParamTexto(q, "AlterarCliente");
+        p.AlterarPrazo = ParamTexto(q, "AlterarPrazo");
+        p.AlterarDescAcre = ParamTexto(q, "AlterarDescAcre");
+        p.LibClieBloqueado = ParamTexto(q, "LibClieBloqueado");
+        p.PathCupomEmit = ParamTexto(q, "PathCupomEmit");
+        p.MensagemFixa = ParamTexto(q, "MensagemFixa");
+        p.MensagemFixa2 = ParamTexto(q, "MensagemFixa2");
+        p.MensagemFixa3 = ParamTexto(q, "MensagemFixa3");
+        p.ImpOrcFechado = ParamTexto(q, "ImpOrcFechado");
+        p.RateiaFrete = ParamTexto(q, "RateiaFrete");
+        p.PrioridadeEstoqueECF = ParamTexto(q, "PrioridadeEstoqueECF");
+        p.UsarIcmsPedido = ParamTexto(q, "UsarIcmsPedido");
+        p.GerarCXAPre = ParamTexto(q, "GerarCXAPre");
+        p.AgruparVendas = ParamTexto(q, "AgruparVendas");
+        p.CodServicoFrete = ParamTexto(q, "CodServicoFrete");
+        p.UsaPosto = ParamTexto(q, "UsaPosto");
+        p.GrupoCombustivel = ParamTexto(q, "GrupoCombustivel");
+        p.CdOperLiqEcf = ParamTexto(q, "CdOperLiqEcf");
+        p.IPCDL = ParamTexto(q, "IPCDL");
+        p.OperCDL = ParamTexto(q, "OperCDL");
+        p.SenhaCDL = ParamTexto(q, "SenhaCDL");
+        p.AcessoCDL = ParamTexto(q, "AcessoCDL");
+        p.ReimportaPedido = ParamTexto(q, "ReimportaPedido");
+        p.ImprimeReferencia = ParamTexto(q, "ImprimeReferencia");
+        p.GravaCliente = ParamTexto(q, "GravaCliente");
+        p.CalculaJurosMedio = ParamTexto(q, "CalculaJurosMedio");
+        p.ContaCxaLiq = ParamTexto(q, "ContaCxaLiq");
+        p.PermiteTrocoCheque = ParamTexto(q, "PermiteTrocoCheque");
+        p.ContaCxaTrocoCheque = ParamTexto(q, "ContaCxaTrocoCheque");
+        p.SolicitaVendedor2 = ParamTexto(q, "SolicitaVendedor2");
+        p.ContaCxaPrazo = ParamTexto(q, "ContaCxaPrazo");
+        p.TelefoneContato = ParamTexto(q, "TelefoneContato");
+        p.ConvenioNovartis = ParamTexto(q, "ConvenioNovartis");
+        p.ClienteChequeDevolvido = ParamTexto(q, "ClienteChequeDevolvido");
+        p.GerarTrocoCredito = ParamTexto(q, "GerarTrocoCredito");
+        p.CreditoTrocoCheque = ParamTexto(q, "CreditoTrocoCheque");
+        p.DescontoProdutoPromocao = ParamTexto(q, "DescontoProdutoPromocao");
+        p.TipoOperPedOriginal = ParamTexto(q, "TipoOperPedOriginal");
+        p.Contacxsan = ParamTexto(q, "Contacxsan");
+        p.Contacxsup = ParamTexto(q, "Contacxsup");
+        p.UsuarioProxyWS = ParamTexto(q, "UsuarioProxyWS");
+        p.SenhaProxyWS = ParamTexto(q, "SenhaProxyWS");
+        p.UsuarioProxyWSJava = ParamTexto(q, "UsuarioProxyWSJava");
+        p.SenhaProxyWSJava = ParamTexto(q, "SenhaProxyWSJava");
+        p.BloqVendaVlrMax = ParamTexto(q, "BloqVendaVlrMax");
+        p.UsuarioProxyWSPedido = ParamTexto(q, "UsuarioProxyWSPedido");
+        p.SenhaProxyWSPedido = ParamTexto(q, "SenhaProxyWSPedido");
+        p.FonteTributoAprox = ParamTexto(q, "FonteTributoAprox");
+        p.UrlValidacaoCliente = ParamTexto(q, "UrlValidacaoCliente");
+        p.UsaIntegVidivazur = ParamTexto(q, "UsaIntegVidivazur");
+        p.TIPODOCRECEBER = ParamTexto(q, "TIPODOCRECEBER");
+        p.TIPODOCCARTAO = ParamTexto(q, "TIPODOCCARTAO");
+        p.FormaPagtoLiquidacao = ParamTexto(q, "FormaPagtoLiquidacao");
+        p.AcrescimoItem = ParamFlag(q, "AcrescimoItem");
+        p.VendaSubsidio = ParamFlag(q, "VendaSubsidio");
+        p.UsarNomeAdmNaFormaPagto = ParamFlag(q, "UsarNomeAdmNaFormaPagto");
+        p.UsaConsCDL = ParamFlag(q, "UsaConsCDL");
+        p.VendedorOperador = ParamFlag(q, "VendedorOperador");
+        p.SincronizarVenda = ParamFlag(q, "SincronizarVenda");
+        p.ImportaSomentePedidoFaturado = ParamFlag(q, "ImportaSomentePedidoFaturado");
+        p.UsaSistemaWeb = ParamFlag(q, "UsaSistemaWeb");
+        p.ExigeAberturaDia = ParamFlag(q, "ExigeAberturaDia");
+        p.ExigeImportacaoDav = ParamFlag(q, "ExigeImportacaoDav");
+        p.UsaCartaoNovartis = ParamFlag(q, "UsaCartaoNovartis");
+        p.SolicitaConfirmacaoPesagem = ParamFlag(q, "SolicitaConfirmacaoPesagem");
+        p.OrcVendaAssistida = ParamFlag(q, "OrcVendaAssistida");
+        p.UtilizaPrecoFormaPgto = ParamFlag(q, "UtilizaPrecoFormaPgto");
+        p.PrioridadeMensagemFixa = ParamFlag(q, "PrioridadeMensagemFixa");
+        p.VenderSomenteCodBarra = ParamFlag(q, "VenderSomenteCodBarra");
+        p.ImpNumMaqCupom = ParamFlag(q, "ImpNumMaqCupom");
+        p.ImportaPedVlrLiquido = ParamFlag(q, "ImportaPedVlrLiquido");
+        p.ControlaDoacoesEntidades = ParamFlag(q, "ControlaDoacoesEntidades");
+        p.ImpAutRelGerencial = ParamFlag(q, "ImpAutRelGerencial");
+        p.ImpAutDocAuxVenda = ParamFlag(q, "ImpAutDocAuxVenda");
+        p.usacat52 = ParamFlag(q, "usacat52");
+        p.UsaNotaFiscalGoiana = ParamFlag(q, "UsaNotaFiscalGoiana");
+        p.ImprimeGradeCupom = ParamFlag(q, "ImprimeGradeCupom");
+        p.usaPreVenda = ParamFlag(q, "usaPreVenda");
+        p.UtilizaDavOs = ParamFlag(q, "UtilizaDavOs");
+        p.ImportaOSQuelmoSeguro = ParamFlag(q, "ImportaOSQuelmoSeguro");
+        p.UtilizaDavJava = ParamFlag(q, "UtilizaDavJava");
+        p.ImportaServicoParaCupom = ParamFlag(q, "ImportaServicoParaCupom");
+        p.UsaCupomMania = ParamFlag(q, "UsaCupomMania");
+        p.mostrabotoesimportacao = ParamFlag(q, "mostrabotoesimportacao");
+        p.ValidaEstGrade = ParamFlag(q, "ValidaEstGrade");
+        p.UsaMinasLegal = ParamFlag(q, "UsaMinasLegal");
+        p.ControlarTurno = ParamFlag(q, "ControlarTurno");
+        p.UsaNotaLegal = ParamFlag(q, "UsaNotaLegal");
+        p.UsaConcessaoCreditos = ParamFlag(q, "UsaConcessaoCreditos");
+        p.UsaParaibaLegal = ParamFlag(q, "UsaParaibaLegal");
+        p.ImportaPedidoWS = ParamFlag(q, "ImportaPedidoWS");
+        p.ImportaEstoqueWS = ParamFlag(q, "ImportaEstoqueWS");
+        p.UsaDevolucao = ParamFlag(q, "UsaDevolucao");
+        p.CalcTributoAprox = ParamFlag(q, "CalcTributoAprox");
+        p.UsaConciliacaoCartao = ParamFlag(q, "UsaConciliacaoCartao");
+        p.ValidaSaldoLiquidacoes = ParamFlag(q, "ValidaSaldoLiquidacoes");
+        p.TrocaNomeConvCartao = ParamFlag(q, "TrocaNomeConvCartao");
+        p.UtilizaPAFECF = ParamFlag(q, "UtilizaPAFECF");
+        p.UsaCupomTroca = ParamFlag(q, "UsaCupomTroca");
+        p.CondImpCupomVinculado = ParamInteiro(q, "CondImpCupomVinculado");
+        p.ViasCupomVinculado = ParamInteiro(q, "ViasCupomVinculado");
+        p.TipoGerCupomEmit = ParamInteiro(q, "TipoGerCupomEmit");
+        p.NumeroViasRecibo = ParamInteiro(q, "NumeroViasRecibo");
+        p.PortaCDL = ParamInteiro(q, "PortaCDL");
+        p.TimeOutCDL = ParamInteiro(q, "TimeOutCDL");
+        p.Carencia = ParamInteiro(q, "Carencia");
+        p.TipoRelGerencial = ParamInteiro(q, "TipoRelGerencial");
+        p.DescontoISSQN = ParamInteiro(q, "DescontoISSQN");
+        p.TimerBuscaImpAut = ParamInteiro(q, "TimerBuscaImpAut");
+        p.UsaFechamentoCaixaporEcf = ParamInteiro(q, "UsaFechamentoCaixaporEcf");
+        p.IntervaloSincJava = ParamInteiro(q, "IntervaloSincJava");
+        p.PesqClientePor = ParamInteiro(q, "PesqClientePor");
+        p.DiasValidosCupomTroca = ParamInteiro(q, "DiasValidosCupomTroca");
+        p.TempoValidoCupomTroca = ParamInteiro(q, "TempoValidoCupomTroca");
+        p.Tipoambrz = ParamInteiro(q, "Tipoambrz");
+        p.MemoriaFiscalEmArquivo = ParamInteiro(q, "MemoriaFiscalEmArquivo");
+        p.IncluiItensImportacaoPedidos = ParamInteiro(q, "IncluiItensImportacaoPedidos");
+        p.InformaCreditoDisponivel = ParamInteiro(q, "InformaCreditoDisponivel");
+        p.SolicitaEmailCliente = ParamInteiro(q, "SolicitaEmailCliente");
+        p.LinhasEntreComprovantesTEF = ParamInteiro(q, "LinhasEntreComprovantesTEF");
+        p.ImprimeEndereco = ParamInteiro(q, "ImprimeEndereco");
+        p.ImpressaoEconomicaTEF = ParamInteiro(q, "ImpressaoEconomicaTEF");
+        p.TipoConciliador = ParamInteiro(q, "TipoConciliador");
+        p.TROCANSUCTFAUTTAR = ParamInteiro(q, "TROCANSUCTFAUTTAR");
+        p.PercDescontoMaximo = ParamReal(q, "PercDescontoMaximo");
+        p.VlrMaxCx = ParamReal(q, "VlrMaxCx");
+        p.MostrarCodGradeNaVenda = ParamFlag1(q, "MostrarCodGradeNaVenda");
+        p.RecuperaDadosCupons = ParamFlag1(q, "RecuperaDadosCupons");
+        p.UsaFundoCaixaOperador = ParamFlag1(q, "UsaFundoCaixaOperador");
+        p.DesconsideraReceberLiquidado = ParamFlag1(q, "DesconsideraReceberLiquidado");
+        p.UsaIdentificadorCheckout = ParamFlag1(q, "UsaIdentificadorCheckout");
+        p.DadosCupomVinculado = ParamLinhas(q, "DadosCupomVinculado");
+        p.DadosClienteConfigManual = ParamLinhas(q, "DadosClienteConfigManual");
         if (p.UsaSistemaWeb) {
             q.Close();
             q.SetSQL(catalogo::SqlFiliaisParamEcf());
-            q.ParamByName("PCodEmpresa").AsString(CodEmpresa(p));
+            q.ParamByName("PCodEmpresa").AsString(consultas::CodEmpresaPdv(p));
             q.Open();
-            p.Tabela = Texto(q, "Tabela");
+            p.Tabela = ParamTexto(q, "Tabela");
         }
         LiberaQuery(qp);
     } catch (const std::exception& e) {
@@ -259,24 +255,24 @@ void TDmFireBird::CarregaParaWeb(TParamsEcf& p) {
         Query& q = *qp;
         q.SetSQL(catalogo::SqlParaWeb());
         q.Open();
-        p.ProdutosChip = Texto(q, "ProdutosChip");
-        p.GrupoProdCel = Texto(q, "GrupoProdCel");
-        p.GrupoAcessorios = Texto(q, "GrupoAcessorios");
-        p.EmpresaReceber = Texto(q, "EmpresaReceber");
-        if (p.EmpresaReceber.empty()) p.EmpresaReceber = CodEmpresa(p);
-        p.NomeOperadora = Texto(q, "NomeOperadora");
-        p.UFOperadora = Texto(q, "UFOperadora");
-        p.PrecoParcela = Texto(q, "PrecoParcela");
-        p.ServPacoteDados = Texto(q, "ServPacoteDados");
-        p.GrupoProdModem = Texto(q, "GrupoProdModem");
-        p.ServClaroPoc = Texto(q, "ServClaroPoc");
-        p.ServPortabilidade = Texto(q, "ServPortabilidade");
-        p.TipoVendaServTim = Texto(q, "TipoVendaServTim");
-        p.InfNumContrato = Flag(q, "InfNumContrato");
-        p.GeraRecFinancPDV = Flag(q, "GeraRecFinancPDV");
-        p.ServOperEcf = Flag(q, "ServOperEcf");
-        p.TamanhoContrato = Inteiro(q, "TamanhoContrato");
-        p.VenderSerialAntigo = Inteiro(q, "VenderSerialAntigo");
+        p.ProdutosChip = ParamTexto(q, "ProdutosChip");
+        p.GrupoProdCel = ParamTexto(q, "GrupoProdCel");
+        p.GrupoAcessorios = ParamTexto(q, "GrupoAcessorios");
+        p.EmpresaReceber = ParamTexto(q, "EmpresaReceber");
+        if (p.EmpresaReceber.empty()) p.EmpresaReceber = consultas::CodEmpresaPdv(p);
+        p.NomeOperadora = ParamTexto(q, "NomeOperadora");
+        p.UFOperadora = ParamTexto(q, "UFOperadora");
+        p.PrecoParcela = ParamTexto(q, "PrecoParcela");
+        p.ServPacoteDados = ParamTexto(q, "ServPacoteDados");
+        p.GrupoProdModem = ParamTexto(q, "GrupoProdModem");
+        p.ServClaroPoc = ParamTexto(q, "ServClaroPoc");
+        p.ServPortabilidade = ParamTexto(q, "ServPortabilidade");
+        p.TipoVendaServTim = ParamTexto(q, "TipoVendaServTim");
+        p.InfNumContrato = ParamFlag(q, "InfNumContrato");
+        p.GeraRecFinancPDV = ParamFlag(q, "GeraRecFinancPDV");
+        p.ServOperEcf = ParamFlag(q, "ServOperEcf");
+        p.TamanhoContrato = ParamInteiro(q, "TamanhoContrato");
+        p.VenderSerialAntigo = ParamInteiro(q, "VenderSerialAntigo");
         LiberaQuery(qp);
     } catch (const std::exception& e) {
         LiberaQuery(qp);
@@ -291,19 +287,19 @@ void TDmFireBird::CarregaParaFat(TParamsEcf& p) {
         Query& q = *qp;
         q.SetSQL(catalogo::SqlParaFat());
         q.Open();
-        p.ClienteAtrasoNF = Texto(q, "ClienteAtrasoNF");
-        p.ChecaLimiteCliente = Texto(q, "ChecaLimiteCliente");
-        p.CtaCxaVdVista = Texto(q, "CtaCxaVdVista");
-        p.SetClienteAv(Texto(q, "ClienteAv"));
-        p.ControleSerie = Texto(q, "ControleSerie");
-        p.ControleGrade = Texto(q, "ControleGrade");
-        p.UsaAberturaCaixa = Texto(q, "UsaAberturaCaixa");
-        p.ControleLote = Texto(q, "ControleLote");
-        p.CtaCxaVdPre = Texto(q, "CtaCxaVdPre");
-        p.PrecoPorFilial = Flag(q, "PrecoPorFilial");
-        p.ControlaProdutoFracionado = Flag(q, "ControlaProdutoFracionado");
-        p.UtilizaControleEntrega = Flag(q, "UtilizaControleEntrega");
-        p.DescontoAtacado = Inteiro(q, "DescontoAtacado");
+        p.ClienteAtrasoNF = ParamTexto(q, "ClienteAtrasoNF");
+        p.ChecaLimiteCliente = ParamTexto(q, "ChecaLimiteCliente");
+        p.CtaCxaVdVista = ParamTexto(q, "CtaCxaVdVista");
+        p.SetClienteAv(ParamTexto(q, "ClienteAv"));
+        p.ControleSerie = ParamTexto(q, "ControleSerie");
+        p.ControleGrade = ParamTexto(q, "ControleGrade");
+        p.UsaAberturaCaixa = ParamTexto(q, "UsaAberturaCaixa");
+        p.ControleLote = ParamTexto(q, "ControleLote");
+        p.CtaCxaVdPre = ParamTexto(q, "CtaCxaVdPre");
+        p.PrecoPorFilial = ParamFlag(q, "PrecoPorFilial");
+        p.ControlaProdutoFracionado = ParamFlag(q, "ControlaProdutoFracionado");
+        p.UtilizaControleEntrega = ParamFlag(q, "UtilizaControleEntrega");
+        p.DescontoAtacado = ParamInteiro(q, "DescontoAtacado");
         LiberaQuery(qp);
     } catch (const std::exception& e) {
         LiberaQuery(qp);
@@ -318,18 +314,18 @@ void TDmFireBird::CarregaParaCad(TParamsEcf& p) {
         Query& q = *qp;
         q.SetSQL(catalogo::SqlParaCad());
         q.Open();
-        p.SenhaLibECF = Texto(q, "SenhaLibECF");
-        p.BloqCgcInvCli = Texto(q, "BloqCgcInvCli");
-        p.CodigoFeed1 = Texto(q, "CodigoFeed1");
-        p.LiquidarDocAVistaRec = Texto(q, "LiquidarDocAVistaRec");
-        p.CodClienteEmp = Texto(q, "CodClienteEmp");
-        p.codempresaprod = Texto(q, "codempresaprod");
-        p.ConvenioFarmPopImp = Texto(q, "ConvenioFarmPopImp");
-        p.ConvenioFarmacia = Texto(q, "ConvenioFarmacia");
-        p.HabilitaCamposIntegCondPag = Flag(q, "HabilitaCamposIntegCondPag");
-        p.ControlaFarmaciaPopular = Flag(q, "ControlaFarmaciaPopular");
-        p.UsaFarmPopImp = Flag(q, "UsaFarmPopImp");
-        p.IssPadrao = Real(q, "IssPadrao");
+        p.SenhaLibECF = ParamTexto(q, "SenhaLibECF");
+        p.BloqCgcInvCli = ParamTexto(q, "BloqCgcInvCli");
+        p.CodigoFeed1 = ParamTexto(q, "CodigoFeed1");
+        p.LiquidarDocAVistaRec = ParamTexto(q, "LiquidarDocAVistaRec");
+        p.CodClienteEmp = ParamTexto(q, "CodClienteEmp");
+        p.codempresaprod = ParamTexto(q, "codempresaprod");
+        p.ConvenioFarmPopImp = ParamTexto(q, "ConvenioFarmPopImp");
+        p.ConvenioFarmacia = ParamTexto(q, "ConvenioFarmacia");
+        p.HabilitaCamposIntegCondPag = ParamFlag(q, "HabilitaCamposIntegCondPag");
+        p.ControlaFarmaciaPopular = ParamFlag(q, "ControlaFarmaciaPopular");
+        p.UsaFarmPopImp = ParamFlag(q, "UsaFarmPopImp");
+        p.IssPadrao = ParamReal(q, "IssPadrao");
         LiberaQuery(qp);
     } catch (const std::exception& e) {
         LiberaQuery(qp);
@@ -353,8 +349,8 @@ void TDmFireBird::CarregaParaPesq(TParamsEcf& p) {
         Query& q = *qp;
         q.SetSQL(catalogo::SqlParaPesq());
         q.Open();
-        std::string ordem = LetraChave(Texto(q, "Chave1")) + LetraChave(Texto(q, "Chave2")) +
-                            LetraChave(Texto(q, "Chave3"));
+        std::string ordem = LetraChave(ParamTexto(q, "Chave1")) + LetraChave(ParamTexto(q, "Chave2")) +
+                            LetraChave(ParamTexto(q, "Chave3"));
         p.OrdemPesquisa = ordem.size() < 3 ? std::string("CRF") : ordem;
         LiberaQuery(qp);
     } catch (const std::exception& e) {
@@ -370,16 +366,16 @@ void TDmFireBird::CarregaParaPosto(TParamsEcf& p) {
         Query& q = *qp;
         q.SetSQL(catalogo::SqlParaPosto());
         q.Open();
-        p.CodConvenioCTF = Texto(q, "CodConvenioCTF");
-        p.ClienteConsumoProprio = Texto(q, "ClienteConsumoProprio");
-        p.ImpEncMsgPromo = Flag(q, "ImpEncMsgPromo");
-        p.UsaConcentrador = Flag(q, "UsaConcentrador");
-        p.CorrigeLitragem = Flag(q, "CorrigeLitragem");
-        p.ExigeEncAbastManual = Flag(q, "ExigeEncAbastManual");
-        p.VisualizaStatusBomba = Flag(q, "VisualizaStatusBomba");
-        p.UsaValeCompras = Flag(q, "UsaValeCompras");
-        p.Validade = Inteiro(q, "Validade");
-        p.IMPDADOSCLIENTEINICIOCUPOM = Flag1(q, "IMPDADOSCLIENTEINICIOCUPOM");
+        p.CodConvenioCTF = ParamTexto(q, "CodConvenioCTF");
+        p.ClienteConsumoProprio = ParamTexto(q, "ClienteConsumoProprio");
+        p.ImpEncMsgPromo = ParamFlag(q, "ImpEncMsgPromo");
+        p.UsaConcentrador = ParamFlag(q, "UsaConcentrador");
+        p.CorrigeLitragem = ParamFlag(q, "CorrigeLitragem");
+        p.ExigeEncAbastManual = ParamFlag(q, "ExigeEncAbastManual");
+        p.VisualizaStatusBomba = ParamFlag(q, "VisualizaStatusBomba");
+        p.UsaValeCompras = ParamFlag(q, "UsaValeCompras");
+        p.Validade = ParamInteiro(q, "Validade");
+        p.IMPDADOSCLIENTEINICIOCUPOM = ParamFlag1(q, "IMPDADOSCLIENTEINICIOCUPOM");
         LiberaQuery(qp);
     } catch (const std::exception& e) {
         LiberaQuery(qp);
@@ -394,7 +390,7 @@ void TDmFireBird::CarregaParaLiv(TParamsEcf& p) {
         Query& q = *qp;
         q.SetSQL(catalogo::SqlParaLiv());
         q.Open();
-        p.EmiteMapaResumo = Flag(q, "EmiteMapaResumo");
+        p.EmiteMapaResumo = ParamFlag(q, "EmiteMapaResumo");
         LiberaQuery(qp);
     } catch (const std::exception& e) {
         LiberaQuery(qp);
@@ -409,10 +405,10 @@ void TDmFireBird::CarregaParaRec(TParamsEcf& p) {
         Query& q = *qp;
         q.SetSQL(catalogo::SqlParaRec());
         q.Open();
-        p.OpEntDocRec = Texto(q, "OpEntDocRec");
-        p.TaxaJuros = Real(q, "TaxaJuros");
-        p.CarenciaJuros = Real(q, "CarenciaJuros");
-        p.FinancClienteTodasFiliais = Flag(q, "FinancClienteTodasFiliais");
+        p.OpEntDocRec = ParamTexto(q, "OpEntDocRec");
+        p.TaxaJuros = ParamReal(q, "TaxaJuros");
+        p.CarenciaJuros = ParamReal(q, "CarenciaJuros");
+        p.FinancClienteTodasFiliais = ParamFlag(q, "FinancClienteTodasFiliais");
         LiberaQuery(qp);
     } catch (const std::exception& e) {
         LiberaQuery(qp);
@@ -427,11 +423,11 @@ void TDmFireBird::CarregaParaTlm(TParamsEcf& p) {
         Query& q = *qp;
         q.SetSQL(catalogo::SqlParaTlm());
         q.Open();
-        p.PermiteVendaSemPlano = Flag(q, "PermiteVendaSemPlano");
-        p.LimiteInferiorFone = Inteiro(q, "LimiteInferiorFone");
-        p.LimiteSuperiorFone = Inteiro(q, "LimiteSuperiorFone");
-        p.PedirMidiaPDV = Flag(q, "PedirMidiaPDV");
-        p.IMPRIMEDAVIMPFISCAL = Flag(q, "IMPRIMEDAVIMPFISCAL");
+        p.PermiteVendaSemPlano = ParamFlag(q, "PermiteVendaSemPlano");
+        p.LimiteInferiorFone = ParamInteiro(q, "LimiteInferiorFone");
+        p.LimiteSuperiorFone = ParamInteiro(q, "LimiteSuperiorFone");
+        p.PedirMidiaPDV = ParamFlag(q, "PedirMidiaPDV");
+        p.IMPRIMEDAVIMPFISCAL = ParamFlag(q, "IMPRIMEDAVIMPFISCAL");
         LiberaQuery(qp);
     } catch (const std::exception& e) {
         LiberaQuery(qp);
@@ -442,6 +438,6 @@ void TDmFireBird::CarregaParaTlm(TParamsEcf& p) {
 void TDmFireBird::CarregaBuscaDavWS(TParamsEcf& p) {
     // The PARANFE record of the company through the parameter cache, on this module's
     // connection; a failure propagates out of the creation.
-    TParanfe* paranfe = TParametrosBO::getInstancia(CnMirvano.get()).getParanfe(CodEmpresa(p));
+    TParanfe* paranfe = TParametrosBO::getInstancia(CnMirvano.get()).getParanfe(consultas::CodEmpresaPdv(p));
     p.Buscardavws = paranfe ? paranfe->GetBuscardavws() : std::string();
 }

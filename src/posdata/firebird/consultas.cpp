@@ -29,10 +29,6 @@ using consultas::Texto;
 
 namespace {
 
-std::unique_ptr<plat::db::TDataSource> Fonte(std::unique_ptr<plat::db::TSimpleDataSet> lista) {
-    return std::make_unique<plat::db::TDataSource>(std::move(lista));
-}
-
 // The names of a search configuration ("A#B#"): the parts that end with "#" and are not blank.
 std::vector<std::string> PartesCampos(const std::string& campos) {
     std::vector<std::string> partes;
@@ -46,14 +42,6 @@ std::vector<std::string> PartesCampos(const std::string& campos) {
         }
     }
     return partes;
-}
-
-// A configured name reaches the statement only when it is a plain identifier.
-bool Identificador(const std::string& nome) {
-    if (nome.empty()) return false;
-    for (char c : nome)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-    return true;
 }
 
 bool ColunaDe(plat::db::Connection& conexao, const std::string& tabela, const std::string& coluna) {
@@ -204,7 +192,7 @@ void TDmFireBird::MontaSqlPesquisaProduto(int TipoPesquisa, int FiltroEstoque, s
     std::string P = "PRODUTO.PRECO";
     for (const std::string& bruto : PartesCampos(campos)) {
         const std::string nome = plat::UpperCase(bruto);
-        if (!Identificador(nome)) continue;
+        if (!consultas::Identificador(nome)) continue;
         if (nome == "PR") {
             S += "IIF(CAST(:PDATAMOVIMENTO AS DATE) BETWEEN PRODUTO.DATAINIPROMO AND PRODUTO.DATAFIMPROMO, '1', ' ') AS PR, ";
             G += "PR, ";
@@ -374,13 +362,13 @@ std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsPesquisaProdutoOpcoes(cons
                                                                            int campoPesquisa, int filtroEstoque) {
     std::unique_ptr<plat::db::TSimpleDataSet> lista;
     CriaListaSimples(lista);
-    if (descricao == std::string(1, static_cast<char>(255))) return Fonte(std::move(lista));
+    if (descricao == std::string(1, static_cast<char>(255))) return consultas::Fonte(std::move(lista));
     std::string sql;
     MontaSqlPesquisaProduto(campoPesquisa, filtroEstoque, sql);
     lista->SetCommandText(sql);
     LigaPesquisaProduto(*lista, consultas::CodEmpresaPdv(params_), descricao.substr(0, 50));
     lista->Open();
-    return Fonte(std::move(lista));
+    return consultas::Fonte(std::move(lista));
 }
 
 std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsOrcamentosImportacao(const std::string& dataInicial,
@@ -415,7 +403,7 @@ std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsOrcamentosImportacao(const
     lista->ParamByName("PCODEMPRESA").AsString(empresa);
     if (porCliente) lista->ParamByName("PCODCLIENTE").AsString(codCliente);
     lista->Open();
-    return Fonte(std::move(lista));
+    return consultas::Fonte(std::move(lista));
 }
 
 std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsPrecosOperadora(const std::string& referencia,
@@ -431,7 +419,7 @@ std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsPrecosOperadora(const std:
     lista->ParamByName("PTIPOPRECO").AsInteger(tipoPreco);
     lista->ParamByName("PINICIOVIGENCIA").AsDateTime(inicioVigencia);
     lista->Open();
-    return Fonte(std::move(lista));
+    return consultas::Fonte(std::move(lista));
 }
 
 bool TDmFireBird::BuscaFotoProduto(TImage* imagem, const std::string& codProd) {
@@ -483,9 +471,9 @@ std::unique_ptr<plat::db::TSimpleDataSet> TDmFireBird::ListaFiliais() {
     return lista;
 }
 
-std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsFiliais() { return Fonte(ListaFiliais()); }
+std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsFiliais() { return consultas::Fonte(ListaFiliais()); }
 
-std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsCartoesConvenio() { return Fonte(ListaCartoesConvenio()); }
+std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsCartoesConvenio() { return consultas::Fonte(ListaCartoesConvenio()); }
 
 void TDmFireBird::ConfiguraLookupFiliais(TDBLookupControl* Controle) {
     TDmPdvFisc::ConfiguraLookupFiliais(Controle);
@@ -571,7 +559,7 @@ std::string TDmFireBird::MontaSqlPesquisaCliente() {
             continue;
         }
         // A configured name reaches the statement only when it is a column of CLIENTE.
-        if (!Identificador(nome) || !ColunaDe(*CnMirvano, "CLIENTE", nome)) continue;
+        if (!consultas::Identificador(nome) || !ColunaDe(*CnMirvano, "CLIENTE", nome)) continue;
         if (nome == "CODCLIENTE") temCodigo = true;
         partes.push_back("CLIENTE." + nome);
     }

@@ -1,15 +1,20 @@
 #pragma once
 // Small helpers the lookup files of the data module share (not part of the module's surface).
+#include <cctype>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "devices-interface/controlepdv.h"
 #include "devices-interface/jiximp.h"
+#include "parameters/parametrosbo.h"
+#include "platform/data/dataset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
+#include "pos-records/parameters/paradivemp.h"
 
 namespace consultas {
 
@@ -70,6 +75,32 @@ inline int Inteiro(plat::db::Query& q, std::string_view campo) {
 inline bool Nulo(plat::db::Query& q, std::string_view campo) {
     plat::db::Field* f = q.FindField(campo);
     return !f || f->IsNull();
+}
+// A date column that must be in the row; null reads the empty date.
+inline plat::TDateTime Data(plat::db::Query& q, std::string_view campo) {
+    return Nulo(q, campo) ? plat::TDateTime() : q.FieldByName(campo).AsDateTime();
+}
+
+// A list handed to a screen as its data source.
+inline std::unique_ptr<plat::db::TDataSource> Fonte(std::unique_ptr<plat::db::TSimpleDataSet> lista) {
+    return std::make_unique<plat::db::TDataSource>(std::move(lista));
+}
+
+// A table or column name written into a statement: letters, digits and underscores only.
+inline bool Identificador(const std::string& nome) {
+    if (nome.empty()) return false;
+    for (unsigned char c : nome)
+        if (!std::isalnum(c) && c != '_') return false;
+    return true;
+}
+
+// The company's DAV setting for the till's company; 0 when it cannot be read.
+inline int UtilizaDav(const TParamsEcf& params) {
+    try {
+        return TParaDivEmp::GetCampoInteger(TParametrosBO::get().getParaDivEmp(CodEmpresaPdv(params), "UTILIZADAV"));
+    } catch (const std::exception&) {
+        return 0;
+    }
 }
 
 // A value longer than the column it is compared with matches no row; the engine would refuse

@@ -12,23 +12,18 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
+#include "statutory/davemitidos.h"
 #include "posdata/firebird/alcance.h"
 #include "posdata/firebird/catalogo.h"
+#include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/storedproc.h"
 #include "general/funcoesmirvano.h"
-
-namespace {
-std::string CodEmpresa(const TParamsEcf& params) {
-    TControlePDV* controle = ControlePDV();
-    return controle ? controle->getCodEmpresa() : params.CodEmpresa;
-}
-} // namespace
 
 TDmFireBird::TDmFireBird(TParamsEcf& params, THostResponde hostResponde)
     : params_(params), hostResponde_(std::move(hostResponde)) {
     if (!hostResponde_) hostResponde_ = [](const std::string& caminho) { return ServidorResponde(caminho); };
     // The shared routines' working company is the till's company: nothing else sets it here.
-    EmpresaAtual = CodEmpresa(params_);
+    EmpresaAtual = consultas::CodEmpresaPdv(params_);
 
     CnMirvano = CriaConexao("CnMirvano");
     TConexao::getInstancia().setConexao(CnMirvano.get());

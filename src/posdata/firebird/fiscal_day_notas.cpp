@@ -33,10 +33,6 @@ void ChaveNota(plat::db::Query& q, const std::string& empresa, const std::string
     q.ParamByName("PSERIE").AsString(serie);
 }
 
-std::unique_ptr<plat::db::TDataSource> Fonte(std::unique_ptr<plat::db::TSimpleDataSet> lista) {
-    return std::make_unique<plat::db::TDataSource>(std::move(lista));
-}
-
 } // namespace
 
 void TDmFireBird::GravaNotaSaida(TNotaFiscal* Nota) {
@@ -199,7 +195,7 @@ std::unique_ptr<plat::db::TSimpleDataSet> TDmFireBird::ListaTransportadoras() {
     lista->Open();
     return lista;
 }
-std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsTransportadoras() { return Fonte(ListaTransportadoras()); }
+std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsTransportadoras() { return consultas::Fonte(ListaTransportadoras()); }
 
 std::unique_ptr<plat::db::TSimpleDataSet> TDmFireBird::ListaTiposOperacao() {
     std::unique_ptr<plat::db::TSimpleDataSet> lista;
@@ -208,14 +204,14 @@ std::unique_ptr<plat::db::TSimpleDataSet> TDmFireBird::ListaTiposOperacao() {
     lista->Open();
     return lista;
 }
-std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsTiposOperacao() { return Fonte(ListaTiposOperacao()); }
+std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsTiposOperacao() { return consultas::Fonte(ListaTiposOperacao()); }
 
 // ---- Totals by payment means ---------------------------------------------------------------
 
 namespace {
 
-std::string Linha(char c) { return std::string(40, c); }
-std::string Valor(double v) { return plat::FormatFloat("0.00", v); }
+std::string LinhaSeparadora(char c) { return std::string(40, c); }
+std::string ValorReais(double v) { return plat::FormatFloat("0.00", v); }
 
 } // namespace
 
@@ -233,9 +229,9 @@ std::unique_ptr<std::vector<std::string>> TDmFireBird::ListaTotaisMeiosPagamento
     auto linhas = std::make_unique<std::vector<std::string>>();
     linhas->push_back("PERÍODO SOLICITADO: " + plat::FormatDateTime("dd/mm/yyyy", DataIni) + " a " +
                       plat::FormatDateTime("dd/mm/yyyy", DataFim));
-    linhas->push_back(Linha('='));
+    linhas->push_back(LinhaSeparadora('='));
     linhas->push_back("    ACUMULADO POR MEIOS DE PAGAMENTO    ");
-    linhas->push_back(Linha('='));
+    linhas->push_back(LinhaSeparadora('='));
     linhas->push_back("");
 
     static const std::pair<const char*, const char*> kColunas[] = {
@@ -268,8 +264,8 @@ std::unique_ptr<std::vector<std::string>> TDmFireBird::ListaTotaisMeiosPagamento
         dia->ParamByName("PDATA").AsDate(data);
         dia->Open();
         for (; !dia->Eof(); dia->Next())
-            linhas->push_back("SOMA DO DIA " + dataTexto + " = R$" + Valor(consultas::Numero(*dia, "TOTALDIA")));
-        linhas->push_back(Linha('.'));
+            linhas->push_back("SOMA DO DIA " + dataTexto + " = R$" + ValorReais(consultas::Numero(*dia, "TOTALDIA")));
+        linhas->push_back(LinhaSeparadora('.'));
     }
 
     std::unique_ptr<plat::db::Query> periodo;
@@ -280,12 +276,12 @@ std::unique_ptr<std::vector<std::string>> TDmFireBird::ListaTotaisMeiosPagamento
     periodo->Open();
     double totalGeral = 0;
     if (!periodo->Eof()) {
-        linhas->push_back(Linha('='));
+        linhas->push_back(LinhaSeparadora('='));
         linhas->push_back("            TOTAL DO PERÍODO            ");
-        linhas->push_back(Linha('='));
+        linhas->push_back(LinhaSeparadora('='));
         const double dinheiro = consultas::Numero(*periodo, "TOTALDINHEIRO");
         const double suprimentos = consultas::Numero(*periodo, "TOTALSUPRIMENTO");
-        if (dinheiro + suprimentos > 0) linhas->push_back("Dinheiro R$" + Valor(dinheiro + suprimentos));
+        if (dinheiro + suprimentos > 0) linhas->push_back("Dinheiro R$" + ValorReais(dinheiro + suprimentos));
         totalGeral += dinheiro;
         static const std::pair<const char*, const char*> kPeriodo[] = {
             {"Cartao", "TOTALCARTAO"},     {"Cheque", "TOTALCHEQUE"},   {"Convenio", "TOTALCONVENIO"},
@@ -294,7 +290,7 @@ std::unique_ptr<std::vector<std::string>> TDmFireBird::ListaTotaisMeiosPagamento
         for (const auto& [rotulo, coluna] : kPeriodo) {
             const double v = consultas::Numero(*periodo, coluna);
             totalGeral += v;
-            if (v > 0) linhas->push_back(f.AlinhaEsquerda(rotulo, 8, true) + " R$" + Valor(v));
+            if (v > 0) linhas->push_back(f.AlinhaEsquerda(rotulo, 8, true) + " R$" + ValorReais(v));
         }
     }
     std::unique_ptr<plat::db::Query> suprimentos;
@@ -304,8 +300,8 @@ std::unique_ptr<std::vector<std::string>> TDmFireBird::ListaTotaisMeiosPagamento
     suprimentos->ParamByName("PDATAFIM").AsDate(DataFim);
     suprimentos->Open();
     if (!suprimentos->Eof()) totalGeral += consultas::Numero(*suprimentos, "TOTALSUPRIMENTO");
-    linhas->push_back(Linha('='));
-    linhas->push_back("SOMA TOTAL - R$" + Valor(totalGeral));
-    linhas->push_back(Linha('='));
+    linhas->push_back(LinhaSeparadora('='));
+    linhas->push_back("SOMA TOTAL - R$" + ValorReais(totalGeral));
+    linhas->push_back(LinhaSeparadora('='));
     return linhas;
 }

@@ -29,9 +29,6 @@ const char* const kDemonstracao = "DEMONSTRAÇÃO";
 int InteiroTexto(plat::db::Query& q, std::string_view campo) {
     return static_cast<int>(plat::StrToInt64Def(plat::Trim(consultas::Texto(q, campo)), 0));
 }
-plat::TDateTime Data(plat::db::Query& q, std::string_view campo) {
-    return consultas::Nulo(q, campo) ? plat::TDateTime() : q.FieldByName(campo).AsDateTime();
-}
 
 // The R02 to R07 reads: company, machine in four digits and the period.
 void ParametrosPeriodo(plat::db::Query& q, const TParamsEcf& params, int maquina, plat::TDateTime ini,
@@ -131,8 +128,8 @@ std::unique_ptr<TR02> TDmFireBird::MontaRegistrosR02(int NumeroMaquina, const st
         r->CRZ = InteiroTexto(*q, "CRZ");
         r->COO = InteiroTexto(*q, "COO");
         r->CRO = InteiroTexto(*q, "CRO");
-        r->DataMovimento = Data(*q, "DATAMOVIMENTO");
-        r->DataEmissao = Data(*q, "DATAEMISSAO");
+        r->DataMovimento = consultas::Data(*q, "DATAMOVIMENTO");
+        r->DataEmissao = consultas::Data(*q, "DATAEMISSAO");
         r->HoraEmissao = consultas::Texto(*q, "HORAEMISSAO");
         r->VendaBrutaDiaria = consultas::Numero(*q, "VENDABRUTADIARIA");
         r->DescontoISSQN = consultas::Inteiro(*q, "DESCONTOISSQN") == 1;
@@ -158,7 +155,7 @@ std::unique_ptr<TR03> TDmFireBird::MontaRegistrosR03(int NumeroMaquina, const st
         r->Sequencia = consultas::Inteiro(*q, "SEQUENCIA");
         r->TotalizadorParcial = NomeTotalizador(consultas::Texto(*q, "CODIGOALIQUOTA"), r->Sequencia);
         r->ValorAcumulado = consultas::Numero(*q, "VALORACUMULADO");
-        r->DataMovimento = Data(*q, "DATAMOVIMENTO");
+        r->DataMovimento = consultas::Data(*q, "DATAMOVIMENTO");
         r->Codigooperador = consultas::Texto(*q, "CODOPERADOR");
         linhas.push_back(std::move(r));
     }
@@ -186,7 +183,7 @@ std::unique_ptr<TR04> TDmFireBird::MontaRegistrosR04(int NumeroMaquina, plat::TD
         r->CodigoOperador = InteiroTexto(*q, "CODIGOOPERADOR");
         r->CCF = InteiroTexto(*q, "CCF");
         r->COO = InteiroTexto(*q, "COO");
-        r->DataMovimento = Data(*q, "DT_MOVIMENTO");
+        r->DataMovimento = consultas::Data(*q, "DT_MOVIMENTO");
         r->Subtotal = consultas::Numero(*q, "SUBTOTAL");
         r->VlrDesconto = consultas::Numero(*q, "VLRDESCONTO");
         r->IndicadorDesconto = consultas::Texto(*q, "INDICADORDESCONTO");
@@ -267,9 +264,9 @@ std::unique_ptr<TR06> TDmFireBird::MontaRegistrosR06(int NumeroMaquina, const st
         r->GRG = consultas::Inteiro(*q, "GRG");
         r->CDC = consultas::Inteiro(*q, "CDC");
         r->Denominacao = consultas::Texto(*q, "DENOMINACAO");
-        r->DataFinalEmissao = Data(*q, "DATAFINALEMISSAO");
+        r->DataFinalEmissao = consultas::Data(*q, "DATAFINALEMISSAO");
         r->HoraFinalEmissao = consultas::Texto(*q, "HORAFINALEMISSAO");
-        r->DataMovimento = Data(*q, "DATAMOVIMENTO");
+        r->DataMovimento = consultas::Data(*q, "DATAMOVIMENTO");
         r->Codigooperador = consultas::Texto(*q, "CODIGOOPERADOR");
         lista->Add(std::move(r));
     }
@@ -382,7 +379,7 @@ plat::TDateTime TDmFireBird::BuscaDataReducaoCrz(const std::string& Crz) {
     q->ParamByName("PMaquina").AsString(ecf.getNumeroCaixa());
     q->ParamByName("PNumSerie").AsString(ecf.getNumeroSerie());
     q->Open();
-    return q->Eof() ? plat::TDateTime() : Data(*q, "DATAMOVIMENTO");
+    return q->Eof() ? plat::TDateTime() : consultas::Data(*q, "DATAMOVIMENTO");
 }
 
 bool TDmFireBird::VerificaOutroPdvEmUso() {
@@ -417,7 +414,7 @@ plat::TDateTime TDmFireBird::BuscaDataUltimoMovimento(const std::string& CodProd
     q->ParamByName("PCodProd").AsString(CodProd);
     q->ParamByName("PCodGrade").AsString(CodGrade);
     q->Open();
-    return q->Eof() ? plat::TDateTime() : Data(*q, "DT_MOVIMENTO");
+    return q->Eof() ? plat::TDateTime() : consultas::Data(*q, "DT_MOVIMENTO");
 }
 
 // ---- Stored PAF-ECF digests ----------------------------------------------------------------

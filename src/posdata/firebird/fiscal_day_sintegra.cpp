@@ -74,13 +74,13 @@ void GravaRegistro(TDmFireBird& dm, const std::string& registro,
 
 // Binds a parameter only when the statement has it (the count has the key columns only).
 plat::db::Param* Parametro(plat::db::Query& q, const char* nome) { return q.FindParam(nome); }
-void Texto(plat::db::Query& q, const char* nome, const std::string& v) {
+void DefineTexto(plat::db::Query& q, const char* nome, const std::string& v) {
     if (plat::db::Param* p = Parametro(q, nome)) p->AsString(v);
 }
-void Numero(plat::db::Query& q, const char* nome, double v) {
+void DefineNumero(plat::db::Query& q, const char* nome, double v) {
     if (plat::db::Param* p = Parametro(q, nome)) p->AsFloat(v);
 }
-void Data(plat::db::Query& q, const char* nome, plat::TDateTime v) {
+void DefineData(plat::db::Query& q, const char* nome, plat::TDateTime v) {
     if (plat::db::Param* p = Parametro(q, nome)) p->AsDate(v);
 }
 
@@ -175,68 +175,68 @@ bool TDmFireBird::GravaSintegra60() {
         for (int i = 0; i < s.Lista60A.Count(); ++i) {
             const TRegistro60A& r = *s.Lista60A.GetItem(i);
             GravaRegistro(*this, "60A", [&](plat::db::Query& q) {
-                Texto(q, "PCODEMPRESA", empresa);
-                Data(q, "PDATAEMISSAO", r.DataEmissao);
-                Texto(q, "PNUMSERIE", r.NumSerie);
-                Texto(q, "PALIQICM", r.AliqIcm);
-                Numero(q, "PVALORTOTAL", r.ValorTotal);
+                DefineTexto(q, "PCODEMPRESA", empresa);
+                DefineData(q, "PDATAEMISSAO", r.DataEmissao);
+                DefineTexto(q, "PNUMSERIE", r.NumSerie);
+                DefineTexto(q, "PALIQICM", r.AliqIcm);
+                DefineNumero(q, "PVALORTOTAL", r.ValorTotal);
             });
         }
         for (const TRegistro60D& r : l60D.Linhas()) {
             GravaRegistro(*this, "60D", [&](plat::db::Query& q) {
-                Texto(q, "PCODEMPRESA", empresa);
-                Data(q, "PDATAEMISSAO", r.DataEmissao);
-                Texto(q, "PNUMSERIE", r.NumSerie);
-                Texto(q, "PCODPROD", r.CodProd);
-                Numero(q, "PQUANTIDADE", r.Quantidade);
-                Numero(q, "PVALORTOTAL", r.ValorTotal);
-                Numero(q, "PBASECALC", r.BaseCalc);
-                Texto(q, "PALIQICM", r.AliqIcm);
-                Numero(q, "PVALORICM", r.ValorIcm);
+                DefineTexto(q, "PCODEMPRESA", empresa);
+                DefineData(q, "PDATAEMISSAO", r.DataEmissao);
+                DefineTexto(q, "PNUMSERIE", r.NumSerie);
+                DefineTexto(q, "PCODPROD", r.CodProd);
+                DefineNumero(q, "PQUANTIDADE", r.Quantidade);
+                DefineNumero(q, "PVALORTOTAL", r.ValorTotal);
+                DefineNumero(q, "PBASECALC", r.BaseCalc);
+                DefineTexto(q, "PALIQICM", r.AliqIcm);
+                DefineNumero(q, "PVALORICM", r.ValorIcm);
             });
         }
         for (int i = 0; i < s.Lista60I.Count(); ++i) {
             const TRegistro60I& r = *s.Lista60I.GetItem(i);
             const std::string produto = ProdutoSintegra(*this, r.CodProd);
             GravaRegistro(*this, "60I", [&](plat::db::Query& q) {
-                Texto(q, "PCODEMPRESA", empresa);
-                Data(q, "PDATAEMISSAO", r.DataEmissao);
-                Texto(q, "PNUMSERIE", r.NumSerie);
-                Texto(q, "PCODPROD", produto);
-                Texto(q, "PMODELO", r.Modelo);
-                Numero(q, "PQUANTIDADE", r.Quantidade);
-                Numero(q, "PVALORTOTAL", r.ValorTotal);
-                Numero(q, "PBASECALC", r.BaseCalc);
-                Texto(q, "PALIQICM", r.AliqIcm);
-                Numero(q, "PVALORICM", r.ValorIcm);
-                Texto(q, "PCUPOM", r.Cupom);
-                Texto(q, "PITEM", r.Item);
+                DefineTexto(q, "PCODEMPRESA", empresa);
+                DefineData(q, "PDATAEMISSAO", r.DataEmissao);
+                DefineTexto(q, "PNUMSERIE", r.NumSerie);
+                DefineTexto(q, "PCODPROD", produto);
+                DefineTexto(q, "PMODELO", r.Modelo);
+                DefineNumero(q, "PQUANTIDADE", r.Quantidade);
+                DefineNumero(q, "PVALORTOTAL", r.ValorTotal);
+                DefineNumero(q, "PBASECALC", r.BaseCalc);
+                DefineTexto(q, "PALIQICM", r.AliqIcm);
+                DefineNumero(q, "PVALORICM", r.ValorIcm);
+                DefineTexto(q, "PCUPOM", r.Cupom);
+                DefineTexto(q, "PITEM", r.Item);
             });
         }
         for (int i = 0; i < s.Lista60M.Count(); ++i) {
             const TRegistro60M& r = *s.Lista60M.GetItem(i);
             GravaRegistro(*this, "60M", [&](plat::db::Query& q) {
-                Texto(q, "PCODEMPRESA", empresa);
-                Data(q, "PDATAEMISSAO", r.DataEmissao);
-                Texto(q, "PNUMSERIE", r.NumSerie);
-                Texto(q, "PCUPOMINICIAL", r.CupomInicial);
-                Texto(q, "PCUPOMFINAL", r.CupomFinal);
-                Texto(q, "PREDUCAOZ", r.Reducaoz);
-                Texto(q, "PREINICIOOPERACAO", r.ReinicioOperacao);
-                Numero(q, "PVENDABRUTA", r.VendaBruta);
-                Numero(q, "PTOTALIZADORGERAL", r.TotalizadorGeral);
+                DefineTexto(q, "PCODEMPRESA", empresa);
+                DefineData(q, "PDATAEMISSAO", r.DataEmissao);
+                DefineTexto(q, "PNUMSERIE", r.NumSerie);
+                DefineTexto(q, "PCUPOMINICIAL", r.CupomInicial);
+                DefineTexto(q, "PCUPOMFINAL", r.CupomFinal);
+                DefineTexto(q, "PREDUCAOZ", r.Reducaoz);
+                DefineTexto(q, "PREINICIOOPERACAO", r.ReinicioOperacao);
+                DefineNumero(q, "PVENDABRUTA", r.VendaBruta);
+                DefineNumero(q, "PTOTALIZADORGERAL", r.TotalizadorGeral);
             });
         }
         for (const TRegistro60R& r : l60R.Linhas()) {
             GravaRegistro(*this, "60R", [&](plat::db::Query& q) {
-                Texto(q, "PCODEMPRESA", empresa);
-                Texto(q, "PMES_ANO", r.Mes_Ano);
-                Texto(q, "PNUMSERIE", r.NumSerie);
-                Texto(q, "PCODPROD", r.CodProd);
-                Numero(q, "PQUANTIDADE", r.Quantidade);
-                Numero(q, "PVALORPROD", r.ValorProd);
-                Numero(q, "PBASECALC", r.BaseCalc);
-                Texto(q, "PALIQICM", r.AliqIcm);
+                DefineTexto(q, "PCODEMPRESA", empresa);
+                DefineTexto(q, "PMES_ANO", r.Mes_Ano);
+                DefineTexto(q, "PNUMSERIE", r.NumSerie);
+                DefineTexto(q, "PCODPROD", r.CodProd);
+                DefineNumero(q, "PQUANTIDADE", r.Quantidade);
+                DefineNumero(q, "PVALORPROD", r.ValorProd);
+                DefineNumero(q, "PBASECALC", r.BaseCalc);
+                DefineTexto(q, "PALIQICM", r.AliqIcm);
             });
         }
         ponto.Libera();

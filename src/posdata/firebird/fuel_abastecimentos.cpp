@@ -18,13 +18,9 @@ const char* const kColunasAbastecimento =
     "A.DATAAFERICAO, A.HORAAFERICAO, A.USUARIOAFERICAO, A.EMITIDO, A.CONTROLE, A.ID, A.SEQUENCIA, A.PDV, A.CUPOM, "
     "A.ENCERRANTEINICIAL, A.ENCERRANTEFINAL, A.REMANESCENTE, B.CODTANQUE, B.VIRABOMBA, P.UNIDADESAIDA";
 
-plat::TDateTime Data(plat::db::Query& q, const char* campo) {
-    return consultas::Nulo(q, campo) ? plat::TDateTime() : q.FieldByName(campo).AsDateTime();
-}
-
 std::unique_ptr<TAbastecimento> LeAbastecimento(plat::db::Query& q) {
     auto a = std::make_unique<TAbastecimento>();
-    a->Data = Data(q, "DATA");
+    a->Data = consultas::Data(q, "DATA");
     a->Hora = consultas::Texto(q, "HORA");
     a->CodBico = consultas::Texto(q, "CODBICO");
     a->Combustivel = consultas::Texto(q, "COMBUSTIVEL");
@@ -34,7 +30,7 @@ std::unique_ptr<TAbastecimento> LeAbastecimento(plat::db::Query& q) {
     a->CodGrade = consultas::Texto(q, "CODGRADE");
     a->PrecoUnit = consultas::Numero(q, "PRECOUNIT");
     a->Desconto = consultas::Numero(q, "DESCONTO");
-    a->DataAfericao = Data(q, "DATAAFERICAO");
+    a->DataAfericao = consultas::Data(q, "DATAAFERICAO");
     a->HoraAfericao = consultas::Texto(q, "HORAAFERICAO");
     a->UsuarioAfericao = consultas::Texto(q, "USUARIOAFERICAO");
     a->Emitido = consultas::Texto(q, "EMITIDO");

@@ -15,7 +15,7 @@
 namespace {
 
 // "yyyy-mm-dd" (the web service's form) as a date; zero when it is not one.
-plat::TDateTime DataWeb(const std::string& texto) {
+plat::TDateTime DataWebAnoMesDia(const std::string& texto) {
     plat::TDateTime data;
     if (texto.size() >= 10) {
         const int a = plat::StrToIntDef(texto.substr(0, 4), 0);
@@ -113,7 +113,7 @@ bool TDmFireBird::GravaLogDavImportado(const buscarDAV& Dav, plat::TDateTime Dat
                 d3.SetCodempresa(empresa);
                 d3.SetNumdav(Dav.DAV);
                 PreencheItem(d3, *item, *cadastro);
-                d3.SetData(DataWeb(item->DataInclusao));
+                d3.SetData(DataWebAnoMesDia(item->DataInclusao));
                 const std::string st = plat::Trim(item->situacaoTributaria);
                 d3.SetAliquota(st == "F" || st == "I" ? 0 : (item->clas == "P" ? item->ISS : item->pICMS));
                 d3.SetCancelado(item->indicadorCancelamento);
@@ -138,7 +138,7 @@ bool TDmFireBird::GravaLogDavImportado(const buscarDAV& Dav, plat::TDateTime Dat
                     d4.SetCodempresa(empresa);
                     d4.SetNumdav(Dav.DAV);
                     PreencheItem(d4, p, *cadastro);
-                    d4.SetData(DataWeb(mudanca->dataAlteracao));
+                    d4.SetData(DataWebAnoMesDia(mudanca->dataAlteracao));
                     d4.SetHora_alteracao(HoraWeb(mudanca->dataHoraAlteracao));
                     d4.SetAliquota(p.clas == "P" ? p.ISS : p.pICMS);
                     d4.SetTipoalteracao(mudanca->tipoAlteracao);

@@ -23,6 +23,7 @@
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/nfce_comum.h"
+#include "posdata/firebird/recebiveis_comum.h"
 #include "records/filiais.h"
 #include "records/movlog.h"
 #include "pos-records/parameters/paradivemp.h"
@@ -36,10 +37,6 @@ const char* const kNFCeDenegada =
     "NFC-E DENEGADA, FAVOR ENTRAR EM CONTATO COM O CONTADOR PARA VERIFICAR A SITUAÇÃO FISCAL DA SUA EMPRESA JUNTO "
     "À SEFAZ ANTES DA EMISSÃO DA PRÓXIMA NFC-E.";
 
-std::string UsuarioOperador() {
-    TControlePDV* controle = ControlePDV();
-    return controle && controle->operador ? controle->operador->Usuario : std::string();
-}
 } // namespace
 
 void TDmFireBird::DesvinculaPedidoNota(bool MantemVinculo) {
@@ -107,7 +104,7 @@ bool TDmFireBird::VerificaPeriodoFiscal(const std::string& CodEmpresa, bool Perg
     }
     texto += "\r\rDeseja continuar?";
     if (ExibeMensagem(texto, tmConfirmacao, btSimNao) == mrSim) {
-        TLogECF::getInstancia().Info("TDmFireBird", UsuarioOperador() +
+        TLogECF::getInstancia().Info("TDmFireBird", recebiveis::UsuarioOperador() +
                                                         ", logou fora do período de lançamentos do livro fiscal.");
         return true;
     }
@@ -132,7 +129,7 @@ bool TDmFireBird::ValidaDataHoraSefaz() {
         registro.Nometab = "FUSOHORARIO";
         registro.Chave = "";
         registro.Acao = "Inclusão";
-        registro.Usuario = UsuarioOperador();
+        registro.Usuario = recebiveis::UsuarioOperador();
         registro.Data = plat::Now();
         registro.Hora = "";
         registro.Sistema = "ECF";

@@ -37,7 +37,7 @@ using consultas::Texto;
 
 namespace {
 
-std::string Insercao(const char* tabela, const std::vector<const char*>& colunas) {
+std::string InsercaoNota(const char* tabela, const std::vector<const char*>& colunas) {
     std::string nomes, parametros;
     for (const char* c : colunas) {
         if (!nomes.empty()) {
@@ -118,7 +118,7 @@ std::string Cst(const classProduto::TProduto& p) { return plat::Trim(p.CstCsosn.
 
 double Tolerancia(double a, double b) { return std::fabs(a - b); }
 
-TFuncoesMirvano& Funcoes() { return CriaFuncoesMirvano(); }
+TFuncoesMirvano& FuncoesNota() { return CriaFuncoesMirvano(); }
 
 std::string ZeroQuantidade(const classProduto::TProduto& p) {
     return " Ocorreu uma inconsistência ao tentar gravar a quantidade do item :\r" + p.CodProd + " " + p.Descricao +
@@ -192,7 +192,7 @@ void TDmFireBird::GravaNFCe() {
 
         std::unique_ptr<plat::db::Query> q;
         CriaQuery(q);
-        q->SetSQL(Insercao("NFSAIDC", ColunasCabecalho()));
+        q->SetSQL(InsercaoNota("NFSAIDC", ColunasCabecalho()));
         auto P = [&](const char* nome) -> plat::db::Param& { return q->ParamByName(std::string("P") + nome); };
         for (const char* c : {"DESCONTOPERC", "TOTALIPI", "PESOBRUTO", "PESOLIQ", "BASESUBSTRIB", "TOTALICMSSUBSTRIB",
                               "VALORISSRETIDO", "BASEIPI", "TOTALICMLUCRO", "TOTALAVISTA", "TOTALAPRAZO",
@@ -336,7 +336,7 @@ void TDmFireBird::GravaNFCe() {
         classProduto::TProduto* prod = lista.GetItem(i);
         if (prod->Cancelado) continue;
         ++item;
-        GravaItemNFCe(prod, Funcoes().IntToStrZero(item, 3), descontos, acrescimos, fretes);
+        GravaItemNFCe(prod, FuncoesNota().IntToStrZero(item, 3), descontos, acrescimos, fretes);
     }
     RecalculaIcmsNotaPedido();
 }
@@ -384,7 +384,7 @@ bool TDmFireBird::ExisteItemNFCe(classProduto::TProduto* Produto) {
 bool TDmFireBird::ExisteItemCFeSAT(classProduto::TProduto* Produto) {
     const std::string empresa = consultas::CodEmpresaPdv(Params());
     const std::string numero = DispositivoFiscal().getNumeroCupom();
-    const std::string item = Funcoes().IntToStrZero(Produto->IdItem, 3);
+    const std::string item = FuncoesNota().IntToStrZero(Produto->IdItem, 3);
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     q->SetSQL("SELECT ITEM FROM CFESATI WHERE CODEMPRESA = :PCODEMPRESA AND NUMCUPOMINTERNO = :PNUMCUPOMINTERNO "
@@ -414,7 +414,7 @@ void TDmFireBird::GravaItemNFCe(classProduto::TProduto* Produto, const std::stri
 
         std::unique_ptr<plat::db::Query> q;
         CriaQuery(q);
-        q->SetSQL(mescla ? SqlMescla() : Insercao("NFSAIDI", ColunasItem()));
+        q->SetSQL(mescla ? SqlMescla() : InsercaoNota("NFSAIDI", ColunasItem()));
         auto P = [&](const char* nome) -> plat::db::Param& { return q->ParamByName(std::string("P") + nome); };
         if (!mescla) {
             P("SEQUENCIA").AsInteger(prod.IdItem);
@@ -492,7 +492,7 @@ void TDmFireBird::GravaItemNFCe(classProduto::TProduto* Produto, const std::stri
         P("PESO").AsFloat(prod.PesoUnitario);
         P("DESCRATEADO").AsFloat(prod.DescRateado);
         P("TOTALRATEADO").AsFloat(prod.GetTotalItem() - prod.DescRateado);
-        P("CODCSOSN").AsString(Funcoes().ZerosEsquerda(cst, 4));
+        P("CODCSOSN").AsString(FuncoesNota().ZerosEsquerda(cst, 4));
 
         const TTipoOperacao* op = e.TipoOperacao.get();
         double x = servico ? 0 : icms;
@@ -502,11 +502,11 @@ void TDmFireBird::GravaItemNFCe(classProduto::TProduto* Produto, const std::stri
         P("ALIQPIS").AsFloat(prod.AliqPis);
         P("VLRPIS").AsFloat(impostosnfce::CalculaPisCofinsItem(venda, prod, true, x));
         P("BASEPIS").AsFloat(std::fabs(prod.AliqPis) < 0.001 ? 0 : basePisCofins);
-        P("CSTPIS").AsString(prod.PisCst > 0 ? Funcoes().FormataNumeroZeros(2, 0, prod.PisCst) : std::string("49"));
+        P("CSTPIS").AsString(prod.PisCst > 0 ? FuncoesNota().FormataNumeroZeros(2, 0, prod.PisCst) : std::string("49"));
         P("ALIQCOFINS").AsFloat(prod.AliqCofins);
         P("VLRCOFINS").AsFloat(impostosnfce::CalculaPisCofinsItem(venda, prod, false, x));
         P("BASECOFINS").AsFloat(std::fabs(prod.AliqCofins) < 0.001 ? 0 : basePisCofins);
-        P("CSTCOFINS").AsString(prod.CofinsCst > 0 ? Funcoes().FormataNumeroZeros(2, 0, prod.CofinsCst)
+        P("CSTCOFINS").AsString(prod.CofinsCst > 0 ? FuncoesNota().FormataNumeroZeros(2, 0, prod.CofinsCst)
                                                    : std::string("49"));
         P("BCMONORET").AsFloat(impostosnfce::CalculaMonofasicoItem(venda, prod, true));
         P("ICMSMONORET").AsFloat(impostosnfce::CalculaMonofasicoItem(venda, prod, false));
@@ -564,9 +564,9 @@ void TDmFireBird::GravaItemNFCe(classProduto::TProduto* Produto, const std::stri
                           plat::ReplaceAll(plat::FormatFloat("00.00", prod.Aliquota), ",", "");
         } else {
             const bool simples = nfce::RegimeEmpresa() == "S";
-            totalizador = Funcoes().TotalizadorPorCST(simples ? plat::Trim(prod.CstCsosn) : plat::Trim(prod.CodTribut00.empty() ? prod.CstCsosn : prod.CodTribut00));
+            totalizador = FuncoesNota().TotalizadorPorCST(simples ? plat::Trim(prod.CstCsosn) : plat::Trim(prod.CodTribut00.empty() ? prod.CstCsosn : prod.CodTribut00));
         }
-        GravaRegistroJ2(Funcoes().SoNumeros(empresa ? empresa->CGC : std::string()), Item,
+        GravaRegistroJ2(FuncoesNota().SoNumeros(empresa ? empresa->CGC : std::string()), Item,
                         consultas::DataMovimento().value, codigoImpresso, prod.Descricao + prod.Complemento,
                         prod.Quantidade, prod.GetUnidadeSaida(), prod.PrecoUnit, prod.DescontoVlr, prod.AcrescimoVlr,
                         prod.GetTotalItem(), totalizador, p.DecimaisQuant, p.DecimaisValor, nota.Numero, nota.Serie,

@@ -362,3 +362,5 @@ bool TDmFireBird::ValidaNcmProdutos(TColProdutos* Produtos, const std::string& C
     }
     return true;
 }
+
+#undef MV_VENDA

@@ -55,6 +55,12 @@ MV_DMPDVFISC_OPERACOES_PAF(MV_DMPDVFISC_DEFINE)
 // Fuel installation and integrity records, exchanges, interest, card payments, operators.
 MV_DMPDVFISC_OPERACOES_POSTO(MV_DMPDVFISC_DEFINE)
 #undef MV_DMPDVFISC_DEFINE
+#undef MV_PADRAO_NULO
+#undef MV_PADRAO_ZERO
+#undef MV_PADRAO_TRUE
+#undef MV_PADRAO_NADA
+#undef MV_PADRAO_ABSTRATO
+#undef MV_PADRAO_PROPRIO
 #pragma GCC diagnostic pop
 
 TDmPdvFisc::TDmPdvFisc() { CriaItensVendidos(); }

@@ -40,7 +40,7 @@ void Liga(plat::db::Query& q, const TValores& valores) {
     for (const auto& [nome, valor] : valores) q.ParamByName(nome).Value(valor);
 }
 
-plat::Variant Data(plat::TDateTime data) { return plat::Variant(plat::TDateTime(std::floor(data.value))); }
+plat::Variant DiaVariant(plat::TDateTime data) { return plat::Variant(plat::TDateTime(std::floor(data.value))); }
 
 // Delete of the mirror rows of the key, then insert of the key and the values: each failure
 // shows its sentence; the insert is tried even when the delete failed. Nothing is committed.
@@ -137,7 +137,7 @@ bool TDmFireBird::SalvaEspelhoReducaoZ(const std::string& Maquina, const std::st
                                        const std::string& MD5, plat::TDateTime DataMovimento) {
     return GravaEspelho(*this, "ESPELHOREDUCOESZ",
                         {{"CODEMPRESA", paf::EmpresaRegistro(params_)}, {"MAQUINA", Maquina}, {"NUMSERIE", NumSerie},
-                         {"DATAMOVIMENTO", Data(DataMovimento)}},
+                         {"DATAMOVIMENTO", DiaVariant(DataMovimento)}},
                         {{"MD5", MD5}}, "Erro ao tentar deletar o registro na tabela EspelhoReducoesZ.",
                         "Erro ao tentar salvar o registro na tabela EspelhoReducoeZ.");
 }
@@ -146,7 +146,7 @@ bool TDmFireBird::SalvaEspelhoDetalheReducaoZ(const std::string& Maquina, const 
                                               const std::string& MD5, int Sequencia, plat::TDateTime DataMovimento) {
     return GravaEspelho(*this, "ESPELHODETALHEREDUCOESZ",
                         {{"CODEMPRESA", paf::EmpresaRegistro(params_)}, {"MAQUINA", Maquina}, {"NUMSERIE", NumSerie},
-                         {"DATAMOVIMENTO", Data(DataMovimento)}, {"SEQUENCIA", Sequencia}},
+                         {"DATAMOVIMENTO", DiaVariant(DataMovimento)}, {"SEQUENCIA", Sequencia}},
                         {{"MD5", MD5}}, "Erro ao tentar deletar o registro na tabela EspelhoDetalheReducoesZ.",
                         "Erro ao tentar salvar o registro na tabela EspelhoDetalheReducoesZ.");
 }
@@ -155,7 +155,7 @@ bool TDmFireBird::SalvaEspelhoDemaisDocumentos(const std::string& Maquina, const
                                                const std::string& MD5, plat::TDateTime DataMovimento, int COO) {
     return GravaEspelho(*this, "ESPELHODEMAISDOCUMENTOSECF",
                         {{"CODEMPRESA", paf::EmpresaRegistro(params_)}, {"MAQUINA", Maquina}, {"NUMSERIE", NumSerie},
-                         {"DATAMOVIMENTO", Data(DataMovimento)}, {"COO", COO}},
+                         {"DATAMOVIMENTO", DiaVariant(DataMovimento)}, {"COO", COO}},
                         {{"MD5", MD5}}, "Erro ao tentar deletar o registro da tabela EspelhoDemaisDocumentosECF.",
                         "Erro ao tentar Salvar o registro da tabela EspelhoDemaisDocumentosECF.");
 }
@@ -224,7 +224,7 @@ bool TDmFireBird::RegravaEspelhoReducaoZ(const std::string& Maquina, const std::
                                          const std::string& MD5, plat::TDateTime DataMovimento) {
     return GravaEspelho(*this, "ESPELHOREDUCOESZ",
                         {{"CODEMPRESA", paf::EmpresaRegistro(params_)}, {"MAQUINA", paf::Zeros(Maquina, 4)},
-                         {"NUMSERIE", NumSerie}, {"DATAMOVIMENTO", Data(DataMovimento)}},
+                         {"NUMSERIE", NumSerie}, {"DATAMOVIMENTO", DiaVariant(DataMovimento)}},
                         {{"MD5", MD5}}, "Ocorreu um erro ao tentar deletar o registro da tabela espelhoReducoesZ.",
                         "Ocorreu um erro ao tentar inserir o registro da tabela espelhoReducoesZ.");
 }
@@ -233,7 +233,7 @@ bool TDmFireBird::RegravaEspelhoDetalheReducaoZ(const std::string& Maquina, cons
                                                 const std::string& MD5, int Sequencia, plat::TDateTime DataMovimento) {
     return GravaEspelho(*this, "ESPELHODETALHEREDUCOESZ",
                         {{"CODEMPRESA", paf::EmpresaRegistro(params_)}, {"MAQUINA", paf::Zeros(Maquina, 4)},
-                         {"NUMSERIE", NumSerie}, {"DATAMOVIMENTO", Data(DataMovimento)}, {"SEQUENCIA", Sequencia}},
+                         {"NUMSERIE", NumSerie}, {"DATAMOVIMENTO", DiaVariant(DataMovimento)}, {"SEQUENCIA", Sequencia}},
                         {{"MD5", MD5}},
                         "Ocorreu um erro ao tentar deletar o registro da tabela espelhoDetalheReducoesZ.",
                         "Ocorreu um erro ao tentar inserir o registro da tabela espelhoDetalheReducoesZ.");
@@ -243,7 +243,7 @@ bool TDmFireBird::RegravaEspelhoDemaisDocumentos(const std::string& Maquina, con
                                                  const std::string& MD5, plat::TDateTime DataMovimento, int COO) {
     return GravaEspelho(*this, "ESPELHODEMAISDOCUMENTOSECF",
                         {{"CODEMPRESA", paf::EmpresaRegistro(params_)}, {"MAQUINA", paf::Zeros(Maquina, 4)},
-                         {"NUMSERIE", NumSerie}, {"DATAMOVIMENTO", Data(DataMovimento)}, {"COO", COO}},
+                         {"NUMSERIE", NumSerie}, {"DATAMOVIMENTO", DiaVariant(DataMovimento)}, {"COO", COO}},
                         {{"MD5", MD5}},
                         "Ocorreu um erro ao tentar deletar o registro da tabela espelhodemaisdocumentosecf.",
                         "Ocorreu um erro ao tentar inserir o registro da tabela espelhodemaisdocumentosecf.");

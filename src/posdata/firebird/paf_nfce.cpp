@@ -31,7 +31,7 @@ int LeId(TDmFireBird& dm, const std::string& sql, const std::function<void(plat:
     return q->FieldByName("ID").AsInteger();
 }
 
-void GravaEspelho(TDmFireBird& dm, const char* tabela, int id, const std::string& md5) {
+void GravaEspelhoMd5(TDmFireBird& dm, const char* tabela, int id, const std::string& md5) {
     std::unique_ptr<plat::db::Query> q;
     dm.CriaQuery(q);
     q->SetSQL(std::string("UPDATE OR INSERT INTO ") + tabela + " (ID, MD5) VALUES (:ID, :MD5) MATCHING (ID)");
@@ -163,8 +163,8 @@ void TDmFireBird::GravaRegistroJ2(const std::string& Cnpj, const std::string& It
     GravaEspelhoJ2(id, md5);
 }
 
-void TDmFireBird::GravaEspelhoJ1(int Id, const std::string& Md5) { GravaEspelho(*this, "ESPELHOECF_REGISTROJ1", Id, Md5); }
-void TDmFireBird::GravaEspelhoJ2(int Id, const std::string& Md5) { GravaEspelho(*this, "ESPELHOECF_REGISTROJ2", Id, Md5); }
+void TDmFireBird::GravaEspelhoJ1(int Id, const std::string& Md5) { GravaEspelhoMd5(*this, "ESPELHOECF_REGISTROJ1", Id, Md5); }
+void TDmFireBird::GravaEspelhoJ2(int Id, const std::string& Md5) { GravaEspelhoMd5(*this, "ESPELHOECF_REGISTROJ2", Id, Md5); }
 std::string TDmFireBird::BuscaMD5EspelhoJ1(int Id) { return LeMd5(*this, "ESPELHOECF_REGISTROJ1", Id); }
 std::string TDmFireBird::BuscaMD5EspelhoJ2(int Id) { return LeMd5(*this, "ESPELHOECF_REGISTROJ2", Id); }
 

@@ -120,6 +120,8 @@ inline std::string UsuarioOperador() {
     TOperador* o = Operador();
     return o ? o->Usuario : std::string();
 }
+// The till runs as a checkout identified by its number.
+inline bool ModoCheckout(const TParamsEcf& p) { return p.UsaIdentificadorCheckout && p.CheckoutId > 0; }
 inline int CodigoOperadorNumero() {
     TOperador* o = Operador();
     return o ? plat::StrToIntDef(plat::Trim(o->CodOper), 0) : 0;

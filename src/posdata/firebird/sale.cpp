@@ -27,7 +27,7 @@
 namespace {
 
 // The user of the logged operator.
-std::string UsuarioOperador(const TDmFireBird& dm) {
+std::string UsuarioOperadorOuLogado(const TDmFireBird& dm) {
     TControlePDV* controle = ControlePDV();
     if (controle && controle->operador && !controle->operador->Usuario.empty()) return controle->operador->Usuario;
     return dm.UsuarioOperadorLogado ? dm.UsuarioOperadorLogado() : std::string();
@@ -38,15 +38,8 @@ std::string CodigoOperador() {
     return controle && controle->operador ? controle->operador->CodOper : std::string();
 }
 
-bool Identificador(const std::string& nome) {
-    if (nome.empty()) return false;
-    for (unsigned char c : nome)
-        if (!std::isalnum(c) && c != '_') return false;
-    return true;
-}
-
 void ExigeIdentificador(const std::string& nome) {
-    if (!Identificador(nome)) throw plat::Exception("Nome de tabela ou campo inválido: \"" + nome + "\".");
+    if (!consultas::Identificador(nome)) throw plat::Exception("Nome de tabela ou campo inválido: \"" + nome + "\".");
 }
 
 } // namespace
@@ -112,7 +105,7 @@ void TDmFireBird::GravaLogDiferencaSangria(const std::string& ValorConsulta, con
     TMovlog log;
     log.Nometab = "Sangria";
     log.Acao = "Inclusão";
-    log.Usuario = UsuarioOperador(*this);
+    log.Usuario = UsuarioOperadorOuLogado(*this);
     log.Data = plat::Now();
     log.Hora = plat::FormatDateTime("hh:nn:ss", log.Data);
     log.Sistema = "ECF";
@@ -539,7 +532,7 @@ bool TDmFireBird::ClienteAVista(const std::string& CodCliente) {
 
 bool TDmFireBird::ExecutaComValores(const std::string& Campo, const plat::Variant& Valor, const std::string& Tabela,
                                     const std::vector<std::string>& Condicoes, bool UsaTransacao) {
-    if (!Identificador(Tabela) || !Identificador(Campo)) return false;
+    if (!consultas::Identificador(Tabela) || !consultas::Identificador(Campo)) return false;
     std::unique_ptr<TTransacaoPropria> transacao;
     try {
         if (UsaTransacao) transacao = std::make_unique<TTransacaoPropria>(*this);
@@ -593,7 +586,7 @@ bool TDmFireBird::VerificaCaixaDiaAnterior() {
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     q->SetSQL(catalogo::SqlCaixasAbertos(checkout));
-    q->ParamByName("PUsuario").AsString(UsuarioOperador(*this));
+    q->ParamByName("PUsuario").AsString(UsuarioOperadorOuLogado(*this));
     q->ParamByName("PCodEmpresa").AsString(consultas::CodEmpresaPdv(params_));
     q->ParamByName("PData").AsDate(params_.UsaFechamentoCaixaporEcf == 1 ? abertura : movimento);
     if (checkout) q->ParamByName("PIDCAIXA").AsInteger(params_.CheckoutId);

@@ -53,13 +53,9 @@ bool Eletronico() {
     return c && c->usaDocumentoEletronico();
 }
 
-std::string Texto(plat::db::Query& q, const char* campo) {
+std::string TextoColuna(plat::db::Query& q, const char* campo) {
     plat::db::Field& f = q.FieldByName(campo);
     return f.IsNull() ? std::string() : f.AsString();
-}
-double Numero(plat::db::Query& q, const char* campo) {
-    plat::db::Field& f = q.FieldByName(campo);
-    return f.IsNull() ? 0.0 : f.AsFloat();
 }
 
 } // namespace
@@ -170,8 +166,8 @@ void TDmFireBird::BuscaOrcamentoImportado() {
     q->ParamByName("PCodPedido").AsString(NumeroDocumentoCupom());
     q->Open();
     if (!q->Eof()) {
-        ChaveOrcamentoImportado.CodOrc = plat::Trim(Texto(*q, "CODORC"));
-        ChaveOrcamentoImportado.CodEmpresa = plat::Trim(Texto(*q, "CODEMPRESAORC"));
+        ChaveOrcamentoImportado.CodOrc = plat::Trim(TextoColuna(*q, "CODORC"));
+        ChaveOrcamentoImportado.CodEmpresa = plat::Trim(TextoColuna(*q, "CODEMPRESAORC"));
     }
     LiberaQuery(q);
 }
@@ -235,17 +231,17 @@ void TDmFireBird::CancelaEncerra() {
             return;
         }
         std::unique_ptr<TECFUtilizado> ecf = BuscaEcfUtilizado(plat::Copy(d.getNumeroCaixa(), 2, 3));
-        const std::string ccf = Texto(*q, "CCF");
-        const std::string cifrada = Texto(*q, "SERIEECF");
+        const std::string ccf = TextoColuna(*q, "CCF");
+        const std::string cifrada = TextoColuna(*q, "SERIEECF");
         const std::string serie =
             cifrada.empty() ? d.getNumeroSerie() : f.DescriptografaCodigos(cifrada, static_cast<int>(cifrada.size()) / 3);
         const std::string marca = ecf ? ecf->Marca : std::string();
         const std::string modelo = ecf ? ecf->Modelo : std::string();
         const std::string md5 = f.GeraEspelhoCupomFiscal(
             serie, ecf ? ecf->MFAdicional : std::string(), modelo, plat::Copy(vendas::CodigoOperador(), 4, 2), ccf, coo,
-            consultas::DataMovimento(), "S", Texto(*q, "INDICADORDESCONTO"), Texto(*q, "INDICADORACRESCIMO"), 0,
-            Texto(*q, "NOMECLIENTE"), Texto(*q, "CPFCNPJ"), Texto(*q, "ORDEMAPLICDESCACRESC"), Numero(*q, "SUBTOTAL"),
-            Numero(*q, "VLRDESCONTO"), Numero(*q, "VLRACRESCIMO"), Numero(*q, "TOTALLIQUIDO"));
+            consultas::DataMovimento(), "S", TextoColuna(*q, "INDICADORDESCONTO"), TextoColuna(*q, "INDICADORACRESCIMO"), 0,
+            TextoColuna(*q, "NOMECLIENTE"), TextoColuna(*q, "CPFCNPJ"), TextoColuna(*q, "ORDEMAPLICDESCACRESC"), vendas::NumeroColuna(*q, "SUBTOTAL"),
+            vendas::NumeroColuna(*q, "VLRDESCONTO"), vendas::NumeroColuna(*q, "VLRACRESCIMO"), vendas::NumeroColuna(*q, "TOTALLIQUIDO"));
         q->Close();
         q->SetSQL("Update Encerra Set Encerra.Cancelado = 'S', Encerra.Sincronizado = 'N' Where CodEmpresa = "
                   ":PCodEmpresa And Pdv = :PPdv And Cupom = :PCupom");
@@ -265,16 +261,16 @@ void TDmFireBird::CancelaEncerra() {
         };
         std::vector<TItem> itens;
         for (q->Open(); !q->Eof(); q->Next()) {
-            TItem it{Texto(*q, "ITEM"), Texto(*q, "CODPROD"), Texto(*q, "CODGRADE"), {}};
+            TItem it{TextoColuna(*q, "ITEM"), TextoColuna(*q, "CODPROD"), TextoColuna(*q, "CODGRADE"), {}};
             const int numero = plat::StrToIntDef(it.Item, 0);
             it.Md5 = f.GeraEspelhoDetalhesCupom(
                 serie, ecf ? ecf->MFAdicional : std::string(), modelo, plat::Copy(vendas::CodigoOperador(), 4, 2),
-                coo, ccf, it.CodProd, Texto(*q, "REFERENCIA"), Texto(*q, "DESCRICAO"), Texto(*q, "UNIDADESAIDA"),
-                Texto(*q, "TOTALIZADORICMS"), Texto(*q, "FLAG") != "S" ? "S" : "N", Texto(*q, "IAT"),
-                Texto(*q, "IPPT"), Numero(*q, "QUANTIDADE"), Numero(*q, "VLRUNIT"),
-                std::round(Numero(*q, "TOTALITEM") * 100) / 100, Numero(*q, "VLRDESC"), Numero(*q, "VLRACRES"),
-                Numero(*q, "QTDECANCELADA"), Numero(*q, "VLRCANCELADO"), 0, numero,
-                static_cast<int>(Numero(*q, "CASASDECIMAISQTDE")), static_cast<int>(Numero(*q, "CASASDECIMAISVLR")));
+                coo, ccf, it.CodProd, TextoColuna(*q, "REFERENCIA"), TextoColuna(*q, "DESCRICAO"), TextoColuna(*q, "UNIDADESAIDA"),
+                TextoColuna(*q, "TOTALIZADORICMS"), TextoColuna(*q, "FLAG") != "S" ? "S" : "N", TextoColuna(*q, "IAT"),
+                TextoColuna(*q, "IPPT"), vendas::NumeroColuna(*q, "QUANTIDADE"), vendas::NumeroColuna(*q, "VLRUNIT"),
+                std::round(vendas::NumeroColuna(*q, "TOTALITEM") * 100) / 100, vendas::NumeroColuna(*q, "VLRDESC"), vendas::NumeroColuna(*q, "VLRACRES"),
+                vendas::NumeroColuna(*q, "QTDECANCELADA"), vendas::NumeroColuna(*q, "VLRCANCELADO"), 0, numero,
+                static_cast<int>(vendas::NumeroColuna(*q, "CASASDECIMAISQTDE")), static_cast<int>(vendas::NumeroColuna(*q, "CASASDECIMAISVLR")));
             itens.push_back(it);
         }
         q->Close();
@@ -318,8 +314,8 @@ void TDmFireBird::CancelaPedidoCupom() {
             for (q->Open(); !q->Eof(); q->Next()) {
                 auto item = std::make_unique<TPedidoi>();
                 item->SetProduto(std::make_unique<TProduto>());
-                item->GetProduto()->Codprod = Texto(*q, "CODPROD");
-                item->Codgrade = Texto(*q, "CODGRADE");
+                item->GetProduto()->Codprod = TextoColuna(*q, "CODPROD");
+                item->Codgrade = TextoColuna(*q, "CODGRADE");
                 item->Quantidade = q->FieldByName("QUANTIDADE").AsFloat();
                 item->Precounit = q->FieldByName("PRECOUNIT").AsFloat();
                 item->Sequencia = q->FieldByName("SEQUENCIA").AsInteger();
@@ -343,8 +339,8 @@ void TDmFireBird::CancelaPedidoCupom() {
                 if (existe) {
                     if (!q->FieldByName("DATAPEDIDO").IsNull())
                         importadoPedido.Datapedido = q->FieldByName("DATAPEDIDO").AsDateTime();
-                    importadoPedido.Codvendedor = Texto(*q, "CODVENDEDOR");
-                    importadoPedido.Codcliente = Texto(*q, "CODCLIENTE");
+                    importadoPedido.Codvendedor = TextoColuna(*q, "CODVENDEDOR");
+                    importadoPedido.Codcliente = TextoColuna(*q, "CODCLIENTE");
                 }
                 q->Close();
                 TPedidoc pedidoCupom;
@@ -504,8 +500,8 @@ void TDmFireBird::ExcluiReceberDocumentoOrigem(const std::string& CodEmpresa, co
         };
         std::vector<TChave> chaves;
         for (q->Open(); !q->Eof(); q->Next())
-            chaves.push_back({Texto(*q, "CODEMPRESA"), Texto(*q, "TIPODOCTO"), Texto(*q, "CODDOCTO"),
-                              Texto(*q, "CODCLIENTE")});
+            chaves.push_back({TextoColuna(*q, "CODEMPRESA"), TextoColuna(*q, "TIPODOCTO"), TextoColuna(*q, "CODDOCTO"),
+                              TextoColuna(*q, "CODCLIENTE")});
         q->Close();
         for (const TChave& c : chaves) {
             q->SetSQL("Delete From MoviRec Where CodEmpresa = :PCodEmpresa And TipoDocto = :PTipoDocto And CodDocto = "
@@ -541,22 +537,22 @@ std::unique_ptr<TEncerramento> TDmFireBird::BuscaEncerramentoCupomAtual() {
         q->Open();
         if (!q->Eof()) {
             e = std::make_unique<TEncerramento>();
-            e->VlrDinheiro = Numero(*q, "VLRDINHEIRO");
-            e->VlrCheque = Numero(*q, "VLRCHEQUE");
-            e->VlrReceber = Numero(*q, "VLRRECEBER");
-            e->VlrChPreDatado = Numero(*q, "VLRCHPREDATADO");
-            e->VlrConvenio = Numero(*q, "VLRCONVENIO");
-            e->VlrTicket = Numero(*q, "VLRTICKET");
-            e->VlrCartao = Numero(*q, "VLRCARTAO");
-            e->VlrCredito = Numero(*q, "VLRCREDITO");
-            e->VlrFinanc = Numero(*q, "VLRFINANCEIRA");
-            e->VlrFinLiq = Numero(*q, "VLRFINLIQ");
-            e->VlrTroco = Numero(*q, "VLRTROCO");
+            e->VlrDinheiro = vendas::NumeroColuna(*q, "VLRDINHEIRO");
+            e->VlrCheque = vendas::NumeroColuna(*q, "VLRCHEQUE");
+            e->VlrReceber = vendas::NumeroColuna(*q, "VLRRECEBER");
+            e->VlrChPreDatado = vendas::NumeroColuna(*q, "VLRCHPREDATADO");
+            e->VlrConvenio = vendas::NumeroColuna(*q, "VLRCONVENIO");
+            e->VlrTicket = vendas::NumeroColuna(*q, "VLRTICKET");
+            e->VlrCartao = vendas::NumeroColuna(*q, "VLRCARTAO");
+            e->VlrCredito = vendas::NumeroColuna(*q, "VLRCREDITO");
+            e->VlrFinanc = vendas::NumeroColuna(*q, "VLRFINANCEIRA");
+            e->VlrFinLiq = vendas::NumeroColuna(*q, "VLRFINLIQ");
+            e->VlrTroco = vendas::NumeroColuna(*q, "VLRTROCO");
             // The coupon's total before its adjustment, so the grouped undo takes all of it out.
-            e->SubTotal = Numero(*q, "SUBTOTAL");
+            e->SubTotal = vendas::NumeroColuna(*q, "SUBTOTAL");
             e->Cliente = ClassCliente::CriaCliente();
             e->Cliente->CodCliente = params_.ClienteAv;
-            const double d = Numero(*q, "VLRACRESCIMO") - Numero(*q, "VLRDESCONTO");
+            const double d = vendas::NumeroColuna(*q, "VLRACRESCIMO") - vendas::NumeroColuna(*q, "VLRDESCONTO");
             e->IndicadorDescAcresc = d >= 0 ? "A" : "D";
             e->VlrDescAcresc = std::fabs(d);
         }
@@ -683,10 +679,10 @@ std::unique_ptr<TColProdutos> TDmFireBird::CarregaItensCupom() {
             q->ParamByName("PPdv").AsString(vendas::Pdv4(params_));
             q->ParamByName("PCupom").AsString(vendas::Coo());
             for (q->Open(); !q->Eof(); q->Next())
-                linhas.push_back({Texto(*q, "CODPROD"), Texto(*q, "CODGRADE"), plat::Trim(Texto(*q, "NUMSERIE")),
-                                  Texto(*q, "CANCELADO"), Texto(*q, "UNIDADESAIDA"), Texto(*q, "REFPRODUTO"),
-                                  Numero(*q, "QUANTIDADE"), Numero(*q, "VLRUNIT"), Numero(*q, "VLRDESC"),
-                                  Numero(*q, "VLRACRES"), Numero(*q, "PESO")});
+                linhas.push_back({TextoColuna(*q, "CODPROD"), TextoColuna(*q, "CODGRADE"), plat::Trim(TextoColuna(*q, "NUMSERIE")),
+                                  TextoColuna(*q, "CANCELADO"), TextoColuna(*q, "UNIDADESAIDA"), TextoColuna(*q, "REFPRODUTO"),
+                                  vendas::NumeroColuna(*q, "QUANTIDADE"), vendas::NumeroColuna(*q, "VLRUNIT"), vendas::NumeroColuna(*q, "VLRDESC"),
+                                  vendas::NumeroColuna(*q, "VLRACRES"), vendas::NumeroColuna(*q, "PESO")});
         } catch (...) {
             LiberaQuery(q);
             throw;
@@ -739,7 +735,7 @@ void TDmFireBird::VerificaCupomNaoFinalizado() {
                   "Cancelado = 'N' And Flag = 'N' Order By Pdv, Cupom");
         q->ParamByName("PCodEmpresa").AsString(vendas::Empresa(params_));
         q->ParamByName("PMaquina").AsString(paf::Zeros(d.getNumeroCaixa(), 4));
-        for (q->Open(); !q->Eof(); q->Next()) cupons.push_back({Texto(*q, "CUPOM"), Texto(*q, "PDV")});
+        for (q->Open(); !q->Eof(); q->Next()) cupons.push_back({TextoColuna(*q, "CUPOM"), TextoColuna(*q, "PDV")});
         LiberaQuery(q);
     }
     if (cupons.empty()) return;

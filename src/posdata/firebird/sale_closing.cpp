@@ -33,12 +33,6 @@ constexpr const char* kErroFinalizacao =
     "Ocorreu um erro durante a finalização do cupom no banco!\rO Cupom não poderá ser encerrado corretamente: ";
 constexpr const char* kErroEncerramento = "Ocorreu um erro ao finalizar a gravação do encerramento do cupom: \r";
 
-TEncerramento& Fechamento() {
-    TEncerramento* e = vendas::Encerramento();
-    if (!e) throw plat::Exception("Nenhum encerramento de cupom está em andamento.");
-    return *e;
-}
-
 bool UsaEletronico() {
     TControlePDV* c = ControlePDV();
     return c && c->usaDocumentoEletronico();
@@ -48,27 +42,19 @@ bool TemParcelas(const TEncerramento& e) {
     return e.Receber && e.Receber->Parcelas && e.Receber->Parcelas->Count() > 0;
 }
 
-// The closing's customer; the cash-sale customer when none was chosen.
-std::string CodigoCliente(const TParamsEcf& p, const TEncerramento& e) {
-    return e.Cliente && !plat::Trim(e.Cliente->CodCliente).empty() ? e.Cliente->CodCliente : p.ClienteAv;
-}
-
-double Desconto(const TEncerramento& e) { return e.IndicadorDescAcresc == "D" ? e.VlrDescAcresc : 0.0; }
-double Acrescimo(const TEncerramento& e) { return e.IndicadorDescAcresc == "D" ? 0.0 : e.VlrDescAcresc; }
 
 double TotalLiquido(const TEncerramento& e) {
     return e.VlrDinheiro - e.VlrTroco + e.VlrCheque + e.VlrReceber + e.VlrCartao + e.VlrChPreDatado + e.VlrConvenio +
            e.VlrCredito + e.VlrTicket + e.VlrFinanc;
 }
 
-std::string Dois(int n) { return n < 10 ? "0" + plat::IntToStr(n) : plat::IntToStr(n); }
 
 } // namespace
 
 bool TDmFireBird::GravaFinalizacaoCupom() {
     TLogECF::getInstancia().Debug("TDmFireBird", "Grava Finalizacao Cupom");
     try {
-        TEncerramento& e = Fechamento();
+        TEncerramento& e = vendas::Fechamento();
         const bool eletronico = UsaEletronico();
 
         if (params_.PrioridadeEstoqueECF == "S" && e.Pedido && !e.Pedido->CodPedido.empty()) {
@@ -169,17 +155,17 @@ bool TDmFireBird::GravaFinalizacaoCupom() {
 }
 
 void TDmFireBird::AtualizaEncerra() {
-    TEncerramento& e = Fechamento();
+    TEncerramento& e = vendas::Fechamento();
     TJixImp& d = paf::Dispositivo();
     TControlePDV* controle = ControlePDV();
     TFuncoesMirvano& f = paf::Funcoes();
-    const double desconto = Desconto(e), acrescimo = Acrescimo(e);
+    const double desconto = vendas::Desconto(e), acrescimo = vendas::Acrescimo(e);
     const double totalLiquido = TotalLiquido(e);
     const double subTotal = totalLiquido + desconto - acrescimo;
     const std::string indDesconto = desconto > 0 ? "V" : " ";
     const std::string indAcrescimo = acrescimo > 0 ? "V" : " ";
     const std::string ordem = desconto > 0 ? "D" : acrescimo > 0 ? "A" : " ";
-    const std::string codCliente = CodigoCliente(params_, e);
+    const std::string codCliente = vendas::CodigoCliente(params_, e);
     const std::string nomeCliente = e.Cliente ? e.Cliente->Nome : std::string();
     std::string cpfCnpj = e.Cliente ? e.Cliente->CGCCPF : std::string();
     if (params_.UsaNotaFiscalGoiana && codCliente == params_.ClienteAv) cpfCnpj.clear();
@@ -326,14 +312,14 @@ void TDmFireBird::AtualizaEncerra() {
 }
 
 void TDmFireBird::GravaParcPedC() {
-    TEncerramento& e = Fechamento();
+    TEncerramento& e = vendas::Fechamento();
     const TColParcelas& parcelas = *e.Receber->Parcelas;
     const int n = std::min(parcelas.Count(), 24);
     std::string colunas = "Insert Into ParcPedC (CodEmpresa, TipoPedido, CodPedido";
     std::string valores = ":PCodEmpresa,:PTipoPedido,:PCodPedido,";
     for (int i = 1; i <= n; ++i) {
-        colunas += ",VlrParc" + Dois(i) + ",VencParc" + Dois(i);
-        valores += ":PVlrParc" + Dois(i) + ",:PVencParc" + Dois(i) + ",";
+        colunas += ",VlrParc" + vendas::Dois(i) + ",VencParc" + vendas::Dois(i);
+        valores += ":PVlrParc" + vendas::Dois(i) + ",:PVencParc" + vendas::Dois(i) + ",";
     }
     valores.pop_back();
     std::unique_ptr<plat::db::Query> q;
@@ -345,8 +331,8 @@ void TDmFireBird::GravaParcPedC() {
         q->ParamByName("PCodPedido").AsString(vendas::Documento(params_));
         for (int i = 1; i <= n; ++i) {
             const TParc& p = *parcelas.GetItem(i - 1);
-            q->ParamByName(("PVlrParc" + Dois(i)).c_str()).AsFloat(p.ValorParc);
-            q->ParamByName(("PVencParc" + Dois(i)).c_str()).AsDate(plat::StrToDate(p.Vencimento));
+            q->ParamByName(("PVlrParc" + vendas::Dois(i)).c_str()).AsFloat(p.ValorParc);
+            q->ParamByName(("PVencParc" + vendas::Dois(i)).c_str()).AsDate(plat::StrToDate(p.Vencimento));
         }
         q->ExecSQL();
     } catch (const std::exception& ex) {

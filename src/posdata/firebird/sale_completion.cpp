@@ -31,13 +31,8 @@ std::string CodOrcamentoImportado(const TEncerramento* e) {
     return e && e->Orcamento ? plat::Trim(e->Orcamento->Codigo) : std::string();
 }
 
-int UtilizaDav(const std::string& codEmpresa) {
+int UtilizaDavGlobal(const std::string& codEmpresa) {
     return TParaDivEmp::GetCampoInteger(TParametrosBO::get().getParaDivEmp(codEmpresa, "UTILIZADAV"));
-}
-
-std::string EmpresaGlobal(const TParamsEcf& params) {
-    TEmpresa* empresa = EmpresaPdv();
-    return empresa && !empresa->CodEmpresa.empty() ? empresa->CodEmpresa : params.CodEmpresa;
 }
 
 } // namespace
@@ -141,7 +136,7 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
         if (!comId) MarcaItemMovimento(empresa, documento, p.CodProd, grade, agente, p.GetIdItem());
         if (!codPedido.empty()) {
             const TPedido& pedido = *enc->Pedido;
-            if (pedido.TipoPedido == "55" && UtilizaDav(EmpresaGlobal(params_)) == 1) {
+            if (pedido.TipoPedido == "55" && UtilizaDavGlobal(vendas::EmpresaGlobal(params_)) == 1) {
                 LiberaReservasLote(pedido.CodEmpresa, pedido.TipoPedido, pedido.CodPedido);
             } else {
                 try {
@@ -165,7 +160,7 @@ bool TDmFireBird::ExisteMovimentoEstoque(const std::string& CodEmpresa, const st
 int TDmFireBird::ContaSeriesItem(const std::string& CodEmpresa, const std::string& TipoPedido, int IdItem,
                                  bool ControlaSerie, const std::string& CodProd, const std::string& CodPedido) {
     if (params_.ControleSerie != "S" || !ControlaSerie) return 0;
-    const bool dav = UtilizaDav(EmpresaGlobal(params_)) == 1;
+    const bool dav = UtilizaDavGlobal(vendas::EmpresaGlobal(params_)) == 1;
     auto conta = [&](bool reserva) {
         std::unique_ptr<plat::db::Query> q;
         CriaQuery(q);
@@ -194,7 +189,7 @@ int TDmFireBird::ContaSeriesItem(const std::string& CodEmpresa, const std::strin
 // ---- Release of an imported order's reservation -----------------------------------------
 
 void TDmFireBird::ExcluiReserva(const std::string& Documento) {
-    const std::string empresa = EmpresaGlobal(params_);
+    const std::string empresa = vendas::EmpresaGlobal(params_);
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     q->SetSQL("SELECT RESERVASC.CODRESERVA FROM RESERVASC WHERE RESERVASC.CODEMPRESA = :PCODEMPRESA AND "

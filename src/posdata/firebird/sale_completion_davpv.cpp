@@ -38,11 +38,6 @@ using consultas::Texto;
 
 namespace {
 
-std::string EmpresaGlobal(const TParamsEcf& params) {
-    TEmpresa* empresa = EmpresaPdv();
-    return empresa && !empresa->CodEmpresa.empty() ? empresa->CodEmpresa : params.CodEmpresa;
-}
-
 std::string IdDav(const TEncerramento& e) { return e.Pedido ? e.Pedido->ID_DAVPV : std::string(); }
 
 std::string DataTexto(plat::db::Query& q, const char* campo) {
@@ -483,7 +478,7 @@ bool TDmFireBird::VerificaValidadeCupomTroca(const std::string& CupomTroca) {
        "SELECT VALIDADE FROM CUPOMTROCA WHERE CODEMPRESA = :PCODEMPRESA AND NUMCUPOMTROCA = :PNUMCUPOMTROCA AND PDV = "
        ":PPDV",
        [&](plat::db::Query& q) {
-           q.ParamByName("PCODEMPRESA").AsString(EmpresaGlobal(params_));
+           q.ParamByName("PCODEMPRESA").AsString(vendas::EmpresaGlobal(params_));
            q.ParamByName("PNUMCUPOMTROCA").AsString(CupomTroca);
            q.ParamByName("PPDV").AsString(vendas::Pdv4(params_));
        },
@@ -501,7 +496,7 @@ std::string TDmFireBird::BuscaCupomFiscalTroca(const std::string& /*Pdv*/, const
            "SELECT COALESCE(CUPOM, '') AS CUPOMFISCAL FROM CUPOMTROCA WHERE CODEMPRESA = :PCODEMPRESA AND "
            "NUMCUPOMTROCA = :PNUMCUPOMTROCA AND DEVOLVIDO = 0",
            [&](plat::db::Query& q) {
-               q.ParamByName("PCODEMPRESA").AsString(EmpresaGlobal(params_));
+               q.ParamByName("PCODEMPRESA").AsString(vendas::EmpresaGlobal(params_));
                q.ParamByName("PNUMCUPOMTROCA").AsString(CupomTroca);
            },
            [&](plat::db::Query& q) { cupom = Texto(q, "CUPOMFISCAL"); });
@@ -535,7 +530,7 @@ void TDmFireBird::ExcluiKitsDocumento(const std::string& Documento, int SeqKit) 
     try {
         Executa(*this, sql, [&](plat::db::Query& q) {
             q.ParamByName("PCODDOCTO").AsString(Documento);
-            q.ParamByName("PCODEMPRESA").AsString(EmpresaGlobal(params_));
+            q.ParamByName("PCODEMPRESA").AsString(vendas::EmpresaGlobal(params_));
             if (SeqKit > 0) q.ParamByName("PIDSEQKIT").AsInteger(SeqKit);
         });
     } catch (const std::exception& e) {
@@ -551,7 +546,7 @@ void TDmFireBird::RenumeraKitsDocumento(const std::string& Documento, int SeqKit
                 ":PCODEMPRESA AND Tipodocto = '56' AND IdSeqKit > :PIDSEQKIT",
                 [&](plat::db::Query& q) {
                     q.ParamByName("PCODDOCTO").AsString(Documento);
-                    q.ParamByName("PCODEMPRESA").AsString(EmpresaGlobal(params_));
+                    q.ParamByName("PCODEMPRESA").AsString(vendas::EmpresaGlobal(params_));
                     q.ParamByName("PIDSEQKIT").AsInteger(SeqKit);
                 });
     } catch (const std::exception& e) {
@@ -581,7 +576,7 @@ void TDmFireBird::GravaDocumentosKitCupom() {
 void TDmFireBird::AtualizaKitItemPedido(const std::string& CodProd, const std::string& CodPedido,
                                         classProduto::TProduto* Produto) {
     if (!params_.UtilizaPAFECF) return;
-    const std::string empresa = EmpresaGlobal(params_);
+    const std::string empresa = vendas::EmpresaGlobal(params_);
     int seqKit = 0;
     Le(*this,
        "SELECT PEDIDOI.IDSEQKIT FROM PEDIDOI WHERE PEDIDOI.CODEMPRESA = :PCODEMPRESA AND PEDIDOI.CODPEDIDO = "
@@ -605,7 +600,7 @@ namespace {
 // Deliveries are kept only in PAF-ECF mode with the branch's DAV delivery control on.
 bool ControlaEntregas(const TParamsEcf& params) {
     if (!params.UtilizaPAFECF) return false;
-    TParamdav* dav = TParametrosBO::get().getParamdav(EmpresaGlobal(params));
+    TParamdav* dav = TParametrosBO::get().getParamdav(vendas::EmpresaGlobal(params));
     return dav && dav->UtilizaControledeEntregasDAV == "S";
 }
 } // namespace
@@ -616,7 +611,7 @@ void TDmFireBird::LiberaEntregasDocumento() {
     const std::string codigo = e && e->Pedido ? plat::Trim(e->Pedido->CodPedido) : std::string();
     if (codigo.empty()) return;
     try {
-        ::LiberaEntregaDocumento(EmpresaGlobal(params_), codigo, "55", *CnMirvano);
+        ::LiberaEntregaDocumento(vendas::EmpresaGlobal(params_), codigo, "55", *CnMirvano);
     } catch (const std::exception& ex) {
         throw plat::Exception(ex.what());
     }
@@ -624,11 +619,11 @@ void TDmFireBird::LiberaEntregasDocumento() {
 
 void TDmFireBird::DesfazEntregasDocumento(const std::string& Documento) {
     if (!ControlaEntregas(params_)) return;
-    std::string condicao = "WHERE ENTREGAC.CODEMPRESA = " + plat::QuotedStr(EmpresaGlobal(params_)) +
+    std::string condicao = "WHERE ENTREGAC.CODEMPRESA = " + plat::QuotedStr(vendas::EmpresaGlobal(params_)) +
                            "  AND ENTREGAC.TIPO = \"55\"";
     if (!Documento.empty()) condicao += " AND ENTREGAC.DOCUMENTO = " + plat::QuotedStr(Documento);
     const int id = BuscaEntrega(condicao);
-    if (id > 0) DesfazLiberacaoEntrega(id, EmpresaGlobal(params_), *CnMirvano);
+    if (id > 0) DesfazLiberacaoEntrega(id, vendas::EmpresaGlobal(params_), *CnMirvano);
 }
 
 int TDmFireBird::BuscaEntrega(const std::string& Condicao) {
@@ -813,7 +808,7 @@ bool TDmFireBird::ValidaItensImportados() {
     if (!e || !e->Pedido || plat::Trim(e->Pedido->TipoPedido).empty() || plat::Trim(e->Pedido->CodPedido).empty())
         return true;
     const int valida = TParaDivEmp::GetCampoInteger(
-        TParametrosBO::get().getParaDivEmp(EmpresaGlobal(params_), "VALIDAITENSIMPORTADOSECF"));
+        TParametrosBO::get().getParaDivEmp(vendas::EmpresaGlobal(params_), "VALIDAITENSIMPORTADOSECF"));
     if (valida <= 0) return true;
     std::unique_ptr<TColProdutos> itens =
         BuscaItensPedidoImportado(e->Pedido->CodEmpresa, e->Pedido->CodPedido, e->Pedido->TipoPedido);

@@ -27,20 +27,15 @@
 
 namespace {
 
-std::string Texto(plat::db::Query& q, const char* campo) {
+std::string TextoAparado(plat::db::Query& q, const char* campo) {
     plat::db::Field& f = q.FieldByName(campo);
     return f.IsNull() ? std::string() : plat::Trim(f.AsString());
 }
-double Numero(plat::db::Query& q, const char* campo) {
-    plat::db::Field& f = q.FieldByName(campo);
-    return f.IsNull() ? 0.0 : f.AsFloat();
-}
-std::string Data(plat::db::Query& q, const char* campo) {
+std::string DataColuna(plat::db::Query& q, const char* campo) {
     plat::db::Field& f = q.FieldByName(campo);
     return f.IsNull() ? std::string() : plat::FormatDateTime("dd/mm/yyyy", f.AsDateTime());
 }
 double Duas(double v) { return paf::Funcoes().Arredonda(2, v); }
-std::string Dois(int n) { return n < 10 ? "0" + plat::IntToStr(n) : plat::IntToStr(n); }
 
 double SomaPagamentos(const TEncerramento& e) {
     return e.VlrDinheiro + e.VlrCheque + e.VlrChPreDatado + e.VlrConvenio + e.VlrCartao + e.VlrReceber + e.VlrCredito +
@@ -106,13 +101,13 @@ void TDmFireBird::CarregaPagamentosPedidoImportado(TEncerramento* Encerramento) 
                     if (plat::Trim(o.CodPrazo) == "000") e.VlrDinheiro = o.TotalPedido - o.DescCredito;
                     segue = false;
                 } else {
-                    e.VlrReceber = Numero(*q, "VLRRECEBER");
-                    e.VlrCheque = Numero(*q, "VLRCHEQUE");
-                    e.VlrChPreDatado = Numero(*q, "VLRCHPREDATADO");
-                    e.VlrConvenio = Numero(*q, "VLRCONVENIO");
-                    e.VlrFinanc = e.VlrFinLiq = Numero(*q, "VLRFINANC");
-                    e.VlrDinheiro = Numero(*q, "VLRDINHEIRO");
-                    e.VlrCartao = Numero(*q, "VLRCARTAO");
+                    e.VlrReceber = vendas::NumeroColuna(*q, "VLRRECEBER");
+                    e.VlrCheque = vendas::NumeroColuna(*q, "VLRCHEQUE");
+                    e.VlrChPreDatado = vendas::NumeroColuna(*q, "VLRCHPREDATADO");
+                    e.VlrConvenio = vendas::NumeroColuna(*q, "VLRCONVENIO");
+                    e.VlrFinanc = e.VlrFinLiq = vendas::NumeroColuna(*q, "VLRFINANC");
+                    e.VlrDinheiro = vendas::NumeroColuna(*q, "VLRDINHEIRO");
+                    e.VlrCartao = vendas::NumeroColuna(*q, "VLRCARTAO");
                 }
             } catch (...) {
                 LiberaQuery(q);
@@ -184,19 +179,19 @@ void TDmFireBird::CarregaChequesPedidoImportado(TEncerramento& Encerramento, con
                 limpo = true;
             }
             auto c = std::make_unique<TCheque>();
-            c->SetDt_emissao(Data(*q, "DT_EMISSAO"));
-            c->SetDt_entrada(Data(*q, "DT_ENTRADA"));
-            c->Sacado = Texto(*q, "SACADO");
-            c->CgcCpf = Texto(*q, "CGCCPF");
-            c->Telefone = Texto(*q, "TELEFONE");
-            c->Codbanco = Texto(*q, "CODBANCO");
-            c->Nomebanco = Texto(*q, "NOMEBANCO");
-            c->Codagencia = Texto(*q, "CODAGEN");
-            c->Conta = Texto(*q, "CONTA");
-            c->Numcheque = Texto(*q, "NUMCHEQUE");
-            c->Valor = Numero(*q, "VLRCHEQUE");
-            c->NumAutorizacao = Texto(*q, "NUMAUTORIZACAO");
-            c->Lancado = Texto(*q, "LANCADO");
+            c->SetDt_emissao(DataColuna(*q, "DT_EMISSAO"));
+            c->SetDt_entrada(DataColuna(*q, "DT_ENTRADA"));
+            c->Sacado = TextoAparado(*q, "SACADO");
+            c->CgcCpf = TextoAparado(*q, "CGCCPF");
+            c->Telefone = TextoAparado(*q, "TELEFONE");
+            c->Codbanco = TextoAparado(*q, "CODBANCO");
+            c->Nomebanco = TextoAparado(*q, "NOMEBANCO");
+            c->Codagencia = TextoAparado(*q, "CODAGEN");
+            c->Conta = TextoAparado(*q, "CONTA");
+            c->Numcheque = TextoAparado(*q, "NUMCHEQUE");
+            c->Valor = vendas::NumeroColuna(*q, "VLRCHEQUE");
+            c->NumAutorizacao = TextoAparado(*q, "NUMAUTORIZACAO");
+            c->Lancado = TextoAparado(*q, "LANCADO");
             Encerramento.Cheques->adicionar(c);
         }
     } catch (...) {
@@ -220,8 +215,8 @@ bool TDmFireBird::BuscaAutorizacaoDocumentoReceber(const std::string& CodEmpresa
         q->Open();
         const bool achou = !q->Eof();
         if (achou) {
-            CodAutorizacao = Texto(*q, "CODAUTORIZACAO");
-            DoctoAutorizacao = Texto(*q, "DOCTOAUTORIZACAO");
+            CodAutorizacao = TextoAparado(*q, "CODAUTORIZACAO");
+            DoctoAutorizacao = TextoAparado(*q, "DOCTOAUTORIZACAO");
         }
         LiberaQuery(q);
         return achou;
@@ -245,8 +240,8 @@ bool TDmFireBird::BuscaAutorizacaoConvenioDav(const std::string& CodEmpresa, con
         q->Open();
         const bool achou = !q->Eof();
         if (achou) {
-            CodAutorizacao = Texto(*q, "CODAUTORIZACAO");
-            DocAutorizacao = Texto(*q, "DOCAUTORIZACAO");
+            CodAutorizacao = TextoAparado(*q, "CODAUTORIZACAO");
+            DocAutorizacao = TextoAparado(*q, "DOCAUTORIZACAO");
         }
         LiberaQuery(q);
         return achou;
@@ -277,8 +272,8 @@ void TDmFireBird::CarregaConveniosPedidoImportado(TEncerramento& Encerramento) {
             q->ParamByName("PTipoPedido").AsString(o.TipoPedido);
             q->ParamByName("PCodPedido").AsString(o.CodPedido);
             for (q->Open(); !q->Eof(); q->Next())
-                linhas.push_back({Texto(*q, "CONVENIO"), Texto(*q, "MATRICULA"), Texto(*q, "CONVENIADO"),
-                                  Texto(*q, "CODAUTORIZACAO"), Texto(*q, "DOCTOAUTORIZACAO"), Numero(*q, "VALOR")});
+                linhas.push_back({TextoAparado(*q, "CONVENIO"), TextoAparado(*q, "MATRICULA"), TextoAparado(*q, "CONVENIADO"),
+                                  TextoAparado(*q, "CODAUTORIZACAO"), TextoAparado(*q, "DOCTOAUTORIZACAO"), vendas::NumeroColuna(*q, "VALOR")});
         } catch (...) {
             LiberaQuery(q);
             throw;
@@ -337,10 +332,10 @@ void TDmFireBird::BuscaConveniosPedidoImportado(TEncerramento& Encerramento) {
         q->ParamByName("PCodPedido").AsString(o.CodPedido);
         for (q->Open(); !q->Eof(); q->Next()) {
             auto* c = new TCartao();
-            c->Codigo = Texto(*q, "CONVENIO");
-            c->Matricula = Texto(*q, "MATRICULA");
-            c->Conveniado = Texto(*q, "CONVENIADO");
-            c->Valor = Numero(*q, "VALOR");
+            c->Codigo = TextoAparado(*q, "CONVENIO");
+            c->Matricula = TextoAparado(*q, "MATRICULA");
+            c->Conveniado = TextoAparado(*q, "CONVENIADO");
+            c->Valor = vendas::NumeroColuna(*q, "VALOR");
             Encerramento.Cartoes->Add(c);
         }
     } catch (...) {
@@ -379,11 +374,11 @@ void TDmFireBird::CarregaFinanciamentosPedidoImportado(TEncerramento& Encerramen
             q->ParamByName("PCodVenda").AsString(codigo);
             q->ParamByName("PTipoVenda").AsString(Documento.TipoPedido);
             for (q->Open(); !q->Eof(); q->Next())
-                linhas.push_back({Texto(*q, "CODFINANCEIRA"), Texto(*q, "CODPLANO"), Texto(*q, "DESCFORMAPGTO"),
-                                  Texto(*q, "ENTRADA"), Texto(*q, "CODCLIENTE"), Numero(*q, "VALORFINANCIADO"),
-                                  Numero(*q, "VALORMENSALIDADE"), Numero(*q, "TAC"), Numero(*q, "SEGUROFINANCIAMENTO"),
-                                  params_.UsaSistemaWeb ? Numero(*q, "TACEMPRESA") : Numero(*q, "TACLOJA"),
-                                  Numero(*q, "TAXARETENCAO"), static_cast<int>(Numero(*q, "NUMPARC"))});
+                linhas.push_back({TextoAparado(*q, "CODFINANCEIRA"), TextoAparado(*q, "CODPLANO"), TextoAparado(*q, "DESCFORMAPGTO"),
+                                  TextoAparado(*q, "ENTRADA"), TextoAparado(*q, "CODCLIENTE"), vendas::NumeroColuna(*q, "VALORFINANCIADO"),
+                                  vendas::NumeroColuna(*q, "VALORMENSALIDADE"), vendas::NumeroColuna(*q, "TAC"), vendas::NumeroColuna(*q, "SEGUROFINANCIAMENTO"),
+                                  params_.UsaSistemaWeb ? vendas::NumeroColuna(*q, "TACEMPRESA") : vendas::NumeroColuna(*q, "TACLOJA"),
+                                  vendas::NumeroColuna(*q, "TAXARETENCAO"), static_cast<int>(vendas::NumeroColuna(*q, "NUMPARC"))});
         } catch (...) {
             LiberaQuery(q);
             throw;
@@ -457,11 +452,11 @@ void TDmFireBird::CarregaParcelasPedidoImportado(TEncerramento& Encerramento) {
             r.CodCliente = e.Cliente ? e.Cliente->CodCliente : std::string();
             r.Parcelas = std::make_unique<TColParcelas>();
             for (int n = 1; n <= 24; ++n) {
-                const std::string venc = Data(*q, ("VENCPARC" + Dois(n)).c_str());
+                const std::string venc = DataColuna(*q, ("VENCPARC" + vendas::Dois(n)).c_str());
                 if (venc.empty()) break;
                 auto p = std::make_unique<TParc>();
                 p->Vencimento = CalculaVencimentoParcelaImportada(o, venc);
-                p->ValorParc = Numero(*q, ("VLRPARC" + Dois(n)).c_str());
+                p->ValorParc = vendas::NumeroColuna(*q, ("VLRPARC" + vendas::Dois(n)).c_str());
                 p->Numero = n;
                 r.Parcelas->Add(std::move(p));
             }
@@ -480,7 +475,7 @@ int TDmFireBird::RetornaTipoPagamentoForma(const std::string& CodForma) {
     q->SetSQL("Select TipoPagto From ForPgto Where CodForma = :PCodForma");
     q->ParamByName("PCodForma").AsString(CodForma);
     q->Open();
-    const int tipo = q->Eof() ? 0 : static_cast<int>(Numero(*q, "TIPOPAGTO"));
+    const int tipo = q->Eof() ? 0 : static_cast<int>(vendas::NumeroColuna(*q, "TIPOPAGTO"));
     LiberaQuery(q);
     return tipo;
 }
@@ -524,7 +519,7 @@ void TDmFireBird::CarregaPagamentosOrcamentoImportado(TEncerramento* Encerrament
                 q->ParamByName("PCODPRAZO").AsString(orc.CodPrazo);
                 if (q->FindParam("PCODPRAZO2")) q->ParamByName("PCODPRAZO2").AsString(orc.CodPrazo2);
                 q->Open();
-                if (!q->Eof()) valor = Numero(*q, "VLRPARC01_2");
+                if (!q->Eof()) valor = vendas::NumeroColuna(*q, "VLRPARC01_2");
             } catch (...) {
                 LiberaQuery(q);
                 throw;
@@ -605,8 +600,8 @@ void TDmFireBird::BuscaConveniosOrcamentoImportado(TEncerramento& Encerramento) 
         q->ParamByName("PCODEMPRESA").AsString(orc.CodEmpresa);
         for (q->Open(); !q->Eof(); q->Next()) {
             auto* c = new TCartao();
-            c->Codigo = Texto(*q, "CODCONVENIO");
-            c->Valor = Numero(*q, "VALOR");
+            c->Codigo = TextoAparado(*q, "CODCONVENIO");
+            c->Valor = vendas::NumeroColuna(*q, "VALOR");
             Encerramento.Cartoes->Add(c);
         }
     } catch (...) {
@@ -634,7 +629,7 @@ void TDmFireBird::CarregaParcelasOrcamentoImportado(TEncerramento& Encerramento)
         q->ParamByName("PCodEmpresa").AsString(vendas::Empresa(params_));
         q->ParamByName("PCodOrc").AsString(orc.Codigo);
         q->Open();
-        const double primeira = q->Eof() ? 0 : Numero(*q, "VLRPARC01");
+        const double primeira = q->Eof() ? 0 : vendas::NumeroColuna(*q, "VLRPARC01");
         const bool semParcelas = PrazoSemParcelas(orc.CodPrazo);
         if (!semParcelas && !(primeira > 0)) {
             // The on-account part goes to cash, added to what cash already holds.
@@ -647,10 +642,10 @@ void TDmFireBird::CarregaParcelasOrcamentoImportado(TEncerramento& Encerramento)
             r.GravaParcelas = true;
             r.Parcelas = std::make_unique<TColParcelas>();
             for (int n = 1; n <= 6; ++n) {
-                const double valor = Numero(*q, ("VLRPARC" + Dois(n)).c_str());
+                const double valor = vendas::NumeroColuna(*q, ("VLRPARC" + vendas::Dois(n)).c_str());
                 if (!(valor > 0)) break;
                 auto p = std::make_unique<TParc>();
-                p->Vencimento = Data(*q, ("VENCPARC" + Dois(n)).c_str());
+                p->Vencimento = DataColuna(*q, ("VENCPARC" + vendas::Dois(n)).c_str());
                 p->ValorParc = valor;
                 p->Numero = n;
                 r.Parcelas->Add(std::move(p));

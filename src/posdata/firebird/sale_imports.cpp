@@ -34,16 +34,12 @@ using consultas::Texto;
 
 namespace {
 
-std::unique_ptr<plat::db::TDataSource> Fonte(std::unique_ptr<plat::db::TSimpleDataSet> lista) {
-    return std::make_unique<plat::db::TDataSource>(std::move(lista));
-}
-
 TEncerramento* EncerramentoDispositivo() {
     TJixImp* dispositivo = ImpressoraFiscal();
     return dispositivo ? dispositivo->Encerramento : nullptr;
 }
 
-std::string DataTexto(plat::db::Query& q, std::string_view campo) {
+std::string DataTextoSeHouver(plat::db::Query& q, std::string_view campo) {
     plat::db::Field* f = q.FindField(campo);
     if (!f || f->IsNull()) return std::string();
     return plat::FormatDateTime("dd/mm/yyyy", f->AsDateTime());
@@ -94,15 +90,6 @@ bool SemFiltroTipo(TDmFireBird& dm) {
     std::unique_ptr<TEmpresa> empresa = dm.BuscaDadosEmpresa();
     return empresa && plat::UpperCase(plat::Trim(empresa->NomeGrupoEconomico)) ==
                           plat::UpperCase(plat::Trim(dm.GrupoSemFiltroTipoPedido));
-}
-
-int UtilizaDav(const TParamsEcf& params) {
-    try {
-        return TParaDivEmp::GetCampoInteger(
-            TParametrosBO::get().getParaDivEmp(consultas::CodEmpresaPdv(params), "UTILIZADAV"));
-    } catch (const std::exception&) {
-        return 0;
-    }
 }
 
 } // namespace
@@ -193,8 +180,8 @@ std::unique_ptr<TPedido> TDmFireBird::BuscaStatusPedido(const std::string& TipoP
         p.cgccpf = Texto(*q, "CGCCPF");
         p.CodVendedor = Texto(*q, "CODVENDEDOR");
         p.CodVendedor2 = Texto(*q, "CODVENDEDOR2");
-        p.DataPedido = DataTexto(*q, "DATAPEDIDO");
-        p.DataFatura = DataTexto(*q, "DATAFATURA");
+        p.DataPedido = DataTextoSeHouver(*q, "DATAPEDIDO");
+        p.DataFatura = DataTextoSeHouver(*q, "DATAFATURA");
         p.numcupom = Texto(*q, "NUMCUPOM");
         p.coodavimpfiscal = Texto(*q, "COODAVIMPFISCAL");
         p.maquina = Texto(*q, "MAQUINA");
@@ -273,7 +260,7 @@ int ContaSeriaisPedidoPorItem(TDmFireBird& dm, const TParamsEcf& params, const s
     const int reservados = conta(
         "SELECT COUNT(*) AS TOTAL FROM CONTSER WHERE CODEMPRESA = :PCODEMPRESA AND TIPODOCRESERVA = :PTIPO AND "
         "DOCTORESERVA = :PDOC AND ID_ITEM = :PIDITEM AND CODPROD = :PCODPROD" +
-        std::string(UtilizaDav(params) == 1 ? " AND TIPOMOV <> :PTIPO" : ""));
+        std::string(consultas::UtilizaDav(params) == 1 ? " AND TIPOMOV <> :PTIPO" : ""));
     if (reservados > 0) return reservados;
     return conta("SELECT COUNT(*) AS TOTAL FROM CONTSER WHERE CODEMPRESA = :PCODEMPRESA AND TIPOMOV = :PTIPO AND "
                  "DOCUMENTO = :PDOC AND ID_ITEM = :PIDITEM AND CODPROD = :PCODPROD");
@@ -562,7 +549,7 @@ bool TDmFireBird::ExisteCampo(const std::string& Tabela, const std::string& Camp
 
 std::unique_ptr<TOrcamento> TDmFireBird::BuscaOrcamento(const std::string& CodOrc, const std::string& CodEmpresa) {
     const std::string empresa = CodEmpresa.empty() ? consultas::CodEmpresaPdv(params_) : CodEmpresa;
-    const bool dav = UtilizaDav(params_) == 1;
+    const bool dav = consultas::UtilizaDav(params_) == 1;
     TFuncoesMirvano f;
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
@@ -639,7 +626,7 @@ std::unique_ptr<TOrcamento> TDmFireBird::BuscaOrcamento(const std::string& CodOr
         o->CodCliente = Texto(*q, "CODCLIENTE");
         o->NomeCliente = Texto(*q, "NOMECLIENTE");
         o->CodVendedor = Texto(*q, "CODVENDEDOR");
-        o->Data = DataTexto(*q, "DATAORCAMENTO");
+        o->Data = DataTextoSeHouver(*q, "DATAORCAMENTO");
         o->Valor = Numero(*q, "DESCONTOVALOR") + Numero(*q, "DESCONTODEVOL");
         o->DescontoPerc = Numero(*q, "DESCONTOPERC");
         o->TaxaServico = Numero(*q, "TAXASERVICO");
@@ -673,7 +660,7 @@ std::unique_ptr<TColProdutos> TDmFireBird::BuscaItensOrcamento(const std::string
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     try {
-        if (UtilizaDav(params_) == 1) {
+        if (consultas::UtilizaDav(params_) == 1) {
             q->SetSQL("SELECT PEDIDOI.CODPROD, PEDIDOI.PRECOUNIT, PEDIDOI.QUANTIDADE, PEDIDOI.DESCONTOVLR, "
                       "PEDIDOI.CODGRADE, PEDIDOI.UNIDADESAIDA, PRODUTO.CONTROLESERIE, PEDIDOI.ACRESCIMOVLR FROM "
                       "PEDIDOI INNER JOIN PRODUTO ON PRODUTO.CODPROD = PEDIDOI.CODPROD WHERE PEDIDOI.CODEMPRESA = "
@@ -765,7 +752,7 @@ std::unique_ptr<plat::db::TSimpleDataSet> TDmFireBird::ListaComandas(const std::
 }
 
 std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsComandas(const std::string& CodEmpresa, int Fechamento) {
-    return Fonte(ListaComandas(CodEmpresa, Fechamento));
+    return consultas::Fonte(ListaComandas(CodEmpresa, Fechamento));
 }
 
 std::string TDmFireBird::SqlComandaAbertaReferencia() const {
@@ -888,7 +875,7 @@ std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsPedidosImportacao(const st
                                                                         const std::string& TipoPedido,
                                                                         const std::string& CodEmpresa,
                                                                         const std::string& CodCliente) {
-    return Fonte(ListaPedidosImportacao(DataIni, DataFim, SomaFrete, TipoPedido, CodEmpresa, CodCliente));
+    return consultas::Fonte(ListaPedidosImportacao(DataIni, DataFim, SomaFrete, TipoPedido, CodEmpresa, CodCliente));
 }
 
 std::unique_ptr<plat::db::TSimpleDataSet> TDmFireBird::ListaDavsImportacao(const std::string& IdDav,
@@ -952,7 +939,7 @@ std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsDavsImportacao(const std::
                                                                      const std::string& CgcCpf,
                                                                      const std::string& CodCliente,
                                                                      const std::string& DataFim) {
-    return Fonte(ListaDavsImportacao(IdDav, DataIni, CodEmpresa, CodVendedor, CgcCpf, CodCliente, DataFim));
+    return consultas::Fonte(ListaDavsImportacao(IdDav, DataIni, CodEmpresa, CodVendedor, CgcCpf, CodCliente, DataFim));
 }
 
 // ---- The imported order's key and the conventions of an imported quotation ---------------------
@@ -1007,7 +994,7 @@ void TDmFireBird::CarregaConveniosOrcamento(TEncerramento& Encerramento, const T
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     try {
-        if (UtilizaDav(params_) == 1) {
+        if (consultas::UtilizaDav(params_) == 1) {
             q->SetSQL("SELECT DAVPV_CONVENIO.VALOR, DAVPV_CONVENIO.CODCONVENIO FROM DAVPV_CONVENIO INNER JOIN "
                       "CARTCON ON CARTCON.CODIGO = DAVPV_CONVENIO.CODCONVENIO AND CARTCON.TIPO = '2' WHERE "
                       "DAVPV_CONVENIO.CODEMPRESA = :PCODEMPRESA AND DAVPV_CONVENIO.ID_DAVPV = :PID_DAVPV");

@@ -26,6 +26,7 @@
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/recebiveis_comum.h"
+#include "posdata/firebird/vendas_comum.h"
 #include "general/funcoesmirvano.h"
 
 using consultas::Inteiro;
@@ -37,22 +38,6 @@ namespace {
 TEncerramento* EncerramentoAtualVenda() {
     TJixImp* dispositivo = ImpressoraFiscal();
     return dispositivo ? dispositivo->Encerramento : nullptr;
-}
-
-void Debug(const std::string& texto) { TLogECF::getInstancia().Debug(std::string("TDmFireBird"), texto); }
-
-int UtilizaDavEmpresa(const TParamsEcf& params) {
-    try {
-        return TParaDivEmp::GetCampoInteger(
-            TParametrosBO::get().getParaDivEmp(consultas::CodEmpresaPdv(params), "UTILIZADAV"));
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-std::string UsuarioOperador() {
-    TControlePDV* c = ControlePDV();
-    return c && c->operador ? c->operador->Usuario : std::string();
 }
 
 std::string NumeroCupomDispositivo() {
@@ -85,7 +70,7 @@ std::string SqlPedido(const TPartesPedido& p) {
 // ---- Write-back to the imported quotation and order ------------------------------------------
 
 void TDmFireBird::AtualizaOrcamentoImportado() {
-    Debug("Atualiza Orcamento Importado");
+    vendas::Debug("Atualiza Orcamento Importado");
     TEncerramento* enc = EncerramentoAtualVenda();
     if (!enc || !enc->Orcamento || plat::Trim(enc->Orcamento->Codigo).empty() || params_.ImpAutDocAuxVenda) return;
     std::unique_ptr<plat::db::Query> q;
@@ -112,7 +97,7 @@ void TDmFireBird::AtualizaOrcamentoImportado() {
             tipoExp = "CF";
             codExp = numCupom;
         }
-        if (UtilizaDavEmpresa(params_) == 1) {
+        if (consultas::UtilizaDav(params_) == 1) {
             q->SetSQL("UPDATE PEDIDOC SET PEDIDOC.NUMCUPOM = :PNUMCUPOM, PEDIDOC.MAQUINA = :PMAQUINA, "
                       "PEDIDOC.DATACUPOM = :PDATACUPOM WHERE (CODEMPRESA = :PCODEMPRESA) AND (CODPEDIDO = :PCODORC) "
                       "AND COALESCE(PEDIDOC.TIPODAV, '') = 'O'");
@@ -157,13 +142,13 @@ void TDmFireBird::GravaCodigoFeedOrcamento() {
 }
 
 void TDmFireBird::AtualizaPedidoImportado() {
-    Debug("Atualiza Pedido Importado");
+    vendas::Debug("Atualiza Pedido Importado");
     TEncerramento* enc = EncerramentoAtualVenda();
     if (!enc || !enc->Pedido || plat::Trim(enc->Pedido->CodPedido).empty()) return;
     const TPedido& pedido = *enc->Pedido;
     std::unique_ptr<plat::db::Query> q;
     try {
-        Debug("Atualiza Pedido Importado ReimportaPedido: " + params_.ReimportaPedido);
+        vendas::Debug("Atualiza Pedido Importado ReimportaPedido: " + params_.ReimportaPedido);
         const bool jaFaturado = pedido.Faturado == "S";
         const bool preVenda = !plat::Trim(pedido.ID_DAVPV).empty();
         TPartesPedido partes;
@@ -171,7 +156,7 @@ void TDmFireBird::AtualizaPedidoImportado() {
         partes.CodOper = params_.PrioridadeEstoqueECF == "S";
         partes.Fatura = !jaFaturado;
         partes.DataCupom = partes.Faturado = partes.FaturadoEcf = true;
-        if (preVenda) Debug("Atualiza Pedido Importado IdDAVPreVenda: " + pedido.ID_DAVPV);
+        if (preVenda) vendas::Debug("Atualiza Pedido Importado IdDAVPreVenda: " + pedido.ID_DAVPV);
         TFuncoesMirvano f;
         const bool impressora = !consultas::UsaDocumentoEletronico();
         std::string md5;
@@ -199,14 +184,14 @@ void TDmFireBird::AtualizaPedidoImportado() {
         q->ParamByName("PTipoPedido").AsString(pedido.TipoPedido);
         q->ParamByName("PCodPedido").AsString(pedido.CodPedido);
         q->ParamByName("pDataCupom").AsDate(consultas::DataMovimento());
-        Debug("Atualiza Pedido Importado" + pedido.CodEmpresa + "|" + pedido.TipoPedido + "|" + pedido.CodPedido);
+        vendas::Debug("Atualiza Pedido Importado" + pedido.CodEmpresa + "|" + pedido.TipoPedido + "|" + pedido.CodPedido);
         if (partes.Status) q->ParamByName("PStatusPedido").AsString("02");
         if (partes.CodOper) q->ParamByName("pCodOper").AsString(params_.TipoOperPedOriginal);
         q->ParamByName("pFaturado").AsString("S");
         if (!jaFaturado) {
-            Debug("Atualiza Pedido Importado Faturado Pelo ECF");
+            vendas::Debug("Atualiza Pedido Importado Faturado Pelo ECF");
             q->ParamByName("pFaturadoPeloECF").AsInteger(1);
-            q->ParamByName("PUsuario").AsString(UsuarioOperador());
+            q->ParamByName("PUsuario").AsString(recebiveis::UsuarioOperador());
             q->ParamByName("pDataFatura").AsDate(consultas::DataMovimento());
         } else {
             q->ParamByName("pFaturadoPeloECF").AsInteger(0);
@@ -243,7 +228,7 @@ void TDmFireBird::CancelaStatusPedido() {
         if (libera) {
             q->ParamByName("pFaturado").AsString("X");
             q->ParamByName("pDataFatura").Clear();
-            q->ParamByName("PUsuario").AsString(UsuarioOperador());
+            q->ParamByName("PUsuario").AsString(recebiveis::UsuarioOperador());
         }
         if (partes.CodOper) q->ParamByName("pCodOper").AsString(params_.TipoOperPedOriginal);
         q->ExecSQL();
@@ -361,7 +346,7 @@ void TDmFireBird::MarcaItensEntrega(int IdEntregaC) {
     std::string recebidoPor;
     if (enc && enc->Orcamento) recebidoPor = enc->Orcamento->NomeCliente;
     if (recebidoPor.empty() && enc && enc->Pedido) recebidoPor = enc->Pedido->Nome;
-    const std::string usuario = UsuarioOperador();
+    const std::string usuario = recebiveis::UsuarioOperador();
 
     // The hand-over of one row: kind, status, quantity and the common values.
     auto atualiza = [&](const std::string& codProd, int idEntregaI, const std::string& tipo,

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const kEncerra =
+const char* const kSqlEncerra =
     "Insert Into Encerra (CodEmpresa, Pdv, Cupom, COO, Controle, CodTurno, CodVendedor, Maquina, Dt_Movimento, "
     "CodigoOperador, CodCliente, Flag, Cancelado, CRO, Hora, CCF, GNF, NSU, TRUNCARRED, CodDav, CodEmpresaDAV, "
     "TipoDAV, FLAGEXCLUIUICMSPISCOFINS, IDPROCESSOREFERENCIADO) Values (:PCodEmpresa, :PPdv, :PCupom, :PCOO, "
@@ -30,7 +30,7 @@ const char* const kEncerra =
     ":FLAGEXCLUIUICMSPISCOFINS, :IDPROCESSOREFERENCIADO)";
 
 // The fuel till lists the same columns in its own order.
-const char* const kEncerraPosto =
+const char* const kSqlEncerraPosto =
     "Insert Into Encerra (CodEmpresa, Pdv, Cupom, Maquina, Dt_Movimento, CodVendedor, CodTurno, Controle, "
     "CodigoOperador, CodCliente, Flag, Cancelado, CRO, Hora, CCF, GNF, NSU, TRUNCARRED, COO, CodDav, CodEmpresaDAV, "
     "TipoDAV, FLAGEXCLUIUICMSPISCOFINS, IDPROCESSOREFERENCIADO) Values (:PCodEmpresa, :PPdv, :PCupom, :PMaquina, "
@@ -213,7 +213,7 @@ bool TDmFireBird::GravaEncerra() {
         std::unique_ptr<plat::db::Query> q;
         try {
             CriaQuery(q, CnTreadMirvano);
-            q->SetSQL(params_.UsaPosto == "S" ? kEncerraPosto : kEncerra);
+            q->SetSQL(params_.UsaPosto == "S" ? kSqlEncerraPosto : kSqlEncerra);
             const std::string vendedor = vendas::VendedorOperador();
             q->ParamByName("PCodEmpresa").AsString(vendas::Empresa(params_));
             q->ParamByName("PPdv").AsString(pdv);

@@ -29,19 +29,6 @@
 
 namespace {
 
-TEncerramento& Fechamento() {
-    TEncerramento* e = vendas::Encerramento();
-    if (!e) throw plat::Exception("Nenhum encerramento de cupom está em andamento.");
-    return *e;
-}
-
-// The closing's customer; the cash-sale customer when none was chosen.
-std::string CodigoCliente(const TParamsEcf& p, const TEncerramento& e) {
-    return e.Cliente && !plat::Trim(e.Cliente->CodCliente).empty() ? e.Cliente->CodCliente : p.ClienteAv;
-}
-
-double Desconto(const TEncerramento& e) { return e.IndicadorDescAcresc == "D" ? e.VlrDescAcresc : 0.0; }
-double Acrescimo(const TEncerramento& e) { return e.IndicadorDescAcresc == "D" ? 0.0 : e.VlrDescAcresc; }
 
 // Freight of the order: only an NFC-e sale carrying the imported order's freight.
 double Frete(const TParamsEcf& p, const TEncerramento& e) {
@@ -82,7 +69,7 @@ std::string TDmFireBird::NumeroDocumentoCupom() const {
 }
 
 void TDmFireBird::GravaPedidoCupom() {
-    TEncerramento& e = Fechamento();
+    TEncerramento& e = vendas::Fechamento();
     convPromGravado_ = false;
     if (params_.AgruparVendas == "S" && ExistePedidoCupom()) {
         AtualizaPedidoCupom();
@@ -90,7 +77,7 @@ void TDmFireBird::GravaPedidoCupom() {
     }
     const std::string empresa = vendas::Empresa(params_);
     const plat::TDateTime agora = plat::Now();
-    const double desconto = Desconto(e), acrescimo = Acrescimo(e), frete = Frete(params_, e);
+    const double desconto = vendas::Desconto(e), acrescimo = vendas::Acrescimo(e), frete = Frete(params_, e);
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     try {
@@ -106,7 +93,7 @@ void TDmFireBird::GravaPedidoCupom() {
         if (q->FindParam("PDTVALIDADEDOCTO")) P("PDTVALIDADEDOCTO").AsDate(plat::TDateTime(0));
         P("PDATAPEDIDO").AsDate(consultas::DataMovimento());
         P("PDATAFATURA").AsDate(consultas::DataMovimento());
-        P("PCODCLIENTE").AsString(params_.AgruparVendas == "S" ? params_.ClienteAv : CodigoCliente(params_, e));
+        P("PCODCLIENTE").AsString(params_.AgruparVendas == "S" ? params_.ClienteAv : vendas::CodigoCliente(params_, e));
         std::string prazo;
         if (e.VlrReceber == 0 && e.VlrDinheiro > 0) prazo = "000";
         else if (e.Receber && e.Receber->CondPag) prazo = e.Receber->CondPag->CodPrazo;
@@ -187,8 +174,8 @@ void TDmFireBird::GravaPedidoCupom() {
 }
 
 void TDmFireBird::AtualizaPedidoCupom() {
-    TEncerramento& e = Fechamento();
-    const double desconto = Desconto(e), acrescimo = Acrescimo(e), frete = Frete(params_, e);
+    TEncerramento& e = vendas::Fechamento();
+    const double desconto = vendas::Desconto(e), acrescimo = vendas::Acrescimo(e), frete = Frete(params_, e);
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     try {
@@ -218,7 +205,7 @@ void TDmFireBird::AtualizaPedidoCupom() {
 }
 
 bool TDmFireBird::ExisteItemPedidoCupom(classProduto::TProduto* Produto, const std::string& TipoPedido) {
-    TEncerramento& e = Fechamento();
+    TEncerramento& e = vendas::Fechamento();
     const classProduto::TProduto& p = *Produto;
     const TSerial* serie = PrimeiraSerie(p);
     const bool porSerie = params_.UsaSistemaWeb || serie;
@@ -233,7 +220,7 @@ bool TDmFireBird::ExisteItemPedidoCupom(classProduto::TProduto* Produto, const s
     q->ParamByName("PCodEmpresa").AsString(vendas::Empresa(params_));
     q->ParamByName("PTipoPedido").AsString(TipoPedido);
     q->ParamByName("PCodPedido").AsString(NumeroDocumentoCupom());
-    q->ParamByName("PCodCliente").AsString(params_.AgruparVendas == "S" ? params_.ClienteAv : CodigoCliente(params_, e));
+    q->ParamByName("PCodCliente").AsString(params_.AgruparVendas == "S" ? params_.ClienteAv : vendas::CodigoCliente(params_, e));
     q->ParamByName("PCodProd").AsString(p.CodProd);
     q->ParamByName("PCodGrade").AsString(p.GetCodGrade());
     q->ParamByName("PUnidadeSaida").AsString(p.GetUnidadeSaida());
@@ -245,12 +232,12 @@ bool TDmFireBird::ExisteItemPedidoCupom(classProduto::TProduto* Produto, const s
 }
 
 void TDmFireBird::GravaItemPedidoCupom(classProduto::TProduto* Produto) {
-    TEncerramento& e = Fechamento();
+    TEncerramento& e = vendas::Fechamento();
     classProduto::TProduto& p = *Produto;
     const std::string empresa = vendas::Empresa(params_);
     const std::string codPedido = NumeroDocumentoCupom();
     const std::string cliente =
-        params_.AgruparVendas == "S" ? params_.ClienteAv : CodigoCliente(params_, e);
+        params_.AgruparVendas == "S" ? params_.ClienteAv : vendas::CodigoCliente(params_, e);
     const TSerial* serie = PrimeiraSerie(p);
     const double quantidade = p.Quantidade;
     const double preco = paf::Funcoes().AjustaValorUnitario(
@@ -370,7 +357,7 @@ void TDmFireBird::GravaItemPedidoCupom(classProduto::TProduto* Produto) {
 
 // The operator promotions of the closing's conventions: once per sale.
 void TDmFireBird::GravaConvPromOperadora() {
-    TEncerramento& e = Fechamento();
+    TEncerramento& e = vendas::Fechamento();
     if (convPromGravado_ || !params_.UsaSistemaWeb || !(e.VlrConvenio > 0) || !e.Convenios ||
         e.Convenios->Count() == 0 || e.Convenios->GetItem(0)->ChaveRequisicao.empty())
         return;
@@ -437,8 +424,8 @@ void MovimentaEncefat(plat::db::Query& q, const TParamsEcf& p, const TEncerramen
     sql += " Where CodEmpresa = :PCodEmpresa And TipoPedido = '56' And CodPedido = :PCodPedido";
     q.SetSQL(sql);
     q.ParamByName("PDt_Movimento").AsDate(consultas::DataMovimento());
-    q.ParamByName("PVlrDesconto").AsFloat(Desconto(e));
-    q.ParamByName("PVlrAcrescimo").AsFloat(Acrescimo(e));
+    q.ParamByName("PVlrDesconto").AsFloat(vendas::Desconto(e));
+    q.ParamByName("PVlrAcrescimo").AsFloat(vendas::Acrescimo(e));
     q.ParamByName("PVlrCheque").AsFloat(e.VlrCheque);
     q.ParamByName("PVlrChPreDatado").AsFloat(e.VlrChPreDatado);
     q.ParamByName("PVlrConvenio").AsFloat(e.VlrConvenio);
@@ -460,7 +447,7 @@ void TDmFireBird::SomaEncefatPedidoCupom() {
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     try {
-        MovimentaEncefat(*q, params_, Fechamento(), "+", true);
+        MovimentaEncefat(*q, params_, vendas::Fechamento(), "+", true);
     } catch (...) {
         LiberaQuery(q);
         throw;

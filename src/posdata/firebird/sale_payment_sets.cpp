@@ -17,14 +17,6 @@ using consultas::Inteiro;
 using consultas::Numero;
 using consultas::Texto;
 
-namespace {
-
-plat::TDateTime Data(plat::db::Query& q, const char* campo) {
-    return consultas::Nulo(q, campo) ? plat::TDateTime() : q.FieldByName(campo).AsDateTime();
-}
-
-} // namespace
-
 std::unique_ptr<TReceber> TDmFireBird::BuscaReceberDocumento(const std::string& CodCliente, const std::string& CodPrazo,
                                                              const std::string& Documento) {
     auto receber = std::make_unique<TReceber>();
@@ -123,12 +115,12 @@ std::unique_ptr<TColCreditos> TDmFireBird::BuscaCreditosCliente(const std::strin
         c->TipoRegistro = Texto(*q, "TIPOREGISTRO");
         c->TipoDocumentoBaixa = Texto(*q, "TIPODOCUMENTOBAIXA");
         c->DocumentoBaixa = Texto(*q, "DOCUMENTOBAIXA");
-        c->DataMovimento = Data(*q, "DATAMOVIMENTO");
+        c->DataMovimento = consultas::Data(*q, "DATAMOVIMENTO");
         c->ValorDocumento = Numero(*q, "VALORDOCUMENTO");
         c->UsuAlteracao = Texto(*q, "USUALTERACAO");
-        c->DataHoraInc = Data(*q, "DATAHORAINC");
+        c->DataHoraInc = consultas::Data(*q, "DATAHORAINC");
         c->NumValeCompras = Texto(*q, "NUMVALECOMPRAS");
-        c->Validade = Data(*q, "VALIDADE");
+        c->Validade = consultas::Data(*q, "VALIDADE");
         c->ValorAproveitado = Numero(*q, ValorDocumento ? "VALORAPROVEITADODOCUMENTO" : "VALORAPROVEITADO");
         lista->Add(std::move(c));
     }

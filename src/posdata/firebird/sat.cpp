@@ -24,8 +24,6 @@
 
 namespace {
 
-void Debug(const std::string& texto) { TLogECF::getInstancia().Debug("TDmFireBird", texto); }
-
 // The child element by name; nullptr when the parent or the child is missing.
 plat::TXMLNode* No(plat::TXMLNode* pai, std::string_view nome) { return pai ? pai->FindChild(nome) : nullptr; }
 // The text of a child element, "" when missing.
@@ -69,7 +67,7 @@ std::string TDmFireBird::SerieDispositivoCFe() const { return params_.NUMEROSERI
 // ---- Header and items at the closing ------------------------------------------------------
 
 void TDmFireBird::GravaCFeSAT() {
-    Debug("Inicio CFESATCI");
+    vendas::Debug("Inicio CFESATCI");
     TColProdutos& lista = ColProdutos();
     try {
         TEncerramento& e = EncerramentoAtual();
@@ -150,7 +148,7 @@ void TDmFireBird::GravaCFeSAT() {
     for (int i = 0; i < lista.Count(); ++i) {
         classProduto::TProduto* p = lista.GetItem(i);
         if (p->Cancelado) continue;
-        Debug("Inicio CFESATI");
+        vendas::Debug("Inicio CFESATI");
         GravaItemCFeSAT(p);
     }
 }
@@ -160,7 +158,7 @@ void TDmFireBird::GravaItemCFeSAT(classProduto::TProduto* Produto) {
         classProduto::TProduto& p = *Produto;
         const std::string documento = DocumentoCFe();
         const std::string item = paf::Funcoes().ZerosEsquerda(plat::IntToStr(p.GetIdItem()), 3);
-        Debug("Localizando CFESATI");
+        vendas::Debug("Localizando CFESATI");
         std::unique_ptr<plat::db::Query> q;
         CriaQuery(q);
         q->SetSQL("SELECT CODPEDIDO FROM CFESATI WHERE CODEMPRESA = :PCODEMPRESA AND NUMCUPOMINTERNO = "
@@ -182,7 +180,7 @@ void TDmFireBird::GravaItemCFeSAT(classProduto::TProduto* Produto) {
             "IDSEQKIT", "NUMSERIE"};
         std::string sql;
         if (existe) {
-            Debug("Altera CFESATI com FSqlUpdateCFeI");
+            vendas::Debug("Altera CFESATI com FSqlUpdateCFeI");
             sql = "UPDATE CFESATI SET PRECOUNIT = (QUANTIDADE * PRECOUNIT + :PQUANTIDADE * :PPRECOUNIT) / (QUANTIDADE + "
                   ":PQUANTIDADE), QUANTIDADE = QUANTIDADE + :PQUANTIDADE";
             for (const char* c : kColunas) {
@@ -195,7 +193,7 @@ void TDmFireBird::GravaItemCFeSAT(classProduto::TProduto* Produto) {
             sql += " WHERE CODEMPRESA = :PCODEMPRESA AND NUMCUPOMINTERNO = :PNUMCUPOMINTERNO AND CODPROD = :PCODPROD "
                    "AND CODGRADE = :PCODGRADE AND ITEM = :PITEM";
         } else {
-            Debug("Insere CFESATI com FSqlInsertCFeI");
+            vendas::Debug("Insere CFESATI com FSqlInsertCFeI");
             std::string colunas = "CODEMPRESA, NUMCUPOMINTERNO, CODPROD, CODGRADE, ITEM";
             std::string valores = ":PCODEMPRESA, :PNUMCUPOMINTERNO, :PCODPROD, :PCODGRADE, :PITEM";
             for (const char* c : kColunas) {
@@ -260,7 +258,7 @@ void TDmFireBird::GravaItemCFeSAT(classProduto::TProduto* Produto) {
             throw;
         }
         LiberaQuery(q);
-        Debug("ExecSQL CFESATI");
+        vendas::Debug("ExecSQL CFESATI");
     } catch (const std::exception& ex) {
         throw plat::Exception(std::string("Ocorreu um erro durante a gravação do item do CF-e no banco de dados!\r") +
                               ex.what());
@@ -354,14 +352,14 @@ bool TDmFireBird::GravaComplementoCFe(plat::TXMLNode* Cfe, plat::TXMLNode* CfeCa
 }
 
 bool TDmFireBird::FAtualizaTabelasCFe(plat::TXMLNode* Cfe) {
-    Debug("Iniciando processo FAtualizaTabelasCFe");
+    vendas::Debug("Iniciando processo FAtualizaTabelasCFe");
     const std::string empresa = vendas::Empresa(params_);
     const std::string documento = DocumentoCFe();
     TCfesatiDao itensDao(*CnMirvano);
-    Debug("Criou ItemCFeDAO, empresa:" + empresa);
+    vendas::Debug("Criou ItemCFeDAO, empresa:" + empresa);
     std::unique_ptr<TColCfesati> lista = itensDao.listar(empresa, documento);
     if (!lista || lista->Count() == 0) return false;
-    if (params_.UsaMFe) Debug("Retorno a coleção de Empresa: " + empresa + " CodPedido: " + documento);
+    if (params_.UsaMFe) vendas::Debug("Retorno a coleção de Empresa: " + empresa + " CodPedido: " + documento);
 
     // The rows pair with the det elements by position: in the order of their item numbers.
     std::vector<TCfesati*> itens;
@@ -416,7 +414,7 @@ bool TDmFireBird::FAtualizaTabelasCFe(plat::TXMLNode* Cfe) {
         somaBasePis += basePis;
         somaBaseCofins += baseCofins;
         somaBaseIss += baseIss;
-        Debug("Irei atualizar a tabela Cfesati com NumCupomSAT: " + documento + " Codprod: " + item.Codprod +
+        vendas::Debug("Irei atualizar a tabela Cfesati com NumCupomSAT: " + documento + " Codprod: " + item.Codprod +
               " Grade: " + item.Codgrade + " Item: " + item.Item);
         if (resultado) resultado = itensDao.alterar(item);
     }
@@ -443,7 +441,7 @@ bool TDmFireBird::FAtualizaTabelasCFe(plat::TXMLNode* Cfe) {
     c->Vlrdesconto = ValorNo(descAcr, "vDescSubtot");
     c->Outrasdespesas = ValorNo(descAcr, "vAcresSubtot");
     c->NumCupomSAT = TextoNo(ide, "nCFe");
-    Debug("Irei atualizar a tabela Cfesatc com NumCupomSAT:" + c->NumCupomSAT);
+    vendas::Debug("Irei atualizar a tabela Cfesatc com NumCupomSAT:" + c->NumCupomSAT);
     return cabecalhoDao.alterar(*c);
 }
 

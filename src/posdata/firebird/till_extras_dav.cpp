@@ -18,7 +18,7 @@ namespace {
 std::string C(const std::string& texto, std::size_t n) { return posto::Inicio(texto, n); }
 
 // The next code after the highest one of a column, as `largura` digits.
-std::string ProximoCodigo(TDmFireBird& dm, const std::string& sql, int largura) {
+std::string ProximoCodigoMax(TDmFireBird& dm, const std::string& sql, int largura) {
     std::unique_ptr<plat::db::Query> q;
     dm.CriaQuery(q);
     q->SetSQL(sql);
@@ -72,7 +72,7 @@ std::string TDmFireBird::BuscaClasFiscNcm(const std::string& Ncm) {
     q->ParamByName("PNCM").AsString(Ncm);
     q->Open();
     if (!q->Eof()) return consultas::Texto(*q, "CODCLASFIS");
-    const std::string codigo = ProximoCodigo(*this, "SELECT MAX(CODCLASFIS) AS ULTIMO FROM CLASFISC", 4);
+    const std::string codigo = ProximoCodigoMax(*this, "SELECT MAX(CODCLASFIS) AS ULTIMO FROM CLASFISC", 4);
     q->Close();
     q->SetSQL("INSERT INTO CLASFISC (CODCLASFIS, CODIGONCM) VALUES (:PCODCLASFIS, :PNCM)");
     q->ParamByName("PCODCLASFIS").AsString(codigo);
@@ -262,7 +262,7 @@ void TDmFireBird::CadastraDavImportado(buscarDAV* Dav) {
         if (!q->Eof()) {
             codCidade = consultas::Texto(*q, "CODCIDADE");
         } else {
-            codCidade = ProximoCodigo(*this, "SELECT MAX(CODCIDADE) AS ULTIMO FROM CIDADES", 5);
+            codCidade = ProximoCodigoMax(*this, "SELECT MAX(CODCIDADE) AS ULTIMO FROM CIDADES", 5);
             executa("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES (:PCODCIDADE, :PCIDADE, "
                     ":PESTADO, :PCODMUNICIPIO)");
             q->ParamByName("PCODCIDADE").AsString(codCidade);
@@ -348,7 +348,7 @@ void TDmFireBird::CadastraDavImportado(buscarDAV* Dav) {
         if (!existe) {
             codProd = params_.UtilizaDavJava
                           ? (p.cProd.size() > 2 ? p.cProd.substr(2, 6) : std::string())
-                          : ProximoCodigo(*this,
+                          : ProximoCodigoMax(*this,
                                           "SELECT MAX(CODPROD) AS ULTIMO FROM PRODUTO WHERE CODPROD NOT STARTING WITH "
                                           "'P' AND CODPROD NOT STARTING WITH 'S'",
                                           6);
@@ -434,7 +434,7 @@ void TDmFireBird::CadastraDavImportado(buscarDAV* Dav) {
                 q->ExecSQL();
                 continue;
             }
-            const std::string codigo = ProximoCodigo(*this, "SELECT MAX(CODIGO) AS ULTIMO FROM CARTCON", 4);
+            const std::string codigo = ProximoCodigoMax(*this, "SELECT MAX(CODIGO) AS ULTIMO FROM CARTCON", 4);
             executa("INSERT INTO CARTCON (CODIGO, TIPO, NOME, BANDEIRA, NUMEROPARCELAS, TIPOCARTAO, CARTAODEBITO, "
                     "IMPORTADOPORTOSEGURO) VALUES (:PCODIGO, '1', :PNOME, :PBANDEIRA, :PNUMEROPARCELAS, :PTIPOCARTAO, "
                     ":PCARTAODEBITO, 'S')");

@@ -16,8 +16,6 @@ using namespace recebiveis;
 
 namespace {
 
-bool ModoCheckout(const TParamsEcf& p) { return p.UsaIdentificadorCheckout && p.CheckoutId > 0; }
-
 enum class TModo { Cupom, NotaEletronica, Cfe };
 
 TModo ModoTurno(const TParamsEcf& p) {
@@ -35,7 +33,7 @@ double Soma(plat::db::Query& q, const char* campo) {
 
 std::string TDmFireBird::BuscaCaixaAberto() {
     const TParamsEcf& p = params_;
-    const bool checkout = ModoCheckout(p);
+    const bool checkout = recebiveis::ModoCheckout(p);
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     q->SetSQL(std::string("SELECT FIRST 1 CODTURNO FROM ABERTURACAIXA WHERE USUARIO = :PUSUARIO AND CODEMPRESA = "
@@ -63,7 +61,7 @@ void TDmFireBird::BuscaDadosAberturaCaixa(TRetornValorAbCaixData& Dados) {
     const TParamsEcf& p = params_;
     Dados.ValorLiberado = 0;
     Dados.DataAbertura = DataFiscal();
-    const bool checkout = ModoCheckout(p);
+    const bool checkout = recebiveis::ModoCheckout(p);
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     q->SetSQL(std::string("SELECT FIRST 1 ABERTURACAIXA.VALORLIB, ABERTURACAIXA.DT_ABERTURA, ABERTURACAIXA.HORA_AB, "
@@ -89,7 +87,7 @@ void TDmFireBird::BuscaDadosAberturaCaixa(TRetornValorAbCaixData& Dados) {
 double TDmFireBird::BuscaValorBrutoTurno(const std::string& CodTurno, const std::string& CodigoOperador,
                                          plat::TDateTime DataMovimento) {
     const TParamsEcf& p = params_;
-    const bool checkout = ModoCheckout(p);
+    const bool checkout = recebiveis::ModoCheckout(p);
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     switch (ModoTurno(p)) {
@@ -144,7 +142,7 @@ double TDmFireBird::BuscaValorBrutoTurno(const std::string& CodTurno, const std:
 double TDmFireBird::BuscaTotalCanceladoTurno(const std::string& CodEmpresa, const std::string& CodTurno,
                                              const std::string& CodigoOperador, plat::TDateTime DataMovimento) {
     const TParamsEcf& p = params_;
-    const bool checkout = ModoCheckout(p);
+    const bool checkout = recebiveis::ModoCheckout(p);
     const bool eletronico = consultas::UsaDocumentoEletronico() || UsaNFCe(p) || p.UsaNFSe || p.UsaSatCfe || p.UsaMFe;
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
@@ -190,7 +188,7 @@ double TDmFireBird::BuscaTotalCanceladoTurno(const std::string& CodEmpresa, cons
 double TDmFireBird::BuscaTotalDescontoTurno(const std::string& CodTurno, const std::string& CodigoOperador,
                                             plat::TDateTime DataMovimento) {
     const TParamsEcf& p = params_;
-    const bool checkout = ModoCheckout(p);
+    const bool checkout = recebiveis::ModoCheckout(p);
     std::string itens, documentos;
     switch (ModoTurno(p)) {
         case TModo::Cupom:
@@ -268,7 +266,7 @@ bool TDmFireBird::ExisteVendaTurno(const std::string& CodEmpresa, const std::str
 bool TDmFireBird::VerificaAberturaCaixaDuplicada() {
     const TParamsEcf& p = params_;
     if (p.UsaAberturaCaixa != "S") return false;
-    const bool checkout = ModoCheckout(p);
+    const bool checkout = recebiveis::ModoCheckout(p);
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     q->SetSQL(std::string("SELECT COUNT(*) AS QUANTIDADE FROM ABERTURACAIXA WHERE USUARIO = :PUSUARIO AND DT_ABERTURA = "
@@ -291,7 +289,7 @@ void TDmFireBird::GravaLancamentoContaCaixa(const std::string& Historico, const 
     const TParamsEcf& p = params_;
     NumOrdAtual = GeraNumOrd(12);
     try {
-        const bool checkout = ModoCheckout(p);
+        const bool checkout = recebiveis::ModoCheckout(p);
         std::unique_ptr<plat::db::Query> q;
         CriaQuery(q);
         q->SetSQL(std::string("INSERT INTO MOVIMEN (CODEMPRESA, CONTACX, DC, DT_MOVIMENTO, HISTORICO, NUMORD, "

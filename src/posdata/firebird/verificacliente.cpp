@@ -9,15 +9,12 @@
 #include "pos-model/utilpdv.h"
 #include "posdata/cheque.h"
 #include "posdata/firebird/catalogo.h"
+#include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/storedproc.h"
 #include "general/funcoesmirvano.h"
 
 namespace {
-std::string CodEmpresa(const TParamsEcf& params) {
-    TControlePDV* controle = ControlePDV();
-    return controle ? controle->getCodEmpresa() : params.CodEmpresa;
-}
 
 // The device's business date; today when there is no device.
 plat::TDateTime DataMovimento() {
@@ -33,7 +30,7 @@ bool TDmFireBird::VerificaAtrasoCliente(const std::string& CodCliente) {
     try {
         q->SetSQL(catalogo::SqlAtrasoCliente(params_.FinancClienteTodasFiliais));
         q->ParamByName("CodCliente").AsString(CodCliente);
-        if (!params_.FinancClienteTodasFiliais) q->ParamByName("CodEmpresa").AsString(CodEmpresa(params_));
+        if (!params_.FinancClienteTodasFiliais) q->ParamByName("CodEmpresa").AsString(consultas::CodEmpresaPdv(params_));
         q->ParamByName("Dt_Vencimento").AsDate(plat::IncDay(DataMovimento(), -params_.Carencia));
         q->Open();
         const bool semAtraso = q->Eof() || q->FieldByName("NumDividas").AsInteger() <= 0;
@@ -48,7 +45,7 @@ bool TDmFireBird::VerificaAtrasoCliente(const std::string& CodCliente) {
 bool TDmFireBird::VerificaLimiteCredito(const std::string& CodCliente, double Valor) {
     std::unique_ptr<TSQLStoredProc> sp =
         params_.HistCliBdServ != "S" ? CriaStoredProc("PCREDITODISPONIVEL") : CriaStoredProcServidor("PCREDITODISPONIVEL");
-    sp->SetParam("PCODEMPRESA", CodEmpresa(params_));
+    sp->SetParam("PCODEMPRESA", consultas::CodEmpresaPdv(params_));
     sp->SetParam("PCODCLIENTE", CodCliente);
     sp->ExecProc();
     const double limite = sp->FieldByName("PLIMITE").AsFloat();
@@ -72,7 +69,7 @@ std::unique_ptr<ClassCliente::TCliente> TDmFireBird::BuscaLimiteCreditoCliente(c
     try {
         sp = params_.HistCliBdServ != "S" ? CriaStoredProc("PCREDITODISPONIVEL")
                                           : CriaStoredProcServidor("PCREDITODISPONIVEL");
-        sp->SetParam("PCODEMPRESA", CodEmpresa(params_));
+        sp->SetParam("PCODEMPRESA", consultas::CodEmpresaPdv(params_));
         sp->SetParam("PCODCLIENTE", CodCliente);
         sp->ExecProc();
         cliente->LimiteCredito = sp->FieldByName("PLIMITE").AsFloat();
@@ -92,7 +89,7 @@ bool TDmFireBird::ValidaCheque(TCheque* Cheque) {
     CriaQuery(q);
     try {
         q->SetSQL(catalogo::SqlValidaCheque());
-        q->ParamByName("PCodEmpresa").AsString(CodEmpresa(params_));
+        q->ParamByName("PCodEmpresa").AsString(consultas::CodEmpresaPdv(params_));
         q->ParamByName("PCodBanco").AsString(Cheque->Codbanco);
         q->ParamByName("PCodAgen").AsString(Cheque->Codagencia + Cheque->Digagen);
         q->ParamByName("PConta").AsString(Cheque->Conta + Cheque->Digconta);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/datetime/datetime.h"
+#include "platform/messages/messages.h"
 
 namespace plat::db {
 class Param;
@@ -25,6 +26,8 @@ inline std::string Direita(const std::string& texto, std::size_t n) {
 }
 // Characters 3 to 8 of the web product code: the local product code.
 inline std::string CodProdWeb(const std::string& codigo) { return codigo.size() > 2 ? codigo.substr(2, 6) : std::string(); }
+
+inline void Mensagem(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
 
 std::string SoDigitos(const std::string& texto);
 // A web version text ("yyyy-mm-dd hh:nn:ss[.zzz]", ISO or "dd/mm/yyyy ...") as a local date-time;

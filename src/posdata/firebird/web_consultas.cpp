@@ -37,11 +37,9 @@ plat::TDateTime MaiorVersao(TDmFireBird& dm, const std::string& tabela, const st
     return q->FieldByName("VERSION").AsDateTime();
 }
 
-void Mensagem(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
-
 // A rate of the web's decimal text: its point becomes the till's decimal comma before the
 // conversion; absent, no value.
-web::Coluna Taxa(const char* nome, const std::string& texto) {
+web::Coluna ColunaTaxa(const char* nome, const std::string& texto) {
     const std::string t = plat::StringReplace(plat::Trim(texto), ".", ",", plat::rfReplaceAll);
     return t.empty() ? web::Nulo(nome) : web::Real(nome, plat::StrToFloat(t));
 }
@@ -358,8 +356,8 @@ bool TDmFireBird::GravaCargaTributaria(const dadosTabelaIBPTImportacaoECF& Tabel
             {web::Texto("CODEMPRESA", consultas::CodEmpresaPdv(params_)),
              web::Inteiro("CODIGO", plat::StrToInt(plat::Trim(Tabela.codigo))), web::Inteiro("EX", Tabela.ex),
              web::Texto("TABELA", std::to_string(Tabela.tabela)), web::Texto("DESCRICAO", Tabela.descricao),
-             Taxa("ALIQNAC", Tabela.aliqNac.text), Taxa("ALIQIMP", Tabela.aliqImp.text),
-             Taxa("ESTADUAL", Tabela.aliqEstadual.text), Taxa("MUNICIPAL", Tabela.aliqMunicipal.text),
+             ColunaTaxa("ALIQNAC", Tabela.aliqNac.text), ColunaTaxa("ALIQIMP", Tabela.aliqImp.text),
+             ColunaTaxa("ESTADUAL", Tabela.aliqEstadual.text), ColunaTaxa("MUNICIPAL", Tabela.aliqMunicipal.text),
              web::Texto("VERSAO", Tabela.versao), web::Texto("CHAVE", Tabela.chave),
              web::Inteiro("IDCARGATRIBJAVA", web::Id32(Tabela.id)),
              web::Momento("VIGENCIAINICIO", plat::DateOf(web::Versao(Tabela.vigenciaInicio))),
@@ -432,7 +430,7 @@ bool TDmFireBird::GravaClassificacaoFiscal(const dadosClassificacaoFiscalJavaImp
         const bool existe = !encontrado.empty();
         const std::string codigo = existe ? encontrado : TFuncoesMirvano().IntToStrZero(Classificacao.codClasfisc, 4);
         web::GravaLinha(*q, "CLASFISC",
-                        {web::Texto("CODNBM", ""), Taxa("ALIQIPI", Classificacao.aliquotaIPI.text),
+                        {web::Texto("CODNBM", ""), ColunaTaxa("ALIQIPI", Classificacao.aliquotaIPI.text),
                          web::Texto("PISCONFRETIDO", "0"), web::Texto("CODIGONCM", Classificacao.codigoNcm),
                          web::Texto("CODNATRECEITA", Classificacao.codNatReceita),
                          web::Inteiro("IDCLASFISCJAVA", web::Id32(Classificacao.idClassificacao)),
@@ -440,7 +438,7 @@ bool TDmFireBird::GravaClassificacaoFiscal(const dadosClassificacaoFiscalJavaImp
                         {web::Texto("CODCLASFIS", codigo)}, existe);
         return true;
     } catch (const std::exception& e) {
-        Mensagem(e.what());
+        web::Mensagem(e.what());
         return false;
     }
 }
@@ -481,7 +479,7 @@ bool TDmFireBird::GravaCST(const dadosCSTJavaSincronizacaoECF& Cst) {
                         {web::Texto("CODTRIBUT", Cst.cst)}, existe);
         return true;
     } catch (const std::exception& e) {
-        Mensagem(e.what());
+        web::Mensagem(e.what());
         return false;
     }
 }

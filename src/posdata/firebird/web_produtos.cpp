@@ -43,8 +43,6 @@ std::vector<web::Coluna> ColunasComuns(const dadosProdutoServicoJavaSincronizaca
             web::Texto("ATIVO", p.ativo)};
 }
 
-void Mensagem(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
-
 } // namespace
 
 bool TDmFireBird::ExisteProdutoWeb(const std::string& CodProd) {
@@ -175,7 +173,7 @@ bool TDmFireBird::GravaTributacaoProduto(const dadosProdutoServicoJavaSincroniza
         q->ParamByName("PEspelho").AsString(espelho);
         q->ExecSQL();
     } catch (const std::exception& e) {
-        Mensagem(e.what());
+        web::Mensagem(e.what());
         return false;
     }
     return true;
@@ -207,7 +205,7 @@ bool TDmFireBird::GravaGradesEmpresaProduto(const dadosProdutoJavaSincronizacaoE
             q->ParamByName("PCodGrade").AsString(grade);
             q->ExecSQL();
         } catch (const std::exception& e) {
-            Mensagem(e.what());
+            web::Mensagem(e.what());
             return false;
         }
     }
