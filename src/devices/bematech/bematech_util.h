@@ -12,29 +12,16 @@
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
+#include "devices/driverutil.h"
 #include "general/funcoesmirvano.h"
 
 namespace bematech {
 
-inline TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-inline const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
-
-// Copy of a text as the library's writable argument.
-struct Arg {
-    explicit Arg(std::string s) : t(std::move(s)) {}
-    operator char*() { return t.data(); }
-    std::string t;
-};
-
-// The text as the library left it: up to its terminating zero.
-inline void Ajusta(std::string& s) { s.resize(std::strlen(s.c_str())); }
+using driver::Ajusta;
+using driver::Arg;
+using driver::F;
+using driver::LeLinhas;
+using driver::P;
 
 // Cut and blank-padded to exactly n.
 inline std::string Ajustado(const std::string& s, std::size_t n) {
@@ -49,11 +36,5 @@ inline std::string Numero(double v) { return plat::FloatToStr(static_cast<double
 inline std::string Valor(double v) { return plat::FormatFloat("0.00", v); }
 
 inline std::string Data(TDateTime d, const char* formato) { return plat::FormatDateTime(formato, d); }
-
-// A file's lines; none when it is not there.
-inline std::vector<std::string> LeLinhas(const std::string& arquivo) {
-    if (!plat::FileExists(arquivo)) return {};
-    return plat::SplitLines(plat::ReadFileBytes(arquivo));
-}
 
 } // namespace bematech

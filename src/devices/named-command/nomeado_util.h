@@ -7,19 +7,13 @@
 #include "platform/text/text.h"
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/paramsecf.h"
+#include "devices/driverutil.h"
 #include "general/funcoesmirvano.h"
 
 namespace nomeado {
 
-inline TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-inline const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
+using driver::F;
+using driver::P;
 
 // The warning of a maker's library that did not load.
 inline std::string Falha(const char* biblioteca) {

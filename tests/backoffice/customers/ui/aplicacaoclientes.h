@@ -2,19 +2,10 @@
 // whichever of the program's files made it first, offscreen unless the caller chose a display.
 #pragma once
 
-#include <QApplication>
-#include <QCoreApplication>
+#include "support/aplicacao.h"
 
 namespace mvtest {
 
-inline QApplication& AppClientes() {
-    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_customers_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+inline QApplication& AppClientes() { return mvtest::AplicacaoDeTeste("ui_customers_ui_test"); }
 
 } // namespace mvtest
