@@ -5,13 +5,13 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "platform/text/text.h"
 #include "script.h"
+#include "varredura.h"
 
 namespace fs = std::filesystem;
 using plat::db::Connection;
@@ -44,7 +44,6 @@ bool Simples(const std::string& nome) {
 
 // The schema's objects, each by its kind (in the order they are listed) and name, with what tells
 // a change (a column's type and length).
-enum Tipo { Tabela, Visao, Coluna, Indice, Restricao, Gerador, Excecao, Procedimento, Gatilho };
 const char* const kNomesTipo[] = {"tabela", "visão", "coluna", "índice", "restrição", "gerador", "exceção",
                                   "procedimento", "gatilho"};
 using Catalogo = std::map<std::pair<int, std::string>, std::string>;
@@ -191,73 +190,6 @@ bool JaFeito(Connection& c, const std::string& instrucao) {
     return false;
 }
 
-// The tables a schema file works on: those it alters, indexes, reads or writes, and those its
-// blocks look up in the catalogue.
-std::set<std::string> TabelasDoArquivo(const std::string& texto) {
-    std::string maiusculo = texto;
-    for (char& ch : maiusculo) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    static const std::regex padroes[] = {
-        std::regex(R"(RDB\$RELATION_NAME\s*=\s*'([A-Z0-9_$]+)')"),
-        std::regex(R"(\bALTER\s+TABLE\s+([A-Z0-9_$]+))"),
-        std::regex(R"(\bINDEX\s+[A-Z0-9_$]+\s+ON\s+([A-Z0-9_$]+))"),
-        std::regex(R"(\bUPDATE\s+([A-Z0-9_$]+))"),
-        std::regex(R"(\bINSERT\s+INTO\s+([A-Z0-9_$]+))"),
-        std::regex(R"(\bFROM\s+([A-Z0-9_$]+))"),
-        std::regex(R"(\bTRIGGER\s+[A-Z0-9_$]+\s+FOR\s+([A-Z0-9_$]+))"),
-    };
-    std::set<std::string> r;
-    for (const auto& padrao : padroes)
-        for (std::sregex_iterator m(maiusculo.begin(), maiusculo.end(), padrao), fim; m != fim; ++m)
-            r.insert((*m)[1].str());
-    return r;
-}
-
-// The objects a schema file makes by name (plain statements and those its blocks run): kind and name.
-std::set<std::pair<int, std::string>> ObjetosDoArquivo(const std::string& texto) {
-    std::string maiusculo = texto;
-    for (char& ch : maiusculo) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    static const std::regex padrao(
-        R"(\b(?:RECREATE|CREATE(?:\s+OR\s+ALTER)?)\s+(TABLE|VIEW|PROCEDURE|GENERATOR|SEQUENCE|EXCEPTION)\s+([A-Z0-9_$]+))");
-    std::set<std::pair<int, std::string>> r;
-    for (std::sregex_iterator m(maiusculo.begin(), maiusculo.end(), padrao), fim; m != fim; ++m) {
-        const std::string tipo = (*m)[1].str();
-        const int t = tipo == "TABLE"       ? Tabela
-                      : tipo == "VIEW"      ? Visao
-                      : tipo == "PROCEDURE" ? Procedimento
-                      : tipo == "EXCEPTION" ? Excecao
-                                            : Gerador;
-        r.insert({t, (*m)[2].str()});
-    }
-    return r;
-}
-
-// The indexes a schema file makes (plain statements and those its blocks run): name to table.
-std::map<std::string, std::string> IndicesCriados(const std::string& texto) {
-    std::string t = texto;
-    for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    static const std::regex criacao(
-        R"(\bCREATE\s+(?:UNIQUE\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\s+)?INDEX\s+([A-Z0-9_$]+)\s+ON\s+([A-Z0-9_$]+))");
-    std::map<std::string, std::string> r;
-    for (std::sregex_iterator m(t.begin(), t.end(), criacao), fim; m != fim; ++m) r[(*m)[1].str()] = (*m)[2].str();
-    return r;
-}
-
-// A column's type as the comparison of a table sees it: "CHAR(n)", "VARCHAR(n)", "inteiro",
-// "numérico", "real", "data", "blob"; empty for a type it does not know (a domain).
-std::string TipoDeclarado(const std::string& declaracao) {
-    static const std::regex texto(R"(^(VARCHAR|CHAR\s+VARYING|CHARACTER\s+VARYING|CHAR|CHARACTER)\s*\(\s*(\d+)\s*\))");
-    std::smatch m;
-    if (std::regex_search(declaracao, m, texto))
-        return (m[1].str().find("VAR") != std::string::npos ? "VARCHAR(" : "CHAR(") + m[2].str() + ")";
-    const std::string palavra = declaracao.substr(0, declaracao.find_first_of(" (\t\r\n"));
-    if (palavra == "SMALLINT" || palavra == "INTEGER" || palavra == "INT" || palavra == "BIGINT") return "inteiro";
-    if (palavra == "NUMERIC" || palavra == "DECIMAL") return "numérico";
-    if (palavra == "FLOAT" || palavra == "DOUBLE") return "real";
-    if (palavra == "DATE" || palavra == "TIMESTAMP" || palavra == "TIME") return "data";
-    if (palavra == "BLOB") return "blob";
-    return {};
-}
-
 std::string TipoDoCatalogo(int tipo, int tamanho, int escala) {
     switch (tipo) {
     case 14: return "CHAR(" + std::to_string(tamanho) + ")";
@@ -273,44 +205,6 @@ std::string TipoDoCatalogo(int tipo, int tamanho, int escala) {
     case 261: return "blob";
     default: return "tipo " + std::to_string(tipo);
     }
-}
-
-// The tables a schema file creates (plain statements and those its blocks run), each with its
-// columns as declared: table to column to type (`TipoDeclarado`).
-std::map<std::string, std::map<std::string, std::string>> TabelasCriadas(const std::string& texto) {
-    std::string t = texto;
-    for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    static const std::regex criacao(R"(\b(?:RECREATE|CREATE)\s+TABLE\s+([A-Z0-9_$]+)\s*\()");
-    std::map<std::string, std::map<std::string, std::string>> r;
-    for (std::sregex_iterator m(t.begin(), t.end(), criacao), fim; m != fim; ++m) {
-        std::size_t i = static_cast<std::size_t>(m->position(0) + m->length(0));
-        int nivel = 1;
-        std::vector<std::string> partes(1);
-        for (; i < t.size() && nivel > 0; ++i) {
-            const char ch = t[i];
-            if (ch == '(') ++nivel;
-            if (ch == ')' && --nivel == 0) break;
-            if (ch == ',' && nivel == 1) {
-                partes.emplace_back();
-                continue;
-            }
-            partes.back() += ch;
-        }
-        auto& colunas = r[(*m)[1].str()];
-        for (std::string parte : partes) {
-            const auto inicio = parte.find_first_not_of(" \t\r\n");
-            if (inicio == std::string::npos) continue;
-            parte.erase(0, inicio);
-            const auto fimNome = parte.find_first_of(" \t\r\n");
-            if (fimNome == std::string::npos) continue;
-            const std::string nome = parte.substr(0, fimNome);
-            if (nome == "CONSTRAINT" || nome == "PRIMARY" || nome == "UNIQUE" || nome == "FOREIGN" || nome == "CHECK")
-                continue;
-            const auto tipo = parte.find_first_not_of(" \t\r\n", fimNome);
-            colunas[nome] = tipo == std::string::npos ? std::string() : TipoDeclarado(parte.substr(tipo));
-        }
-    }
-    return r;
 }
 
 // The rights `quem` holds on `objeto` (S, I, U, D, R, X for EXECUTE, G for USAGE).

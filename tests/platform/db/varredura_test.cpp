@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "varredura.h"
+
+namespace {
+
+using namespace mvdb;
+
+// What the upgrade reads in a file decides which rights go where and what it compares: the edges of
+// a keyword (a word goes on, a "$" ends it), blanks of any kind, lower case, "OR ALTER" and the
+// index's options.
+TEST(VarreduraEsquema, ReadsTheTablesAFileWorksOnAndWhatItMakes) {
+    struct Caso {
+        std::string texto;
+        std::set<std::string> tabelas;
+        std::set<std::pair<int, std::string>> objetos;
+        std::map<std::string, std::string> indices;
+    };
+    const Caso casos[] = {
+        {"rdb$relation_name='abc' and RDB$RELATION_NAME = 'X$Y' RDB$RELATION_NAME= 'A B'", {"ABC", "X$Y"}, {}, {}},
+        {"ALTER  TABLE\nX1 alter table y", {"X1", "Y"}, {}, {}},
+        {"X$FROM Y FROM(Z) FROM FROM W _FROM Q", {"FROM", "Y"}, {}, {}},
+        {"UPDATE OR INSERT INTO T2 MATCHING", {"OR", "T2"}, {}, {}},
+        {"UPDATED_AT X", {}, {}, {}},
+        {"CREATE OR ALTER PROCEDURE P1 AS", {}, {{Procedimento, "P1"}}, {}},
+        {"RECREATE OR ALTER VIEW V", {}, {}, {}},
+        {"CREATE TABLESPACE X; CREATE GENERATOR G1; CREATE SEQUENCE S1; CREATE EXCEPTION E1 'x'; XCREATE TABLE Q (A INT)",
+         {},
+         {{Gerador, "G1"}, {Gerador, "S1"}, {Excecao, "E1"}},
+         {}},
+        {"CREATE UNIQUE DESCENDING INDEX I1 ON T3 (A); create asc index i2 on t4; CREATE UNIQUE INDEX I3 ON T5; "
+         "CREATE INDEX UNIQUE ON T6",
+         {"T3", "T4", "T5", "T6"},
+         {},
+         {{"I1", "T3"}, {"I2", "T4"}, {"I3", "T5"}, {"UNIQUE", "T6"}}},
+        {"INDEX I ON T7 TRIGGER TR FOR T8 TRIGGER TR2 ACTIVE", {"T7", "T8"}, {}, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(TabelasDoArquivo(c.texto), c.tabelas);
+        EXPECT_EQ(ObjetosDoArquivo(c.texto), c.objetos);
+        EXPECT_EQ(IndicesCriados(c.texto), c.indices);
+    }
+}
+
+TEST(VarreduraEsquema, ReadsTheColumnsOfTheTablesAFileCreates) {
+    using Colunas = std::map<std::string, std::string>;
+    const auto t = TabelasCriadas("RECREATE TABLE T (A INTEGER, B VARCHAR(10), C CHAR VARYING ( 3 ), D CHARACTER(2), "
+                                  "E NUMERIC(9,2), F DOM, CONSTRAINT PK PRIMARY KEY (A)); create table t9(a varchar(5))");
+    const std::map<std::string, Colunas> esperado = {
+        {"T",
+         {{"A", "inteiro"}, {"B", "VARCHAR(10)"}, {"C", "VARCHAR(3)"}, {"D", "CHAR(2)"}, {"E", "numérico"}, {"F", ""}}},
+        {"T9", {{"A", "VARCHAR(5)"}}}};
+    EXPECT_EQ(t, esperado);
+    EXPECT_EQ(ObjetosDoArquivo("RECREATE TABLE T (A INTEGER)"), (std::set<std::pair<int, std::string>>{{Tabela, "T"}}));
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+#include "varredura.h"
+
+#include <cctype>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+namespace mvdb {
+
+namespace {
+
+std::string Maiusculo(const std::string& texto) {
+    std::string t = texto;
+    for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return t;
+}
+
+// A name as the files write them, once upper-cased.
+bool DeNome(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'; }
+// What ends a word: a keyword only starts where the character before it is not one of these.
+bool DePalavra(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+bool Branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// A reading of the text from a position: each step moves on only past what it matched.
+class Leitura {
+public:
+    Leitura(const std::string& t, std::size_t i) : t_(&t), i_(i) {}
+    std::size_t Posicao() const { return i_; }
+
+    // Blanks: at least one, or (`algum` false) any number.
+    bool Brancos(bool algum = true) {
+        std::size_t j = i_;
+        while (j < t_->size() && Branco((*t_)[j])) ++j;
+        if (algum && j == i_) return false;
+        i_ = j;
+        return true;
+    }
+    bool Texto(std::string_view s) {
+        if (t_->compare(i_, s.size(), s) != 0) return false;
+        i_ += s.size();
+        return true;
+    }
+    // A keyword and the blanks after it.
+    bool Palavra(std::string_view s) {
+        Leitura l = *this;
+        if (!l.Texto(s) || !l.Brancos()) return false;
+        *this = l;
+        return true;
+    }
+    // The first of `palavras` followed by blanks.
+    bool UmaDe(std::initializer_list<std::string_view> palavras, std::string* qual = nullptr) {
+        for (std::string_view p : palavras)
+            if (Palavra(p)) {
+                if (qual) *qual = std::string(p);
+                return true;
+            }
+        return false;
+    }
+    // A name, as long as it goes.
+    bool Nome(std::string* nome = nullptr) {
+        std::size_t j = i_;
+        while (j < t_->size() && DeNome((*t_)[j])) ++j;
+        if (j == i_) return false;
+        if (nome) *nome = t_->substr(i_, j - i_);
+        i_ = j;
+        return true;
+    }
+    bool Digitos(std::string* digitos) {
+        std::size_t j = i_;
+        while (j < t_->size() && (*t_)[j] >= '0' && (*t_)[j] <= '9') ++j;
+        if (j == i_) return false;
+        *digitos = t_->substr(i_, j - i_);
+        i_ = j;
+        return true;
+    }
+
+private:
+    const std::string* t_;
+    std::size_t i_;
+};
+
+// Every place `casa` matches, left to right and each after the last one's end, where the text holds
+// `inicio`; with `limite`, only where a word starts there.
+template <class Casa>
+void Procura(const std::string& t, std::string_view inicio, bool limite, Casa&& casa) {
+    std::size_t p = t.find(inicio);
+    while (p != std::string::npos) {
+        std::size_t depois = p + 1;
+        if (!limite || p == 0 || !DePalavra(t[p - 1])) {
+            Leitura l(t, p);
+            if (casa(l) && l.Posicao() > depois) depois = l.Posicao();
+        }
+        p = t.find(inicio, depois);
+    }
+}
+
+// "CREATE" (or, with `recriacao`, "RECREATE") starting a word: `casa` reads on from after it, told
+// which of the two it was.
+template <class Casa>
+void ProcuraCriacao(const std::string& t, bool recriacao, Casa&& casa) {
+    std::size_t fim = 0;
+    for (std::size_t p = t.find("CREATE"); p != std::string::npos; p = t.find("CREATE", p + 1)) {
+        const bool recria = recriacao && p >= 2 && t.compare(p - 2, 2, "RE") == 0;
+        const std::size_t inicio = recria ? p - 2 : p;
+        if (inicio < fim || (inicio > 0 && DePalavra(t[inicio - 1]))) continue;
+        Leitura l(t, p + 6);
+        if (casa(l, recria)) fim = l.Posicao();
+    }
+}
+
+} // namespace
+
+std::set<std::string> TabelasDoArquivo(const std::string& texto) {
+    const std::string t = Maiusculo(texto);
+    std::set<std::string> r;
+    std::string nome;
+    Procura(t, "RDB$RELATION_NAME", false, [&](Leitura& l) {
+        if (l.Texto("RDB$RELATION_NAME") && l.Brancos(false) && l.Texto("=") && l.Brancos(false) && l.Texto("'") &&
+            l.Nome(&nome) && l.Texto("'")) {
+            r.insert(nome);
+            return true;
+        }
+        return false;
+    });
+    // Keywords, each a name after them: "ALTER TABLE x", "INDEX i ON x", "UPDATE x", "INSERT INTO x",
+    // "FROM x", "TRIGGER g FOR x".
+    struct Forma {
+        std::string_view inicio;
+        std::vector<std::string_view> palavras;  // "" stands for a name in between
+    };
+    static const Forma formas[] = {{"ALTER", {"ALTER", "TABLE"}},   {"INDEX", {"INDEX", "", "ON"}},
+                                   {"UPDATE", {"UPDATE"}},          {"INSERT", {"INSERT", "INTO"}},
+                                   {"FROM", {"FROM"}},              {"TRIGGER", {"TRIGGER", "", "FOR"}}};
+    for (const Forma& f : formas)
+        Procura(t, f.inicio, true, [&](Leitura& l) {
+            for (std::string_view p : f.palavras)
+                if (p.empty() ? !(l.Nome() && l.Brancos()) : !l.Palavra(p)) return false;
+            if (!l.Nome(&nome)) return false;
+            r.insert(nome);
+            return true;
+        });
+    return r;
+}
+
+std::set<std::pair<int, std::string>> ObjetosDoArquivo(const std::string& texto) {
+    const std::string t = Maiusculo(texto);
+    std::set<std::pair<int, std::string>> r;
+    ProcuraCriacao(t, true, [&](Leitura& l, bool recria) {
+        std::string tipo, nome;
+        auto resto = [&](Leitura& x) {
+            return x.Brancos() && x.UmaDe({"TABLE", "VIEW", "PROCEDURE", "GENERATOR", "SEQUENCE", "EXCEPTION"}, &tipo) &&
+                   x.Nome(&nome);
+        };
+        Leitura ouAltera = l;
+        if (!recria && ouAltera.Brancos() && ouAltera.Texto("OR") && ouAltera.Brancos() && ouAltera.Texto("ALTER") &&
+            resto(ouAltera)) {
+            l = ouAltera;
+        } else if (!resto(l)) {
+            return false;
+        }
+        const int k = tipo == "TABLE"       ? Tabela
+                      : tipo == "VIEW"      ? Visao
+                      : tipo == "PROCEDURE" ? Procedimento
+                      : tipo == "EXCEPTION" ? Excecao
+                                            : Gerador;
+        r.insert({k, nome});
+        return true;
+    });
+    return r;
+}
+
+std::map<std::string, std::string> IndicesCriados(const std::string& texto) {
+    const std::string t = Maiusculo(texto);
+    std::map<std::string, std::string> r;
+    ProcuraCriacao(t, false, [&](Leitura& l, bool) {
+        if (!l.Brancos()) return false;
+        std::string indice, tabela;
+        auto resto = [&](Leitura x) {
+            x.UmaDe({"ASC", "ASCENDING", "DESC", "DESCENDING"});
+            if (!x.Palavra("INDEX") || !x.Nome(&indice) || !x.Brancos() || !x.Palavra("ON") || !x.Nome(&tabela))
+                return std::size_t{0};
+            return x.Posicao();
+        };
+        Leitura unica = l;
+        std::size_t fim = unica.Palavra("UNIQUE") ? resto(unica) : 0;
+        if (!fim) fim = resto(l);
+        if (!fim) return false;
+        r[indice] = tabela;
+        l = Leitura(t, fim);
+        return true;
+    });
+    return r;
+}
+
+std::string TipoDeclarado(const std::string& declaracao) {
+    static const std::string_view textos[] = {"VARCHAR", "CHAR VARYING", "CHARACTER VARYING", "CHAR", "CHARACTER"};
+    for (std::string_view tipo : textos) {
+        Leitura l(declaracao, 0);
+        const auto espaco = tipo.find(' ');
+        const bool casou = espaco == std::string_view::npos
+                               ? l.Texto(tipo)
+                               : l.Texto(tipo.substr(0, espaco)) && l.Brancos() && l.Texto(tipo.substr(espaco + 1));
+        std::string n;
+        if (casou && l.Brancos(false) && l.Texto("(") && l.Brancos(false) && l.Digitos(&n) && l.Brancos(false) &&
+            l.Texto(")"))
+            return (tipo.find("VAR") != std::string_view::npos ? "VARCHAR(" : "CHAR(") + n + ")";
+    }
+    const std::string palavra = declaracao.substr(0, declaracao.find_first_of(" (\t\r\n"));
+    if (palavra == "SMALLINT" || palavra == "INTEGER" || palavra == "INT" || palavra == "BIGINT") return "inteiro";
+    if (palavra == "NUMERIC" || palavra == "DECIMAL") return "numérico";
+    if (palavra == "FLOAT" || palavra == "DOUBLE") return "real";
+    if (palavra == "DATE" || palavra == "TIMESTAMP" || palavra == "TIME") return "data";
+    if (palavra == "BLOB") return "blob";
+    return {};
+}
+
+std::map<std::string, std::map<std::string, std::string>> TabelasCriadas(const std::string& texto) {
+    const std::string t = Maiusculo(texto);
+    std::map<std::string, std::map<std::string, std::string>> r;
+    ProcuraCriacao(t, true, [&](Leitura& l, bool) {
+        std::string tabela;
+        if (!l.Brancos() || !l.Palavra("TABLE") || !l.Nome(&tabela) || !l.Brancos(false) || !l.Texto("(")) return false;
+        std::size_t i = l.Posicao();
+        int nivel = 1;
+        std::vector<std::string> partes(1);
+        for (; i < t.size() && nivel > 0; ++i) {
+            const char ch = t[i];
+            if (ch == '(') ++nivel;
+            if (ch == ')' && --nivel == 0) break;
+            if (ch == ',' && nivel == 1) {
+                partes.emplace_back();
+                continue;
+            }
+            partes.back() += ch;
+        }
+        auto& colunas = r[tabela];
+        for (std::string parte : partes) {
+            const auto inicio = parte.find_first_not_of(" \t\r\n");
+            if (inicio == std::string::npos) continue;
+            parte.erase(0, inicio);
+            const auto fimNome = parte.find_first_of(" \t\r\n");
+            if (fimNome == std::string::npos) continue;
+            const std::string nome = parte.substr(0, fimNome);
+            if (nome == "CONSTRAINT" || nome == "PRIMARY" || nome == "UNIQUE" || nome == "FOREIGN" || nome == "CHECK")
+                continue;
+            const auto tipo = parte.find_first_not_of(" \t\r\n", fimNome);
+            colunas[nome] = tipo == std::string::npos ? std::string() : TipoDeclarado(parte.substr(tipo));
+        }
+        return true;
+    });
+    return r;
+}
+
+} // namespace mvdb

@@ -1,0 +1,34 @@
+#pragma once
+// What the upgrade reads in a schema file's text without running it: the tables it works on, the
+// objects, tables and indexes it makes. Plain scans of the text, statements and the blocks they run
+// alike (strings and comments included, as the file's author wrote them): a standard-library regular
+// expression over every file, again for each file the run applied, took half of an upgrade.
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace mvdb {
+
+// Kinds of object the upgrade compares, in the catalogue and in the files.
+enum Tipo { Tabela, Visao, Coluna, Indice, Restricao, Gerador, Excecao, Procedimento, Gatilho };
+
+// The tables a schema file works on: those it alters, indexes, reads or writes, and those its
+// blocks look up in the catalogue.
+std::set<std::string> TabelasDoArquivo(const std::string& texto);
+
+// The objects a schema file makes by name: kind (Tabela, Visao, Procedimento, Gerador, Excecao) and name.
+std::set<std::pair<int, std::string>> ObjetosDoArquivo(const std::string& texto);
+
+// The indexes a schema file makes: name to table.
+std::map<std::string, std::string> IndicesCriados(const std::string& texto);
+
+// The tables a schema file creates, each with its columns as declared: table to column to type
+// (`TipoDeclarado`).
+std::map<std::string, std::map<std::string, std::string>> TabelasCriadas(const std::string& texto);
+
+// A column's type as the comparison of a table sees it: "CHAR(n)", "VARCHAR(n)", "inteiro",
+// "numérico", "real", "data", "blob"; empty for a type it does not know (a domain).
+std::string TipoDeclarado(const std::string& declaracao);
+
+} // namespace mvdb
