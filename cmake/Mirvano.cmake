@@ -38,7 +38,9 @@ endif()
 # of batches ("path alone" compiles it alone). Turn it off for day-to-day work on a few files, where
 # ccache serves better.
 option(MV_UNITY_BUILD "Compile the sources of each library and test program in batches" ON)
-set(MV_UNITY_BATCH 16 CACHE STRING "Source files per batch of a unity build")
+# Each batch pays the precompiled set's load and the area's headers once, about as long as a
+# small batch's own code: up to 64 files a batch, only the largest areas have more than one.
+set(MV_UNITY_BATCH 64 CACHE STRING "Source files per batch of a unity build")
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity-skip.txt _mv_unity_skip_lines REGEX "^[^#]")
 foreach(line IN LISTS _mv_unity_skip_lines)
   string(REGEX MATCH "^([^ ]+)( +([^ ]+))?" _ "${line}")

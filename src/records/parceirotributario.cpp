@@ -30,23 +30,23 @@ std::unique_ptr<TParceiroTributario> TParceiroTributarioDao::buscar(const std::s
 }
 
 namespace {
-std::unique_ptr<TParceiroTributarioBO>& Instancia() {
+std::unique_ptr<TParceiroTributarioBO>& InstanciaParceiro() {
     static std::unique_ptr<TParceiroTributarioBO> i;
     return i;
 }
 } // namespace
 
 TParceiroTributarioBO& TParceiroTributarioBO::getInstancia(plat::db::Connection* conexao) {
-    if (!Instancia()) Instancia() = std::make_unique<TParceiroTributarioBO>(conexao);
-    else Instancia()->conexao_ = conexao;
-    return *Instancia();
+    if (!InstanciaParceiro()) InstanciaParceiro() = std::make_unique<TParceiroTributarioBO>(conexao);
+    else InstanciaParceiro()->conexao_ = conexao;
+    return *InstanciaParceiro();
 }
 
 std::unique_ptr<TParceiroTributarioBO> TParceiroTributarioBO::NovaInstancia(plat::db::Connection* conexao) {
     return std::make_unique<TParceiroTributarioBO>(conexao);
 }
 
-void TParceiroTributarioBO::DestroyInstancia() { Instancia().reset(); }
+void TParceiroTributarioBO::DestroyInstancia() { InstanciaParceiro().reset(); }
 
 plat::db::Connection& TParceiroTributarioBO::Conexao() {
     return conexao_ ? *conexao_ : TConexao::getInstancia().getConexao();

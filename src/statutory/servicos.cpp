@@ -8,7 +8,9 @@
 
 using plat::soap::TRemotable;
 
+namespace statutory {
 WS_IMPLEMENT(TChavePedido, TRemotable)
+} // namespace statutory
 WS_IMPLEMENT(grupo, TRemotable)
 WS_IMPLEMENT(subGrupo, TRemotable)
 WS_IMPLEMENT(marca, TRemotable)
@@ -144,7 +146,7 @@ void RegistraServicosPedidoDav(const TNamespacesServicos& ns) {
               {"FRetornaColConvenios", {"pChavePedido"}, "xsd:string"},
               {"FRetornaColFinancimentos", {"pChavePedido"}, "xsd:string"}}},
             false);
-        RegisterType(TChavePedido::StaticTypeInfo(), kNamespaceChavePedido);
+        RegisterType(statutory::TChavePedido::StaticTypeInfo(), kNamespaceChavePedido);
 
         RegistraInterfaceDeclarada({"ECFPrBuscarDAVSoapPort", ns.Proprio, "UTF-8",
                                     ns.Proprio + "action/AECFPRBUSCARDAV.Execute",

@@ -12,6 +12,10 @@
 
 // ---- Order service ----------------------------------------------------------------------------
 
+// In a namespace of their own: the synchroniser's client of this service names its own key and
+// interface alike (sync-host/services/servicospdv.h), and a program may hold both.
+namespace statutory {
+
 #define WS_FIELDS_TChavePedido(F) \
     F(plat::soap::Str, CodEmpresa) \
     F(plat::soap::Str, CodPedido)  \
@@ -28,6 +32,8 @@ public:
     virtual std::string FRetornaColConvenios(const TChavePedido& pChavePedido) = 0;
     virtual std::string FRetornaColFinancimentos(const TChavePedido& pChavePedido) = 0;
 };
+
+} // namespace statutory
 
 // ---- DAV search service -----------------------------------------------------------------------
 

@@ -24,6 +24,7 @@ bool Ident(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == 
 // (a literal becomes the token "\"").
 std::vector<Token> Tokens(const std::string& t) {
     std::vector<Token> out;
+    out.reserve(t.size() / 4);  // about one token in four characters of our sources: one allocation
     int linha = 1;
     bool inicioLinha = true;
     const std::size_t n = t.size();

@@ -27,7 +27,7 @@ TEST(ServicosDeclarados, TiposEInterfacesRegistrados) {
     EXPECT_EQ(pedido->SoapActionOf("FRetornaPedido"), "urn:wsPedidoIntf-IwsPedido#FRetornaPedido");
     EXPECT_EQ(pedido->encoding, "utf-8");
     EXPECT_FALSE(EstiloDocumento("IwsPedido"));
-    EXPECT_EQ(plat::soap::FindType("TChavePedido", "urn:uClassChavePedido"), &TChavePedido::StaticTypeInfo());
+    EXPECT_EQ(plat::soap::FindType("TChavePedido", "urn:uClassChavePedido"), &statutory::TChavePedido::StaticTypeInfo());
 
     const auto* dav = plat::soap::FindInterface("ECFPrBuscarDAVSoapPort");
     ASSERT_NE(dav, nullptr);

@@ -350,9 +350,9 @@ void SubstituiConversao(TProduto& p) {
 std::string CodigoFilialLogada() { return TSessao::getInstancia().getFilialLogada().GetCodempresa(); }
 
 // The parameter records of one call: the installed source's, or read here once per call.
-class Parametros {
+class ParametrosDoProduto {
 public:
-    explicit Parametros(plat::db::Connection& conexao) : conexao_(conexao), fonte_(ParametrosProduto()) {}
+    explicit ParametrosDoProduto(plat::db::Connection& conexao) : conexao_(conexao), fonte_(ParametrosProduto()) {}
 
     TParacad* Paracad() {
         if (fonte_) return fonte_->getParacad();
@@ -396,7 +396,7 @@ std::string SqlCodigo(bool resumido) {
     return " Select Produto.*, Null as CodGradePesquisa From Produto Where CODPROD = :CODPROD ";
 }
 
-std::string SqlCampo(Parametros& parametros, const std::string& campo, bool resumido) {
+std::string SqlCampo(ParametrosDoProduto& parametros, const std::string& campo, bool resumido) {
     if (resumido)
         return "SELECT " + ColunasReduzidas(true) +
                " FROM PRODUTO LEFT JOIN PRODGRADE ON PRODGRADE.CODPROD = PRODUTO.CODPROD WHERE ((PRODGRADE.CODBARRA = "
@@ -451,7 +451,7 @@ struct Satelites {
     bool classificacao;
 };
 
-void AnexaSatelites(plat::db::Connection& conexao, Parametros& parametros, TProduto& p, const std::string& codEmpresa,
+void AnexaSatelites(plat::db::Connection& conexao, ParametrosDoProduto& parametros, TProduto& p, const std::string& codEmpresa,
                     bool comDetalhe, Satelites quais) {
     if (!codEmpresa.empty()) p.SetPrecofilial(TPrecofilialDaoImpl(conexao).buscar(codEmpresa, p.Codprod));
     if (comDetalhe) p.setProdutodetalhe(TProdutodetalheDao(conexao).buscar(p.Codprod));
@@ -495,7 +495,7 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::buscar(const std::string& codigo, con
                                                   bool comDetalhe, bool pesquisaDireta, bool resumido,
                                                   bool ignorarCodigo, bool semGenerico) {
     plat::db::Query query(conexao_);
-    Parametros parametros(conexao_);
+    ParametrosDoProduto parametros(conexao_);
     const std::string chavePreenchida = TFuncoes::strZero(codigo, 6);
     // A key longer than a product code is never compared with the code column.
     const bool usaCodigo = !ignorarCodigo && plat::Trim(codigo).size() <= 6;
@@ -606,7 +606,7 @@ std::unique_ptr<TColProduto> TProdutoDaoImpl::listar(const std::string& condicao
     query.SetSQL(sql);
     query.Open();
     if (query.Eof()) return nullptr;
-    Parametros parametros(conexao_);
+    ParametrosDoProduto parametros(conexao_);
     auto lista = std::make_unique<TColProduto>();
     for (; !query.Eof(); query.Next()) {
         auto produto = std::make_unique<TProduto>();
@@ -627,7 +627,7 @@ std::unique_ptr<TColProduto> TProdutoDaoImpl::listar(const std::string& condicao
 std::unique_ptr<TProduto> TProdutoDaoImpl::buscarPorCodigo(const std::string& codigo, const std::string& codEmpresa,
                                                            bool comDetalhe) {
     plat::db::Query query(conexao_);
-    Parametros parametros(conexao_);
+    ParametrosDoProduto parametros(conexao_);
     if (!Abre(query, SqlCodigo(false) + parametros.EscopoEmpresa(), "CODPROD", codigo)) return nullptr;
     auto produto = std::make_unique<TProduto>();
     LeColunas(query, *produto, kGravadas, false);
