@@ -184,7 +184,7 @@ void TCadDigitais::PReativaLeitorBiometrico() {
     try {
         if (!leitor) {
             autorizacao::Alerta("Não foi encontrado leitor biométrico para ativar.\rVerifique se o leitor esta instalado corretamente "
-                   "e reinicie o sistema.");
+                                "e reinicie o sistema.");
             LbMensagem->setText(ToQString("Reativação não realizada."));
         } else if (leitor->reativaLeitor()) {
             leitor->ativaLeitor();

@@ -192,7 +192,7 @@ void TFSenhaBiometrica::PVerificaSenhaBiometrica(bool, const std::string&) {
     imgCapturaDigitalAux->show();
     lblMensagem->setText(ToQString("Digital não reconhecida"));
     autorizacao::Alerta("Não há nenhum cliente que tenha essa digital cadastrada. Tentativas restantes: " +
-           plat::IntToStr(3 - tentativas_) + ".");
+                        plat::IntToStr(3 - tentativas_) + ".");
     lblMensagem->setText(ToQString(kInstrucao));
     imgCapturaDigitalAux->hide();
     imgCapturaDigital->show();
@@ -215,7 +215,7 @@ void TFSenhaBiometrica::PReativaLeitorBiometrico() {
         if (!leitor) {
             btnBtReativarLeitor->setText(normal);
             autorizacao::Alerta("Não foi encontrado leitor biométrico para ativar.\rVerifique se o leitor esta instalado corretamente "
-                   "e reinicie o sistema.");
+                                "e reinicie o sistema.");
             btnBtOk->setFocus();
         } else if (leitor->reativaLeitor()) {
             leitor->ativaLeitor();

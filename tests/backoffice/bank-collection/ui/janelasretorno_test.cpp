@@ -109,20 +109,20 @@ protected:
         EscolhaTelaImp().arquivoSalvar = pasta.Caminho("tarifas.txt");
         TFRelTarifasBan::PerguntaImpressao() = [this] { return resposta; };
         SqlEmTransacao(*con, {"INSERT INTO BANCOS (CODBANCO, NOMEBANCO) VALUES ('0001', 'BANCO DO BRASIL')",
-                   "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000123', 'MARIA', 'S')",
-                   "INSERT INTO CLIENTE (CODCLIENTE, ATIVO) VALUES ('00000124', 'S')",
-                   "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO) VALUES"
-                   " ('01', '00000123', 'DP', '4455', 1000)",
-                   "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO) VALUES"
-                   " ('02', '00000124', 'DP', '7788', 500)",
-                   "INSERT INTO CONFRETBANCOMTARIFA (CODBANCO, CODRETBAN, CODMOTIVO, DESCRICAO) VALUES"
-                   " ('0001', '06', '01', 'LIQUIDACAO NORMAL')",
-                   "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
-                   " CODRETBAN, CODMOTIVO, VALOR) VALUES ('01', '4455', 'DP', '00000123', '2025-03-04', '0001', '06',"
-                   " '01', 2.5)",
-                   "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
-                   " CODRETBAN, CODMOTIVO, VALOR) VALUES ('02', '7788', 'DP', '00000124', '2025-03-05', '0001', '02',"
-                   " '00', 1.25)"});
+                              "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000123', 'MARIA', 'S')",
+                              "INSERT INTO CLIENTE (CODCLIENTE, ATIVO) VALUES ('00000124', 'S')",
+                              "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO) VALUES"
+                              " ('01', '00000123', 'DP', '4455', 1000)",
+                              "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO) VALUES"
+                              " ('02', '00000124', 'DP', '7788', 500)",
+                              "INSERT INTO CONFRETBANCOMTARIFA (CODBANCO, CODRETBAN, CODMOTIVO, DESCRICAO) VALUES"
+                              " ('0001', '06', '01', 'LIQUIDACAO NORMAL')",
+                              "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
+                              " CODRETBAN, CODMOTIVO, VALOR) VALUES ('01', '4455', 'DP', '00000123', '2025-03-04', '0001', '06',"
+                              " '01', 2.5)",
+                              "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
+                              " CODRETBAN, CODMOTIVO, VALOR) VALUES ('02', '7788', 'DP', '00000124', '2025-03-05', '0001', '02',"
+                              " '00', 1.25)"});
     }
     void TearDown() override {
         EscolhaTelaImp() = {};
@@ -153,10 +153,10 @@ TEST_F(RelTarifas, BlankDatesListEveryCompanyWithTotals) {
 TEST_F(RelTarifas, ASettlementChargeWithoutReasonsIsNamedAsTheReturnRunPostedIt) {
     // The return run looks a charge without reasons up under "00" and stores its blank reasons.
     SqlEmTransacao(*con, {"INSERT INTO CONFRETBANCOMTARIFA (CODBANCO, CODRETBAN, CODMOTIVO, DESCRICAO) VALUES"
-               " ('0001', '06', '00', 'LIQUIDACAO')",
-               "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
-               " CODRETBAN, CODMOTIVO, VALOR) VALUES ('01', '4455', 'DP', '00000123', '2025-03-06', '0001', '06',"
-               " '  ', 3)"});
+                          " ('0001', '06', '00', 'LIQUIDACAO')",
+                          "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
+                          " CODRETBAN, CODMOTIVO, VALOR) VALUES ('01', '4455', 'DP', '00000123', '2025-03-06', '0001', '06',"
+                          " '  ', 3)"});
     TFRelTarifasBan f(*con);
     f.BtImpClick();
     const auto l = Linhas(pasta.Caminho("tarifas.txt"));
