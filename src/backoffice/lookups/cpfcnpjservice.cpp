@@ -117,11 +117,11 @@ TJSONConsultaCPFCNPJErro::TJSONConsultaCPFCNPJErro(const std::string& json) {
 
 namespace {
 
-std::mutex& Trava() {
+std::mutex& TravaCpfCnpj() {
     static std::mutex m;
     return m;
 }
-std::optional<std::string>& Url() {
+std::optional<std::string>& UrlCpfCnpj() {
     static std::optional<std::string> u;
     return u;
 }
@@ -129,7 +129,7 @@ std::optional<TCredenciaisCPFCNPJ>& CredenciaisDadas() {
     static std::optional<TCredenciaisCPFCNPJ> c;
     return c;
 }
-TCPFCNPJService*& Substituto() {
+TCPFCNPJService*& SubstitutoCpfCnpj() {
     static TCPFCNPJService* s = nullptr;
     return s;
 }
@@ -138,7 +138,7 @@ class TCPFCNPJServiceReal : public TCPFCNPJService {};
 
 TCredenciaisCPFCNPJ Credenciais() {
     {
-        std::lock_guard<std::mutex> g(Trava());
+        std::lock_guard<std::mutex> g(TravaCpfCnpj());
         if (CredenciaisDadas()) return *CredenciaisDadas();
     }
     return TCredenciaisCPFCNPJ::Ler();
@@ -181,29 +181,29 @@ TCredenciaisCPFCNPJ TCredenciaisCPFCNPJ::Ler() {
 }
 
 TCPFCNPJService& TCPFCNPJService::getInstancia() {
-    if (Substituto()) return *Substituto();
+    if (SubstitutoCpfCnpj()) return *SubstitutoCpfCnpj();
     static TCPFCNPJServiceReal real;
     return real;
 }
 
-void TCPFCNPJService::DefineInstancia(TCPFCNPJService* outro) { Substituto() = outro; }
+void TCPFCNPJService::DefineInstancia(TCPFCNPJService* outro) { SubstitutoCpfCnpj() = outro; }
 
 std::string TCPFCNPJService::UrlBase() {
-    std::lock_guard<std::mutex> g(Trava());
-    if (!Url()) {
+    std::lock_guard<std::mutex> g(TravaCpfCnpj());
+    if (!UrlCpfCnpj()) {
         plat::TIniFile ini(plat::BesideExe("Mirvano.ini"));
-        Url() = plat::Trim(ini.ReadString("CONSULTAS", "URLCPFCNPJ", kUrlCpfCnpjPadrao));
+        UrlCpfCnpj() = plat::Trim(ini.ReadString("CONSULTAS", "URLCPFCNPJ", kUrlCpfCnpjPadrao));
     }
-    return *Url();
+    return *UrlCpfCnpj();
 }
 
 void TCPFCNPJService::DefineUrlBase(const std::string& url) {
-    std::lock_guard<std::mutex> g(Trava());
-    Url() = url;
+    std::lock_guard<std::mutex> g(TravaCpfCnpj());
+    UrlCpfCnpj() = url;
 }
 
 void TCPFCNPJService::DefineCredenciais(const TCredenciaisCPFCNPJ* credenciais) {
-    std::lock_guard<std::mutex> g(Trava());
+    std::lock_guard<std::mutex> g(TravaCpfCnpj());
     if (credenciais) CredenciaisDadas() = *credenciais;
     else CredenciaisDadas().reset();
 }

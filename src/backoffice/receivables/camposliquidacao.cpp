@@ -12,6 +12,7 @@
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 #include "backoffice/receivables/chavesliquidacao.h"
+#include "backoffice/receivables/utilreceber.h"
 #include "backoffice/customers/forpgto.h"
 #include "backoffice/receivables/vizinhosliquidacao.h"
 #include "records/filiais.h"
@@ -22,14 +23,8 @@ namespace {
 std::string Empresa() {
     return CodEmpresaLogada.empty() ? TSessao::get().getFilialLogada().Codempresa : CodEmpresaLogada;
 }
-std::string Texto(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
-double Real(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsFloat() : 0.0;
-}
+using receberutil::Texto;
+using receberutil::Real;
 std::string DataTexto(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f && !f->IsNull() ? plat::FormatDateTime("dd/mm/yyyy", f->AsDateTime()) : std::string();

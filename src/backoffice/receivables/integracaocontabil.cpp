@@ -53,7 +53,7 @@ plat::Variant ValorDoCampo(plat::db::Field& f) {
 }
 
 // Amounts as the platform reads typed numbers: the thousands separator dropped.
-double ConverteValor(const std::string& texto) {
+double ValorContabil(const std::string& texto) {
     const std::string t = plat::Trim(texto);
     if (t.empty()) return 0;
     return plat::StrToFloat(plat::ReplaceAll(t, ".", ""));
@@ -320,7 +320,7 @@ bool TIntegracaoContabil::FExtrai_IntContabilI(const TLinhaIntContabil& linha, c
     try {
         std::string texto;
         CalculaFormula(linha.Formula, texto, resolvedor);
-        valor = ConverteValor(texto);
+        valor = ValorContabil(texto);
     } catch (const std::exception& e) {
         const std::string mensagem = chamada_.MensagemFormula + e.what() + ")." + "\r" +
                                      "Favor verificar a validade dessa fórmula no cadastro de tipo de operações.";

@@ -19,6 +19,7 @@
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 #include "backoffice/receivables/chavesliquidacao.h"
+#include "backoffice/receivables/utilreceber.h"
 #include "backoffice/customers/forpgto.h"
 #include "backoffice/receivables/integracaocontabil.h"
 #include "backoffice/receivables/liquidacoescontroller.h"
@@ -57,7 +58,7 @@ const char* const kMsgForma =
     "informado na \"Forma de pagamento\" escolhida.";
 
 double R4(double v) { return ArredondaValor(4, v); }
-double R2(double v) { return Arredonda(2, v); }
+double ArredondaLiquidacao(double v) { return Arredonda(2, v); }
 
 std::string EmpresaLogada() {
     if (!CodEmpresaLogada.empty()) return CodEmpresaLogada;
@@ -74,24 +75,18 @@ TDateTime DataDoTexto(const std::string& texto) {
     return d;
 }
 
-std::string Texto(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
+using receberutil::Texto;
 int Inteiro(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f && !f->IsNull() ? f->AsInteger() : 0;
 }
-double Real(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsFloat() : 0.0;
-}
+using receberutil::Real;
 TDateTime Data(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f && !f->IsNull() ? f->AsDateTime() : TDateTime();
 }
 
-std::string Vazio(const std::string& s) { return plat::Trim(s); }
+std::string SemBrancos(const std::string& s) { return plat::Trim(s); }
 
 // PARAINT.ImpReceber "S": the receivables go to the integration log.
 bool ImportaReceber(plat::db::Connection& c) {
@@ -249,16 +244,16 @@ TVeredito ValorDescExit2(plat::db::Connection& conexao, double desconto, double 
     const double descUsu = q.Eof() ? 0.0 : Real(q, "DESCUSU");
     if (desconto > 0 && descUsu > 0) {
         const double maximo = descUsu * base / 100.0;
-        if (R2(maximo) < R2(desconto))
+        if (ArredondaLiquidacao(maximo) < ArredondaLiquidacao(desconto))
             return TVeredito::Recusa(
                 "O desconto para esta liquidação ultrapassou o percentual máximo de desconto\rconfigurado para o "
                 "usuário " + usuario + ".\rO percentual máximo configurado para este usuário é de " +
-                plat::FormatFloat("##0.## %", R2(descUsu)) +
+                plat::FormatFloat("##0.## %", ArredondaLiquidacao(descUsu)) +
                 ".\rO valor máximo de desconto disponível para este usuário é de R$ " +
                 plat::FormatFloat("##0.00", maximo) + ".");
     } else if (desconto > 0 && percMaxDescLiq > 0) {
         const double maximo = percMaxDescLiq * base / 100.0;
-        if (R2(maximo) < R2(desconto))
+        if (ArredondaLiquidacao(maximo) < ArredondaLiquidacao(desconto))
             return TVeredito::Recusa(
                 "O desconto para esta liquidação ultrapassou o percentual máximo de desconto\rconfigurado no "
                 "sistema.\rValor máximo de desconto para esta liquidação é de: " +
@@ -275,7 +270,7 @@ TVeredito ValorPagoExit2(double valorPago, double jurosMulta) {
 }
 
 TVeredito ValidaValorMaximo(double valorPago, double valorAberto, double jurosMulta, double desconto) {
-    if (R2(valorPago) > R2(valorAberto + jurosMulta - desconto))
+    if (ArredondaLiquidacao(valorPago) > ArredondaLiquidacao(valorAberto + jurosMulta - desconto))
         return TVeredito::Recusa("O valor pago não pode ser maior que o valor em aberto.", false);
     return TVeredito::Aceita();
 }
@@ -325,8 +320,8 @@ bool TLiquidacaoIndividual::FGeraRetencao(const TDocumentoLiquidacao& doc) {
     if (doc.TipoVinculo.empty() || doc.TipoVinculo == "N") return false;
     if (plat::Trim(doc.Situacao) != "1") return false;
     if (Pararec.TipoLanRetencao.empty()) return false;
-    const double total = R2(R4(Tela.ValorDocto - Tela.ValorDesc + Tela.JurosMulta));
-    return !(total > R2(R4(Tela.ValorPago)));
+    const double total = ArredondaLiquidacao(R4(Tela.ValorDocto - Tela.ValorDesc + Tela.JurosMulta));
+    return !(total > ArredondaLiquidacao(R4(Tela.ValorPago)));
 }
 
 void TLiquidacaoIndividual::PAdicionaDocRateio() {
@@ -361,7 +356,7 @@ bool TLiquidacaoIndividual::FValidaRateio() {
     for (const TDadosDocRateio& d : listaRateio->Documentos()) {
         double soma = 0;
         for (const TContaRateio& c : d.Contas) soma += c.Valor;
-        if (d.Contas.empty() || R2(soma) != R2(d.ValorPago)) {
+        if (d.Contas.empty() || ArredondaLiquidacao(soma) != ArredondaLiquidacao(d.ValorPago)) {
             plat::ShowMessage(plat::MsgKind::Warning,
                               "Existem documentos onde o rateio não foi feito ou os  \n\rvalores do rateio não fecham "
                               "com o valor do documento.\n\rVerificar na tela de rateio.");
@@ -425,14 +420,14 @@ TLiquidacaoIndividual::Resultado TLiquidacaoIndividual::PGravaLiquidacao() {
     const bool operacao = PosicionaOperacao(intPreData, geraCtb);
     const bool preData = Tela.ChkPreDataVisivel && Tela.ChkPreData;
     if (operacao && preData &&
-        (Tela.CodBancoPD.empty() || Vazio(Tela.CodAgenPD).empty() || Vazio(Tela.ContaPD).empty() ||
-         Vazio(Tela.NumDocPD).empty())) {
+        (Tela.CodBancoPD.empty() || SemBrancos(Tela.CodAgenPD).empty() || SemBrancos(Tela.ContaPD).empty() ||
+         SemBrancos(Tela.NumDocPD).empty())) {
         plat::ShowMessage(MsgKind::Warning,
                           "O tipo de operação selecionado sempre integra com pré-datados,\re não foram informados os "
                           "dados da integração bancária.\rPortanto é necessário informá-los agora.");
-        Foco = Vazio(Tela.CodBancoPD).empty()  ? "CodBancoPD"
-               : Vazio(Tela.CodAgenPD).empty() ? "CodAgenPD"
-               : Vazio(Tela.ContaPD).empty()   ? "ContaPD"
+        Foco = SemBrancos(Tela.CodBancoPD).empty()  ? "CodBancoPD"
+               : SemBrancos(Tela.CodAgenPD).empty() ? "CodAgenPD"
+               : SemBrancos(Tela.ContaPD).empty()   ? "ContaPD"
                                                : "NumDocPD";
         return Resultado::Recusada;
     }
@@ -441,18 +436,18 @@ TLiquidacaoIndividual::Resultado TLiquidacaoIndividual::PGravaLiquidacao() {
         return Resultado::Recusada;
     }
     const bool modoCheque = intPreData == "2" || (intPreData == "3" && Tela.ChkPreData);
-    const bool chequeCompleto = !Tela.CodBancoPD.empty() && !Vazio(Tela.CodAgenPD).empty() &&
-                                !Vazio(Tela.ContaPD).empty() && !Vazio(Tela.NumDocPD).empty() &&
-                                !Vazio(Tela.DtEntrada).empty() && Vazio(Tela.DtEntrada) != "/  /";
+    const bool chequeCompleto = !Tela.CodBancoPD.empty() && !SemBrancos(Tela.CodAgenPD).empty() &&
+                                !SemBrancos(Tela.ContaPD).empty() && !SemBrancos(Tela.NumDocPD).empty() &&
+                                !SemBrancos(Tela.DtEntrada).empty() && SemBrancos(Tela.DtEntrada) != "/  /";
     auto chequeExiste = [&] {
         plat::db::Query q(conexao_);
         q.SetSQL("SELECT COUNT(*) AS QTDCHEQ FROM PRETERC WHERE CODEMPRESA = :E AND CODBANCO = :B AND CODAGEN = :A"
                  " AND CONTA = :C AND NUMCHEQUE = :N");
         q.ParamByName("E").AsString(empresa);
         q.ParamByName("B").AsString(StrZero(Tela.CodBancoPD, 4));
-        q.ParamByName("A").AsString(Vazio(Tela.CodAgenPD));
-        q.ParamByName("C").AsString(Vazio(Tela.ContaPD));
-        q.ParamByName("N").AsString(Vazio(Tela.NumDocPD));
+        q.ParamByName("A").AsString(SemBrancos(Tela.CodAgenPD));
+        q.ParamByName("C").AsString(SemBrancos(Tela.ContaPD));
+        q.ParamByName("N").AsString(SemBrancos(Tela.NumDocPD));
         q.Open();
         return Inteiro(q, "QTDCHEQ") > 0;
     };
@@ -585,7 +580,7 @@ void TLiquidacaoIndividual::Grava(const TDocumentoLiquidacao& doc, int sequencia
     const double pago = R4(Tela.ValorPago);
     const double novoDesconto = R4(Tela.ValorDesc + doc.ValorDesc);
     const double novoPago = R4(Tela.ValorPago + doc.ValorPago - Tela.JurosMulta);
-    const bool parcial = R2(totalDevido) > R2(pago);
+    const bool parcial = ArredondaLiquidacao(totalDevido) > ArredondaLiquidacao(pago);
     std::string hora = plat::FormatDateTime("hh:nn:ss", plat::Now());
     hora = plat::ReplaceAll(hora, ":", "");
     const std::string dataHora =
@@ -593,7 +588,7 @@ void TLiquidacaoIndividual::Grava(const TDocumentoLiquidacao& doc, int sequencia
     Historico = "Receb. doc. " + plat::Trim(Tela.CodDocto) + " " + nomeCliente;
     const std::string dtMovTexto = Pararec.UsarDtMov == "S" ? dataTrabalho : Tela.Dt_Pagto;
     const TDateTime dtMov = DataDoTexto(dtMovTexto);
-    const std::string numDocBanco = Vazio(Tela.NumDocPgto).empty() ? std::string("S/N") : Tela.NumDocPgto;
+    const std::string numDocBanco = SemBrancos(Tela.NumDocPgto).empty() ? std::string("S/N") : Tela.NumDocPgto;
     const std::string lancAvulso = Pararec.LiqBancoLancAvulso == 1 ? "S" : "N";
 
     // 13. Cash book.
@@ -815,9 +810,9 @@ void TLiquidacaoIndividual::Grava(const TDocumentoLiquidacao& doc, int sequencia
                      " AND NUMCHEQUE = :N");
             q.ParamByName("E").AsString(empresa);
             q.ParamByName("B").AsString(StrZero(Tela.CodBancoPD, 4));
-            q.ParamByName("A").AsString(Vazio(Tela.CodAgenPD));
-            q.ParamByName("C").AsString(Vazio(Tela.ContaPD));
-            q.ParamByName("N").AsString(Vazio(Tela.NumDocPD));
+            q.ParamByName("A").AsString(SemBrancos(Tela.CodAgenPD));
+            q.ParamByName("C").AsString(SemBrancos(Tela.ContaPD));
+            q.ParamByName("N").AsString(SemBrancos(Tela.NumDocPD));
             q.Open();
         };
         plat::db::Query p(conexao_);
@@ -833,9 +828,9 @@ void TLiquidacaoIndividual::Grava(const TDocumentoLiquidacao& doc, int sequencia
                      " :DC, '9999', '999', :NO2)");
             i.ParamByName("E").AsString(empresa);
             i.ParamByName("B").AsString(StrZero(Tela.CodBancoPD, 4));
-            i.ParamByName("A").AsString(Vazio(Tela.CodAgenPD));
-            i.ParamByName("C").AsString(Vazio(Tela.ContaPD));
-            i.ParamByName("N").AsString(Vazio(Tela.NumDocPD));
+            i.ParamByName("A").AsString(SemBrancos(Tela.CodAgenPD));
+            i.ParamByName("C").AsString(SemBrancos(Tela.ContaPD));
+            i.ParamByName("N").AsString(SemBrancos(Tela.NumDocPD));
             i.ParamByName("NB").AsString(FNomeBanco(Tela.CodBancoPD));
             i.ParamByName("EM").AsDate(DataDoTexto(Tela.Dt_Pagto));
             i.ParamByName("EN").AsDate(DataDoTexto(Tela.DtEntrada));
@@ -850,14 +845,14 @@ void TLiquidacaoIndividual::Grava(const TDocumentoLiquidacao& doc, int sequencia
             i.ParamByName("DC").AsDate(DataTrabalho());
             i.ParamByName("NO2").AsString(NumOrd);
             i.ExecSQL();
-            const std::string chave = empresa + StrZero(Tela.CodBancoPD, 4) + Vazio(Tela.CodAgenPD) + Vazio(Tela.ContaPD) +
-                                      Vazio(Tela.NumDocPD);
+            const std::string chave = empresa + StrZero(Tela.CodBancoPD, 4) + SemBrancos(Tela.CodAgenPD) + SemBrancos(Tela.ContaPD) +
+                                      SemBrancos(Tela.NumDocPD);
             if (UsaMvInteg) {
                 plat::db::Query r(conexao_);
                 abre(r);
                 GeraMvIntegQuery(conexao_, "PRETERC",
-                                 {empresa, StrZero(Tela.CodBancoPD, 4), Vazio(Tela.CodAgenPD), Vazio(Tela.ContaPD),
-                                  Vazio(Tela.NumDocPD)},
+                                 {empresa, StrZero(Tela.CodBancoPD, 4), SemBrancos(Tela.CodAgenPD), SemBrancos(Tela.ContaPD),
+                                  SemBrancos(Tela.NumDocPD)},
                                  "I", r);
             }
             if (usaLog) GravaMovLog("Preterc", chave, "L", "", conexao_);

@@ -16,7 +16,7 @@ namespace {
 
 using lookupstandin::Falha;
 
-std::string Erro(const std::function<void()>& f) {
+std::string ErroDoServico(const std::function<void()>& f) {
     try {
         f();
     } catch (const plat::Exception& e) {
@@ -60,23 +60,23 @@ TEST_F(Consultas, PostalCodeFound) {
 }
 
 TEST_F(Consultas, PostalCodeErrorsAndOddAnswers) {
-    EXPECT_EQ(Erro([&] { cep().consultaCEP("99999999"); }),
+    EXPECT_EQ(ErroDoServico([&] { cep().consultaCEP("99999999"); }),
               "Todos os servicos de CEP retornaram erro.\rDetalhes:\rServiço: correios - CEP NAO ENCONTRADO"
               "\rServiço: viacep - CEP nao encontrado na base do ViaCEP.");
     s.DefineRespostaCep(lookupstandin::RespostaCep::Lista400Vazia);
-    EXPECT_EQ(Erro([&] { cep().consultaCEP("123"); }), "CEP deve conter exatamente 8 caracteres.");
+    EXPECT_EQ(ErroDoServico([&] { cep().consultaCEP("123"); }), "CEP deve conter exatamente 8 caracteres.");
     // A JSON that is no address is said so, never returned as an empty one.
     s.DefineRespostaCep(lookupstandin::RespostaCep::Erro500Json);
-    EXPECT_EQ(Erro([&] { cep().consultaCEP("01001000"); }), "Erro ao obter os dados do CEP:\rO servidor respondeu HTTP 500.");
+    EXPECT_EQ(ErroDoServico([&] { cep().consultaCEP("01001000"); }), "Erro ao obter os dados do CEP:\rO servidor respondeu HTTP 500.");
     s.DefineRespostaCep(lookupstandin::RespostaCep::Html502);
-    EXPECT_EQ(Erro([&] { cep().consultaCEP("01001000"); }),
+    EXPECT_EQ(ErroDoServico([&] { cep().consultaCEP("01001000"); }),
               "Erro ao obter os dados do CEP:\rO corpo da resposta não foi retornado como esperado.");
     s.DefineRespostaCep(lookupstandin::RespostaCep::ComBOM);
     EXPECT_EQ(cep().consultaCEP("88010400")->city, "Florianopolis");
 }
 
 TEST_F(Consultas, PostalCodeIsOneRouteSegment) {
-    EXPECT_NE(Erro([&] { cep().consultaCEP("../../CpfCnpjAPI/auth/login"); }), "(nenhum erro)");
+    EXPECT_NE(ErroDoServico([&] { cep().consultaCEP("../../CpfCnpjAPI/auth/login"); }), "(nenhum erro)");
     ASSERT_EQ(s.Rotas().size(), 1u);
     EXPECT_EQ(s.Rotas()[0], "/api/cep/v1/%2E%2E%2F%2E%2E%2FCpfCnpjAPI%2Fauth%2Flogin");
     EXPECT_EQ(s.Logins(), 0);
@@ -138,40 +138,40 @@ TEST_F(Consultas, FirstCpfQueryRenewsTheTokenOnceAndReturnsTheRepetition) {
 
 TEST_F(Consultas, CpfForbiddenRaisesWithoutLogin) {
     s.Roteiro({Falha{403, "Acesso negado", {}}});
-    EXPECT_EQ(Erro([&] { doc().consultaCPF("12345678909", "1980-01-01"); }), "Erro ao obter os dados do CPF:\rAcesso negado");
+    EXPECT_EQ(ErroDoServico([&] { doc().consultaCPF("12345678909", "1980-01-01"); }), "Erro ao obter os dados do CPF:\rAcesso negado");
     EXPECT_EQ(s.Logins(), 0);
     s.Roteiro({Falha{401, "x", {}}, Falha{400, "CPF nao confere", {}}});
-    EXPECT_EQ(Erro([&] { doc().consultaCPF("12345678909", "1980-01-01"); }),
+    EXPECT_EQ(ErroDoServico([&] { doc().consultaCPF("12345678909", "1980-01-01"); }),
               "Não foi possível localizar os dados para o CPF informado.");
     EXPECT_EQ(s.Logins(), 1);
 }
 
 TEST_F(Consultas, UnknownCnpjLogsInRepeatsOnceAndRaises) {
     s.Roteiro({Falha{404, "CNPJ Nao encontrado", {}}, Falha{404, "CNPJ Nao encontrado", {}}, Falha{404, "nunca lido", {}}});
-    EXPECT_EQ(Erro([&] { doc().consultaCNPJ("11222333000181"); }), "Erro ao obter os dados do CNPJ:\rCNPJ não encontrado");
+    EXPECT_EQ(ErroDoServico([&] { doc().consultaCNPJ("11222333000181"); }), "Erro ao obter os dados do CNPJ:\rCNPJ não encontrado");
     EXPECT_EQ(s.Logins(), 1);
     EXPECT_EQ(s.ConsultasCpfCnpj(), 2);
 }
 
 TEST_F(Consultas, FailedRenewalRaisesTheLoginError) {
     s.LoginFalha("Usuario nao autorizado");
-    EXPECT_EQ(Erro([&] { doc().consultaCNPJ("11222333000181"); }),
+    EXPECT_EQ(ErroDoServico([&] { doc().consultaCNPJ("11222333000181"); }),
               "Erro ao realizar login na API de CPF/CNPJ:\rUsuario não autorizado");
     s.LoginFalha("");
     // A wrong key computes a password the service refuses.
     TCredenciaisCPFCNPJ errada{cfg.login, "OutraChaveQualquer1234567/"};
     TCPFCNPJService::DefineCredenciais(&errada);
-    EXPECT_EQ(Erro([&] { doc().consultaCNPJ("11222333000181"); }),
+    EXPECT_EQ(ErroDoServico([&] { doc().consultaCNPJ("11222333000181"); }),
               "Erro ao realizar login na API de CPF/CNPJ:\rUsuario ou senha invalidos");
     TCPFCNPJService::DefineCredenciais(nullptr);
 }
 
 TEST_F(Consultas, ErrorDetailsAndRawBodies) {
     s.Roteiro({Falha{500, "Falha na consulta", {"CNPJ esta invalido", "Digito nao confere", "Tente de novo"}}});
-    EXPECT_EQ(Erro([&] { doc().consultaCNPJ("1"); }),
+    EXPECT_EQ(ErroDoServico([&] { doc().consultaCNPJ("1"); }),
               "Erro ao obter os dados do CNPJ:\rFalha na consulta\rDetalhes:\rCNPJ está inválido\rDigito não confere\rTente de novo");
     s.Roteiro({Falha{503, "Servico indisponivel", {}, false}});
-    EXPECT_EQ(Erro([&] { doc().consultaCNPJ("1"); }), "Erro ao obter os dados do CNPJ:\rServico indisponivel");
+    EXPECT_EQ(ErroDoServico([&] { doc().consultaCNPJ("1"); }), "Erro ao obter os dados do CNPJ:\rServico indisponivel");
     EXPECT_EQ(s.Logins(), 0);
 }
 
@@ -213,7 +213,7 @@ TEST_F(Consultas, WordingFixAndMissingCredentials) {
               "CNPJ não encontrado; valor não aceito: está inválido");
     TCredenciaisCPFCNPJ nada;
     TCPFCNPJService::DefineCredenciais(&nada);
-    EXPECT_EQ(Erro([&] { doc().login(); }).rfind("Erro ao realizar login na API de CPF/CNPJ:\rLogin e chave da API", 0), 0u);
+    EXPECT_EQ(ErroDoServico([&] { doc().login(); }).rfind("Erro ao realizar login na API de CPF/CNPJ:\rLogin e chave da API", 0), 0u);
     EXPECT_EQ(s.Logins(), 0);
 }
 
@@ -288,8 +288,8 @@ TEST(ConsultasHostis, CutAndForeignAnswersAreRefused) {
         TCredenciaisCPFCNPJ cred{"login", "chave"};
         TCPFCNPJService::DefineCredenciais(&cred);
         TCPFCNPJService::getInstancia().EsqueceToken();
-        const std::string cep = Erro([] { TCEPService::getInstancia().consultaCEP("01001000"); });
-        const std::string cnpj = Erro([] { TCPFCNPJService::getInstancia().consultaCNPJ("11222333000181"); });
+        const std::string cep = ErroDoServico([] { TCEPService::getInstancia().consultaCEP("01001000"); });
+        const std::string cnpj = ErroDoServico([] { TCPFCNPJService::getInstancia().consultaCNPJ("11222333000181"); });
         EXPECT_NE(cep.find(c.cep), std::string::npos) << c.nome << ": " << cep;
         EXPECT_NE(cnpj.find(c.cnpj), std::string::npos) << c.nome << ": " << cnpj;
         EXPECT_EQ(cnpj.find('<'), std::string::npos) << c.nome << ": " << cnpj;
@@ -317,7 +317,7 @@ TEST(ConsultasHostis, ALargeRefusalIsCutInTheMessage) {
     TCredenciaisCPFCNPJ cred{"login", "chave"};
     TCPFCNPJService::DefineCredenciais(&cred);
     TCPFCNPJService::getInstancia().EsqueceToken();
-    const std::string m = Erro([] { TCPFCNPJService::getInstancia().consultaCNPJ("11222333000181"); });
+    const std::string m = ErroDoServico([] { TCPFCNPJService::getInstancia().consultaCNPJ("11222333000181"); });
     EXPECT_EQ(m, "Erro ao obter os dados do CNPJ:\rO servidor respondeu HTTP 500 com um conteúdo que não é uma "
                  "mensagem do serviço (1048576 bytes)");
     EXPECT_LT(m.size(), 5000u);

@@ -28,6 +28,7 @@
 #include "records/sessao.h"
 #include "search-print/printer/printfast.h"
 #include "backoffice/accounts/planocontas.h"
+#include "backoffice/accounts/ui/controles.h"
 #include "backoffice/accounts/ui/clonactascontabeis.h"
 #include "backoffice/accounts/ui/ordenaconta.h"
 #include "backoffice/customers/rotinascadastro.h"
@@ -48,11 +49,7 @@ const char* const kGrupos[] = {"[Selecione]", "1 - Ativo", "2 - Passivo", "3 - R
                                "5 - Resultado", "6 - Receitas/Despesas", "7 - Transitória", "8 - Compensação",
                                "9 - Compensação/Transitória"};
 
-QLabel* Rotulo(const char* nome, const char* texto, QWidget* pai) {
-    auto* l = new QLabel(ToQString(texto), pai);
-    l->setObjectName(nome);
-    return l;
-}
+using telascontas::Rotulo;
 
 QLineEdit* Campo(const char* nome, int tamanho, bool maiusculas, QWidget* pai) {
     auto* e = new QLineEdit(pai);

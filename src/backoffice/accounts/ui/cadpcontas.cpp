@@ -24,6 +24,7 @@
 #include "search-print/printer/printfast.h"
 #include "backoffice/accounts/contascaixa.h"
 #include "backoffice/accounts/planocontas.h"
+#include "backoffice/accounts/ui/controles.h"
 #include "backoffice/accounts/ui/dlgccontablancavulso.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/registration/ui/controles.h"
@@ -36,11 +37,7 @@ TCadPContas* CadPContas = nullptr;
 
 namespace {
 
-QLabel* Rotulo(const char* nome, const char* texto, QWidget* pai) {
-    auto* l = new QLabel(ToQString(texto), pai);
-    l->setObjectName(nome);
-    return l;
-}
+using telascontas::Rotulo;
 
 } // namespace
 

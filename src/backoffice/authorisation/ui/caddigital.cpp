@@ -18,13 +18,6 @@
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-namespace {
-
-void Informa(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
-void Alerta(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
-
-} // namespace
-
 TCadDigitais::TCadDigitais(QWidget* owner) : QDialog(owner) {
     setObjectName("CadDigitais");
     setWindowTitle(QString::fromUtf8("Cadastro de Digitais"));
@@ -176,7 +169,7 @@ bool TCadDigitais::PVerificaDigitalCadastrada() {
     }
     if (achou) {
         copia = TDigitais{};
-        Informa("Digital já cadastrada na base de dados.");
+        autorizacao::Informa("Digital já cadastrada na base de dados.");
         LbMensagem->setText(ToQString("Informe outra digital no leitor biométrico."));
     }
     leitor->setDigitais(copia);
@@ -190,15 +183,15 @@ void TCadDigitais::PReativaLeitorBiometrico() {
     TSenhaBiometrica* leitor = LeitorBiometrico;
     try {
         if (!leitor) {
-            Alerta("Não foi encontrado leitor biométrico para ativar.\rVerifique se o leitor esta instalado corretamente "
-                   "e reinicie o sistema.");
+            autorizacao::Alerta("Não foi encontrado leitor biométrico para ativar.\rVerifique se o leitor esta instalado corretamente "
+                                "e reinicie o sistema.");
             LbMensagem->setText(ToQString("Reativação não realizada."));
         } else if (leitor->reativaLeitor()) {
             leitor->ativaLeitor();
             leitor->DefineOnCaptura(nullptr, nullptr);  // the duplicate check is off from now on
             LbMensagem->setText(ToQString("Reativação feita com sucesso."));
         } else {
-            Informa("Reativação não realizada.\rVerifique se o leitor esta instalado corretamente.");
+            autorizacao::Informa("Reativação não realizada.\rVerifique se o leitor esta instalado corretamente.");
             LbMensagem->setText(ToQString("Reativação não realizada."));
         }
     } catch (const std::exception& e) {

@@ -3,6 +3,9 @@
 // password, and the Qt loop as the way a reader's reports reach the screens.
 #include <QLineEdit>
 #include <QValidator>
+#include <string>
+
+#include "platform/messages/messages.h"
 
 class QLabel;
 class QPushButton;
@@ -26,6 +29,10 @@ QLineEdit* Edicao(const char* nome, QWidget* pai, int x, int y, int maximo, bool
 QLabel* Rotulo(const char* nome, const char* texto, QWidget* pai, int x, int y, int largura = 0);
 // The text an upper-case edit holds for `texto` (what assigning it to the edit gives).
 std::string TextoDaEdicao(const std::string& texto, int maximo);
+
+// The dialogs' notices, information and warning.
+inline void Informa(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
+inline void Alerta(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
 
 // Reports of a reader reach the screens through the Qt event loop from now on.
 void InstalaRelatosLeitorQt();

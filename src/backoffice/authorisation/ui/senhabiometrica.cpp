@@ -29,9 +29,6 @@ namespace {
 
 const char* kInstrucao = "Coloque o dedo sobre o leitor e aguarde a identificação.";
 
-void Informa(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
-void Alerta(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
-
 QLabel* Imagem(const char* nome, QWidget* pai, int x, int y, int l, int a) {
     auto* i = new QLabel(pai);
     i->setObjectName(nome);
@@ -138,7 +135,7 @@ void TFSenhaBiometrica::PVerificaLeitorBiometrico() {
         if (!clientesBiometria_) FRetornaClientesBiometria();
         leitor->SetModo(3);
     } catch (const std::exception& e) {
-        Alerta(std::string("Problemas ao iniciar leitor biométrico.\rMotivo: ") + e.what());
+        autorizacao::Alerta(std::string("Problemas ao iniciar leitor biométrico.\rMotivo: ") + e.what());
     }
 }
 
@@ -187,15 +184,15 @@ void TFSenhaBiometrica::PVerificaSenhaBiometrica(bool, const std::string&) {
     lblNomeCliente->clear();
     lblCodigoCliente->clear();
     if (tentativas_ >= 3) {
-        Alerta("Limite de tentativas expirado, informe a senha de alçada.");
+        autorizacao::Alerta("Limite de tentativas expirado, informe a senha de alçada.");
         PInformaSenha();
         return;
     }
     imgCapturaDigital->hide();
     imgCapturaDigitalAux->show();
     lblMensagem->setText(ToQString("Digital não reconhecida"));
-    Alerta("Não há nenhum cliente que tenha essa digital cadastrada. Tentativas restantes: " +
-           plat::IntToStr(3 - tentativas_) + ".");
+    autorizacao::Alerta("Não há nenhum cliente que tenha essa digital cadastrada. Tentativas restantes: " +
+                        plat::IntToStr(3 - tentativas_) + ".");
     lblMensagem->setText(ToQString(kInstrucao));
     imgCapturaDigitalAux->hide();
     imgCapturaDigital->show();
@@ -217,18 +214,18 @@ void TFSenhaBiometrica::PReativaLeitorBiometrico() {
     try {
         if (!leitor) {
             btnBtReativarLeitor->setText(normal);
-            Alerta("Não foi encontrado leitor biométrico para ativar.\rVerifique se o leitor esta instalado corretamente "
-                   "e reinicie o sistema.");
+            autorizacao::Alerta("Não foi encontrado leitor biométrico para ativar.\rVerifique se o leitor esta instalado corretamente "
+                                "e reinicie o sistema.");
             btnBtOk->setFocus();
         } else if (leitor->reativaLeitor()) {
             leitor->ativaLeitor();
             leitor->DefineOnCaptura(nullptr, nullptr);
             btnBtReativarLeitor->setText(normal);
-            Informa("Reativação feita com sucesso.");
+            autorizacao::Informa("Reativação feita com sucesso.");
             btnBtOk->setFocus();
         } else {
             btnBtReativarLeitor->setText(normal);
-            Informa("Reativação não realizada.\rVerifique se o leitor está instalado corretamente.");
+            autorizacao::Informa("Reativação não realizada.\rVerifique se o leitor está instalado corretamente.");
         }
     } catch (const std::exception& e) {
         btnBtReativarLeitor->setText(normal);

@@ -27,9 +27,6 @@ namespace {
 
 constexpr int kLargura = 290;
 
-void Informa(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
-void Alerta(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
-
 } // namespace
 
 TDialogoSenhaGerente::TDialogoSenhaGerente(QWidget* owner, const char* nomeObjeto, const char* nomeRotina,

@@ -1,6 +1,7 @@
 // Caixa's CNAB 240 readers (models 8 and 9): segment T and U pairs, the title search with its ten
 // tries, the write-off and the liquidation that edit the title row.
 #include "backoffice/bank-collection/retorno/processaretorno.h"
+#include "backoffice/bank-collection/retorno/utilretorno.h"
 
 #include "core/funcoes.h"
 #include "core/inicio.h"
@@ -13,7 +14,7 @@
 #include "platform/text/text.h"
 
 namespace {
-double R2(double v) { return ArredondaValor(2, v); }
+using retornoutil::R2;
 
 
 // "5" + the document digits + "-" + its check digit.

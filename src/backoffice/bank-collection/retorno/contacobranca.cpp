@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "backoffice/bank-collection/retorno/processaretorno.h"
+#include "backoffice/bank-collection/retorno/utilretorno.h"
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/movimentos.h"
@@ -21,12 +22,9 @@ namespace {
 const char* const kSecao = "FProcRet";
 const char* const kChave = "CaminhoArquivoRetorno";
 
-std::string Txt(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? plat::Trim(f->AsString()) : std::string();
-}
+using retornoutil::Txt;
 
-bool SoDigitos(const std::string& s) {
+bool SoAlgarismos(const std::string& s) {
     if (s.empty()) return false;
     for (unsigned char c : s)
         if (!std::isdigit(c)) return false;
@@ -40,9 +38,9 @@ std::string SemZerosAEsquerda(const std::string& s) {
 // account such as "12345-6" never matches here (reading it as a number would abort the run).
 bool MesmoNumero(const std::string& conta, const std::string& valor) {
     const std::string a = plat::Trim(conta), b = plat::Trim(valor);
-    return SoDigitos(a) && SoDigitos(b) && SemZerosAEsquerda(a) == SemZerosAEsquerda(b);
+    return SoAlgarismos(a) && SoAlgarismos(b) && SemZerosAEsquerda(a) == SemZerosAEsquerda(b);
 }
-std::string SemTraco(const std::string& s) { return plat::ReplaceAll(s, "-", ""); }
+using retornoutil::SemTraco;
 std::string Banco4(const std::string& s) { return StrZero(plat::Trim(s), 4); }
 
 } // namespace

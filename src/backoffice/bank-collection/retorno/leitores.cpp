@@ -1,5 +1,6 @@
 // The CNAB 400 readers of Unibanco, Caixa (model 2) and Banco Real, and Caixa's choice of layout.
 #include "backoffice/bank-collection/retorno/processaretorno.h"
+#include "backoffice/bank-collection/retorno/utilretorno.h"
 
 #include "core/funcoes.h"
 #include "core/inicio.h"
@@ -8,7 +9,7 @@
 #include "backoffice/customers/rotinascadastro.h"
 
 namespace {
-double R2(double v) { return ArredondaValor(2, v); }
+using retornoutil::R2;
 } // namespace
 
 // ---- Unibanco -------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "backoffice/bank-collection/retorno/processaretorno.h"
+#include "backoffice/bank-collection/retorno/utilretorno.h"
 #include "core/funcoes.h"
 #include "core/globais.h"
 #include "core/inicio.h"
@@ -18,25 +19,19 @@
 
 namespace {
 
-std::string Txt(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? plat::Trim(f->AsString()) : std::string();
-}
+using retornoutil::Txt;
 double Num(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f && !f->IsNull() ? f->AsFloat() : 0.0;
 }
-double R2(double v) { return ArredondaValor(2, v); }
+using retornoutil::R2;
 long long Centavos(double v) { return std::llround(v * 100); }
 
 
 // The text with "-" before its last character.
 std::string ComTraco(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1) + "-" + s.back(); }
 
-TDateTime DataOuTrabalho(const std::string& texto) {
-    TDateTime d = DataRetorno(texto);
-    return d.value != 0 ? d : DataRetorno(DataTrabalhoRetorno());
-}
+using retornoutil::DataOuTrabalho;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // leaves exactly one result row; the protest and the write-off also change the receivable, inside
 // the run's one transaction (the run commits or undoes them with everything else).
 #include "backoffice/bank-collection/retorno/processaretorno.h"
+#include "backoffice/bank-collection/retorno/utilretorno.h"
 #include "core/funcoes.h"
 #include "core/globais.h"
 #include "core/inicio.h"
@@ -13,10 +14,7 @@
 #include "backoffice/customers/rotinascadastro.h"
 
 namespace {
-TDateTime DataOuTrabalho(const std::string& texto) {
-    TDateTime d = DataRetorno(texto);
-    return d.value != 0 ? d : DataRetorno(DataTrabalhoRetorno());
-}
+using retornoutil::DataOuTrabalho;
 void ChaveTitulo(plat::db::Query& q, const TTitulo& t) {
     q.ParamByName("E").AsString(t.CodEmpresa);
     q.ParamByName("C").AsString(t.CodCliente);

@@ -1,6 +1,7 @@
 // The return-file run: creation values, the one-transaction run, the shared posting steps and the
 // steps of the common reader pattern.
 #include "backoffice/bank-collection/retorno/processaretorno.h"
+#include "backoffice/bank-collection/retorno/utilretorno.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,7 @@ namespace {
 // The run's transaction: the one of the older screens' database handle (DbMirvano).
 constexpr int kTransacao = 2;
 
-std::string Txt(plat::db::Query& q, const char* campo) {
+std::string TextoCampo(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f ? plat::Trim(f->AsString()) : std::string();
 }
@@ -41,7 +42,7 @@ int Int(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f && !f->IsNull() ? plat::StrToIntDef(plat::Trim(f->AsString()), 0) : 0;
 }
-double R2(double v) { return ArredondaValor(2, v); }
+using retornoutil::R2;
 
 std::map<std::string, TLeitorRetorno>& Mapa() {
     static std::map<std::string, TLeitorRetorno> m = {
@@ -84,7 +85,7 @@ bool LocalizaFormaPgto(plat::db::Connection& conexao, const std::string& forma, 
     q.ParamByName("F").AsString(plat::Trim(forma));
     q.Open();
     if (q.Eof()) return false;
-    if (tipoLanRec) *tipoLanRec = Txt(q, "TIPOLANREC");
+    if (tipoLanRec) *tipoLanRec = TextoCampo(q, "TIPOLANREC");
     return true;
 }
 
@@ -116,10 +117,7 @@ TDateTime DataRetorno(const std::string& texto) {
 }
 
 namespace {
-TDateTime DataOuTrabalho(const std::string& texto) {
-    TDateTime d = DataRetorno(texto);
-    return d.value != 0 ? d : DataRetorno(DataTrabalhoRetorno());
-}
+using retornoutil::DataOuTrabalho;
 } // namespace
 
 std::string DataHoraMovimento() {
@@ -154,13 +152,13 @@ bool TProcessaRetorno::Inicializa() {
     q.SetSQL("SELECT * FROM PARAREC");
     q.Open();
     if (!q.Eof()) {
-        ParaRec.OPLIQDOCREC = Txt(q, "OPLIQDOCREC");
-        ParaRec.FORMAPGTOCOBBAN = Txt(q, "FORMAPGTOCOBBAN");
-        ParaRec.FORMAPGTOCARTORIO = Txt(q, "FORMAPGTOCARTORIO");
-        ParaRec.UsarDtMov = Txt(q, "USARDTMOV");
-        ParaRec.ContaCxJurosLiq = Txt(q, "CONTACXJUROSLIQ");
-        ParaRec.GeraCaixadeLiquidacoes = Txt(q, "GERACAIXADELIQUIDACOES");
-        ParaRec.GeraBancoConciliado = Txt(q, "GERABANCOCONCILIADO");
+        ParaRec.OPLIQDOCREC = TextoCampo(q, "OPLIQDOCREC");
+        ParaRec.FORMAPGTOCOBBAN = TextoCampo(q, "FORMAPGTOCOBBAN");
+        ParaRec.FORMAPGTOCARTORIO = TextoCampo(q, "FORMAPGTOCARTORIO");
+        ParaRec.UsarDtMov = TextoCampo(q, "USARDTMOV");
+        ParaRec.ContaCxJurosLiq = TextoCampo(q, "CONTACXJUROSLIQ");
+        ParaRec.GeraCaixadeLiquidacoes = TextoCampo(q, "GERACAIXADELIQUIDACOES");
+        ParaRec.GeraBancoConciliado = TextoCampo(q, "GERABANCOCONCILIADO");
         ParaRec.GERAUMMOVIBAN = Int(q, "GERAUMMOVIBAN");
         ParaRec.USARDTCREDLIQ = Int(q, "USARDTCREDLIQ");
     }
@@ -174,8 +172,8 @@ bool TProcessaRetorno::Inicializa() {
     if (UsaIntegracaoContabil) q.ParamByName("PCodEmpresa").AsString(Logada());
     q.Open();
     if (!q.Eof()) {
-        CodTipoOp = Txt(q, "CODOPER");
-        DescTipoOp = Txt(q, "DESCRICAO");
+        CodTipoOp = TextoCampo(q, "CODOPER");
+        DescTipoOp = TextoCampo(q, "DESCRICAO");
     }
     std::string lista;
     for (const auto& c : CodigosBancos()) lista += (lista.empty() ? "'" : ", '") + c + "'";
@@ -183,24 +181,24 @@ bool TProcessaRetorno::Inicializa() {
              ") ORDER BY NOMEBANCO");
     q.Open();
     QBancos.clear();
-    for (; !q.Eof(); q.Next()) QBancos.push_back({Txt(q, "CODBANCO"), Txt(q, "NOMEBANCO"), Int(q, "INTEGRACAO_BOLETO")});
+    for (; !q.Eof(); q.Next()) QBancos.push_back({TextoCampo(q, "CODBANCO"), TextoCampo(q, "NOMEBANCO"), Int(q, "INTEGRACAO_BOLETO")});
     q.SetSQL("SELECT * FROM PARABAN");
     q.Open();
     if (!q.Eof()) {
-        QParaban.TipoLanTarifa = Txt(q, "TIPOLANTARIFA");
-        QParaban.ContaCXTarifa = Txt(q, "CONTACXTARIFA");
-        QParaban.GravaDespesasBancarias = Txt(q, "GRAVADESPESASBANCARIAS");
+        QParaban.TipoLanTarifa = TextoCampo(q, "TIPOLANTARIFA");
+        QParaban.ContaCXTarifa = TextoCampo(q, "CONTACXTARIFA");
+        QParaban.GravaDespesasBancarias = TextoCampo(q, "GRAVADESPESASBANCARIAS");
         QParaban.GeraMoviBanDespBancaria = Int(q, "GERAMOVIBANDESPBANCARIA");
     }
     q.SetSQL("SELECT USARLOG FROM PARACAD");
     q.Open();
-    UsarLog = q.Eof() ? "" : Txt(q, "USARLOG");
+    UsarLog = q.Eof() ? "" : TextoCampo(q, "USARLOG");
     q.SetSQL("SELECT CODEMPRESA, CODBANCO, AGENCIA, CONTA FROM PARAMREM WHERE CODEMPRESA = :CODEMPRESA");
     q.ParamByName("CODEMPRESA").AsString(Logada());
     q.Open();
     cdsAgenciaConta.clear();
     for (; !q.Eof(); q.Next())
-        cdsAgenciaConta.push_back({Txt(q, "CODEMPRESA"), Txt(q, "CODBANCO"), Txt(q, "AGENCIA"), Txt(q, "CONTA")});
+        cdsAgenciaConta.push_back({TextoCampo(q, "CODEMPRESA"), TextoCampo(q, "CODBANCO"), TextoCampo(q, "AGENCIA"), TextoCampo(q, "CONTA")});
 
     if (OpLiqDocRec.empty()) {
         ProcessamentoBloqueado = true;
@@ -243,12 +241,12 @@ bool TProcessaRetorno::AbreParamRem() {
     q.Open();
     ParamRem = TParamRemLinha{};
     if (q.Eof()) return false;
-    ParamRem.CodEmpresa = Txt(q, "CODEMPRESA");
-    ParamRem.CodBanco = Txt(q, "CODBANCO");
-    ParamRem.Agencia = Txt(q, "AGENCIA");
-    ParamRem.Conta = Txt(q, "CONTA");
-    ParamRem.NoConvenio = Txt(q, "NOCONVENIO");
-    ParamRem.CaminhoRetorno = Txt(q, "CAMINHORETORNO");
+    ParamRem.CodEmpresa = TextoCampo(q, "CODEMPRESA");
+    ParamRem.CodBanco = TextoCampo(q, "CODBANCO");
+    ParamRem.Agencia = TextoCampo(q, "AGENCIA");
+    ParamRem.Conta = TextoCampo(q, "CONTA");
+    ParamRem.NoConvenio = TextoCampo(q, "NOCONVENIO");
+    ParamRem.CaminhoRetorno = TextoCampo(q, "CAMINHORETORNO");
     ParamRem.Modelo = Int(q, "MODELO");
     return true;
 }
@@ -594,7 +592,7 @@ bool TProcessaRetorno::FLocalizaTipoRetorno(const std::string& codOcorrencia, co
         q.ParamByName("PMotivo").AsString(motivo);
         q.Open();
         std::optional<TTipoRetorno> tipo;
-        if (!q.Eof()) tipo = TTipoRetorno{Txt(q, "CODTIPOLAN"), Txt(q, "DESCRICAO"), Txt(q, "DESCMOTIVO")};
+        if (!q.Eof()) tipo = TTipoRetorno{TextoCampo(q, "CODTIPOLAN"), TextoCampo(q, "DESCRICAO"), TextoCampo(q, "DESCMOTIVO")};
         it = tiposRetorno_.emplace(chave, std::move(tipo)).first;
     }
     if (!it->second) return false;
@@ -766,7 +764,7 @@ void TProcessaRetorno::PGeraMoviBanTarifas() {
         q.ParamByName("Codigo").AsString(tipo);
         q.Open();
         if (q.Eof()) continue;
-        const std::string descricao = Txt(q, "DESCRICAO");
+        const std::string descricao = TextoCampo(q, "DESCRICAO");
         const TDateTime data = DataOuTrabalho(dataGrupo);
         if (FExisteMoviBanTarifa(tipo, data, total)) {
             PGravaOcorrencia(EmpresaTarifa(), "", "8",
@@ -862,11 +860,11 @@ bool TProcessaRetorno::FGerarContabil() {
     mov.Open();
     if (!mov.Eof()) {
         contabil.Linhas().DefineDaConsulta("MOVIREC", mov);
-        contabil.Movimento.CodEmpresa = Txt(mov, "CODEMPRESA");
-        contabil.Movimento.TipoDocto = Txt(mov, "TIPODOCTO");
-        contabil.Movimento.CodDocto = Txt(mov, "CODDOCTO");
-        contabil.Movimento.CodCliente = Txt(mov, "CODCLIENTE");
-        contabil.Movimento.TipoMov = Txt(mov, "TIPOMOV");
+        contabil.Movimento.CodEmpresa = TextoCampo(mov, "CODEMPRESA");
+        contabil.Movimento.TipoDocto = TextoCampo(mov, "TIPODOCTO");
+        contabil.Movimento.CodDocto = TextoCampo(mov, "CODDOCTO");
+        contabil.Movimento.CodCliente = TextoCampo(mov, "CODCLIENTE");
+        contabil.Movimento.TipoMov = TextoCampo(mov, "TIPOMOV");
         contabil.Movimento.NumOrd = NumOrdLiq;
         contabil.Movimento.Dt_Movimento = DataOuTrabalho(DtMovimento);
         contabil.CodCliente = contabil.Movimento.CodCliente;
@@ -966,12 +964,12 @@ bool TProcessaRetorno::IdentificaConta(const std::function<bool(const std::strin
     q.Open();
     for (; !q.Eof(); q.Next()) {
         // An account's bank may be stored with three digits.
-        if (StrZero(Txt(q, "CODBANCO"), 4) != StrZero(plat::Trim(CodBanco), 4) || Txt(q, "CODEMPRESA") != Logada())
+        if (StrZero(TextoCampo(q, "CODBANCO"), 4) != StrZero(plat::Trim(CodBanco), 4) || TextoCampo(q, "CODEMPRESA") != Logada())
             continue;
-        if (!confere(plat::ReplaceAll(Txt(q, "CONTA"), "-", ""))) continue;
-        CodEmpresaConta = Txt(q, "CODEMPRESA");
-        ContaBanco = Txt(q, "CONTA");
-        AgenciaBanco = Txt(q, "CODAGEN");
+        if (!confere(plat::ReplaceAll(TextoCampo(q, "CONTA"), "-", ""))) continue;
+        CodEmpresaConta = TextoCampo(q, "CODEMPRESA");
+        ContaBanco = TextoCampo(q, "CONTA");
+        AgenciaBanco = TextoCampo(q, "CODAGEN");
         return true;
     }
     plat::ShowMessage(plat::MsgKind::Information, "A conta " + contaArquivo + " e/ou agência " + agenciaArquivo +
@@ -991,7 +989,7 @@ void TProcessaRetorno::RegraDataMovimento() {
 }
 
 namespace {
-std::string SemTraco(const std::string& s) { return plat::ReplaceAll(s, "-", ""); }
+using retornoutil::SemTraco;
 std::string SemUltimo(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1); }
 } // namespace
 
@@ -1171,7 +1169,7 @@ void TProcessaRetorno::PosLiquidacao(const TTitulo& titulo, double pago, double 
         plat::db::Query p(con_);
         p.SetSQL("SELECT * FROM PARAINT");
         p.Open();
-        impReceber = !p.Eof() && Txt(p, "IMPRECEBER") == "S";
+        impReceber = !p.Eof() && TextoCampo(p, "IMPRECEBER") == "S";
     }
     const std::string chaveDoc = titulo.CodEmpresa + titulo.CodCliente + titulo.TipoDocto + titulo.CodDocto;
     if (impReceber) {

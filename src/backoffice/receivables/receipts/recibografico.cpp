@@ -7,6 +7,7 @@
 #include "platform/format/format.h"
 #include "platform/text/editmask.h"
 #include "platform/text/text.h"
+#include "backoffice/receivables/utilreceber.h"
 #include "backoffice/receivables/vizinhosliquidacao.h"
 #include "records/filiais.h"
 
@@ -20,7 +21,7 @@ void Campos(plat::RowSet& r, std::initializer_list<std::pair<const char*, int>> 
 }
 
 std::string Valor(double v) { return plat::Trim(plat::FormatFloat("###,###,##0.00", v)); }
-std::string Curta(TDateTime d) { return plat::FormatDateTime("dd/mm/yyyy", d); }
+using receberutil::Curta;
 
 // One band of the roll, written top to bottom.
 class Folha {

@@ -1,5 +1,7 @@
 #include "backoffice/receivables/receipts/recibos.h"
 
+#include "backoffice/receivables/utilreceber.h"
+
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/movimentos.h"
@@ -18,7 +20,7 @@
 namespace {
 
 std::string Dois(int n) { return StrZero(std::to_string(n), 2); }
-std::string Curta(TDateTime d) { return plat::FormatDateTime("dd/mm/yyyy", d); }
+using receberutil::Curta;
 int Tam(const std::string& s) { return static_cast<int>(s.size()); }
 
 } // namespace
@@ -457,7 +459,7 @@ TLiquidacaoLida LeLiquidacao(plat::db::Connection& conexao, const std::string& c
     return l;
 }
 
-TDateTime DataTrabalho() {
+TDateTime DataTrabalhoRecibo() {
     TDateTime d;
     return plat::TryStrToDate(DataTrabalhoTexto, d) ? d : plat::Date();
 }
@@ -472,7 +474,7 @@ void ImprimeReciboLiquidacao(plat::db::Connection& conexao, const std::string& c
     TLiquidacaoLida l = LeLiquidacao(conexao, codCliente, tipoDocto, codDocto, numOrd);
     TReciboLiquidacaoIndividual r(l.dados, conexao);
     r.daLiquidacao = true;
-    r.dataTrabalho = DataTrabalho();
+    r.dataTrabalho = DataTrabalhoRecibo();
     r.impressora().SetPreview(resposta == "V");
     r.imprimir();
 }

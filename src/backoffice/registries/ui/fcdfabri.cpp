@@ -32,7 +32,7 @@ using plat::qt::ToQString;
 TFCdFabri* FCdFabri = nullptr;
 
 namespace {
-const char* const kVazia = "Não existe nenhum fabricante cadastrado!";
+const char* const kSemFabricantes = "Não existe nenhum fabricante cadastrado!";
 } // namespace
 
 TFCdFabri::TFCdFabri(QWidget* parent, plat::db::Connection* conexao)
@@ -261,7 +261,7 @@ void TFCdFabri::BtIncClick() {
 }
 
 void TFCdFabri::BtAltClick() {
-    if (Vazia(kVazia)) return;
+    if (Vazia(kSemFabricantes)) return;
     modo_ = "A";
     PExecutaOpcao();
 }
@@ -269,7 +269,7 @@ void TFCdFabri::BtAltClick() {
 bool TFCdFabri::FFabricanteEmUso() { return registros::FabricanteEmUso(con_, FromQString(CodFabric->text())); }
 
 void TFCdFabri::BtExcClick() {
-    if (Vazia(kVazia)) return;
+    if (Vazia(kSemFabricantes)) return;
     if (consulta_ && FFabricanteEmUso()) {
         plat::ShowMessage(plat::MsgKind::Warning,
                           "Este Fabricante está sendo utilizado no Cadastro de Produto,\rnão é possível excluí-lo!");
@@ -280,7 +280,7 @@ void TFCdFabri::BtExcClick() {
 }
 
 void TFCdFabri::BtConsClick() {
-    if (Vazia(kVazia)) return;
+    if (Vazia(kSemFabricantes)) return;
     modo_ = "C";
     PExecutaOpcao();
 }
@@ -455,7 +455,7 @@ void TFCdFabri::PExclui() {
 }
 
 void TFCdFabri::BtPesqClick() {
-    if (Vazia(kVazia)) return;
+    if (Vazia(kSemFabricantes)) return;
     digitado_.clear();
     consulta_ = true;
     SetPainel(0, "Pesquisa");
@@ -545,7 +545,7 @@ void TFCdFabri::BtCancelarClick() {
 }
 
 void TFCdFabri::BtProximoClick() {
-    if (Vazia(kVazia)) return;
+    if (Vazia(kSemFabricantes)) return;
     Navega(*cadFabr_, true);
     PMostraDados();
     PCamposNaoEnabled();

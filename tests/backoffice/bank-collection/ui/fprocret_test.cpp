@@ -14,6 +14,7 @@
 #include "core/ui/menuprin.h"
 #include "platform/datetime/datetime.h"
 #include "platform/qt/qttext.h"
+#include "support/aplicacao.h"
 #include "support/geometria.h"
 #include "backoffice/bank-collection/ui/fprocret.h"
 
@@ -24,20 +25,11 @@ using mvtest::Sql;
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_bank_collection_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class TelaRetorno : public mvtest::AmbienteRetorno {
 protected:
     std::vector<std::string> perguntas;
     void SetUp() override {
-        App();
+        mvtest::AplicacaoDeTeste("ui_bank_collection_test");
         AmbienteRetorno::SetUp();
         GravaNivelAcessoCache("FProcRet", "3");
         TFProcRet::PerguntaImpressao() = [this] {

@@ -12,6 +12,7 @@
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/pasta.h"
+#include "support/aplicacao.h"
 #include "support/testdb.h"
 #include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/bank-collection/ui/fprocret.h"
@@ -20,16 +21,7 @@ namespace {
 
 using plat::qt::ToQString;
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_bank_collection_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-void Sql(plat::db::Connection& c, const std::vector<std::string>& comandos) {
+void SqlEmTransacao(plat::db::Connection& c, const std::vector<std::string>& comandos) {
     c.StartTransaction(1);
     for (const auto& s : comandos) {
         plat::db::Query q(c);
@@ -59,7 +51,7 @@ protected:
     mvtest::TestDatabase db;
     std::unique_ptr<plat::db::Connection> con = db.Connect();
     plat::ScopedRecordingMessages msgs;
-    void SetUp() override { App(); }
+    void SetUp() override { mvtest::AplicacaoDeTeste("ui_bank_collection_test"); }
     std::string Um(const std::string& sql) {
         plat::db::Query q(*con);
         q.SetSQL(sql);
@@ -69,7 +61,7 @@ protected:
 };
 
 TEST_F(JanelasRetorno, SettingsAreWrittenAsLettersAndNumberAndReadBack) {
-    Sql(*con, {"INSERT INTO PARAREC (GERACAIXADELIQUIDACOES, GERABANCOCONCILIADO, GERAUMMOVIBAN) VALUES ('X', 'S', 5)"});
+    SqlEmTransacao(*con, {"INSERT INTO PARAREC (GERACAIXADELIQUIDACOES, GERABANCOCONCILIADO, GERAUMMOVIBAN) VALUES ('X', 'S', 5)"});
     {
         TFConfigProcRet f(*con);
         f.PCarregaParametros();
@@ -116,21 +108,21 @@ protected:
         EscolhaTelaImp().salvarArquivo = true;
         EscolhaTelaImp().arquivoSalvar = pasta.Caminho("tarifas.txt");
         TFRelTarifasBan::PerguntaImpressao() = [this] { return resposta; };
-        Sql(*con, {"INSERT INTO BANCOS (CODBANCO, NOMEBANCO) VALUES ('0001', 'BANCO DO BRASIL')",
-                   "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000123', 'MARIA', 'S')",
-                   "INSERT INTO CLIENTE (CODCLIENTE, ATIVO) VALUES ('00000124', 'S')",
-                   "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO) VALUES"
-                   " ('01', '00000123', 'DP', '4455', 1000)",
-                   "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO) VALUES"
-                   " ('02', '00000124', 'DP', '7788', 500)",
-                   "INSERT INTO CONFRETBANCOMTARIFA (CODBANCO, CODRETBAN, CODMOTIVO, DESCRICAO) VALUES"
-                   " ('0001', '06', '01', 'LIQUIDACAO NORMAL')",
-                   "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
-                   " CODRETBAN, CODMOTIVO, VALOR) VALUES ('01', '4455', 'DP', '00000123', '2025-03-04', '0001', '06',"
-                   " '01', 2.5)",
-                   "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
-                   " CODRETBAN, CODMOTIVO, VALOR) VALUES ('02', '7788', 'DP', '00000124', '2025-03-05', '0001', '02',"
-                   " '00', 1.25)"});
+        SqlEmTransacao(*con, {"INSERT INTO BANCOS (CODBANCO, NOMEBANCO) VALUES ('0001', 'BANCO DO BRASIL')",
+                              "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000123', 'MARIA', 'S')",
+                              "INSERT INTO CLIENTE (CODCLIENTE, ATIVO) VALUES ('00000124', 'S')",
+                              "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO) VALUES"
+                              " ('01', '00000123', 'DP', '4455', 1000)",
+                              "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO) VALUES"
+                              " ('02', '00000124', 'DP', '7788', 500)",
+                              "INSERT INTO CONFRETBANCOMTARIFA (CODBANCO, CODRETBAN, CODMOTIVO, DESCRICAO) VALUES"
+                              " ('0001', '06', '01', 'LIQUIDACAO NORMAL')",
+                              "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
+                              " CODRETBAN, CODMOTIVO, VALOR) VALUES ('01', '4455', 'DP', '00000123', '2025-03-04', '0001', '06',"
+                              " '01', 2.5)",
+                              "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
+                              " CODRETBAN, CODMOTIVO, VALOR) VALUES ('02', '7788', 'DP', '00000124', '2025-03-05', '0001', '02',"
+                              " '00', 1.25)"});
     }
     void TearDown() override {
         EscolhaTelaImp() = {};
@@ -160,11 +152,11 @@ TEST_F(RelTarifas, BlankDatesListEveryCompanyWithTotals) {
 
 TEST_F(RelTarifas, ASettlementChargeWithoutReasonsIsNamedAsTheReturnRunPostedIt) {
     // The return run looks a charge without reasons up under "00" and stores its blank reasons.
-    Sql(*con, {"INSERT INTO CONFRETBANCOMTARIFA (CODBANCO, CODRETBAN, CODMOTIVO, DESCRICAO) VALUES"
-               " ('0001', '06', '00', 'LIQUIDACAO')",
-               "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
-               " CODRETBAN, CODMOTIVO, VALOR) VALUES ('01', '4455', 'DP', '00000123', '2025-03-06', '0001', '06',"
-               " '  ', 3)"});
+    SqlEmTransacao(*con, {"INSERT INTO CONFRETBANCOMTARIFA (CODBANCO, CODRETBAN, CODMOTIVO, DESCRICAO) VALUES"
+                          " ('0001', '06', '00', 'LIQUIDACAO')",
+                          "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
+                          " CODRETBAN, CODMOTIVO, VALOR) VALUES ('01', '4455', 'DP', '00000123', '2025-03-06', '0001', '06',"
+                          " '  ', 3)"});
     TFRelTarifasBan f(*con);
     f.BtImpClick();
     const auto l = Linhas(pasta.Caminho("tarifas.txt"));
