@@ -19,12 +19,12 @@ namespace {
 
 plat::db::Connection& Conexao() { return TConexao::get().getConexao(); }
 
-const char* kColunasItem =
+const char* kColunasItemEntrega =
     "IDENTREGAI, CODEMPRESA, IDENTREGAC, CODPROD, TIPOENTREGA, QUANTIDADE, DATAPENTREGA, FILIALRETIRADA, STATUS,"
     " DATAINICIOSTATUS, HORAINICIOSTATUS, DATAENTREGA, SEQUENCIA, IDTROCA, TIPOENTREGAORIGINAL, STATUSORIGINAL,"
     " QUANTIDADETROCADA, IDITEM, CODLOTE";
 
-std::unique_ptr<TEntregai> LeItem(plat::db::Query& q) {
+std::unique_ptr<TEntregai> LeItemEntrega(plat::db::Query& q) {
     auto i = std::make_unique<TEntregai>();
     auto s = [&](const char* c) { return q.FieldByName(c).AsString(); };
     i->Identregai = q.FieldByName("IDENTREGAI").AsInteger();
@@ -87,7 +87,7 @@ void InsereItem(plat::db::Connection& c, const TEntregai& item) {
         TEntregai i = item;
         if (i.Status == "02") i.Tipoentrega = "E";
         plat::db::Query q(c);
-        q.SetSQL(std::string("INSERT INTO ENTREGAI (") + kColunasItem +
+        q.SetSQL(std::string("INSERT INTO ENTREGAI (") + kColunasItemEntrega +
                  ") VALUES (:IDENTREGAI, :CODEMPRESA, :IDENTREGAC, :CODPROD, :TIPOENTREGA, :QUANTIDADE, :DATAPENTREGA,"
                  " :FILIALRETIRADA, :STATUS, :DATAINICIOSTATUS, :HORAINICIOSTATUS, :DATAENTREGA, :SEQUENCIA, :IDTROCA,"
                  " :TIPOENTREGAORIGINAL, :STATUSORIGINAL, :QUANTIDADETROCADA, :IDITEM, :CODLOTE)");
@@ -141,7 +141,7 @@ std::string FiltroCondicao(const TCondicaoEntrega& c) {
 std::unique_ptr<TColEntregai> ListaItens(plat::db::Connection& c, int idEntregac, const std::string& codEmpresa,
                                          const TCondicaoEntrega* condicao) {
     plat::db::Query q(c);
-    q.SetSQL(std::string("SELECT ") + kColunasItem +
+    q.SetSQL(std::string("SELECT ") + kColunasItemEntrega +
              " FROM ENTREGAI WHERE IDENTREGAC = :IDENTREGAC AND CODEMPRESA = :CODEMPRESA" +
              (condicao ? FiltroCondicao(*condicao) : std::string()) + " ORDER BY CODPROD, DATAPENTREGA");
     q.ParamByName("IDENTREGAC").AsInteger(idEntregac);
@@ -151,7 +151,7 @@ std::unique_ptr<TColEntregai> ListaItens(plat::db::Connection& c, int idEntregac
     q.Open();
     if (q.Eof()) return nullptr;
     auto lista = std::make_unique<TColEntregai>();
-    for (; !q.Eof(); q.Next()) lista->Add(LeItem(q));
+    for (; !q.Eof(); q.Next()) lista->Add(LeItemEntrega(q));
     return lista;
 }
 
@@ -410,11 +410,11 @@ bool TControleEntregasController::gravaEntregaTroca(const std::string& codEmpres
         std::vector<std::unique_ptr<TEntregai>> tomados;
         {
             plat::db::Query q(c);
-            q.SetSQL(std::string("SELECT ") + kColunasItem +
+            q.SetSQL(std::string("SELECT ") + kColunasItemEntrega +
                      " FROM ENTREGAI WHERE STATUS IN ('13') AND IDTROCA = :IDTROCA AND CODEMPRESA = :CODEMPRESA");
             q.ParamByName("IDTROCA").AsString(idTroca);
             q.ParamByName("CODEMPRESA").AsString(codEmpresa);
-            for (q.Open(); !q.Eof(); q.Next()) tomados.push_back(LeItem(q));
+            for (q.Open(); !q.Eof(); q.Next()) tomados.push_back(LeItemEntrega(q));
         }
         for (const auto& t : tomados) {
             if (restaurar) {

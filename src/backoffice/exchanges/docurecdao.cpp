@@ -1,4 +1,5 @@
 #include "backoffice/exchanges/docurecdao.h"
+#include "backoffice/exchanges/trocas_comum.h"
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
@@ -17,6 +18,10 @@
 #include "backoffice/exchanges/financeirotroca.h"
 #include "backoffice/exchanges/troca.h"
 #include "backoffice/exchanges/trocadao.h"
+
+using trocas::Inteiro;
+using trocas::Data;
+using trocas::Real;
 
 namespace {
 
@@ -54,84 +59,72 @@ void EmTransacaoDoItem(plat::db::Connection& conexao, const char* savepoint, Pas
     }
 }
 
-std::string Texto(plat::db::Query& q, const char* campo) {
+std::string TextoCru(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f ? f->AsString() : std::string();
-}
-double Numero(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-int Inteiro(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-TDateTime Data(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsDateTime() : TDateTime();
 }
 
 std::unique_ptr<TDocurec> PreencheDocurec(plat::db::Connection& conexao, plat::db::Query& q) {
     try {
         auto d = std::make_unique<TDocurec>();
-        d->SetCodempresa(Texto(q, "CODEMPRESA"));
+        d->SetCodempresa(TextoCru(q, "CODEMPRESA"));
         {
             TClienteDao clientes(conexao);
-            if (auto cliente = clientes.buscar(plat::Trim(Texto(q, "CODCLIENTE")))) d->SetCliente(std::move(cliente));
+            if (auto cliente = clientes.buscar(plat::Trim(TextoCru(q, "CODCLIENTE")))) d->SetCliente(std::move(cliente));
         }
-        d->SetTipodocto(Texto(q, "TIPODOCTO"));
-        d->SetCoddocto(Texto(q, "CODDOCTO"));
+        d->SetTipodocto(TextoCru(q, "TIPODOCTO"));
+        d->SetCoddocto(TextoCru(q, "CODDOCTO"));
         d->SetDt_venda(Data(q, "DT_VENDA"));
         d->SetDt_emissao(Data(q, "DT_EMISSAO"));
         d->SetDt_vencimento(Data(q, "DT_VENCIMENTO"));
-        d->SetCodmoeda(Texto(q, "CODMOEDA"));
-        d->SetValorvenda(Numero(q, "VALORVENDA"));
-        d->SetValordocto(Numero(q, "VALORDOCTO"));
-        d->SetValordesc(Numero(q, "VALORDESC"));
-        d->SetValorpago(Numero(q, "VALORPAGO"));
-        d->SetValordevol(Numero(q, "VALORDEVOL"));
-        d->SetNossonumero(Texto(q, "NOSSONUMERO"));
-        d->SetNumord(Texto(q, "NUMORD"));
-        d->SetNumdocorig(Texto(q, "NUMDOCORIG"));
-        d->SetCodbanco(Texto(q, "CODBANCO"));
-        d->SetAgencia(Texto(q, "AGENCIA"));
-        d->SetConta(Texto(q, "CONTA"));
-        d->SetCodvendedor(Texto(q, "CODVENDEDOR"));
-        d->SetCodcart(Texto(q, "CODCART"));
-        d->SetComissao(Numero(q, "COMISSAO"));
-        d->SetContacxa(Texto(q, "CONTACXA"));
-        d->SetEmitiuboleta(Texto(q, "EMITIUBOLETA"));
-        d->SetSist_manu(Texto(q, "SIST_MANU"));
-        d->SetSituacao(Texto(q, "SITUACAO"));
-        d->SetObservacao(Texto(q, "OBSERVACAO"));
-        d->SetCodoper(Texto(q, "CODOPER"));
-        d->SetOrdem(Texto(q, "ORDEM"));
-        d->SetQuantitens(Numero(q, "QUANTITENS"));
-        d->SetTxantecip(Numero(q, "TXANTECIP"));
-        d->SetDespadic(Numero(q, "DESPADIC"));
-        d->SetAnotacoes(Texto(q, "ANOTACOES"));
-        d->SetNumdocbco(Texto(q, "NUMDOCBCO"));
-        d->SetTipovinculo(Texto(q, "TIPOVINCULO"));
+        d->SetCodmoeda(TextoCru(q, "CODMOEDA"));
+        d->SetValorvenda(Real(q, "VALORVENDA"));
+        d->SetValordocto(Real(q, "VALORDOCTO"));
+        d->SetValordesc(Real(q, "VALORDESC"));
+        d->SetValorpago(Real(q, "VALORPAGO"));
+        d->SetValordevol(Real(q, "VALORDEVOL"));
+        d->SetNossonumero(TextoCru(q, "NOSSONUMERO"));
+        d->SetNumord(TextoCru(q, "NUMORD"));
+        d->SetNumdocorig(TextoCru(q, "NUMDOCORIG"));
+        d->SetCodbanco(TextoCru(q, "CODBANCO"));
+        d->SetAgencia(TextoCru(q, "AGENCIA"));
+        d->SetConta(TextoCru(q, "CONTA"));
+        d->SetCodvendedor(TextoCru(q, "CODVENDEDOR"));
+        d->SetCodcart(TextoCru(q, "CODCART"));
+        d->SetComissao(Real(q, "COMISSAO"));
+        d->SetContacxa(TextoCru(q, "CONTACXA"));
+        d->SetEmitiuboleta(TextoCru(q, "EMITIUBOLETA"));
+        d->SetSist_manu(TextoCru(q, "SIST_MANU"));
+        d->SetSituacao(TextoCru(q, "SITUACAO"));
+        d->SetObservacao(TextoCru(q, "OBSERVACAO"));
+        d->SetCodoper(TextoCru(q, "CODOPER"));
+        d->SetOrdem(TextoCru(q, "ORDEM"));
+        d->SetQuantitens(Real(q, "QUANTITENS"));
+        d->SetTxantecip(Real(q, "TXANTECIP"));
+        d->SetDespadic(Real(q, "DESPADIC"));
+        d->SetAnotacoes(TextoCru(q, "ANOTACOES"));
+        d->SetNumdocbco(TextoCru(q, "NUMDOCBCO"));
+        d->SetTipovinculo(TextoCru(q, "TIPOVINCULO"));
         {
-            const std::string vinculo = plat::Trim(Texto(q, "CODVINCULO"));
+            const std::string vinculo = plat::Trim(TextoCru(q, "CODVINCULO"));
             if (!vinculo.empty()) {
                 TCartconDao convenios(conexao);
                 if (auto convenio = convenios.buscar(vinculo)) d->SetConvenio(std::move(convenio));
             }
         }
-        d->SetCodplanovinculo(Texto(q, "CODPLANOVINCULO"));
-        d->SetCodformavinculo(Texto(q, "CODFORMAVINCULO"));
-        d->SetTaxaretencao(Numero(q, "TAXARETENCAO"));
+        d->SetCodplanovinculo(TextoCru(q, "CODPLANOVINCULO"));
+        d->SetCodformavinculo(TextoCru(q, "CODFORMAVINCULO"));
+        d->SetTaxaretencao(Real(q, "TAXARETENCAO"));
         d->SetCodproj(Inteiro(q, "CODPROJ"));
-        d->SetDescfinanc(Numero(q, "DESCFINANC"));
-        d->SetCodcobrador(Texto(q, "CODCOBRADOR"));
-        d->SetTxmanutencao(Numero(q, "TXMANUTENCAO"));
-        d->SetGerouremessa(Texto(q, "GEROUREMESSA"));
-        d->SetCodautorizacao(Texto(q, "CODAUTORIZACAO"));
-        d->SetDoctoautorizacao(Texto(q, "DOCTOAUTORIZACAO"));
+        d->SetDescfinanc(Real(q, "DESCFINANC"));
+        d->SetCodcobrador(TextoCru(q, "CODCOBRADOR"));
+        d->SetTxmanutencao(Real(q, "TXMANUTENCAO"));
+        d->SetGerouremessa(TextoCru(q, "GEROUREMESSA"));
+        d->SetCodautorizacao(TextoCru(q, "CODAUTORIZACAO"));
+        d->SetDoctoautorizacao(TextoCru(q, "DOCTOAUTORIZACAO"));
         d->SetIncluiDoctoSpedF500(Inteiro(q, "INCLUIDOCTOSPEDF500"));
         d->SetStatus_Boleto(Inteiro(q, "STATUS_BOLETO"));
-        d->SetQrCode_Boleto(Texto(q, "QRCODE_BOLETO"));
+        d->SetQrCode_Boleto(TextoCru(q, "QRCODE_BOLETO"));
         d->CamposAlterados().clear();
         return d;
     } catch (const std::exception& e) {

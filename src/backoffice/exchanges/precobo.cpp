@@ -1,4 +1,5 @@
 #include "backoffice/exchanges/precobo.h"
+#include "backoffice/exchanges/trocas_comum.h"
 
 #include <cmath>
 
@@ -8,20 +9,20 @@
 #include "platform/text/text.h"
 #include "pos-records/products/gradedao.h"
 
+using trocas::Causa;
+
 namespace {
 
-std::unique_ptr<TPrecoBO>& Instancia() {
+std::unique_ptr<TPrecoBO>& InstanciaPreco() {
     static std::unique_ptr<TPrecoBO> instancia;
     return instancia;
 }
 
-std::string Causa(const std::exception& e) { return std::string(e.what()) + "\r" + dav::NomeClasse(e); }
-
-double Real(plat::db::Query& q, const char* campo) {
+double RealDoPreco(plat::db::Query& q, const char* campo) {
     plat::db::Field& f = q.FieldByName(campo);
     return f.IsNull() ? 0.0 : f.AsFloat();
 }
-TDateTime Data(plat::db::Query& q, const char* campo) {
+TDateTime DataDoPreco(plat::db::Query& q, const char* campo) {
     plat::db::Field& f = q.FieldByName(campo);
     return f.IsNull() ? TDateTime() : plat::DateOf(f.AsDateTime());
 }
@@ -39,11 +40,11 @@ bool TPrecoPromEsp::vigente() const {
 }
 
 TPrecoBO& TPrecoBO::getInstancia(const std::string& codEmpresa, int tipo) {
-    if (!Instancia()) Instancia().reset(new TPrecoBO(codEmpresa, tipo));
-    return *Instancia();
+    if (!InstanciaPreco()) InstanciaPreco().reset(new TPrecoBO(codEmpresa, tipo));
+    return *InstanciaPreco();
 }
 
-void TPrecoBO::ResetInstance() { Instancia().reset(); }
+void TPrecoBO::ResetInstance() { InstanciaPreco().reset(); }
 
 std::unique_ptr<TPreco> TPrecoBO::buscarPrecos(const std::string& codProd, const std::string& codGrade, bool) {
     try {
@@ -73,8 +74,8 @@ std::unique_ptr<TPreco> TPrecoBO::buscarPrecos(const std::string& codProd, const
             for (e.Open(); !e.Eof(); e.Next()) {
                 const bool daGrade = !temGrade || plat::Trim(e.FieldByName("CODGRADE").AsString()) == codGrade;
                 if (primeiro || (temGrade && daGrade)) {
-                    preco->PrecoCusto = Real(e, "PRECOCUSTO");
-                    preco->PrecoMedio = Real(e, "PRECOMEDIO");
+                    preco->PrecoCusto = RealDoPreco(e, "PRECOCUSTO");
+                    preco->PrecoMedio = RealDoPreco(e, "PRECOMEDIO");
                 }
                 primeiro = false;
                 if (!temGrade || daGrade) break;
@@ -87,10 +88,11 @@ std::unique_ptr<TPreco> TPrecoBO::buscarPrecos(const std::string& codProd, const
         const bool porFilial = !f.Eof() && plat::Trim(f.Fields(0).AsString()) == "S";
         f.Close();
         if (!porFilial) {
-            preco->Precos = {Real(p, "PRECO"), Real(p, "PRECO2"), Real(p, "PRECO3"), Real(p, "PRECO4")};
-            preco->Promocao.Preco = Real(p, "PRECOPROMO");
-            preco->Promocao.DataInicio = Data(p, "DATAINIPROMO");
-            preco->Promocao.DataFim = Data(p, "DATAFIMPROMO");
+            preco->Precos = {RealDoPreco(p, "PRECO"), RealDoPreco(p, "PRECO2"), RealDoPreco(p, "PRECO3"),
+                             RealDoPreco(p, "PRECO4")};
+            preco->Promocao.Preco = RealDoPreco(p, "PRECOPROMO");
+            preco->Promocao.DataInicio = DataDoPreco(p, "DATAINIPROMO");
+            preco->Promocao.DataFim = DataDoPreco(p, "DATAFIMPROMO");
         } else {
             plat::db::Query pf(c);
             pf.SetSQL("Select * From Precofilial Where Codprod = :CODPROD And Codempresa = :CODEMPRESA");
@@ -98,10 +100,11 @@ std::unique_ptr<TPreco> TPrecoBO::buscarPrecos(const std::string& codProd, const
             pf.ParamByName("CODEMPRESA").AsString(codEmpresa_);
             pf.Open();
             if (!pf.Eof()) {
-                preco->Precos = {Real(pf, "PRECO"), Real(pf, "PRECO2"), Real(pf, "PRECO3"), Real(pf, "PRECO4")};
-                preco->Promocao.Preco = pf.FindField("PRECOPROMO") ? Real(pf, "PRECOPROMO") : 0.0;
-                preco->Promocao.DataInicio = Data(pf, "DATAINIPROMO");
-                preco->Promocao.DataFim = Data(pf, "DATAFIMPROMO");
+                preco->Precos = {RealDoPreco(pf, "PRECO"), RealDoPreco(pf, "PRECO2"), RealDoPreco(pf, "PRECO3"),
+                                 RealDoPreco(pf, "PRECO4")};
+                preco->Promocao.Preco = pf.FindField("PRECOPROMO") ? RealDoPreco(pf, "PRECOPROMO") : 0.0;
+                preco->Promocao.DataInicio = DataDoPreco(pf, "DATAINIPROMO");
+                preco->Promocao.DataFim = DataDoPreco(pf, "DATAFIMPROMO");
             }
         }
         return preco;
@@ -133,7 +136,7 @@ double TPrecoBO::precoUnidade(int tabela, const std::string& codProd, const std:
     double preco = 0;
     if (!q.Eof()) {
         static const char* const kColunas[] = {"PRECO", "PRECO2", "PRECO3", "PRECO4"};
-        if (tabela >= 0 && tabela <= 3) preco = Real(q, kColunas[tabela]);
+        if (tabela >= 0 && tabela <= 3) preco = RealDoPreco(q, kColunas[tabela]);
     }
     if (q.Eof() || std::fabs(preco) < 0.001) return precoAtual(tabela, codProd, "0000", false, false);
     return preco;

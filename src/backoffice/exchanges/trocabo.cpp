@@ -1,4 +1,5 @@
 #include "backoffice/exchanges/trocabo.h"
+#include "backoffice/exchanges/trocas_comum.h"
 
 #include <cmath>
 
@@ -26,20 +27,16 @@
 #include "backoffice/exchanges/financeirotroca.h"
 #include "backoffice/exchanges/trocadao.h"
 
+using trocas::Causa;
+using trocas::Relanca;
+using trocas::Vazio;
+
 namespace {
 
 std::unique_ptr<TTrocaBO>& Instancia() {
     static std::unique_ptr<TTrocaBO> instancia;
     return instancia;
 }
-
-std::string Causa(const std::exception& e) { return std::string(e.what()) + "\r" + dav::NomeClasse(e); }
-
-[[noreturn]] void Relanca(const std::exception& e, const std::string& prefixo = {}) {
-    dav::RelancaComo(e, prefixo + Causa(e));
-}
-
-bool Vazio(const std::string& s) { return plat::Trim(s).empty(); }
 
 // What the stock movement needs of a product, read once per item.
 // What moving one exchanged line's stock needs to know, read in one statement: whether the

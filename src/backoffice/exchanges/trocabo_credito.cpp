@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/funcoes.h"
+#include "backoffice/exchanges/trocas_comum.h"
 #include "core/usuariobo.h"
 #include "dav/erros.h"
 #include "platform/base/exception.h"
@@ -12,6 +13,8 @@
 #include "records/cadusua.h"
 #include "records/sessao.h"
 #include "backoffice/exchanges/trocabo.h"
+
+using trocas::Relanca;
 
 namespace {
 
@@ -32,10 +35,6 @@ std::string UsuarioDaSessao() {
     } catch (const std::exception&) {
         return {};
     }
-}
-
-[[noreturn]] void Relanca(const std::exception& e) {
-    dav::RelancaComo(e, std::string(e.what()) + "\r" + dav::NomeClasse(e));
 }
 
 } // namespace

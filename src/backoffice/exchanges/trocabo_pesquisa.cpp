@@ -4,15 +4,16 @@
 #include <string>
 
 #include "dav/erros.h"
+#include "backoffice/exchanges/trocas_comum.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
 #include "backoffice/exchanges/trocabo.h"
 
-namespace {
+using trocas::Vazio;
 
-bool Vazio(const std::string& s) { return plat::Trim(s).empty(); }
+namespace {
 
 // Document kind "55" is searched, from the screen's point of view (none ticked means all).
 bool Busca55(const TFiltroPesquisaDocumentos& f) {

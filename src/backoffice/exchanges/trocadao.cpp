@@ -1,4 +1,5 @@
 #include "backoffice/exchanges/trocadao.h"
+#include "backoffice/exchanges/trocas_comum.h"
 
 #include "core/campoutil.h"
 #include "dav/erros.h"
@@ -7,23 +8,15 @@
 #include "platform/text/text.h"
 #include "backoffice/exchanges/financeirotroca.h"
 
+using trocas::Inteiro;
+using trocas::Data;
+using trocas::Real;
+
 namespace {
 
 std::string Texto(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f && !f->IsNull() ? plat::TrimRight(f->AsString()) : std::string();
-}
-int Inteiro(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-double Real(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsFloat() : 0.0;
-}
-TDateTime Data(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsDateTime() : TDateTime();
 }
 void DataOuNulo(plat::db::Param& p, TDateTime d) {
     if (d.value == 0) p.Clear();

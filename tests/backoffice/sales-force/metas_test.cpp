@@ -28,7 +28,8 @@ TEST_F(Metas, GoalNumbersAndUniqueMaximum) {
     EXPECT_EQ(MetaComMesmoValor(*con, "", 700), 2);
     Altera(*con, "1", 600);
     EXPECT_EQ(ValorMax(*con, "1"), 600);
-    Exclui(*con, "1");
+    // In full: the sellers' routines, beside these in the test program, have an Exclui too.
+    metas::Exclui(*con, "1");
     EXPECT_EQ(ValorMax(*con, "1"), std::nullopt);
 }
 

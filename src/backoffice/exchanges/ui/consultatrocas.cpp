@@ -42,7 +42,7 @@ QPushButton* Botao(QWidget* pai, QLayout* l, const char* nome, const char* texto
 }
 
 template <class F>
-auto Protegido(F&& f) {
+auto ProtegidoComCausa(F&& f) {
     try {
         return f();
     } catch (const std::exception& e) {
@@ -243,7 +243,7 @@ bool TFrmConsultaTrocas::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::unique_ptr<TTroca_cab> TFrmConsultaTrocas::FConsultaTrocas() {
-    return Protegido([&]() -> std::unique_ptr<TTroca_cab> {
+    return ProtegidoComCausa([&]() -> std::unique_ptr<TTroca_cab> {
         TFrmConsultaTrocas tela;
         if (tela.exec() == QDialog::Accepted) return std::move(tela.Escolhida);
         return nullptr;
@@ -423,7 +423,7 @@ bool TFrmConsTrocaPorCliente::eventFilter(QObject* watched, QEvent* event) {
 
 std::unique_ptr<TTroca_cab> TFrmConsTrocaPorCliente::FConsultaTrocasCliente(const std::string& codCliente) {
     if (plat::Trim(codCliente).empty()) return nullptr;
-    return Protegido([&]() -> std::unique_ptr<TTroca_cab> {
+    return ProtegidoComCausa([&]() -> std::unique_ptr<TTroca_cab> {
         TFrmConsTrocaPorCliente tela;
         tela.vCliente->SetCodigo(codCliente);
         tela.UltimaTecla = 13;

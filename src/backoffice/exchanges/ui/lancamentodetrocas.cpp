@@ -70,7 +70,7 @@ TFrmLancamentoDeTrocas* FrmLancamentoDeTrocas = nullptr;
 namespace {
 
 const char* const kSecao = "LancamentoDeTrocas";
-const char* const kModos = "IAECLP";
+const char* const kModosLancamento = "IAECLP";
 const char* const kDicasModo[] = {"Inclusão", "Alteração", "Exclusão", "Consulta", "Imprimir", "Pesquisa"};
 
 // The exchange settings belong to the top-level users of the settings (by default TORVEL and QUBEX).
@@ -865,7 +865,7 @@ void TFrmLancamentoDeTrocas::closeEvent(QCloseEvent* event) {
 
 void TFrmLancamentoDeTrocas::btnModoClick(int numero) {
     if (numero < 1 || numero > 6) return;
-    Modo = std::string(1, kModos[numero - 1]);
+    Modo = std::string(1, kModosLancamento[numero - 1]);
     pnlModo->setText(ToQString(kDicasModo[numero - 1]));
     mostraDica(numero);
     executaModo();

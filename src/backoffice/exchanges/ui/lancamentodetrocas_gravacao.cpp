@@ -36,6 +36,7 @@
 #include "backoffice/exchanges/ui/frames.h"
 #include "backoffice/exchanges/ui/gravacaotela.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas_comum.h"
 #include "backoffice/exchanges/ui/redistribuicaoentregas.h"
 #include "backoffice/exchanges/ui/semabatimento.h"
 
@@ -78,14 +79,11 @@ std::function<void(const plat::report::DisplayList&, const std::string&)>& Mostr
 
 } // namespace gravacaotela
 
+using lancamentodetrocas::Mascara;
+
 namespace {
 
 std::string Causa(const std::exception& e) { return std::string(e.what()) + "\r" + dav::NomeClasse(e); }
-
-std::string Mascara(const TParamtrocas* p) {
-    const std::string m = p ? plat::Trim(p->Mascaravalor) : std::string();
-    return m.empty() ? std::string("#,##0.00") : m;
-}
 
 // Walks the lines and comes back to the one that was current.
 template <class F>

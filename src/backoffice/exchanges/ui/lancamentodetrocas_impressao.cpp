@@ -20,13 +20,11 @@
 #include "backoffice/exchanges/ui/frames.h"
 #include "backoffice/exchanges/ui/gravacaotela.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas_comum.h"
+
+using lancamentodetrocas::Mascara;
 
 namespace {
-
-std::string Mascara(const TParamtrocas* p) {
-    const std::string m = p ? plat::Trim(p->Mascaravalor) : std::string();
-    return m.empty() ? std::string("#,##0.00") : m;
-}
 
 bool LinhaSemDocumento(plat::RowSet& linhas) {
     bool sem = false;

@@ -1,4 +1,5 @@
 #include "backoffice/labels/ui/configcampoetiqueta.h"
+#include "backoffice/labels/ui/etiquetas_comum.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,19 +25,11 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using etiquetas_ui::Aviso;
+using etiquetas_ui::Botao;
 
 TFConfigCampoEtiqueta* FConfigCampoEtiqueta = nullptr;
 TFPesquisaEtiquetaProduto* FPesquisaEtiquetaProduto = nullptr;
-
-namespace {
-QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
-    auto* b = new QPushButton(ToQString(texto), pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-void Aviso(const std::string& t) { plat::ShowMessage(plat::MsgKind::Warning, t); }
-} // namespace
 
 TFConfigCampoEtiqueta::TFConfigCampoEtiqueta(QWidget* parent, plat::db::Connection* conexao)
     : QDialog(parent), con_(conexao ? *conexao : cnMirvano().Conexao()) {

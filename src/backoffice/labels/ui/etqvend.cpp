@@ -1,4 +1,5 @@
 #include "backoffice/labels/ui/etqvend.h"
+#include "backoffice/labels/ui/etiquetas_comum.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,17 +37,11 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using etiquetas_ui::Botao;
 
 TFEtqVend* FEtqVend = nullptr;
 
 namespace {
-
-QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
-    auto* b = new QPushButton(ToQString(texto), pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The quantity cell takes two digits at most.
 class DelegadoQuantidade : public QStyledItemDelegate {

@@ -1,4 +1,5 @@
 #include "backoffice/labels/ui/tabetqconfig.h"
+#include "backoffice/labels/ui/etiquetas_comum.h"
 #include "platform/qt/aolado.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using etiquetas_ui::Aviso;
+using etiquetas_ui::Botao;
 
 TFTabEtqConfig* FTabEtqConfig = nullptr;
 std::string TFTabEtqConfig::Opcao;
@@ -38,16 +41,6 @@ bool TFTabEtqConfig::RegistroEscolhido = false;
 int TFTabEtqConfig::UltimaTecla = 0;
 
 namespace {
-
-void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
-
-QPushButton* Botao(QWidget* pai, const char* nome, const char* texto, const char* dica = nullptr) {
-    auto* b = new QPushButton(ToQString(texto), pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    if (dica) b->setToolTip(ToQString(dica));
-    return b;
-}
 
 TNumEdit* Numero(QWidget* pai, const char* nome, int decimais, int tamanho) {
     auto* e = new TNumEdit(pai);

@@ -1,4 +1,5 @@
 #include "backoffice/prescriptions/ui/formmedicos.h"
+#include "backoffice/prescriptions/ui/receitas_comum.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -39,13 +40,13 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using receitas::Aviso;
+using receitas::Txt;
 
 TFormMedicos* FormMedicos = nullptr;
 
 namespace {
 
-void Aviso(const std::string& t) { plat::ShowMessage(plat::MsgKind::Warning, t); }
-std::string Txt(const QLineEdit* e) { return FromQString(e->text()); }
 void Foca(QWidget* w) {
     if (w && w->isEnabled()) w->setFocus();
 }

@@ -1,4 +1,5 @@
 #include "backoffice/prescriptions/ui/formreceitas.h"
+#include "backoffice/prescriptions/ui/receitas_comum.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,6 +42,8 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using receitas::Aviso;
+using receitas::Txt;
 
 namespace {
 
@@ -64,16 +67,14 @@ int Vk(int qtKey) {
     }
 }
 
-void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
 void Alerta(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto, "Alerta"); }
 void Informa(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
 
-void Foca(QWidget* w) {
+void FocaVisivel(QWidget* w) {
     if (w && w->isEnabled() && w->isVisibleTo(w->window())) w->setFocus();
 }
 bool PodeFocar(QWidget* w) { return w && w->isEnabled() && w->isVisibleTo(w->window()); }
 
-std::string Txt(const QLineEdit* e) { return FromQString(e->text()); }
 std::string Txt(const plat::qt::MaskedEdit* e) { return e->Texto(); }
 bool Branco(const plat::qt::MaskedEdit* e) {
     const std::string t = plat::Trim(e->Texto());
@@ -447,9 +448,9 @@ void TFormReceitas::Monta() {
     listasProntas_ = true;
     connect(pgcReceitas, &QTabWidget::currentChanged, this, [this](int i) {
         if (validando_) return;
-        if (i == 0) Foca(DataReceita);
+        if (i == 0) FocaVisivel(DataReceita);
         else {
-            Foca(LOD_Produto);
+            FocaVisivel(LOD_Produto);
             MostraStatusReceita->hidePopup();
         }
     });
@@ -830,7 +831,7 @@ bool TFormReceitas::FValidaValor(QLineEdit* campo) {
     else if (r.alerta) Alerta(r.mensagem);
     else Aviso(r.mensagem);
     MostraCampo(campo);
-    Foca(campo);
+    FocaVisivel(campo);
     return false;
 }
 
@@ -882,7 +883,7 @@ bool TFormReceitas::FValidaData(plat::qt::MaskedEdit* f, const std::string& nome
         Alerta(nome + " não pode ficar em branco!");
     }
     MostraCampo(f);
-    Foca(f);
+    FocaVisivel(f);
     return false;
 }
 
@@ -898,7 +899,7 @@ bool TFormReceitas::FValidaReceita() {
         if (esvazia) f->Clear();
         Aviso(msg);
         MostraCampo(f);
-        Foca(f);
+        FocaVisivel(f);
         return false;
     };
     if (!(aguardando && Branco(DataPrevistaEntrega)) && !FValidaData(DataPrevistaEntrega, "Data prevista entrega"))
@@ -942,7 +943,7 @@ bool TFormReceitas::FValidaReceita() {
     if (!algum) {
         Aviso("Informe um produto para esta receita.");
         MostraCampo(LOD_Produto);
-        Foca(LOD_Produto);
+        FocaVisivel(LOD_Produto);
         return false;
     }
     if (aguardando && !FSemGraus() && (Branco(DataReceita) || plat::Trim(Txt(CodMedico)).empty())) {
@@ -950,7 +951,7 @@ bool TFormReceitas::FValidaReceita() {
         Aviso("Foi informado grau para um ou mais produtos desta receita. O parâmetro 'Aguardando receita' será "
               "desmarcado e o médico e a data da receita deverão ser informados.");
         MostraCampo(DataReceita);
-        Foca(DataReceita);
+        FocaVisivel(DataReceita);
         return false;
     }
     return true;
@@ -971,7 +972,7 @@ bool TFormReceitas::FValidaPrevisaoEntrega() {
         if (!msg.empty()) {
             Aviso(msg);
             DataPrevistaEntrega->Clear();
-            Foca(DataPrevistaEntrega);
+            FocaVisivel(DataPrevistaEntrega);
             return false;
         }
     }
@@ -984,7 +985,7 @@ bool TFormReceitas::FValidaDataSaidaLab() {
         TDateTime d;
         if (plat::TryStrToDate(plat::Trim(CompletaData(Txt(DataSaidaLab))), d)) return true;
         MostraCampo(DataSaidaLab);
-        Foca(DataSaidaLab);
+        FocaVisivel(DataSaidaLab);
         DataSaidaLab->Clear();
         Aviso("Data inválida.");
         return false;
@@ -993,7 +994,7 @@ bool TFormReceitas::FValidaDataSaidaLab() {
         Aviso("Data de saída do laboratório não pode ficar em branco.");
         DataSaidaLab->setEnabled(true);
         MostraCampo(DataSaidaLab);
-        Foca(DataSaidaLab);
+        FocaVisivel(DataSaidaLab);
         return false;
     }
     return true;
@@ -1005,7 +1006,7 @@ bool TFormReceitas::FValidaDataEntregaReceita() {
     if (DataDe(DataEntregaReceita) > plat::StrToDate(DataTrabalhoTexto)) {
         Aviso("A data de entrega da receita não pode ser maior que a data do movimento.");
         DataEntregaReceita->setEnabled(true);
-        Foca(DataEntregaReceita);
+        FocaVisivel(DataEntregaReceita);
         return false;
     }
     return true;
@@ -1020,7 +1021,7 @@ bool TFormReceitas::FValidaMedico() {
         if (nome.empty()) {
             MostraCampo(CodMedico);
             CodMedico->clear();
-            Foca(CodMedico);
+            FocaVisivel(CodMedico);
             ultimaTecla_ = 0;
             Aviso("Médico não cadastrado.");
             return false;
@@ -1033,12 +1034,12 @@ bool TFormReceitas::FValidaMedico() {
         CodMedico->setText(ToQString(escolhido));
         ultimaTecla_ = 0;
         if (!escolhido.empty()) confere();
-        else Foca(CodMedico);
+        else FocaVisivel(CodMedico);
         return true;
     }
     MostraCampo(CodMedico);
     CodMedico->clear();
-    Foca(CodMedico);
+    FocaVisivel(CodMedico);
     ultimaTecla_ = 0;
     Aviso("O campo médico não pode ficar em branco.");
     return false;
@@ -1051,7 +1052,7 @@ bool TFormReceitas::FValidaCliente() {
         if (cod.empty()) {
             CodCliente->clear();
             MostraCliente->clear();
-            Foca(CodCliente);
+            FocaVisivel(CodCliente);
             return false;
         }
         CodCliente->setText(ToQString(cod));
@@ -1061,7 +1062,7 @@ bool TFormReceitas::FValidaCliente() {
         Aviso("Cliente não pode ficar em branco.");
         CodCliente->clear();
         MostraCampo(CodCliente);
-        Foca(CodCliente);
+        FocaVisivel(CodCliente);
         return false;
     }
     CodCliente->setText(ToQString(StrZero(Txt(CodCliente), 8)));
@@ -1072,7 +1073,7 @@ bool TFormReceitas::FValidaCliente() {
     if (q.Eof() || q.FieldByName("ATIVO").AsString() == "N") {
         Aviso("Cliente não cadastrado.");
         CodCliente->clear();
-        Foca(CodCliente);
+        FocaVisivel(CodCliente);
         return false;
     }
     MostraCliente->setText(ToQString(q.FieldByName("NOME").AsString()));
@@ -1082,7 +1083,7 @@ bool TFormReceitas::FValidaCliente() {
             Aviso("Data da renovação do cliente vencida em " + plat::DateToStr(validade) + "!\rPara realizar vendas para "
                   "este cliente, atualize o campo \"Renovar em\" do cadastro de clientes.");
             CodCliente->clear();
-            Foca(CodCliente);
+            FocaVisivel(CodCliente);
             return false;
         }
     }
@@ -1095,7 +1096,7 @@ bool TFormReceitas::FValidaStatusHabilitado() {
     if (sdsStatusReceita.Locate("CODIGO", plat::Variant(cod)) && sdsStatusReceita.FieldByName("DESABILITADO").AsInteger() == 1) {
         Aviso("Status da receita desabilitado. Favor escolher outro status.");
         MostraCampo(MostraStatusReceita);
-        Foca(MostraStatusReceita);
+        FocaVisivel(MostraStatusReceita);
         return false;
     }
     return true;
@@ -1105,7 +1106,7 @@ bool TFormReceitas::FValidaStatus() {
     if (MostraStatusReceita->isEnabled() && StatusEscolhido().empty()) {
         Aviso("O campo status da receita não pode ficar em branco.");
         MostraCampo(MostraStatusReceita);
-        Foca(MostraStatusReceita);
+        FocaVisivel(MostraStatusReceita);
         return false;
     }
     return true;
@@ -1117,7 +1118,7 @@ bool TFormReceitas::FValidaStatusEntregue() {
         Aviso("O status da receita não pode ser alterado para \"Entregue\" pois a mesma está \"Aguardando Receita\".");
         // A prescription being inserted has no recorded status: it goes back to the one it starts with.
         MostraStatusReceita->SetKeyValue(plat::Variant(statusGravado_.empty() ? std::string("01") : statusGravado_));
-        Foca(MostraStatusReceita);
+        FocaVisivel(MostraStatusReceita);
         return false;
     }
     for (int i = 0; i < 4; ++i) {
@@ -1127,7 +1128,7 @@ bool TFormReceitas::FValidaStatusEntregue() {
             Aviso(std::string("O status da receita não pode ser alterado para \"Entregue\". Informe a receita par o "
                               "produto \"") + kNomesEntregue[i] + "\".");
             MostraCampo(Slots[i].Produto);
-            Foca(Slots[i].Produto);
+            FocaVisivel(Slots[i].Produto);
             return false;
         }
     }
@@ -1147,7 +1148,7 @@ bool TFormReceitas::FValidaProdutoOlho(int i, bool mensagens) {
         if (mensagens) {
             Aviso(msg);
             MostraCampo(foco);
-            Foca(foco);
+            FocaVisivel(foco);
         }
         return false;
     };
@@ -1180,7 +1181,7 @@ bool TFormReceitas::FValidaBifocal() {
               "mesmo olho.");
         QWidget* foco = !perto.empty() ? Slots[olho].Produto : Slots[olho + 2].Produto;
         MostraCampo(foco);
-        Foca(foco);
+        FocaVisivel(foco);
         return false;
     }
     return true;
@@ -1196,7 +1197,7 @@ bool TFormReceitas::FValidaItemLista(QComboBox* lista) {
     }
     Aviso("Selecione um item da lista.");
     MostraCampo(lista);
-    Foca(lista);
+    FocaVisivel(lista);
     return false;
 }
 
@@ -1210,13 +1211,13 @@ void TFormReceitas::MostraStatusReceitaExit() {
         DataEntregaReceita->setEnabled(true);
         if (Branco(DataEntregaReceita)) DataEntregaReceita->SetValue(hoje);
         DataSaidaLab->setEnabled(false);
-        Foca(DataEntregaReceita);
+        FocaVisivel(DataEntregaReceita);
     } else if (st == "03") {
         DataEntregaReceita->setEnabled(false);
         DataEntregaReceita->Clear();
         DataSaidaLab->setEnabled(true);
         if (Branco(DataSaidaLab)) DataSaidaLab->SetValue(hoje);
-        Foca(DataSaidaLab);
+        FocaVisivel(DataSaidaLab);
     } else {
         DataEntregaReceita->setEnabled(false);
         DataEntregaReceita->Clear();
@@ -1422,7 +1423,7 @@ void TFormReceitas::BtAltClick() {
     BtInc->setEnabled(false);
     BtConfig->setEnabled(false);
     DataPrevistaEntrega->setEnabled(true);
-    Foca(BtIncOft);
+    FocaVisivel(BtIncOft);
     if (travaExclusao_ == "1") BtExcOft->setEnabled(false);
 }
 
@@ -1445,7 +1446,7 @@ void TFormReceitas::BtIncOftClick() {
     BtExc->setEnabled(false);
     pgcReceitas->setCurrentWidget(TabSheetConsulta);
     if (PodeFocar(DataPrevistaEntrega)) DataPrevistaEntrega->setFocus();
-    else Foca(DataReceita);
+    else FocaVisivel(DataReceita);
 }
 
 void TFormReceitas::BtAltOftClick() {
@@ -1493,7 +1494,7 @@ void TFormReceitas::btGravarOftClick() {
         }
         pgcReceitas->setCurrentWidget(TabSheetConsulta);
         DataEntregaReceita->setEnabled(false);
-        Foca(BtIncOft);
+        FocaVisivel(BtIncOft);
     } catch (const std::exception& e) {
         plat::ShowMessage(plat::MsgKind::Error, std::string("Erro ao confirmar receita.\r") + e.what());
     }
@@ -1508,7 +1509,7 @@ void TFormReceitas::BtCancelaOftalClick() {
     PHabilitaCamposAba(TabSheetConsulta, false);
     PHabilitaCamposAba(TabSheetGraus, false);
     if (PodeFocar(DataReceita)) DataReceita->setFocus();
-    else Foca(DataPrevistaEntrega);
+    else FocaVisivel(DataPrevistaEntrega);
     BtSair->setEnabled(true);
     HabilitaExcPorModo();
     modoReceita_.clear();
@@ -1552,7 +1553,7 @@ void TFormReceitas::BtExcClick() {
     BtInc->setEnabled(true);
     BtInc->move(BtAlt->pos());
     BtConfig->move(158, BtConfig->y());
-    Foca(BtInc);
+    FocaVisivel(BtInc);
     if (travaExclusao_ == "1") BtAlt->setEnabled(false);
     PRefazProdutos();
     GridReceitas->setUpdatesEnabled(true);
@@ -1591,7 +1592,7 @@ void TFormReceitas::btCancelarClick() {
     HabilitaExcPorModo();
     BtSair->setEnabled(true);
     if (PodeFocar(BtAlt)) BtAlt->setFocus();
-    else Foca(BtInc);
+    else FocaVisivel(BtInc);
     GridReceitasCellClick();
     cbUtilizaValorAdicionalCalcGrauPerto->setChecked(FLeParametroFat("RECEITACALCULAADICIONAL"));
 }
@@ -1762,19 +1763,19 @@ void TFormReceitas::CampoSaida(QWidget* w) {
             DataDe(DataReceita) > DataDe(DataPrevistaEntrega)) {
             DataReceita->Clear();
             Aviso("A data da receita não pode ser maior que a data de previsão de entrega.");
-            Foca(DataReceita);
+            FocaVisivel(DataReceita);
             return;
         }
         if (!Branco(DataReceita) && DataDe(DataReceita) > hoje) {
             DataReceita->Clear();
             Aviso("A data da receita não pode ser maior que a data do movimento.");
-            Foca(DataReceita);
+            FocaVisivel(DataReceita);
         }
     } else if (w == DataPrevistaEntrega && enter) {
         if (!FValidaData(DataPrevistaEntrega, "Data prevista para entrega")) return;
         if (modoReceita_ == "I" && DataDe(DataPrevistaEntrega) < plat::StrToDate(DataTrabalhoTexto)) {
             Aviso("A data prevista para entrega não pode ser menor que a data do movimento.");
-            Foca(DataPrevistaEntrega);
+            FocaVisivel(DataPrevistaEntrega);
             return;
         }
         if (FValidaPrevisaoEntrega() && Branco(DataProgLaboratorio))
@@ -1783,7 +1784,7 @@ void TFormReceitas::CampoSaida(QWidget* w) {
         if (FValidaDataSaidaLab() && !Branco(DataSaidaLab) && DataDe(DataSaidaLab) > plat::StrToDate(DataTrabalhoTexto)) {
             DataSaidaLab->Clear();
             Aviso("A data de saída do laboratório não pode ser maior que a data do movimento.");
-            Foca(DataSaidaLab);
+            FocaVisivel(DataSaidaLab);
         }
     } else if (w == DataEntregaReceita && enter) {
         FValidaDataEntregaReceita();
@@ -1802,7 +1803,7 @@ void TFormReceitas::CampoSaida(QWidget* w) {
             const TSlot& s = Slots[i];
             if (w == s.Produto) FValidaItemLista(s.Produto);
             else if (w == s.LenteEquilibrio) {
-                if (FValidaProdutoOlho(i, true) && i == 3) Foca(btGravarOft);
+                if (FValidaProdutoOlho(i, true) && i == 3) FocaVisivel(btGravarOft);
             } else if (auto* e = qobject_cast<QLineEdit*>(w); e && e != s.BasePrisma &&
                        (e == s.Esferico || e == s.Cilindrico || e == s.Eixo || e == s.Dp || e == s.Ap || e == s.Prisma))
                 FValidaValor(e);
@@ -1846,7 +1847,7 @@ void TFormReceitas::FormKeyDown(QKeyEvent* k, bool& consumida) {
     case Qt::Key_Up:
         if (foco == GridReceitas) return;
         if (foco == btGravarOft && pgcReceitas->currentWidget() == TabSheetGraus) {
-            Foca(Slots[3].LenteEquilibrio);
+            FocaVisivel(Slots[3].LenteEquilibrio);
             consumida = true;
             return;
         }
@@ -1972,8 +1973,9 @@ bool TFormReceitas::eventFilter(QObject* obj, QEvent* event) {
             // Left for the tabs by the mouse: back into the prescription being edited.
             QWidget* novo = QApplication::focusWidget();
             if (novo && (novo == pgcReceitas || novo == pgcReceitas->tabBar()))
-                Foca(pgcReceitas->currentWidget() == TabSheetGraus ? static_cast<QWidget*>(Slots[3].LenteEquilibrio)
-                                                                    : static_cast<QWidget*>(ChkAguardandoReceita));
+                FocaVisivel(pgcReceitas->currentWidget() == TabSheetGraus
+                                ? static_cast<QWidget*>(Slots[3].LenteEquilibrio)
+                                : static_cast<QWidget*>(ChkAguardandoReceita));
             return false;
         }
         if (auto* w = qobject_cast<QWidget*>(obj)) CampoSaida(w);

@@ -1,4 +1,5 @@
 #include "backoffice/selections/ui/configvendas.h"
+#include "backoffice/selections/ui/selecoes_comum.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using selecoes_ui::Aviso;
 
 TFConfigVendas* FConfigVendas = nullptr;
 
@@ -29,9 +31,7 @@ namespace {
 constexpr int kTabela = Qt::UserRole;
 constexpr int kCampo = Qt::UserRole + 1;
 
-void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
-
-QPushButton* Botao(QWidget* pai, const char* nome, const char* texto, const char* dica) {
+QPushButton* BotaoComDica(QWidget* pai, const char* nome, const char* texto, const char* dica) {
     auto* b = new QPushButton(ToQString(texto), pai);
     b->setObjectName(nome);
     b->setAutoDefault(false);
@@ -83,10 +83,10 @@ TFConfigVendas::TFConfigVendas(QWidget* parent) : QDialog(parent), tab_(*TabVarC
     LbCampos->setObjectName("LbCampos");
     (new QVBoxLayout(GbCampos))->addWidget(LbCampos);
     auto* meio = new QVBoxLayout;
-    BtAdiciona = Botao(this, "BtAdiciona", ">", "Adiciona");
-    BtDevolve = Botao(this, "BtDevolve", "<", "Remove");
-    BtMoveBaixo = Botao(this, "BtMoveBaixo", "v", "Move para baixo");
-    BtMoveCima = Botao(this, "BtMoveCima", "^", "Move para cima");
+    BtAdiciona = BotaoComDica(this, "BtAdiciona", ">", "Adiciona");
+    BtDevolve = BotaoComDica(this, "BtDevolve", "<", "Remove");
+    BtMoveBaixo = BotaoComDica(this, "BtMoveBaixo", "v", "Move para baixo");
+    BtMoveCima = BotaoComDica(this, "BtMoveCima", "^", "Move para cima");
     for (QPushButton* b : {BtAdiciona, BtDevolve, BtMoveBaixo, BtMoveCima}) meio->addWidget(b);
     GbSelecionados = new QGroupBox(ToQString("Campos Selecionados"), this);
     GbSelecionados->setObjectName("GbSelecionados");
@@ -100,7 +100,7 @@ TFConfigVendas::TFConfigVendas(QWidget* parent) : QDialog(parent), tab_(*TabVarC
     auto* baixo = new QHBoxLayout;
     CheckPad = new QCheckBox(ToQString("Definir como Padrão"), this);
     CheckPad->setObjectName("CheckPad");
-    BtOK = Botao(this, "BtOK", "&OK", "OK");
+    BtOK = BotaoComDica(this, "BtOK", "&OK", "OK");
     baixo->addWidget(CheckPad);
     baixo->addStretch();
     baixo->addWidget(BtOK);

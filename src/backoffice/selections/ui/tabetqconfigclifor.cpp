@@ -1,4 +1,5 @@
 #include "backoffice/selections/ui/tabetqconfigclifor.h"
+#include "backoffice/selections/ui/selecoes_comum.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,14 +36,13 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using selecoes_ui::Aviso;
 
 TFTabEtqConfigCliFor* FTabEtqConfigCliFor = nullptr;
 
 namespace {
 
 constexpr const char* kMascaraPadrao = "###,##0.00";
-
-void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
 
 QPushButton* Botao(QWidget* pai, const char* nome, const char* texto, int x, int y, int w, const char* dica = nullptr) {
     auto* b = new QPushButton(ToQString(texto), pai);

@@ -49,7 +49,7 @@ QPushButton* Botao(const char* nome, const char* texto, QWidget* pai) {
     return b;
 }
 
-bool EhInteiro(const std::string& t) {
+bool CodigoNumerico(const std::string& t) {
     if (t.empty()) return false;
     for (char c : t)
         if (c < '0' || c > '9') return false;
@@ -354,7 +354,7 @@ bool TCadTipFor::CodTipoExit2() {
     }
     codigo = StrZero(codigo, 3);
     CodTipo->setText(ToQString(codigo));
-    if (!EhInteiro(codigo)) {
+    if (!CodigoNumerico(codigo)) {
         FalhaCodigo("Código inválido !");
         return false;
     }

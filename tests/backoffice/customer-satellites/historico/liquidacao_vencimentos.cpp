@@ -1,6 +1,8 @@
-// The settlement's due-date rows, made in a unit of their own: the history's test sees them only
-// as codes and amounts, as the core program's other screens would, and the program holds both
-// kinds of row, as the core program does.
+// The settlement's due-date rows, made here: the history's test sees them only as codes and
+// amounts, as the core program's other screens would, and the program holds both kinds of row, as
+// the core program does. Compiled in one unit with the history's test, a row class of the same
+// name in both would not compile; the history's library is a unit of its own, where the two would
+// meet at link time as they did in the core program.
 #include <string>
 #include <utility>
 #include <vector>

@@ -16,24 +16,16 @@
 #include "solprod.h"
 #include "backoffice/exchanges/unavailable/ui/pesqsolprodnaodisp.h"
 #include "backoffice/exchanges/unavailable/ui/rlsolprod.h"
+#include "support/aplicacao.h"
 
 namespace {
 
 using plat::qt::FromQString;
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_solprod_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class Pesquisa : public mvtest::SolProd {
 protected:
     void SetUp() override {
-        App();
+        mvtest::AplicacaoDeTeste("ui_solprod_test");
         SolProd::SetUp();
     }
     std::vector<int> Numeros(TfrmPesqSolProdNaoDisp& t) {

@@ -14,24 +14,16 @@
 #include "platform/qt/qttext.h"
 #include "search-print/printer/ui/numedit.h"
 #include "solprod.h"
+#include "support/aplicacao.h"
 
 namespace {
 
 using plat::qt::FromQString;
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_solprod_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class Lancamento : public mvtest::SolProd {
 protected:
     void SetUp() override {
-        App();
+        mvtest::AplicacaoDeTeste("ui_solprod_test");
         SolProd::SetUp();
         GravaNivelAcessoCache("FrmProdutosNaoDisponiveis", "3");
         TfrmProdutosNaoDisponiveis::PesquisaCliente() = [] { return std::make_pair(std::string(), std::string()); };

@@ -13,19 +13,11 @@
 #include "platform/qt/qttext.h"
 #include "support/testdb.h"
 #include "backoffice/suppliers/ui/cadtipfor.h"
+#include "support/aplicacao.h"
 
 namespace {
 
 using plat::qt::FromQString;
-
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_suppliers_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 class TiposFornecedor : public ::testing::Test {
 protected:
@@ -35,7 +27,7 @@ protected:
     int beeps = 0;
 
     void SetUp() override {
-        App();
+        mvtest::AplicacaoDeTeste("ui_suppliers_ui_test");
         TConexao::get().setConexao(con.get());
         NomeUsuarioLogado = "DEMO";
         GravaNivelAcessoCache("CadTipFor", "3");

@@ -38,20 +38,12 @@
 #include "backoffice/suppliers/ui/fornecedoresglobais.h"
 #include "backoffice/suppliers/ui/importcliente.h"
 #include "backoffice/selections/ui/filtrofo.h"
+#include "support/aplicacao.h"
 
 namespace {
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
-
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_suppliers_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 const char* const kCnpj = "11222333000181";
 const char* const kOutroCnpj = "11444777000161";
@@ -63,7 +55,7 @@ protected:
     plat::ScopedRecordingMessages msgs;
 
     void SetUp() override {
-        App();
+        mvtest::AplicacaoDeTeste("ui_suppliers_ui_test");
         TConexao::get().setConexao(con.get());
         NomeUsuarioLogado = "DEMO";
         CodEmpresaLogada = "03";

@@ -47,7 +47,7 @@ std::string Aparado(const QLineEdit* e) { return plat::Trim(T(e)); }
 
 void Alerta(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto, "Alerta"); }
 
-plat::qt::GridColumn Coluna(const char* campo, const char* titulo) {
+plat::qt::GridColumn ColunaDoLocal(const char* campo, const char* titulo) {
     plat::qt::GridColumn c;
     c.field = campo;
     c.caption = titulo;
@@ -129,12 +129,13 @@ TFrmLocalEntrega::TFrmLocalEntrega(QWidget* parent)
     TLocalEntregaController::CriaTabelaLocais(*locais_);
     grdLocaisEntrega = new QTableView(this);
     grdLocaisEntrega->setObjectName("grdLocaisEntrega");
-    modelo_ = new plat::qt::RowSetModel(*locais_,
-                                        {Coluna("DESCRICAO", "Local de entrega"), Coluna("ENDERECO", "Endereço"),
-                                         Coluna("NUMERO", "Número"), Coluna("COMPLEMENTO", "Complemento"),
-                                         Coluna("BAIRRO", "Bairro"), Coluna("CIDADE", "Cidade"),
-                                         Coluna("ESTADO", "Estado"), Coluna("CEP", "CEP")},
-                                        this);
+    modelo_ = new plat::qt::RowSetModel(
+        *locais_,
+        {ColunaDoLocal("DESCRICAO", "Local de entrega"), ColunaDoLocal("ENDERECO", "Endereço"),
+         ColunaDoLocal("NUMERO", "Número"), ColunaDoLocal("COMPLEMENTO", "Complemento"),
+         ColunaDoLocal("BAIRRO", "Bairro"), ColunaDoLocal("CIDADE", "Cidade"), ColunaDoLocal("ESTADO", "Estado"),
+         ColunaDoLocal("CEP", "CEP")},
+        this);
     grdLocaisEntrega->setModel(modelo_);
     grade_ = std::make_unique<plat::qt::GridHelper>(*grdLocaisEntrega, *modelo_, true);
     raiz->addWidget(new QLabel(ToQString("Para editar uma configuração, dê duplo clique sobre o registro."), this));

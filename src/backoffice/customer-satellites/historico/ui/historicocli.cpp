@@ -1,5 +1,6 @@
 #include "backoffice/customer-satellites/historico/ui/historicocli.h"
 #include "backoffice/customer-satellites/historico/ui/historicocli_grade.h"
+#include "backoffice/customer-satellites/historico/ui/historico_comum.h"
 
 #include <algorithm>
 #include <QAction>
@@ -49,27 +50,12 @@
 using plat::qt::FromQString;
 using plat::qt::GridColumn;
 using plat::qt::ToQString;
+using historico::Seguro;
 
 bool UsaOrdemServico = false;
 bool UsaNegativacaoSPCSerasa = false;
 
 namespace {
-
-// A handler's failure goes to the user as the application's error box would show it; a failure
-// must not cross the window system's event loop.
-template <class F>
-auto Seguro(F f) {
-    return [f](auto&&... argumentos) {
-        try {
-            if constexpr (std::is_invocable_v<F, decltype(argumentos)...>)
-                f(std::forward<decltype(argumentos)>(argumentos)...);
-            else
-                f();
-        } catch (const std::exception& e) {
-            plat::ShowMessage(plat::MsgKind::Error, e.what());
-        }
-    };
-}
 
 // The calling programs whose users settle receivables from the history: the receivables and
 // collection program and three management programs, and the core program, which carries the

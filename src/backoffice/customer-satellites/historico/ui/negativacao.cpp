@@ -1,4 +1,5 @@
 #include "backoffice/customer-satellites/historico/ui/negativacao.h"
+#include "backoffice/customer-satellites/historico/ui/historico_comum.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -23,26 +24,11 @@
 #include "general/cadusuadao.h"
 
 using plat::qt::ToQString;
+using historico::Seguro;
 
 TClienteNegativadoSPCSerasa* TClienteNegativadoSPCSerasa::Atual = nullptr;
 
 namespace {
-
-// A handler's failure goes to the user as the application's error box would show it; a failure
-// must not cross the window system's event loop.
-template <class F>
-auto Seguro(F f) {
-    return [f](auto&&... argumentos) {
-        try {
-            if constexpr (std::is_invocable_v<F, decltype(argumentos)...>)
-                f(std::forward<decltype(argumentos)>(argumentos)...);
-            else
-                f();
-        } catch (const std::exception& e) {
-            plat::ShowMessage(plat::MsgKind::Error, e.what());
-        }
-    };
-}
 
 const char* const kVazia = "  /  /    ";
 

@@ -18,6 +18,10 @@ namespace {
 constexpr const char* kVazia = "  /  /    ";
 } // namespace
 
+std::string Aparado(const QLineEdit* e) { return plat::Trim(plat::qt::FromQString(e->text())); }
+
+void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
+
 bool ConferePeriodo(plat::qt::MaskedEdit& inicio, plat::qt::MaskedEdit& fim, const std::string& fimPadrao,
                     const std::string& nomeFim, bool saindoInicio) {
     if (saindoInicio && inicio.Texto() == kVazia) {

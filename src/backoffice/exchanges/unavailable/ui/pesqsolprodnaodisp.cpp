@@ -30,11 +30,9 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using solprod::Aparado;
+using solprod::Aviso;
 
-namespace {
-std::string Aparado(const QLineEdit* e) { return plat::Trim(FromQString(e->text())); }
-void Aviso(const std::string& t) { plat::ShowMessage(plat::MsgKind::Warning, t); }
-} // namespace
 
 std::function<std::pair<std::string, std::string>()>& TfrmPesqSolProdNaoDisp::PesquisaCliente() {
     static std::function<std::pair<std::string, std::string>()> f = [] {

@@ -43,6 +43,8 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using solprod::Aparado;
+using solprod::Aviso;
 using uClassSolProdNaoDisp::TColItens;
 
 TfrmProdutosNaoDisponiveis* frmProdutosNaoDisponiveis = nullptr;
@@ -56,10 +58,6 @@ constexpr const char* kAvulso =
     "chegar para os Produtos Avulsos.\rSomente será enviado e-mail para os produtos cadastrados.";
 
 std::string Txt(const QLineEdit* e) { return FromQString(e->text()); }
-std::string Aparado(const QLineEdit* e) { return plat::Trim(FromQString(e->text())); }
-
-void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
-
 QPushButton* Botao(const char* nome, const char* texto, QWidget* pai) {
     auto* b = new QPushButton(ToQString(texto), pai);
     b->setObjectName(nome);

@@ -39,11 +39,11 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using solprod::Aparado;
+using solprod::Aviso;
 
 namespace {
 constexpr const char* kVazia = "  /  /    ";
-std::string Aparado(const QLineEdit* e) { return plat::Trim(FromQString(e->text())); }
-void Aviso(const std::string& t) { plat::ShowMessage(plat::MsgKind::Warning, t); }
 } // namespace
 
 std::function<std::string()>& TRlSolProd::PerguntaImpressao() {
