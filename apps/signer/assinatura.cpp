@@ -26,6 +26,7 @@
 #include <openssl/x509.h>
 
 #include "certificado.h"
+#include "xmlelemento.h"
 
 namespace assinatura {
 
@@ -53,9 +54,7 @@ std::string TomaErroXmlSec() {
     return e;
 }
 
-bool Nome(xmlNodePtr n, const char* local) {
-    return n && n->type == XML_ELEMENT_NODE && std::strcmp(C(n->name), local) == 0;
-}
+using xml::Nome;
 
 void Procura(xmlNodePtr n, const char* local, std::vector<xmlNodePtr>& achados) {
     for (; n; n = n->next) {

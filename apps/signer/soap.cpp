@@ -16,6 +16,7 @@
 #include "platform/net/transfer.h"
 #include "platform/soap/xmlnode.h"
 #include "platform/text/text.h"
+#include "xmlelemento.h"
 
 namespace assinatura {
 
@@ -44,14 +45,12 @@ const Descricao& De(Servico s) {
     return kServicos[0];
 }
 
-bool Nome(xmlNodePtr n, const char* local) {
-    return n && n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), local) == 0;
-}
+using xml::Nome;
 
-xmlNodePtr Procura(xmlNodePtr n, const char* local) {
+xmlNodePtr ProcuraElemento(xmlNodePtr n, const char* local) {
     for (; n; n = n->next) {
         if (Nome(n, local)) return n;
-        if (xmlNodePtr a = Procura(n->children, local)) return a;
+        if (xmlNodePtr a = ProcuraElemento(n->children, local)) return a;
     }
     return nullptr;
 }
@@ -162,12 +161,12 @@ std::string RetornoSoap(const std::string& envelope) {
     if (!doc || !xmlDocGetRootElement(doc.get()))
         throw FalhaComunicacao("Resposta do serviço não é um XML válido.");
     xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
-    if (xmlNodePtr falha = Procura(raiz, "Fault")) {
-        xmlNodePtr motivo = Procura(falha->children, "Text");
-        if (!motivo) motivo = Procura(falha->children, "faultstring");
+    if (xmlNodePtr falha = ProcuraElemento(raiz, "Fault")) {
+        xmlNodePtr motivo = ProcuraElemento(falha->children, "Text");
+        if (!motivo) motivo = ProcuraElemento(falha->children, "faultstring");
         throw FalhaComunicacao("O serviço respondeu com falha SOAP: " + Texto(motivo ? motivo : falha));
     }
-    xmlNodePtr resultado = Procura(raiz, "nfeResultMsg");
+    xmlNodePtr resultado = ProcuraElemento(raiz, "nfeResultMsg");
     xmlNodePtr msg = resultado ? resultado->children : nullptr;
     while (msg && msg->type != XML_ELEMENT_NODE) msg = msg->next;
     if (!msg) throw FalhaComunicacao("Resposta do serviço sem nfeResultMsg.");

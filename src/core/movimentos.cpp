@@ -13,7 +13,7 @@
 
 namespace {
 
-TDateTime DataTrabalho() {
+TDateTime DataAtualOuHoje() {
     TDateTime d;
     return plat::TryStrToDate(DataAtual, d) ? d : plat::Date();
 }
@@ -140,7 +140,7 @@ bool GravaMoviMen(plat::db::Connection& conexao, const std::string& codEmpresa, 
                   const std::string& codEmpresaDespesa, const std::string& simulado, const std::string& centroCusto,
                   const std::string& lancAvulso, const std::string& numDocOrig, const std::string& dc,
                   const std::string& numOrd, const std::string& historico) {
-    const TDateTime data = dtMovimento.value == 0 ? DataTrabalho() : plat::DateOf(dtMovimento);
+    const TDateTime data = dtMovimento.value == 0 ? DataAtualOuHoje() : plat::DateOf(dtMovimento);
     if (!TemSaldo(conexao, codEmpresa)) {
         plat::ShowMessage(plat::MsgKind::Warning,
                           "Saldo desta empresa não foi inicializado!\rO movimento de caixa não será realizado!");
@@ -183,7 +183,7 @@ void InsereMoviBan(plat::db::Connection& conexao, const TMoviBan& m, bool ctCont
     q.ParamByName("CODBANCO").AsString(m.CodBanco);
     q.ParamByName("CODAGEN").AsString(m.CodAgen);
     q.ParamByName("CONTA").AsString(m.Conta);
-    q.ParamByName("DATAMOV").AsDate(m.DataMov.value == 0 ? DataTrabalho() : plat::DateOf(m.DataMov));
+    q.ParamByName("DATAMOV").AsDate(m.DataMov.value == 0 ? DataAtualOuHoje() : plat::DateOf(m.DataMov));
     q.ParamByName("NUMORD").AsString(m.NumOrd);
     q.ParamByName("TIPOLANC").AsString(m.TipoLanc);
     q.ParamByName("NUMDOC").AsString(m.NumDoc);

@@ -17,7 +17,7 @@
 #include "posdata-interface/dmpdvfisc.h"
 
 namespace {
-std::unique_ptr<TJixImp>& Global() {
+std::unique_ptr<TJixImp>& ImpressoraGlobal() {
     static std::unique_ptr<TJixImp> dispositivo;
     return dispositivo;
 }
@@ -391,16 +391,16 @@ std::function<bool()>& VerificacaoGrandeTotal() {
     return verifica;
 }
 
-TJixImp* ImpressoraFiscal() { return Global().get(); }
+TJixImp* ImpressoraFiscal() { return ImpressoraGlobal().get(); }
 
 TJixImp& DispositivoFiscal() {
-    TJixImp* d = Global().get();
+    TJixImp* d = ImpressoraGlobal().get();
     if (!d) throw std::runtime_error("Nenhum dispositivo fiscal foi configurado para este PDV.");
     return *d;
 }
 
 void DefineImpressoraFiscal(std::unique_ptr<TJixImp> dispositivo) {
-    Global() = std::move(dispositivo);
-    GanchosPdv().DataMovimento = Global() ? std::function<std::string()>([] { return ImpressoraFiscal()->getDataMovimento(); })
+    ImpressoraGlobal() = std::move(dispositivo);
+    GanchosPdv().DataMovimento = ImpressoraGlobal() ? std::function<std::string()>([] { return ImpressoraFiscal()->getDataMovimento(); })
                                           : std::function<std::string()>();
 }

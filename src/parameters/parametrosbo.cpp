@@ -13,6 +13,9 @@
 #include "records/paranf.h"
 #include "records/parametros.h"
 #include "records/sessao.h"
+#include "parameters/parametros_util.h"
+
+using paramutil::Falha;
 
 struct TParametrosBO::Cache {
     std::unique_ptr<TParacad> paracad;
@@ -49,10 +52,6 @@ namespace {
 std::unique_ptr<TParametrosBO>& Instancia() {
     static std::unique_ptr<TParametrosBO> instancia;
     return instancia;
-}
-
-[[noreturn]] void Falha(const std::string& frase, const std::exception& causa) {
-    throw plat::Exception(frase + "\r" + causa.what());
 }
 } // namespace
 

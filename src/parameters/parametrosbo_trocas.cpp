@@ -6,22 +6,17 @@
 #include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
+#include "parameters/parametros_util.h"
+
+using paramutil::Falha;
+using paramutil::Inteiro;
 
 namespace {
 
 // Optional columns: an installation that never had one reads its empty value.
-std::string Texto(plat::db::Query& q, const char* campo) {
+std::string TextoAparado(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f ? plat::Trim(f->AsString()) : std::string();
-}
-
-int Inteiro(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-[[noreturn]] void Falha(const std::string& frase, const std::exception& causa) {
-    throw plat::Exception(frase + "\r" + causa.what());
 }
 
 } // namespace
@@ -37,8 +32,8 @@ TParapdv* TParametrosBO::getParapdv() {
             parapdv_.reset();
             if (!q.Eof()) {
                 parapdv_ = std::make_unique<TParapdv>();
-                parapdv_->Codempresa = Texto(q, "CODEMPRESA");
-                parapdv_->Truncarvalores = Texto(q, "TRUNCARVALORES");
+                parapdv_->Codempresa = TextoAparado(q, "CODEMPRESA");
+                parapdv_->Truncarvalores = TextoAparado(q, "TRUNCARVALORES");
             }
         } catch (const std::exception& e) {
             Falha("Falha ao buscar parapdv.", e);
@@ -57,8 +52,8 @@ TParamentrega* TParametrosBO::getParamentrega() {
             q.Open();
             if (!q.Eof()) {
                 paramentrega_ = std::make_unique<TParamentrega>();
-                paramentrega_->Incluiitemdetroca = Texto(q, "INCLUIITEMDETROCA");
-                paramentrega_->Abateitemdetroca = Texto(q, "ABATEITEMDETROCA");
+                paramentrega_->Incluiitemdetroca = TextoAparado(q, "INCLUIITEMDETROCA");
+                paramentrega_->Abateitemdetroca = TextoAparado(q, "ABATEITEMDETROCA");
                 paramentrega_->Regraqtdinformadamenortrocada = Inteiro(q, "REGRAQTDINFORMADAMENORTROCADA");
             }
         } catch (const std::exception& e) {

@@ -1,12 +1,11 @@
 #include "parameters/pararecdao.h"
 
 #include "platform/db/db.h"
+#include "parameters/parametros_util.h"
+
+using paramutil::Inteiro;
 
 namespace {
-int Inteiro(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
 std::string Texto(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f ? f->AsString() : std::string();

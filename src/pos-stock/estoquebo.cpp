@@ -36,7 +36,7 @@ namespace {
 constexpr double kTolerancia = 0.0001;
 constexpr int kDavFaturado = 10;
 
-std::unique_ptr<TEstoqueBO>& Instancia() {
+std::unique_ptr<TEstoqueBO>& InstanciaEstoque() {
     static std::unique_ptr<TEstoqueBO> instancia;
     return instancia;
 }
@@ -81,16 +81,16 @@ int SequenciaReserva(const TPedidoc& pedido, const TItem& item) {
 } // namespace
 
 TEstoqueBO& TEstoqueBO::getInstancia(plat::db::Connection& conexao) {
-    if (!Instancia()) Instancia() = std::make_unique<TEstoqueBO>(conexao);
-    return *Instancia();
+    if (!InstanciaEstoque()) InstanciaEstoque() = std::make_unique<TEstoqueBO>(conexao);
+    return *InstanciaEstoque();
 }
 
 TEstoqueBO& TEstoqueBO::get() {
-    if (!Instancia()) Instancia() = std::make_unique<TEstoqueBO>(TConexao::getInstancia().getConexao());
-    return *Instancia();
+    if (!InstanciaEstoque()) InstanciaEstoque() = std::make_unique<TEstoqueBO>(TConexao::getInstancia().getConexao());
+    return *InstanciaEstoque();
 }
 
-void TEstoqueBO::ResetInstance() { Instancia().reset(); }
+void TEstoqueBO::ResetInstance() { InstanciaEstoque().reset(); }
 
 // ---------------------------------------------------------------------------------------------
 // Stock views.

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr double kTolerancia = 0.0001;
+constexpr double kToleranciaReserva = 0.0001;
 
 // Passes when `disponivel` covers `desejado` or falls short by no more than the tolerance.
 bool Cobre(double disponivel, double desejado) {
-    return disponivel >= desejado || std::fabs(disponivel - desejado) <= kTolerancia;
+    return disponivel >= desejado || std::fabs(disponivel - desejado) <= kToleranciaReserva;
 }
 
 } // namespace

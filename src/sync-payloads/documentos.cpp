@@ -19,13 +19,12 @@ using montagem::C;
 using montagem::Numero;
 using plat::db::Query;
 using textospayload::PontoDecimal;
+using textospayload::PontoFixo;
 using textospayload::PontoGeral;
 using textospayload::TextoFixo;
 using textospayload::TextoGeral;
 
 namespace {
-
-std::string PontoFixo(double v) { return PontoDecimal(TextoFixo(v)); }
 
 // A tax text of the item row that must be a number; an empty one fails the document.
 double Valor(const std::string& texto) { return plat::StrToFloat(plat::Trim(texto)); }

@@ -24,6 +24,7 @@
 
 using plat::db::Query;
 using textospayload::PontoDecimal;
+using textospayload::PontoFixo;
 using textospayload::PontoGeral;
 using textospayload::TextoFixo;
 using textospayload::TextoGeral;
@@ -32,8 +33,6 @@ namespace {
 
 using montagem::C;
 using montagem::Numero;
-
-std::string PontoFixo(double v) { return PontoDecimal(TextoFixo(v)); }
 
 // CompareValue with the builders' tolerance: -1, 0 or 1.
 int Compara(double a, double b) {

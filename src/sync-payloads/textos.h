@@ -13,6 +13,8 @@ std::string TextoGeral(double valor);
 std::string PontoGeral(double valor);
 // The mask "0.00" under the regional settings: 1.5 gives "1,50".
 std::string TextoFixo(double valor);
+// The mask "0.00" written point-decimal: 1.5 gives "1.50".
+inline std::string PontoFixo(double valor) { return PontoDecimal(TextoFixo(valor)); }
 // A date as "dd/mm/yyyy" followed by " 00:00:00"; the date 0 gives "30/12/1899 00:00:00".
 std::string DataMeiaNoite(double data);
 // Standard Base64 ("=" padding; line breaks ignored) into bytes; false for any other character

@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kVendas = 60;
-constexpr int kItens = 5;
-const int kRodadas = bench::Rodadas(9);
+constexpr int kItensNfce = 5;
+const int kRodadasNfce = bench::Rodadas(9);
 
 class Impressora : public TJixImp {
 public:
@@ -49,7 +49,7 @@ void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("INSERT INTO CARTCON (CODIGO, TIPO, COD_CONV_JAVA, COD_CONV_PLANO_JAVA) VALUES ('K1', '1', '81', '3')");
     c.ExecuteDirect(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE J INTEGER; DECLARE P VARCHAR(8); BEGIN "
-        "WHILE (I <= " + std::to_string(kItens) + ") DO BEGIN "
+        "WHILE (I <= " + std::to_string(kItensNfce) + ") DO BEGIN "
         "INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD, UNIDADESAIDA, PRECO, ALIQICMSREG00, BASEICMSREG00, SUBSTRIB, "
         "CODTRIBUT00) VALUES (LPAD(:I, 6, '0'), 'PRODUTO', 'P', 'UN', 10, 18, 100, 'N', '00'); I = I + 1; END "
         "I = 1; WHILE (I <= " + std::to_string(kVendas) + ") DO BEGIN P = LPAD(:I, 8, '0'); "
@@ -60,7 +60,7 @@ void Preenche(plat::db::Connection& c) {
         "VALUES ('001', '56', :P, 'K1', 47.5); "
         "IF (MOD(I, 3) = 2) THEN INSERT INTO PARCPEDC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRPARC01, VENCPARC01, "
         "VLRPARC02, VENCPARC02) VALUES ('001', '56', :P, 23.75, '2025-04-05', 23.75, '2025-05-05'); "
-        "J = 1; WHILE (J <= " + std::to_string(kItens) + ") DO BEGIN "
+        "J = 1; WHILE (J <= " + std::to_string(kItensNfce) + ") DO BEGIN "
         "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, CODGRADE, SEQUENCIA, ALIQICM, BASEICM, QUANTIDADE, "
         "PRECOUNIT, DESCONTOVLR, UNIDADESAIDA, VLRICMS, VLRBASEICMS, BASEPIS, VLRPIS, BASECOFINS, VLRCOFINS, CFOP, "
         "TOTALRATEADO, PERCRATEIOITEM) VALUES ('001', :I, '01', LPAD(:J, 6, '0'), '0000', :J, 18, 100, 1, 10, 0.5, 'UN', "
@@ -273,9 +273,9 @@ bool BenchNFCe() {
         filial.CodFilialJava = "F7";
         size_t bytesNossa = 0, bytesDireta = 0;
         const bench::Corrida corrida = bench::Corre(
-            kRodadas, [&] { return Nossa(c, aux, filial, bytesNossa); }, [&] { return Direta(c, bytesDireta); });
+            kRodadasNfce, [&] { return Nossa(c, aux, filial, bytesNossa); }, [&] { return Direta(c, bytesDireta); });
         std::printf("NFC-e of %d items (cash, card, instalments), %d documents: %zu bytes through MontaNFCe, "
-                    "%zu bytes direct\n", kItens, kVendas, bytesNossa, bytesDireta);
+                    "%zu bytes direct\n", kItensNfce, kVendas, bytesNossa, bytesDireta);
         std::printf("MontaNFCe %.3f ms/document\ndirect    %.3f ms/document\n",
                     corrida.nossa.Mediana() * 1000 / kVendas, corrida.direta.Mediana() * 1000 / kVendas);
         bench::ImprimeTempos("xml-nfce", corrida);

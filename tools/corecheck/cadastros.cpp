@@ -13,10 +13,11 @@
 #include "backoffice/registration/planilhaxls.h"
 #include "backoffice/registration/ui/cadcdpra.h"
 #include "backoffice/registration/ui/cadcid.h"
+#include "saida.h"
 
 namespace {
 
-void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
+using corecheck::Linha;
 
 int LePaginas(const std::string& arquivo) {
     TFilePage paginas;

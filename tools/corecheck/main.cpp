@@ -32,6 +32,7 @@
 #include "search-print/search/ui/pesqproduto.h"
 #include "search-print/search/ui/radiogroup.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "saida.h"
 
 // The small registries' demo (registros.cpp).
 int DemoRegistros(plat::db::Connection& conexao);
@@ -69,7 +70,7 @@ int DemoSelecaoFornecedores(plat::db::Connection& conexao);
 int DemoFiltroCl(plat::db::Connection& conexao);
 
 namespace {
-void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
+using corecheck::Linha;
 
 // The rows of a picker's list, one line each, the fields separated by " | ".
 void Linhas(plat::RowSet& rs, const std::vector<const char*>& campos) {

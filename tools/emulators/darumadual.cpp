@@ -3,22 +3,21 @@
 #include "naofiscal.h"
 
 using emu::naofiscal::Responde;
-using emu::naofiscal::Texto;
 using nlohmann::json;
 
 // regAlterarValor_Daruma is the framework's own (darumaframework.cpp): it keeps the value in the
 // library's registry.
 EMU_EXPORT int regVelocidade_DUAL_DarumaFramework(const char* velocidade) {
-    return Responde("regVelocidade_DUAL_DarumaFramework", json::array({Texto(velocidade)}));
+    return Responde("regVelocidade_DUAL_DarumaFramework", json::array({emu::naofiscal::Texto(velocidade)}));
 }
 EMU_EXPORT int regPortaComunicacao_DUAL_DarumaFramework(const char* porta) {
-    return Responde("regPortaComunicacao_DUAL_DarumaFramework", json::array({Texto(porta)}));
+    return Responde("regPortaComunicacao_DUAL_DarumaFramework", json::array({emu::naofiscal::Texto(porta)}));
 }
 EMU_EXPORT int iImprimirTexto_DUAL_DarumaFramework(const char* texto, int tamanho) {
-    return Responde("iImprimirTexto_DUAL_DarumaFramework", json::array({Texto(texto), tamanho}));
+    return Responde("iImprimirTexto_DUAL_DarumaFramework", json::array({emu::naofiscal::Texto(texto), tamanho}));
 }
 EMU_EXPORT int iImprimirBMP_DUAL_DarumaFramework(const char* arquivo) {
-    return Responde("iImprimirBMP_DUAL_DarumaFramework", json::array({Texto(arquivo)}));
+    return Responde("iImprimirBMP_DUAL_DarumaFramework", json::array({emu::naofiscal::Texto(arquivo)}));
 }
 EMU_EXPORT int iAcionarGaveta_DUAL_DarumaFramework() { return Responde("iAcionarGaveta_DUAL_DarumaFramework", json::array()); }
 EMU_NAOFISCAL_SEM_USO(eGerarQrCodeArquivo_DUAL_DarumaFramework)

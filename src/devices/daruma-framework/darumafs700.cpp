@@ -15,18 +15,16 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
 #include "general/funcoesmirvano.h"
+#include "devices/daruma-framework/darumafs700_util.h"
+
+using darumafs::Data;
+using darumafs::F;
 
 namespace {
 
 const char* const kBiblioteca = "DarumaFramework.dll";
 
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-// ddmmyyyy as "dd/mm/yyyy"; hhmmss as "hh:mm:ss".
-std::string Data(const std::string& d) { return plat::Copy(d, 1, 2) + "/" + plat::Copy(d, 3, 2) + "/" + plat::Copy(d, 5, 4); }
+// hhmmss as "hh:mm:ss".
 std::string Hora(const std::string& h) { return plat::Copy(h, 1, 2) + ":" + plat::Copy(h, 3, 2) + ":" + plat::Copy(h, 5, 2); }
 
 } // namespace

@@ -12,15 +12,12 @@
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "general/funcoesmirvano.h"
+#include "devices/daruma-framework/darumafs700_util.h"
+
+using darumafs::Debug;
+using darumafs::F;
 
 namespace {
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-void Debug(const std::string& texto) { TLogECF::getInstancia().Debug("TDarumaFS700", texto); }
 
 std::string D6(TDateTime d) { return plat::FormatDateTime("ddmmyy", d); }
 std::string D8(TDateTime d) { return plat::FormatDateTime("ddmmyyyy", d); }

@@ -16,18 +16,14 @@
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "general/funcoesmirvano.h"
+#include "devices/daruma-framework/darumafs700_util.h"
+
+using darumafs::Debug;
+using darumafs::F;
+using darumafs::P;
+using darumafs::Valor;
 
 namespace {
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
 
 // The class name an error carries in the extended message of a settlement receipt.
 std::string NomeClasse(const std::exception& e) {
@@ -36,10 +32,7 @@ std::string NomeClasse(const std::exception& e) {
     return "Exception";
 }
 
-void Debug(const std::string& texto) { TLogECF::getInstancia().Debug("TDarumaFS700", texto); }
-
-// Amounts and quantities with the fixed Brazilian settings (comma), whatever the process uses.
-std::string Valor(double v) { return plat::FormatFloat("0.00", v); }
+// Quantities with the fixed Brazilian settings (comma), whatever the process uses.
 std::string Valor3(double v) { return plat::FormatFloat("0.000", v); }
 
 } // namespace

@@ -11,10 +11,12 @@
 #include "pos-model/logecf.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
+#include "devices/daruma-framework/darumafs700_util.h"
+
+using darumafs::Data;
+using darumafs::Debug;
 
 namespace {
-
-void Debug(const std::string& texto) { TLogECF::getInstancia().Debug("TDarumaFS700", texto); }
 
 // A field of the record (positions from 1).
 std::string Campo(const std::string& registro, int posicao, int tamanho) { return plat::Copy(registro, posicao, tamanho); }
@@ -36,8 +38,6 @@ void Adiciona(TDadosReducaoZ& dados, const std::string& codigo, double valor, in
     a->Valor = valor;
     a->Indice = ordem++;
 }
-
-std::string Data(const std::string& d) { return plat::Copy(d, 1, 2) + "/" + plat::Copy(d, 3, 2) + "/" + plat::Copy(d, 5, 4); }
 
 } // namespace
 

@@ -8,20 +8,13 @@
 #include "sale/encerramento.h"
 #include "pos-model/paramsecf.h"
 #include "general/funcoesmirvano.h"
+#include "devices/daruma-framework/darumafs700_util.h"
+
+using darumafs::F;
+using darumafs::P;
+using darumafs::Valor;
 
 namespace {
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
-
-std::string Valor(double v) { return plat::FormatFloat("0.00", v); }
 
 // A text list as one text, each line ended by CR LF.
 std::string Texto(const TListaTextos& linhas) {

@@ -19,15 +19,12 @@
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
 #include "general/funcoesmirvano.h"
+#include "devices/driverutil.h"
+
+using driver::Ajusta;
+using driver::F;
 
 namespace {
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-void Ajusta(std::string& s) { s.resize(std::strlen(s.c_str())); }
 
 const char* TextoCodigo(int codigo) {
     switch (codigo) {

@@ -14,36 +14,24 @@
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "general/funcoesmirvano.h"
+#include "devices/driverutil.h"
+
+using driver::Ajusta;
+using driver::Arg;
+using driver::F;
+using driver::LeLinhas;
 
 namespace {
 
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-struct Arg {
-    explicit Arg(std::string s) : t(std::move(s)) {}
-    operator char*() { return t.data(); }
-    std::string t;
-};
-
-void Ajusta(std::string& s) { s.resize(std::strlen(s.c_str())); }
-
-std::vector<std::string> LeLinhas(const std::string& arquivo) {
-    if (!plat::FileExists(arquivo)) return {};
-    return plat::SplitLines(plat::ReadFileBytes(arquivo));
-}
-
 // Integer digits, a decimal comma and the decimal digits, converted; 0 when not a number.
-double Valor(const std::string& inteiro, const std::string& decimais) {
+double ValorPartes(const std::string& inteiro, const std::string& decimais) {
     double v = 0;
     if (!plat::TryStrToFloat(plat::Trim(inteiro) + "," + decimais, v)) return 0;
     return v;
 }
 
 // A 14-digit amount: 12 integer and 2 decimal digits.
-double Valor14(const std::string& t) { return Valor(plat::Copy(t, 1, 12), plat::Copy(t, 13, 2)); }
+double Valor14(const std::string& t) { return ValorPartes(plat::Copy(t, 1, 12), plat::Copy(t, 13, 2)); }
 
 } // namespace
 
@@ -172,7 +160,7 @@ double TDaruma::somaValores(const std::string& texto) {
 
 void TDaruma::getTotalizadoresParciais(TDadosReducaoZ& dados, const std::string& valor, const std::string& codigo,
                                        int& ordem) {
-    const double v = Valor(plat::Copy(valor, 1, 11), plat::Copy(valor, 12, 2));
+    const double v = ValorPartes(plat::Copy(valor, 1, 11), plat::Copy(valor, 12, 2));
     if (v <= 0) return;
     ++ordem;
     TAliquota* t = dados.Aliquotas.Add();
@@ -183,7 +171,7 @@ void TDaruma::getTotalizadoresParciais(TDadosReducaoZ& dados, const std::string&
 
 void TDaruma::getTotalizadoresNaoFiscais(TDadosReducaoZ& dados, const std::string& valor, int& ordem) {
     double v = 0;
-    for (int p : {1, 14, 27}) v += Valor(plat::Copy(valor, p, 11), plat::Copy(valor, p + 11, 2));
+    for (int p : {1, 14, 27}) v += ValorPartes(plat::Copy(valor, p, 11), plat::Copy(valor, p + 11, 2));
     if (v <= 0) return;
     TAliquota* t = dados.Aliquotas.Add();
     t->Codigo = "OPNF";
@@ -206,9 +194,9 @@ std::unique_ptr<TDadosReducaoZ> TDaruma::getDadosReducaoZ() {
     if (plat::TryStrToDate(getDataUltimaReducao(), d)) r->DataMovimento = d;
     if (plat::TryStrToDate(getDataReducao(), d)) r->DataEmissao = d;
     r->HoraEmissao = getHoraReducao();
-    r->GrandeTotal = plat::FormatFloat("0.00", Valor(plat::Copy(dados, 4, 16), plat::Copy(dados, 20, 2)));
-    r->Cancelamentos = Valor(plat::Copy(dados, 23, 12), plat::Copy(dados, 35, 2));
-    r->Descontos = Valor(plat::Copy(dados, 38, 12), plat::Copy(dados, 50, 2));
+    r->GrandeTotal = plat::FormatFloat("0.00", ValorPartes(plat::Copy(dados, 4, 16), plat::Copy(dados, 20, 2)));
+    r->Cancelamentos = ValorPartes(plat::Copy(dados, 23, 12), plat::Copy(dados, 35, 2));
+    r->Descontos = ValorPartes(plat::Copy(dados, 38, 12), plat::Copy(dados, 50, 2));
     const TParamsEcf* p = ParamsEcf();
     r->DescontoISSQN = p ? p->DescontoISSQN : 0;
     TControlePDV* controle = ControlePDV();

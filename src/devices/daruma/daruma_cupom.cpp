@@ -18,19 +18,12 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
+#include "devices/driverutil.h"
+
+using driver::Arg;
+using driver::P;
 
 namespace {
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
-
-struct Arg {
-    explicit Arg(std::string s) : t(std::move(s)) {}
-    operator char*() { return t.data(); }
-    std::string t;
-};
 
 std::string Ajustado(const std::string& s, std::size_t n) {
     std::string r = s.substr(0, std::min(n, s.size()));

@@ -16,16 +16,14 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
 #include "general/funcoesmirvano.h"
+#include "devices/driverutil.h"
+
+using driver::F;
 
 namespace {
 
 const char* const kBiblioteca = "ECF32M.DLL";
 const std::string kSemRetorno = "Sem retorno";
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
 
 const std::map<int, const char*>& Mensagens() {
     static const std::map<int, const char*> m = {

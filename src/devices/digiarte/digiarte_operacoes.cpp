@@ -17,21 +17,15 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
+#include "devices/driverutil.h"
+
+using driver::F;
+using driver::P;
 
 namespace {
 
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
 std::string ZE(long long v, int n) { return F().ZerosEsquerda(std::to_string(v), n); }
 std::string AE(const std::string& s, int n) { return F().AlinhaEsquerda(s, n, true); }
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
 
 // Whole cents, as the printer's 15-digit amount fields take them.
 std::string Valor15(double v) { return ZE(std::llround(v * 100), 15); }

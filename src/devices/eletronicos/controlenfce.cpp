@@ -20,13 +20,9 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "posdata-interface/dmpdvfisc.h"
+#include "devices/eletronicos/eletronicos_util.h"
 
-namespace {
-std::string Zeros(int valor, std::size_t largura) {
-    std::string s = plat::IntToStr(valor);
-    return s.size() >= largura ? s : std::string(largura - s.size(), '0') + s;
-}
-} // namespace
+using eletronicos::Zeros;
 
 TControleNFCe::~TControleNFCe() = default;
 

@@ -16,22 +16,16 @@
 #include "pos-model/produto.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "general/funcoesmirvano.h"
+#include "devices/sweda/sweda_util.h"
+
+using sweda::AE;
+using sweda::F;
+using sweda::P;
+using sweda::ZE;
 
 namespace {
 
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
-
-std::string ZE(long long v, int n) { return F().ZerosEsquerda(std::to_string(v), n); }
-std::string AE(const std::string& s, int n) { return F().AlinhaEsquerda(s, n, true); }
-long long Centavos(double v) { return std::llround(v * 100); }
+long long CentavosInteiros(double v) { return std::llround(v * 100); }
 
 } // namespace
 
@@ -45,7 +39,7 @@ std::string TSweda9000::comandoItem(classProduto::TProduto& item) {
     const std::string codigo = F().ZerosEsquerda(item.GetCodigoImpressao(), 13);
     const std::string quantidade = ZE(std::llround(item.GetQuantidade() * 1000), 7);
     const std::string unitario = ZE(std::llround(item.GetPrecoUnit() * std::pow(10.0, d)), 9);
-    const std::string total = ZE(Centavos(F().AjustaValorUnitario(item.GetTotalItem() + item.DescontoVlr)), 12);
+    const std::string total = ZE(CentavosInteiros(F().AjustaValorUnitario(item.GetTotalItem() + item.DescontoVlr)), 12);
     const std::string descricao = AE((d < 3 ? "^" : "~") + item.GetDescricao(), 24);
     std::string aliquota = item.GetCodAliquota();
     if (aliquota.size() == 2) aliquota = (item.TipoProd == "S" ? "S" : "T") + aliquota;
@@ -63,7 +57,7 @@ bool TSweda9000::vendeItem() {
     TControlePDV* c = ControlePDV();
     classProduto::TProduto* item = ColProdutos().GetItem(c ? c->getIndiceItemAtual() : 0);
     if (!envia(comandoItem(*item), true)) return false;
-    if (item->DescontoVlr > 0 && !envia(".020000" + ZE(Centavos(item->DescontoVlr), 12), true)) item->DescontoVlr = 0;
+    if (item->DescontoVlr > 0 && !envia(".020000" + ZE(CentavosInteiros(item->DescontoVlr), 12), true)) item->DescontoVlr = 0;
     return true;
 }
 
@@ -115,7 +109,7 @@ bool TSweda9000::imprimeComprovantesConsultaCheque(plat::TObject* consultas) {
 }
 
 bool TSweda9000::movimento(const std::string& codigo, double valor, bool dinheiro) {
-    const std::string quantia = ZE(Centavos(valor), 12);
+    const std::string quantia = ZE(CentavosInteiros(valor), 12);
     const std::string fecha = fechaSemVinculado + "0" + AE(" ", colunas);
     if (!envia(".1901", true)) return false;
     if (!envia(".07" + codigo + quantia + plat::DateToStr(plat::Date()), true)) {

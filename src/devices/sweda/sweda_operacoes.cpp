@@ -17,24 +17,17 @@
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "general/funcoesmirvano.h"
+#include "devices/sweda/sweda_util.h"
+
+using sweda::AE;
+using sweda::F;
+using sweda::P;
+using sweda::ZE;
 
 namespace {
 
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-std::string ZE(const std::string& s, int n) { return F().ZerosEsquerda(s, n); }
-std::string ZE(long long v, int n) { return F().ZerosEsquerda(std::to_string(v), n); }
-std::string AE(const std::string& s, int n) { return F().AlinhaEsquerda(s, n, true); }
 // The plain decimal text of v x 100.
 std::string Centavos(double v) { return std::to_string(std::llround(v * 100)); }
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
 
 // "ddmmyy" -> "dd/mm/yy".
 std::string ComBarras(const std::string& d) {

@@ -22,28 +22,21 @@
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
 #include "general/funcoesmirvano.h"
+#include "devices/sweda/sweda_util.h"
+
+using sweda::Ajusta;
+using sweda::F;
+using sweda::P;
 
 namespace {
 
-const char* const kBiblioteca = "CONVECF.DLL";
+const char* const kBibliotecaConvecf = "CONVECF.DLL";
 const std::string kFimLinha = "\r\n";
 const char* const kPastaRfd = "\\SWEDA\\RFD\\S E F A Z - ArqDigital = [CD] & [Transmitir]";
 
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
-
-// The text the library filled, up to its terminator.
-void Ajusta(std::string& s) { s.resize(std::strlen(s.c_str())); }
 
 // "ddmmyy" -> "dd/mm/yy".
-std::string ComBarras(const std::string& d) {
+std::string DataComBarras(const std::string& d) {
     return plat::Copy(d, 1, 2) + "/" + plat::Copy(d, 3, 2) + "/" + plat::Copy(d, 5, 2);
 }
 std::string ComDoisPontos(const std::string& h) {
@@ -122,9 +115,9 @@ TSwedaST100::TSwedaST100() {
 TSwedaST100::~TSwedaST100() { chama<int>("FechaPortaSerial"); }
 
 void TSwedaST100::carregaBiblioteca() {
-    plat::VendorLibrary* lib = plat::VendorLibrary::Open(kBiblioteca);
+    plat::VendorLibrary* lib = plat::VendorLibrary::Open(kBibliotecaConvecf);
     if (!lib)
-        throw plat::Exception(std::string("Não foi possível carregar a biblioteca ") + kBiblioteca +
+        throw plat::Exception(std::string("Não foi possível carregar a biblioteca ") + kBibliotecaConvecf +
                               "!\rO ECF pode não funcionar corretamente.");
     // The names are the library's with "ECF_" in front; the second look-up of a name lands on
     // the same entry.
@@ -332,7 +325,7 @@ std::string TSwedaST100::getDataReducao() {
     if (!analisaRetorno(chama<int>("DataHoraReducao", d.data(), h.data()))) return "";
     Ajusta(d);
     leArquivoRetorno(d);
-    return CompletaAno(ComBarras(d));
+    return CompletaAno(DataComBarras(d));
 }
 
 std::string TSwedaST100::getHoraReducao() {
@@ -348,14 +341,14 @@ std::string TSwedaST100::getHoraReducao() {
 std::string TSwedaST100::getDataUltimaReducao() {
     std::string v;
     if (!leTexto("DadosUltimaReducao", 631, v, true)) return "";
-    return ComBarras(plat::Copy(v, 596, 6));
+    return DataComBarras(plat::Copy(v, 596, 6));
 }
 
 std::string TSwedaST100::getDataMovimento() {
     if (!dataMovimento.empty()) return dataMovimento;
     std::string v;
     leTexto("DataMovimento", 6, v, true);
-    std::string data = ComBarras(v);
+    std::string data = DataComBarras(v);
     TDateTime valida;
     if (!plat::TryStrToDate(data, valida)) data = D(plat::Date(), "dd/mm/yy");
     dataMovimento = data;
@@ -390,7 +383,7 @@ TDateTime TSwedaST100::getDataUltimoDocumento() {
     std::string v;
     leTexto("DataHoraUltimoDocumentoMFD", 12, v, false);
     TDateTime d;
-    if (!plat::TryStrToDate(CompletaAno(ComBarras(plat::Copy(v, 1, 6))), d)) return TDateTime();
+    if (!plat::TryStrToDate(CompletaAno(DataComBarras(plat::Copy(v, 1, 6))), d)) return TDateTime();
     return d;
 }
 
@@ -427,7 +420,7 @@ TDateTime TSwedaST100::getDataHoraECF() {
         data = arquivo.substr(0, arquivo.find(','));
         hora = arquivo.substr(arquivo.find(',') + 1);
     }
-    const std::string texto = ComBarras(data) + " " + plat::Copy(hora, 1, 2) + ":" + plat::Copy(hora, 3, 2);
+    const std::string texto = DataComBarras(data) + " " + plat::Copy(hora, 1, 2) + ":" + plat::Copy(hora, 3, 2);
     TDateTime resultado;
     if (!plat::TryStrToDateTime(texto, resultado)) {
         mostraMensagem("O sistema não conseguiu pegar a data e a hora da impressora!!!\rVerifique se as "

@@ -6,13 +6,11 @@
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
 #include "general/funcoesmirvano.h"
+#include "devices/sweda/sweda_util.h"
+
+using sweda::F;
 
 namespace {
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
 
 std::string Ddmmyy(TDateTime d) { return plat::FormatDateTime("ddmmyy", d); }
 

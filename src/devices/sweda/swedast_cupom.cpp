@@ -16,18 +16,12 @@
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "general/funcoesmirvano.h"
+#include "devices/sweda/sweda_util.h"
+
+using sweda::F;
+using sweda::P;
 
 namespace {
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
-
-const TParamsEcf& P() {
-    const TParamsEcf* p = ParamsEcf();
-    return p ? *p : CriaParamsEcf();
-}
 
 std::string V2(double v) { return plat::FormatFloat("0.00", v); }
 // A real number as the system writes it: a whole number carries no separator.

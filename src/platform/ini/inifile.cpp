@@ -25,7 +25,7 @@ struct Line {
     std::size_t valueBegin = 0;   // key: the value, after "=" and the blanks that follow it
 };
 
-struct Section {
+struct IniSection {
     std::string name;
     std::size_t header = npos;   // line of "[name]"; npos for the lines before the first header
     std::size_t first = 0;       // its lines: [first, last)
@@ -35,7 +35,7 @@ struct Section {
 struct Layout {
     std::size_t bom = 0;           // a UTF-8 signature some editors put first: not part of a line
     std::vector<Line> lines;
-    std::vector<Section> sections;   // [0] is the part before the first header, always present
+    std::vector<IniSection> sections;   // [0] is the part before the first header, always present
     std::string eol = "\r\n";        // the file's own line break, for the lines we add
 };
 
@@ -115,24 +115,24 @@ Layout Parse(std::string_view bytes) {
         pos = line.next;
         layout.lines.push_back(std::move(line));
     }
-    layout.sections.push_back(Section{});
+    layout.sections.push_back(IniSection{});
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         if (layout.lines[i].kind != LineKind::Header) continue;
         layout.sections.back().last = i;
-        layout.sections.push_back(Section{layout.lines[i].name, i, i + 1, i + 1});
+        layout.sections.push_back(IniSection{layout.lines[i].name, i, i + 1, i + 1});
     }
     layout.sections.back().last = layout.lines.size();
     return layout;
 }
 
 // "" is the part before the first header.
-const Section* FindSection(const Layout& layout, std::string_view name) {
-    for (const Section& s : layout.sections)
+const IniSection* FindSection(const Layout& layout, std::string_view name) {
+    for (const IniSection& s : layout.sections)
         if (SameAscii(s.name, name)) return &s;
     return nullptr;
 }
 
-std::size_t FindKey(const Layout& layout, const Section& section, std::string_view key) {
+std::size_t FindKey(const Layout& layout, const IniSection& section, std::string_view key) {
     for (std::size_t i = section.first; i < section.last; ++i)
         if (layout.lines[i].kind == LineKind::Key && SameAscii(layout.lines[i].name, key)) return i;
     return npos;
@@ -233,7 +233,7 @@ void TIniFile::Save(std::string bytes) {
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
     Refresh();
     const Layout& layout = impl_->layout;
-    const Section* s = FindSection(layout, TrimBlanks(section));
+    const IniSection* s = FindSection(layout, TrimBlanks(section));
     std::size_t k = s ? FindKey(layout, *s, TrimBlanks(key)) : npos;
     if (k == npos) return std::string(def);
     const Line& line = layout.lines[k];
@@ -301,7 +301,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     std::string s(TrimBlanks(section)), k(TrimBlanks(key));
     std::string_view v = FirstLine(value);
     std::string out;
-    if (const Section* sec = FindSection(layout, s)) {
+    if (const IniSection* sec = FindSection(layout, s)) {
         if (std::size_t at = FindKey(layout, *sec, k); at != npos) {
             // Only the value changes: the key keeps its spelling and the line its break.
             const Line& line = layout.lines[at];
@@ -368,7 +368,7 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     Refresh();
     const Layout& layout = impl_->layout;
     std::vector<std::string> result;
-    const Section* s = FindSection(layout, TrimBlanks(section));
+    const IniSection* s = FindSection(layout, TrimBlanks(section));
     if (!s) return result;
     for (std::size_t i = s->first; i < s->last; ++i) {
         const Line& line = layout.lines[i];
@@ -384,7 +384,7 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
 std::vector<std::string> TIniFile::ReadSections() const {
     Refresh();
     std::vector<std::string> result;
-    for (const Section& s : impl_->layout.sections) {
+    for (const IniSection& s : impl_->layout.sections) {
         if (s.header == npos || s.name.empty()) continue;
         bool seen = false;
         for (const auto& r : result)
@@ -414,7 +414,7 @@ void TIniFile::EraseSection(std::string_view section) {
     const Layout& layout = impl_->layout;
     std::string s(TrimBlanks(section));
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    for (const Section& sec : layout.sections) {
+    for (const IniSection& sec : layout.sections) {
         if (!SameAscii(sec.name, s)) continue;
         if (sec.header == npos) {
             // No header to remove: the keys go, the comments at the top of the file stay.
@@ -431,7 +431,7 @@ void TIniFile::EraseSection(std::string_view section) {
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     Refresh();
     const Layout& layout = impl_->layout;
-    const Section* sec = FindSection(layout, TrimBlanks(section));
+    const IniSection* sec = FindSection(layout, TrimBlanks(section));
     if (!sec) return;
     std::string k(TrimBlanks(key));
     std::vector<std::pair<std::size_t, std::size_t>> ranges;

@@ -18,12 +18,12 @@ namespace plat {
 
 namespace {
 
-std::mutex& Guard() {
+std::mutex& ProbeGuard() {
     static std::mutex m;
     return m;
 }
 
-std::unique_ptr<ConnectivityProbe>& Current() {
+std::unique_ptr<ConnectivityProbe>& CurrentProbe() {
     static std::unique_ptr<ConnectivityProbe> p = std::make_unique<SystemConnectivityProbe>();
     return p;
 }
@@ -49,14 +49,14 @@ bool ConnectOne(const addrinfo* ai, int timeoutMs) {
 } // namespace
 
 ConnectivityProbe& ConnectivityProbe::Instance() {
-    std::lock_guard<std::mutex> lock(Guard());
-    return *Current();
+    std::lock_guard<std::mutex> lock(ProbeGuard());
+    return *CurrentProbe();
 }
 
 std::unique_ptr<ConnectivityProbe> ConnectivityProbe::Install(std::unique_ptr<ConnectivityProbe> probe) {
-    std::lock_guard<std::mutex> lock(Guard());
+    std::lock_guard<std::mutex> lock(ProbeGuard());
     if (!probe) probe = std::make_unique<SystemConnectivityProbe>();
-    std::swap(probe, Current());
+    std::swap(probe, CurrentProbe());
     return probe;
 }
 

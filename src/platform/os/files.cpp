@@ -16,6 +16,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/os/paths.h"
+#include "platform/os/ascii.h"
 
 namespace plat {
 
@@ -66,7 +67,7 @@ void WriteWithFlags(const std::string& path, std::string_view data, int flags) {
     if (::close(fd.release()) != 0) RaiseCreate(path, errno);
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using os_ascii::LowerAscii;
 
 mode_t CurrentUmask() {
     mode_t m = ::umask(0);

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/os/ascii.h"
+
 namespace plat {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using os_ascii::LowerAscii;
 
 bool SameNameNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -17,12 +17,12 @@ public:
     }
 };
 
-std::mutex& Guard() {
+std::mutex& SleeperGuard() {
     static std::mutex m;
     return m;
 }
 
-std::unique_ptr<Sleeper>& Current() {
+std::unique_ptr<Sleeper>& CurrentSleeper() {
     static std::unique_ptr<Sleeper> s = std::make_unique<RealSleeper>();
     return s;
 }
@@ -30,14 +30,14 @@ std::unique_ptr<Sleeper>& Current() {
 } // namespace
 
 Sleeper& Sleeper::Instance() {
-    std::lock_guard<std::mutex> lock(Guard());
-    return *Current();
+    std::lock_guard<std::mutex> lock(SleeperGuard());
+    return *CurrentSleeper();
 }
 
 std::unique_ptr<Sleeper> Sleeper::Install(std::unique_ptr<Sleeper> sleeper) {
-    std::lock_guard<std::mutex> lock(Guard());
+    std::lock_guard<std::mutex> lock(SleeperGuard());
     if (!sleeper) sleeper = std::make_unique<RealSleeper>();
-    std::swap(sleeper, Current());
+    std::swap(sleeper, CurrentSleeper());
     return sleeper;
 }
 

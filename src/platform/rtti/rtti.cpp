@@ -17,7 +17,7 @@ std::string UpperCopy(std::string_view s) {
     return r;
 }
 
-bool SameAscii(std::string_view a, std::string_view b) {
+bool SameAsciiName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
@@ -48,7 +48,7 @@ std::string PropInfo::GetEnumName(int ordinal) const {
 
 int PropInfo::GetEnumValue(std::string_view name) const {
     for (std::size_t i = 0; i < enumNames_.size(); ++i)
-        if (SameAscii(enumNames_[i], name)) return static_cast<int>(i);
+        if (SameAsciiName(enumNames_[i], name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -81,7 +81,7 @@ ClassInfo::ClassInfo(std::string name, const ClassInfo* parent, Factory factory,
     for (auto& p : own_) {
         bool replaced = false;
         for (auto& existing : all_) {
-            if (SameAscii(existing->Name(), p->Name())) {
+            if (SameAsciiName(existing->Name(), p->Name())) {
                 existing = p.get();
                 replaced = true;
                 break;
@@ -232,7 +232,7 @@ int VariantToEnum(const Variant& v, const std::vector<std::string>& names, const
     if (v.Type() == VarType::String) {
         std::string text = v.AsString();
         for (std::size_t i = 0; i < names.size(); ++i)
-            if (SameAscii(names[i], text)) return static_cast<int>(i);
+            if (SameAsciiName(names[i], text)) return static_cast<int>(i);
     }
     int ordinal = v.AsInteger();
     if (!names.empty() && (ordinal < 0 || ordinal >= static_cast<int>(names.size())))

@@ -16,7 +16,7 @@ using payloadteste::Ambiente;
 
 namespace {
 
-class DmOperador : public TDmPdvFisc {
+class DmOperadorComNome : public TDmPdvFisc {
 public:
     std::unique_ptr<TOperador> BuscaOperador(const std::string& codigo) override {
         if (codigo != "7") return nullptr;
@@ -61,7 +61,7 @@ struct Venda {
 class MontaNFCe : public ::testing::Test {
 protected:
     MontaNFCe() {
-        DefineDmPdvFisc(std::make_unique<DmOperador>());
+        DefineDmPdvFisc(std::make_unique<DmOperadorComNome>());
         a.params->Pdv = "03";
         a.params->UsaNFCe = true;
         a.Aliquota("T1800", 18, "N", "Nao");
