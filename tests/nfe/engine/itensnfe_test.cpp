@@ -23,12 +23,6 @@ std::string Dets(const std::string& xml) {
     return xml.substr(a, b + 6 - a);
 }
 
-int Conta(const std::string& xml, const std::string& trecho) {
-    int n = 0;
-    for (auto p = xml.find(trecho); p != std::string::npos; p = xml.find(trecho, p + 1)) ++n;
-    return n;
-}
-
 } // namespace
 
 class ItensNFe : public NotasNFe {
