@@ -1,8 +1,11 @@
 #pragma once
 // A real database with the shared connection, the session's branch and the parameter cache
-// pointed at it; the process-wide objects forgotten around each test.
+// pointed at it; the process-wide objects forgotten around each test. And the message a routine
+// raises.
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,5 +65,15 @@ protected:
     TestDatabase banco_;
     std::unique_ptr<plat::db::Connection> conexao_;
 };
+
+// What the routine raised, "<sem erro>" when it raised nothing.
+inline std::string Mensagem(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<sem erro>";
+}
 
 } // namespace mvtest

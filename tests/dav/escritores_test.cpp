@@ -30,14 +30,7 @@ namespace {
 
 using mvtest::DavFixture;
 
-std::string Mensagem(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<sem erro>";
-}
+using mvtest::Mensagem;
 
 class EscritoresTest : public DavFixture {
 protected:

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kChave = "23260312345678000195650010000001231000000019";
+const std::string kChaveMFe = "23260312345678000195650010000001231000000019";
 
 class SonoDoIntegrador : public plat::Sleeper {
 public:
@@ -68,10 +68,10 @@ protected:
         Exec("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, DT_EMISSAO, HORASAIDA, TOTALNF) VALUES ('01', '00000123', "
              "'01', '2026-03-10', '10:20:30', 1234.5)");
         Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO, NFCEASSINADAXML) VALUES ('01', "
-             "'00000123', '01', 'I', '" + kChave + "', '<NFe><infNFe Id=\"NFe" + kChave + "\"/></NFe>')");
+             "'00000123', '01', 'I', '" + kChaveMFe + "', '<NFe><infNFe Id=\"NFe" + kChaveMFe + "\"/></NFe>')");
         lote = (pasta / "XML_LOTE00000123_01.XML").string();
         std::ofstream(lote) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe><idLote>1</idLote><NFe><infNFe Id=\"NFe"
-                            << kChave << "\"/></NFe></enviNFe>";
+                            << kChaveMFe << "\"/></NFe></enviNFe>";
         mfe = std::make_unique<TMFE>(1, "01", "12345678", entrada.string(), saida.string(), "chave", 2, cn.get(),
                                      [this](int n) { reinicios.push_back(n); });
     }
@@ -113,7 +113,7 @@ TEST_F(MFe, AuthorisedThroughTheIntegrator) {
     EXPECT_EQ(Coluna("PROTOCOLO"), "323260000000101");
     const std::string proc = Coluna("PROTNFEASSINADAXML");
     EXPECT_NE(proc.find("</NFe><protNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infProt><tpAmb>2"
-                        "</tpAmb><verAplic>SEF</verAplic><chNFe>" + kChave),
+                        "</tpAmb><verAplic>SEF</verAplic><chNFe>" + kChaveMFe),
               std::string::npos)
         << proc;
     // The answer was taken and deleted; the command is left to the integrator.
@@ -180,18 +180,18 @@ TEST_F(MFe, CancellationEventOfTheNote) {
     Exec("UPDATE PARANFCE SET VERSAOLAYOUT = '4.00'");
     Exec("UPDATE COMPLNFCE SET PROTOCOLO = '323260000000101'");
     const std::string arquivo = (pasta / "Canc.xml").string();
-    TGerarXMLMFE::gravaEventoCancelamento(*cn, arquivo, kChave, "323260000000101", 23, "20260310102030",
+    TGerarXMLMFE::gravaEventoCancelamento(*cn, arquivo, kChaveMFe, "323260000000101", 23, "20260310102030",
                                           "Cliente desistiu da compra");
     const std::string evento = plat::ReadFileBytes(arquivo);
-    EXPECT_NE(evento.find("<infEvento Id=\"ID110111" + kChave + "01\"><cOrgao>23</cOrgao><tpAmb>2</tpAmb><CNPJ>"
-                          "12345678000195</CNPJ><chNFe>" + kChave + "</chNFe><dhEvento>2026-03-10T10:20:30-03:00"
+    EXPECT_NE(evento.find("<infEvento Id=\"ID110111" + kChaveMFe + "01\"><cOrgao>23</cOrgao><tpAmb>2</tpAmb><CNPJ>"
+                          "12345678000195</CNPJ><chNFe>" + kChaveMFe + "</chNFe><dhEvento>2026-03-10T10:20:30-03:00"
                           "</dhEvento><tpEvento>110111</tpEvento>"),
               std::string::npos)
         << evento;
     EXPECT_NE(evento.find("<nProt>323260000000101</nProt><xJust>Cliente desistiu da compra</xJust>"), std::string::npos);
     Exec("UPDATE PARANFCE SET VERSAOLAYOUT = NULL");
     try {
-        TGerarXMLMFE::gravaEventoCancelamento(*cn, arquivo, kChave, "1", 23, "20260310102030", "x");
+        TGerarXMLMFE::gravaEventoCancelamento(*cn, arquivo, kChaveMFe, "1", 23, "20260310102030", "x");
         FAIL();
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), "Erro ao gerar xml. Motivo: Deverá ser informado os parâmetros de versão e tipo "

@@ -41,7 +41,7 @@ std::string Preenchido(std::int64_t valor, int digitos) {
     return buf;
 }
 
-std::string Filial(const TVenda& venda) {
+std::string FilialDaVenda(const TVenda& venda) {
     const TFiliais* f = venda.vCabecalho ? venda.vCabecalho->GetFiliais() : nullptr;
     return f && !f->Codempresa.empty() ? f->Codempresa : (venda.vCabecalho ? venda.vCabecalho->Codempresa : std::string());
 }
@@ -171,7 +171,7 @@ bool TVendaBO::inserirCabecalho(TVenda& venda) {
     try {
         TPedidocDaoImpl dao(conexao_);
         TGenPDV gen(conexao_);
-        const std::string filial = Filial(venda);
+        const std::string filial = FilialDaVenda(venda);
         if (venda.vTipoVenda) cab.Id_davpv = venda.vTipoVenda->gerarNumero(venda);
         TSessao& sessao = TSessao::getInstancia();
         int anterior = -1;
@@ -219,7 +219,7 @@ void TVendaBO::alterarCabecalho(TVenda& venda) {
 }
 
 void TVendaBO::inserirPagamentos(TVenda& venda) {
-    const std::string filial = Filial(venda);
+    const std::string filial = FilialDaVenda(venda);
     const std::string dav = venda.getIdDavpv();
     const TColPagamentos* pag = venda.vPagamentos.get();
     // Each kind replaces what the DAV had of it; the prefix names the kind that failed.
@@ -445,7 +445,7 @@ void TVendaBO::gravarRegistroD2(TVenda& venda) {
     const TPedidoc& cab = *venda.vCabecalho;
     try {
         TGravaLog d2;
-        d2.SetCodempresa(Filial(venda));
+        d2.SetCodempresa(FilialDaVenda(venda));
         d2.SetNumdav(venda.getIdDavpv());
         d2.SetCnpjemitente(cab.GetFiliais() ? cab.GetFiliais()->Cgc : std::string());
         d2.SetNrofabricacaoecf("");

@@ -7,6 +7,7 @@
 #include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/configuracaonfce.h"
 #include "fiscal-docs/danfe/controlenfcecompleto.h"
+#include "fiscal-docs/danfe/danfe_comum.h"
 #include "fiscal-docs/danfe/dmdanfe.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "platform/db/db.h"
@@ -73,10 +74,7 @@ double DescontoItem(plat::db::Connection& cn, const std::string& empresa, const 
     return q.Eof() || q.FieldByName("D").IsNull() ? 0.0 : q.FieldByName("D").AsFloat();
 }
 
-std::string Texto(plat::db::Query& q, const char* campo) {
-    auto f = q.FieldByName(campo);
-    return f.IsNull() ? std::string() : f.AsString();
-}
+using danfenfce::Texto;
 
 double Valor(plat::db::Query& q, const char* campo) {
     auto f = q.FieldByName(campo);

@@ -115,7 +115,7 @@ namespace {
 
 const char* const kFalhaConfiguracao = "Não foi possível configurar o DANFSE!\r";
 
-std::string Texto(plat::db::Query& q, const char* campo) {
+std::string TextoAparado(plat::db::Query& q, const char* campo) {
     auto f = q.FieldByName(campo);
     return f.IsNull() ? std::string() : plat::Trim(f.AsString());
 }
@@ -132,7 +132,7 @@ std::string NomeCidade(plat::db::Connection& c, const std::string& codCidade) {
     q.SetSQL("SELECT CIDADE FROM CIDADES WHERE CODCIDADE = :C");
     q.ParamByName("C").AsString(codCidade);
     q.Open();
-    return q.Eof() ? std::string() : Texto(q, "CIDADE");
+    return q.Eof() ? std::string() : TextoAparado(q, "CIDADE");
 }
 
 std::string EmpresaDoPdv() {
@@ -163,16 +163,16 @@ bool TControleNFSeCompleto::carregaFilial(TLayoutNFCe& layout) {
         q.Open();
         f.Append();
         if (!q.Eof()) {
-            const std::string endereco = Texto(q, "ENDERECO") + ", " + Texto(q, "NUMERO") + " " + Texto(q, "COMPLEMENTO") +
-                                         ", " + Texto(q, "BAIRRO");
-            f.FieldByName("RazaoSocial").AsString(Texto(q, "RAZAOSOCIAL"));
-            f.FieldByName("CNPJ").AsString(Texto(q, "CGC"));
-            f.FieldByName("InscEst").AsString(Texto(q, "INSCEST"));
-            f.FieldByName("InscMun").AsString(Texto(q, "INSCMUNICIPAL"));
+            const std::string endereco = TextoAparado(q, "ENDERECO") + ", " + TextoAparado(q, "NUMERO") + " " + TextoAparado(q, "COMPLEMENTO") +
+                                         ", " + TextoAparado(q, "BAIRRO");
+            f.FieldByName("RazaoSocial").AsString(TextoAparado(q, "RAZAOSOCIAL"));
+            f.FieldByName("CNPJ").AsString(TextoAparado(q, "CGC"));
+            f.FieldByName("InscEst").AsString(TextoAparado(q, "INSCEST"));
+            f.FieldByName("InscMun").AsString(TextoAparado(q, "INSCMUNICIPAL"));
             f.FieldByName("Endereco").AsString(endereco);
-            f.FieldByName("Cidade").AsString(Texto(q, "CIDADE"));
-            f.FieldByName("Estado").AsString(Texto(q, "ESTADO"));
-            f.FieldByName("EnderecoCompleto").AsString(endereco + " - CEP:" + Texto(q, "CEP"));
+            f.FieldByName("Cidade").AsString(TextoAparado(q, "CIDADE"));
+            f.FieldByName("Estado").AsString(TextoAparado(q, "ESTADO"));
+            f.FieldByName("EnderecoCompleto").AsString(endereco + " - CEP:" + TextoAparado(q, "CEP"));
         }
         f.Post();
         TParamsEcf* p = ParamsEcf();
@@ -207,15 +207,15 @@ bool TControleNFSeCompleto::carregaInfoNota(const std::string& codEmpresa, const
         n.Append();
         auto campo = [&](const char* nome, const std::string& v) { n.FieldByName(nome).AsString(v); };
         campo("ValorTotalNota", Valor(Real(q, "TOTALNF")));
-        campo("NumNota", Texto(q, "NUMNF"));
-        campo("Serie", Texto(q, "SERIE"));
+        campo("NumNota", TextoAparado(q, "NUMNF"));
+        campo("Serie", TextoAparado(q, "SERIE"));
         const auto data = q.FieldByName("DT_EMISSAO");
         campo("DataHoraEmissao", (data.IsNull() ? std::string() : plat::FormatDateTime("dd/mm/yyyy", data.AsDateTime())) +
-                                     " " + Texto(q, "HORAEMISSAO"));
+                                     " " + TextoAparado(q, "HORAEMISSAO"));
         campo("Desconto", Valor(Real(q, "DESCONTOVLR")));
-        campo("Cancelado", Texto(q, "CANCELADO"));
-        campo("NumeroNfse", Texto(q, "NUMERONFSE"));
-        campo("CodigoVerificacao", Texto(q, "CODIGOVERIFICACAO"));
+        campo("Cancelado", TextoAparado(q, "CANCELADO"));
+        campo("NumeroNfse", TextoAparado(q, "NUMERONFSE"));
+        campo("CodigoVerificacao", TextoAparado(q, "CODIGOVERIFICACAO"));
         campo("AliquotaISS", Valor(Real(q, "ALIQUOTASISS")));
         campo("BaseISS", Valor(Real(q, "BASEISS")));
         campo("TotalISS", Valor(Real(q, "TOTALISS")));
@@ -237,9 +237,9 @@ bool TControleNFSeCompleto::carregaInfoNota(const std::string& codEmpresa, const
         q.ParamByName("S").AsString(serie);
         std::string servicos, primeiro;
         for (q.Open(); !q.Eof(); q.Next()) {
-            if (primeiro.empty()) primeiro = Texto(q, "CODPROD");
+            if (primeiro.empty()) primeiro = TextoAparado(q, "CODPROD");
             if (!servicos.empty()) servicos += "/ ";
-            servicos += plat::FloatToStr(Real(q, "QUANTIDADE")) + " - " + Texto(q, "DESCRICAO") + " - R$ " +
+            servicos += plat::FloatToStr(Real(q, "QUANTIDADE")) + " - " + TextoAparado(q, "DESCRICAO") + " - R$ " +
                         Valor(Real(q, "TOTALRATEADO"));
         }
         if (!primeiro.empty()) {
@@ -275,21 +275,21 @@ bool TControleNFSeCompleto::carregaCliente(const std::string& codEmpresa, const 
         q.ParamByName("C").AsString(codCliente_);
         q.Open();
         if (!q.Eof() && !avulso.empty() && codCliente_ != avulso) {
-            campo("Codigo", Texto(q, "CODCLIENTE"));
-            campo("RazaoSocial", Texto(q, "NOME"));
-            campo("NomeFantasia", Texto(q, "NOMEFANTASIA"));
-            campo("CpfCnpj", Texto(q, "CGCCPF"));
-            campo("InscEstadual", Texto(q, "INSCEST"));
-            campo("InscMunicipal", Texto(q, "INSCMUNICIPAL"));
-            campo("Endereco", Texto(q, "ENDERECO"));
-            campo("Numero", Texto(q, "NUMERO"));
-            campo("Complemento", Texto(q, "COMPLEMENTO"));
-            campo("Bairro", Texto(q, "BAIRRO"));
-            campo("Cep", Texto(q, "CEP"));
-            campo("Cidade", NomeCidade(c, Texto(q, "CODCIDADE")));
-            campo("Estado", Texto(q, "ESTADO"));
-            campo("Telefone", Texto(q, "FONE"));
-            campo("Email", Texto(q, "EMAIL"));
+            campo("Codigo", TextoAparado(q, "CODCLIENTE"));
+            campo("RazaoSocial", TextoAparado(q, "NOME"));
+            campo("NomeFantasia", TextoAparado(q, "NOMEFANTASIA"));
+            campo("CpfCnpj", TextoAparado(q, "CGCCPF"));
+            campo("InscEstadual", TextoAparado(q, "INSCEST"));
+            campo("InscMunicipal", TextoAparado(q, "INSCMUNICIPAL"));
+            campo("Endereco", TextoAparado(q, "ENDERECO"));
+            campo("Numero", TextoAparado(q, "NUMERO"));
+            campo("Complemento", TextoAparado(q, "COMPLEMENTO"));
+            campo("Bairro", TextoAparado(q, "BAIRRO"));
+            campo("Cep", TextoAparado(q, "CEP"));
+            campo("Cidade", NomeCidade(c, TextoAparado(q, "CODCIDADE")));
+            campo("Estado", TextoAparado(q, "ESTADO"));
+            campo("Telefone", TextoAparado(q, "FONE"));
+            campo("Email", TextoAparado(q, "EMAIL"));
         } else {
             const TComplnf& d = *compl_;
             campo("RazaoSocial", d.Nome);
@@ -351,9 +351,9 @@ bool TControleNFSeCompleto::imprimeDanfse(const std::string& numero, const std::
             q.ParamByName("S").AsString(serie);
             q.Open();
             if (!q.Eof()) {
-                tipoPedido_ = Texto(q, "TIPOPEDIDO");
-                codPedido_ = Texto(q, "CODPEDIDO");
-                codCliente_ = Texto(q, "CODCLIENTE");
+                tipoPedido_ = TextoAparado(q, "TIPOPEDIDO");
+                codPedido_ = TextoAparado(q, "CODPEDIDO");
+                codCliente_ = TextoAparado(q, "CODCLIENTE");
                 q.Close();
                 ok = carregaInfoNota(empresa, numero, serie) && carregaCliente(empresa, numero, serie) &&
                      carregaFormasPagto(empresa, tipoPedido_, codPedido_);

@@ -74,7 +74,7 @@ std::vector<ReportObject> Gerencial(const std::string& titulo) {
     return v;
 }
 
-std::unique_ptr<TDmRelatoriosNFCe>& Global() {
+std::unique_ptr<TDmRelatoriosNFCe>& GlobalRelatorios() {
     static std::unique_ptr<TDmRelatoriosNFCe> g;
     return g;
 }
@@ -253,10 +253,10 @@ TLayoutNFCe* TDmRelatoriosNFCe::Layout(const std::string& nome) {
 }
 
 TDmRelatoriosNFCe& TDmRelatoriosNFCe::Instancia() {
-    if (!Global()) Global() = std::make_unique<TDmRelatoriosNFCe>();
-    return *Global();
+    if (!GlobalRelatorios()) GlobalRelatorios() = std::make_unique<TDmRelatoriosNFCe>();
+    return *GlobalRelatorios();
 }
 
-TDmRelatoriosNFCe* TDmRelatoriosNFCe::Atual() { return Global().get(); }
+TDmRelatoriosNFCe* TDmRelatoriosNFCe::Atual() { return GlobalRelatorios().get(); }
 
-void TDmRelatoriosNFCe::Libera() { Global().reset(); }
+void TDmRelatoriosNFCe::Libera() { GlobalRelatorios().reset(); }

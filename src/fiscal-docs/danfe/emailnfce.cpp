@@ -9,6 +9,7 @@
 
 #include "core/funcoes.h"
 #include "fiscal-docs/danfe/controlenfcecompleto.h"
+#include "fiscal-docs/danfe/danfe_comum.h"
 #include "mail/ui/enviaremailnfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "platform/db/db.h"
@@ -21,10 +22,7 @@
 
 namespace {
 
-std::string Texto(plat::db::Query& q, const char* campo) {
-    auto f = q.FieldByName(campo);
-    return f.IsNull() ? std::string() : f.AsString();
-}
+using danfenfce::Texto;
 
 // Names, keys and links from the database go into the HTML escaped.
 std::string Html(const std::string& s) {

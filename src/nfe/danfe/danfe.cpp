@@ -1,5 +1,6 @@
 // The DANFE's loader and its print and e-mail entry (see danfe.h).
 #include "nfe/danfe/danfe.h"
+#include "nfe/danfe/danfe_comum.h"
 
 #include <exception>
 #include <typeinfo>
@@ -52,11 +53,6 @@ std::string& Ultimo() {
 std::unique_ptr<TSaidaDanfe>& Saida() {
     static std::unique_ptr<TSaidaDanfe> saida = std::make_unique<SaidaQt>();
     return saida;
-}
-
-std::string Texto(plat::db::Query& q, const char* campo) {
-    plat::db::Field& f = q.FieldByName(campo);
-    return f.IsNull() ? std::string() : plat::Trim(f.AsString());
 }
 
 int Inteiro(plat::db::Query& q, const char* campo) {

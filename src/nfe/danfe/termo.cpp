@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "nfe/danfe/danfe.h"
+#include "nfe/danfe/danfe_comum.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -17,11 +18,6 @@ using plat::report::Align;
 using plat::report::DisplayList;
 using plat::report::DrawItem;
 using plat::report::ItemKind;
-
-std::string Texto(plat::db::Query& q, const char* campo) {
-    plat::db::Field& f = q.FieldByName(campo);
-    return f.IsNull() ? std::string() : plat::Trim(f.AsString());
-}
 
 std::string Digitos(const std::string& t) {
     std::string d;
@@ -39,7 +35,7 @@ std::string MascaraDocumento(const std::string& documento, const std::string& pe
     return documento;
 }
 
-struct Pagina {
+struct PaginaTermo {
     DisplayList& l;
     void Texto(double x, double y, double w, const std::string& t, double tam = 9, bool negrito = false,
                Align a = Align::Left, const std::string& nome = {}) {
@@ -136,7 +132,7 @@ void LeTermo(plat::db::Connection& cn, const std::string& codEmpresa, const std:
 DisplayList DesenhaTermo(const TTermo& t) {
     DisplayList l;
     l.pages.push_back({210, 297});
-    Pagina p{l};
+    PaginaTermo p{l};
     const double x = 10, w = 190;
     if (!t.Logotipo.empty()) {
         DrawItem it;

@@ -35,10 +35,10 @@ struct TDocItens {
     TNoNFe* infNFe;
     TTotaisItensNFe& totais;
 
-    std::string Cfop() { return Campo(cab, "NOP").substr(0, 4); }
+    std::string Cfop() { return CampoItem(cab, "NOP").substr(0, 4); }
     std::string SemGtin() { return par.EnviarSemGTINComplemento ? "SEM GTIN" : ""; }
     bool Simples() { return regime == "1" && par.CodRegTribut != "2"; }
-    std::string NFCI() { return itens.Eof() ? std::string() : Campo(itens, "CODIGOFCI"); }
+    std::string NFCI() { return itens.Eof() ? std::string() : CampoItem(itens, "CODIGOFCI"); }
 
     TNoNFe* NovoDet(int n, TNoNFe*& prod) {
         TNoNFe* det = G::CriarElemento(doc, "det");
@@ -86,9 +86,9 @@ void TDocItens::Apuracao(std::string& erro, int& contador) {
              ":PCODEMPRESA AND TIPOPEDIDO = '51' UNION ALL SELECT CODEMPRESA, TIPOPEDIDO, CODPEDIDO, NUMNF, SERIE, "
              "DT_EMISSAO, VALORFEM AS VALOR, 2 AS TIPOAPURACAO FROM NFSAIDCAPURACAOICMSST WHERE NUMNF = :PNUMNF AND "
              "SERIE = :PSERIE AND CODEMPRESA = :PCODEMPRESA AND TIPOPEDIDO = '51' ORDER BY 8");
-    q.ParamByName("PNUMNF").AsString(Campo(cab, "NUMNF"));
-    q.ParamByName("PSERIE").AsString(Campo(cab, "SERIE"));
-    q.ParamByName("PCODEMPRESA").AsString(Campo(cab, "CODEMPRESA"));
+    q.ParamByName("PNUMNF").AsString(CampoItem(cab, "NUMNF"));
+    q.ParamByName("PSERIE").AsString(CampoItem(cab, "SERIE"));
+    q.ParamByName("PCODEMPRESA").AsString(CampoItem(cab, "CODEMPRESA"));
     q.Open();
     if (q.Eof()) {
         erro = "Dados de Complemento/Ressarcimento de ICMS ST (Decreto 47.547) não encontrada na base de dados.";
@@ -96,9 +96,9 @@ void TDocItens::Apuracao(std::string& erro, int& contador) {
     }
     const int tipo = ctx.Operacao.ApuracaoICMSST;
     for (; !q.Eof(); q.Next(), ++contador) {
-        const double valor = Numero(q, "VALOR");
+        const double valor = NumeroItem(q, "VALOR");
         if (valor <= 0.001) continue;
-        const bool fem = Inteiro(q, "TIPOAPURACAO") == 2;
+        const bool fem = InteiroItem(q, "TIPOAPURACAO") == 2;
         TNoNFe* prod;
         TNoNFe* det = NovoDet(contador, prod);
         Add(doc, prod, "cProd", "CFOP" + Cfop());
@@ -128,8 +128,8 @@ void TDocItens::Restituicao() {
     TNoNFe* prod;
     TNoNFe* det = NovoDet(1, prod);
     std::string descricao;
-    G::RetornaDescricaoOperacao(conexao, Campo(cab, "CODOPER"), descricao);
-    const double totalNF = Numero(cab, "TOTALNF");
+    G::RetornaDescricaoOperacao(conexao, CampoItem(cab, "CODOPER"), descricao);
+    const double totalNF = NumeroItem(cab, "TOTALNF");
     Add(doc, prod, "cProd", "CFOP" + Cfop());
     Add(doc, prod, "cEAN", SemGtin());
     Add(doc, prod, "xProd", G::RemoverCaracteresEspeciais(descricao));
@@ -153,18 +153,18 @@ void TDocItens::Credito() {
     Query c(conexao);
     c.SetSQL("SELECT * FROM NFSAIDC_CREDITO_ICMS WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND SERIE = "
              ":PSERIE");
-    c.ParamByName("PCODEMPRESA").AsString(Campo(cab, "CODEMPRESA"));
-    c.ParamByName("PNUMNF").AsString(Campo(cab, "NUMNF"));
-    c.ParamByName("PSERIE").AsString(Campo(cab, "SERIE"));
+    c.ParamByName("PCODEMPRESA").AsString(CampoItem(cab, "CODEMPRESA"));
+    c.ParamByName("PNUMNF").AsString(CampoItem(cab, "NUMNF"));
+    c.ParamByName("PSERIE").AsString(CampoItem(cab, "SERIE"));
     c.Open();
-    const double credito = Numero(c, "VALOR_CREDITO_ICMS");
+    const double credito = NumeroItem(c, "VALOR_CREDITO_ICMS");
     const double v = Arredonda(2, credito);
     totais.ValorProdutos += v;
     TNoNFe* prod;
     TNoNFe* det = NovoDet(1, prod);
     Add(doc, prod, "cProd", "CFOP" + Cfop());
     Add(doc, prod, "cEAN", SemGtin());
-    Add(doc, prod, "xProd", Campo(c, "DESCRICAO"));
+    Add(doc, prod, "xProd", CampoItem(c, "DESCRICAO"));
     Add(doc, prod, "NCM", "99");
     Add(doc, prod, "CFOP", Cfop());
     Add(doc, prod, "uCom", "UN");
@@ -186,12 +186,12 @@ void TDocItens::Credito() {
         Add(doc, g, "vICMS", FD(2, credito));
     }
     ImpostoSimples(imposto, g);
-    Fecha(det, imposto, "", 0, 0, plat::Trim(Campo(c, "OBSERVACAO_FISCAL")));
+    Fecha(det, imposto, "", 0, 0, plat::Trim(CampoItem(c, "OBSERVACAO_FISCAL")));
     totais.ValorCreditoICMS = credito;
 }
 
 void TDocItens::AnulacaoFrete(TNoNFe* det, TNoNFe* prod) {
-    const double totalNF = Numero(cab, "TOTALNF");
+    const double totalNF = NumeroItem(cab, "TOTALNF");
     Add(doc, prod, "xProd", "Anulação de valor relativo a aquisição de serviço de transporte");
     Add(doc, prod, "NCM", "00000000");
     Add(doc, prod, "CFOP", Cfop());
@@ -209,7 +209,7 @@ void TDocItens::AnulacaoFrete(TNoNFe* det, TNoNFe* prod) {
     TNoNFe* imposto = G::CriarElemento(doc, "imposto");
     TNoNFe* icms = G::CriarElemento(doc, "ICMS");
     G::AdicionarNo(imposto, icms);
-    if (G::RegimeTributarioFilial(conexao, Campo(cab, "CODEMPRESA")) == 1) {
+    if (G::RegimeTributarioFilial(conexao, CampoItem(cab, "CODEMPRESA")) == 1) {
         TNoNFe* g = G::CriarElemento(doc, "ICMSSN900");
         Add(doc, g, "orig", "0");
         Add(doc, g, "CSOSN", "900");
@@ -222,8 +222,8 @@ void TDocItens::AnulacaoFrete(TNoNFe* det, TNoNFe* prod) {
         Add(doc, g, "CST", "90");
         Add(doc, g, "modBC", "3");
         Add(doc, g, "vBC", FD(2, totalNF));
-        Add(doc, g, "pICMS", FD(2, itens.Eof() ? 0 : Numero(itens, "ALIQICM")));
-        Add(doc, g, "vICMS", FD(2, Numero(cab, "TOTALICM")));
+        Add(doc, g, "pICMS", FD(2, itens.Eof() ? 0 : NumeroItem(itens, "ALIQICM")));
+        Add(doc, g, "vICMS", FD(2, NumeroItem(cab, "TOTALICM")));
         G::AdicionarNo(icms, g);
         TNoNFe* ipi = G::CriarElemento(doc, "IPI");
         Add(doc, ipi, "cEnq", "999");
@@ -242,8 +242,8 @@ void TDocItens::Ajuste8() {
     TNoNFe* prod;
     TNoNFe* det = NovoDet(1, prod);
     std::string descricao;
-    G::RetornaDescricaoOperacao(conexao, Campo(cab, "CODOPER"), descricao);
-    const double totalNF = Numero(cab, "TOTALNF");
+    G::RetornaDescricaoOperacao(conexao, CampoItem(cab, "CODOPER"), descricao);
+    const double totalNF = NumeroItem(cab, "TOTALNF");
     Add(doc, prod, "cProd", "CFOP" + Cfop());
     Add(doc, prod, "cEAN", SemGtin());
     Add(doc, prod, "xProd", G::RemoverCaracteresEspeciais(descricao));
@@ -265,7 +265,7 @@ void TDocItens::Ajuste8() {
         Add(doc, g, "modBC", "3");
         Add(doc, g, "vBC", "0.00");
         Add(doc, g, "pICMS", "0.00");
-        Add(doc, g, "vICMS", FD(2, Numero(cab, "TOTALICM")));
+        Add(doc, g, "vICMS", FD(2, NumeroItem(cab, "TOTALICM")));
     }
     ImpostoSimples(imposto, g);
     Fecha(det, imposto, "");
@@ -275,11 +275,11 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
     const TPerfilOperacaoNFe& op = ctx.Operacao;
     std::string C = numComplementada;
     const std::string cfop = Cfop();
-    const std::string codEmpresa = Campo(cab, "CODEMPRESA");
-    const double totalNF = Numero(cab, "TOTALNF"), totalIcm = Numero(cab, "TOTALICM");
-    const double totalIcmsST = Numero(cab, "TOTALICMSST"), baseIcm = Numero(cab, "BASEICM");
-    const double baseSubstrib = Numero(cab, "BASESUBSTRIB");
-    const double totalFcp = Numero(cab, "TOTALFCP"), totalFcpST = Numero(cab, "TOTALFCPST");
+    const std::string codEmpresa = CampoItem(cab, "CODEMPRESA");
+    const double totalNF = NumeroItem(cab, "TOTALNF"), totalIcm = NumeroItem(cab, "TOTALICM");
+    const double totalIcmsST = NumeroItem(cab, "TOTALICMSST"), baseIcm = NumeroItem(cab, "BASEICM");
+    const double baseSubstrib = NumeroItem(cab, "BASESUBSTRIB");
+    const double totalFcp = NumeroItem(cab, "TOTALFCP"), totalFcpST = NumeroItem(cab, "TOTALFCPST");
     // 4 the complemented invoice
     std::string cfopOrigem;
     if (!C.empty() && A != "4") {
@@ -289,7 +289,7 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
                  "FROM NFSAIDI WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND SERIE = :PSERIE) ORDER BY ORDEM");
         q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
         q.ParamByName("PNUMNF").AsString(C);
-        q.ParamByName("PSERIE").AsString(Campo(cab, "SERIENFORIGEM"));
+        q.ParamByName("PSERIE").AsString(CampoItem(cab, "SERIENFORIGEM"));
         q.ParamByName("PCFOP").AsString(cfop);
         q.Open();
         if (q.Eof()) {
@@ -330,14 +330,14 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
             return;
         }
         std::string descricao;
-        G::RetornaDescricaoOperacao(conexao, Campo(cab, "CODOPER"), descricao);
+        G::RetornaDescricaoOperacao(conexao, CampoItem(cab, "CODOPER"), descricao);
         Add(doc, prod, "xProd", descricao);
         Add(doc, prod, "NCM", "00");
         if (totalIcmsST > 0) Add(doc, prod, "CEST", "0000000");
         Add(doc, prod, "CFOP", cfop);
     } else if (A == "1") {
         cstPisCofins = "08";
-        Add(doc, prod, "xProd", Campo(cab, "DESCTPOPERACAO"));
+        Add(doc, prod, "xProd", CampoItem(cab, "DESCTPOPERACAO"));
         Add(doc, prod, "NCM", "00");
         Add(doc, prod, "CFOP", cfop);
     } else if (A == "2") {
@@ -358,7 +358,7 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
         if (!op.NotaComplementoDifal && totalFcpST > 0) Add(doc, prod, "CEST", "0000000");
         Add(doc, prod, "CFOP", cfop);
     } else {
-        Add(doc, prod, "xProd", Campo(cab, "DESCTPOPERACAO"));
+        Add(doc, prod, "xProd", CampoItem(cab, "DESCTPOPERACAO"));
         Add(doc, prod, "NCM", "00000000");
         if (totalIcmsST > 0) Add(doc, prod, "CEST", "0000000");
         if (plat::Trim(ctx.FinalidadeNFe) == "2" && par.EnviarSemCBenefComplemento) Add(doc, prod, "cBenef", "SEM CBENEF");
@@ -386,13 +386,13 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
     Add(doc, prod, "qTrib", A == "4" ? "1" : "0");
     Add(doc, prod, "vUnTrib", A == "4" ? FD(2, totalIcm) : "0");
     // 12
-    G::AdicionarElemento(doc, prod, "vFrete", FD(2, Numero(cab, "FRETE")), false);
+    G::AdicionarElemento(doc, prod, "vFrete", FD(2, NumeroItem(cab, "FRETE")), false);
     Add(doc, prod, "indTot", A == "5" || A == "1" || A == "4" ? "1" : "0");
     Add(doc, prod, "nFCI", NFCI());
     // 13 fuel of the complemented invoice
     if (!C.empty() && A != "4" && G::CFOPCombustivel(cfopOrigem)) {
         std::string descricao, codANP;
-        G::BuscarProdutoANPNotaOrigem(conexao, codEmpresa, descricao, codANP, Campo(cab, "SERIE"), C);
+        G::BuscarProdutoANPNotaOrigem(conexao, codEmpresa, descricao, codANP, CampoItem(cab, "SERIE"), C);
         TNoNFe* comb = G::CriarElemento(doc, "comb");
         Add(doc, comb, "cProdANP", codANP);
         if (par.VersaoLayout == "4.00" || par.VersaoLayoutNFCe == "4.00") {
@@ -411,13 +411,13 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
                          "NFSAIDI.SERIE = :PSERIE AND PRODUTO.CODPRODANP = :PCODANP");
                 q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
                 q.ParamByName("PNUMNF").AsString(StrZero(C, 8));
-                q.ParamByName("PSERIE").AsString(Campo(cab, "SERIE"));
+                q.ParamByName("PSERIE").AsString(CampoItem(cab, "SERIE"));
                 q.ParamByName("PCODANP").AsString(codANP);
                 q.Open();
                 const bool tem = !q.Eof();
-                Add(doc, comb, "pGLP", FD(4, tem ? Numero(q, "PERCGLPDERIVADO") : 0));
-                Add(doc, comb, "pGNn", FD(4, tem ? Numero(q, "PERCGASNATURAL") : 0));
-                Add(doc, comb, "pGNi", FD(4, tem ? Numero(q, "PERCGASNATURALINTERNACIONAL") : 0));
+                Add(doc, comb, "pGLP", FD(4, tem ? NumeroItem(q, "PERCGLPDERIVADO") : 0));
+                Add(doc, comb, "pGNn", FD(4, tem ? NumeroItem(q, "PERCGASNATURAL") : 0));
+                Add(doc, comb, "pGNi", FD(4, tem ? NumeroItem(q, "PERCGASNATURALINTERNACIONAL") : 0));
                 Add(doc, comb, "vPart", A == "5" || A == "1" ? FD(2, totalNF) : A == "4" ? FD(2, totalIcm) : "0.00");
             }
         }
@@ -429,7 +429,7 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
     TNoNFe* icms = G::CriarElemento(doc, "ICMS");
     G::AdicionarNo(imposto, icms);
     auto pMVAST = [&]() {
-        const double perc = Numero(cab, "PERCIVASUBSTRIBSAIDA");
+        const double perc = NumeroItem(cab, "PERCIVASUBSTRIBSAIDA");
         if (std::fabs(perc) > 0.01) return perc;
         const double r = Divide(baseSubstrib, baseIcm);
         if (r > 1.001) return (r - 1) * 100;
@@ -439,7 +439,7 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
     const bool creditoApropriado = ctx.NotaApropriacaoCredito;
     if (Simples()) {
         std::string csosn;
-        G::RetornaCSOSNComplemento(conexao, Campo(cab, "SERIENFORIGEM"), csosn, Inteiro(cab, "CONTRIBUINTEICMS") == 1,
+        G::RetornaCSOSNComplemento(conexao, CampoItem(cab, "SERIENFORIGEM"), csosn, InteiroItem(cab, "CONTRIBUINTEICMS") == 1,
                                    ctx.NumNFOrigCompl);
         TNoNFe* g = G::CriarElemento(doc, csosn == "400" ? "ICMSSN102" : "ICMSSN" + csosn);
         Add(doc, g, "orig", "0");
@@ -465,14 +465,14 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
         auto noventa = [&]() { tag = "ICMS90"; cst = "90"; };
         if (A == "1" || A == "2" || A == "3" || A == "4") {
             noventa();
-        } else if ((A == "5" && Inteiro(cab, "CLIENTEEMPRESANFE") == 0) || totalIcmsST > 0 || baseSubstrib > 0 ||
+        } else if ((A == "5" && InteiroItem(cab, "CLIENTEEMPRESANFE") == 0) || totalIcmsST > 0 || baseSubstrib > 0 ||
                    ctx.NotaEstornoCredito || creditoApropriado || op.NotaRessarcimentoST) {
             noventa();
         } else if (op.NotaComplementoFCP && totalFcp > 0) {
             tag = "ICMS00", cst = "00";
         } else if (op.NotaComplementoFCP && totalFcpST > 0) {
             tag = "ICMS10", cst = "10";
-        } else if (G::OperacaoRestituiICMSST(conexao, Campo(cab, "CODOPER"))) {
+        } else if (G::OperacaoRestituiICMSST(conexao, CampoItem(cab, "CODOPER"))) {
             // An FCP complement with neither FCP nor FCP-ST also comes here.
             noventa();
         }
@@ -480,7 +480,7 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
         Add(doc, g, "orig", "0");
         Add(doc, g, "CST", cst);
         Add(doc, g, "modBC", "3");
-        const double aliq = Numero(cab, "ALIQICMS");
+        const double aliq = NumeroItem(cab, "ALIQICMS");
         const double R = aliq > 0 ? aliq : baseIcm > 0 ? totalIcm / baseIcm * 100 : 0;
         const bool fcpComp = op.NotaComplementoFCP;
         if (A != "5" && A != "1" && !creditoApropriado) {
@@ -490,7 +490,7 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
                 Add(doc, g, "vICMS", "0.00");
                 totais.ValorProdutos = totalNF;
                 if (totalFcp > 0) {
-                    Add(doc, g, "pFCP", FD(2, Numero(cab, "ALIQFCPCOMPLEMENTO")));
+                    Add(doc, g, "pFCP", FD(2, NumeroItem(cab, "ALIQFCPCOMPLEMENTO")));
                     Add(doc, g, "vFCP", FD(2, totalFcp));
                 } else if (totalFcpST > 0) {
                     Add(doc, g, "vBCFCP", "0.00");
@@ -501,7 +501,7 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
                     Add(doc, g, "pICMSST", "0.00");
                     Add(doc, g, "vICMSST", "0.00");
                     Add(doc, g, "vBCFCPST", FD(2, 100));
-                    Add(doc, g, "pFCPST", FD(2, Numero(cab, "ALIQFCPSTCOMPLEMENTO")));
+                    Add(doc, g, "pFCPST", FD(2, NumeroItem(cab, "ALIQFCPSTCOMPLEMENTO")));
                     Add(doc, g, "vFCPST", FD(2, totalFcpST));
                 }
             } else if (A != "4") {
@@ -530,30 +530,30 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
         G::AdicionarNo(icms, g);
     }
     // 15
-    G::GerarIPIValores(conexao, doc, Numero(cab, "BASEIPI"), Numero(cab, "TOTALIPI"), imposto);
+    G::GerarIPIValores(conexao, doc, NumeroItem(cab, "BASEIPI"), NumeroItem(cab, "TOTALIPI"), imposto);
     G::GerarPIS(conexao, doc, false, 0, 0, 0, regime, cstPisCofins, imposto);
     G::GerarCOFINS(conexao, doc, false, 0, 0, 0, regime, cstPisCofins, imposto);
     // 16 DIFAL
     if (op.NotaComplementoDifal) {
         auto& imp = TImpostoBO::getInstancia(conexao, codEmpresa);
-        const std::string uf = Campo(cab, "ESTADO");
-        const double F = Numero(cab, "TOTALFCPUFDEST");
+        const std::string uf = CampoItem(cab, "ESTADO");
+        const double F = NumeroItem(cab, "TOTALFCPUFDEST");
         double f = imp.aliquotaFCP(uf);
         if (F > 0 && f == 0) f = 2;
         if (F == 0) f = 0;
         const double i = TImpostoBO::aliquotaInterestadual(par.UFFilial, uf);
-        const double soma = Numero(cab, "TOTALICMSUFDEST") + Numero(cab, "TOTALICMSUFREMET");
-        const double dif = std::fabs(Numero(cab, "ALIQICMSUFDEST") - i);
+        const double soma = NumeroItem(cab, "TOTALICMSUFDEST") + NumeroItem(cab, "TOTALICMSUFREMET");
+        const double dif = std::fabs(NumeroItem(cab, "ALIQICMSUFDEST") - i);
         TNoNFe* g = G::CriarElemento(doc, "ICMSUFDest");
         Add(doc, g, "vBCUFDest", FD(2, soma != 0 && dif != 0 ? soma / (dif / 100) : 0));
         Add(doc, g, "vBCFCPUFDest", FD(2, F != 0 && f != 0 ? F / (f / 100) : 0));
         Add(doc, g, "pFCPUFDest", FD(2, f));
-        Add(doc, g, "pICMSUFDest", FD(2, Numero(cab, "ALIQICMSUFDEST")));
+        Add(doc, g, "pICMSUFDest", FD(2, NumeroItem(cab, "ALIQICMSUFDEST")));
         Add(doc, g, "pICMSInter", FD(2, i));
         Add(doc, g, "pICMSInterPart", FD(2, TImpostoBO::percentualPartilha(cab.FieldByName("DT_EMISSAO").AsDateTime().value)));
         Add(doc, g, "vFCPUFDest", FD(2, F));
-        Add(doc, g, "vICMSUFDest", FD(2, Numero(cab, "TOTALICMSUFDEST")));
-        Add(doc, g, "vICMSUFRemet", FD(2, Numero(cab, "TOTALICMSUFREMET")));
+        Add(doc, g, "vICMSUFDest", FD(2, NumeroItem(cab, "TOTALICMSUFDEST")));
+        Add(doc, g, "vICMSUFRemet", FD(2, NumeroItem(cab, "TOTALICMSUFREMET")));
         G::AdicionarNo(imposto, g);
     }
     // 17
@@ -562,10 +562,10 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
         auto m = [](double v) { return plat::FormatFloat("###,##0.00", v); };
         std::string t;
         if (totalFcp > 0)
-            t = "Valor BC FCP: 100,00 Aliquota FCP: " + m(Numero(cab, "ALIQFCPCOMPLEMENTO")) + " Valor FCP: " +
+            t = "Valor BC FCP: 100,00 Aliquota FCP: " + m(NumeroItem(cab, "ALIQFCPCOMPLEMENTO")) + " Valor FCP: " +
                 m(totalFcp);
         else if (totalFcpST > 0)
-            t = "Valor BC FCP ST: 100,00 Aliquota FCP ST: " + m(Numero(cab, "ALIQFCPSTCOMPLEMENTO")) +
+            t = "Valor BC FCP ST: 100,00 Aliquota FCP ST: " + m(NumeroItem(cab, "ALIQFCPSTCOMPLEMENTO")) +
                 " Valor FCP ST: " + m(totalFcpST);
         t = plat::Trim(t.substr(0, std::min<std::size_t>(t.size(), 500)));
         if (!t.empty()) Add(doc, det, "infAdProd", t);
@@ -615,8 +615,8 @@ bool TClassGerarXmlNfe::OperacaoRestituiICMSST(plat::db::Connection& conexao, co
         q.ParamByName("PCODOPER").AsString(codOper);
         q.Open();
         if (q.Eof()) return false;
-        const std::string nop = Campo(q, "NOP").substr(0, 4);
-        return Inteiro(q, "NFAJUSTEICMSST") == 2 && (nop == "5603" || nop == "6603" || nop == "1603");
+        const std::string nop = CampoItem(q, "NOP").substr(0, 4);
+        return InteiroItem(q, "NFAJUSTEICMSST") == 2 && (nop == "5603" || nop == "6603" || nop == "1603");
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Houve um problema ao consultar se o tipo de operação \rrestitui ICMS/ST.\r") +
                               e.what() + "\rException");
@@ -638,7 +638,7 @@ void TClassGerarXmlNfe::BuscarProdutoANPNotaOrigem(plat::db::Connection& conexao
     q.Open();
     if (q.Eof()) return;
     codANP = Aparado(q, "CODPRODANP");
-    descricao = Campo(q, "DESCRICAO");
+    descricao = CampoItem(q, "DESCRICAO");
 }
 
 std::string TClassGerarXmlNfe::ValorPorExtenso(double valor) {

@@ -52,7 +52,7 @@ bool TClassGerarXmlNfe::OperacaoDevolucaoVenda(plat::db::Connection& conexao, co
     q.SetSQL("Select DevVenda From CdOperc  Where CodOper = :PCODOPER");
     q.ParamByName("PCODOPER").AsString(codOper);
     q.Open();
-    return !q.Eof() && Campo(q, "DevVenda") == "S";
+    return !q.Eof() && CampoItem(q, "DevVenda") == "S";
 }
 
 bool TClassGerarXmlNfe::OperacaoDevolucaoCompra(plat::db::Connection& conexao, const std::string& codOper) {
@@ -61,7 +61,7 @@ bool TClassGerarXmlNfe::OperacaoDevolucaoCompra(plat::db::Connection& conexao, c
     q.SetSQL("Select DevCmp From CdOperc  Where CodOper = :PCODOPER");
     q.ParamByName("PCODOPER").AsString(codOper);
     q.Open();
-    return !q.Eof() && Campo(q, "DevCmp") == "S";
+    return !q.Eof() && CampoItem(q, "DevCmp") == "S";
 }
 
 double TClassGerarXmlNfe::RetornaAliquotaICMSCliente(plat::db::Connection& conexao, const std::string& codCliente) {
@@ -70,7 +70,7 @@ double TClassGerarXmlNfe::RetornaAliquotaICMSCliente(plat::db::Connection& conex
              "WHERE CLIENTE.CODCLIENTE = :PCODCLIENTE");
     q.ParamByName("PCODCLIENTE").AsString(codCliente);
     q.Open();
-    return q.Eof() ? 0 : Numero(q, "ALIQICM");
+    return q.Eof() ? 0 : NumeroItem(q, "ALIQICM");
 }
 
 double TClassGerarXmlNfe::RetornaTotalICMSDesonerado(plat::db::Connection& conexao, const std::string& codEmpresa,
@@ -85,7 +85,7 @@ double TClassGerarXmlNfe::RetornaTotalICMSDesonerado(plat::db::Connection& conex
         q.ParamByName("PNUMNF").AsString(numNF);
         q.ParamByName("PSERIE").AsString(serie);
         q.Open();
-        return Numero(q, "TOTAL");
+        return NumeroItem(q, "TOTAL");
     } catch (const std::exception& e) {
         throw plat::Exception(std::string(e.what()) + "\rException");
     }
@@ -96,7 +96,7 @@ double TClassGerarXmlNfe::RetornaAliquotaICMSFilial(plat::db::Connection& conexa
     q.SetSQL("SELECT ALIQICM FROM ESTADOS WHERE ESTADO = :EST");
     q.ParamByName("EST").AsString(uf);
     q.Open();
-    return q.Eof() ? 0 : Numero(q, "ALIQICM");
+    return q.Eof() ? 0 : NumeroItem(q, "ALIQICM");
 }
 
 double TClassGerarXmlNfe::RetornaAliquotaFCPProduto(plat::db::Connection& conexao, const std::string& codProd,
@@ -106,7 +106,7 @@ double TClassGerarXmlNfe::RetornaAliquotaFCPProduto(plat::db::Connection& conexa
     q.ParamByName("PCODPROD").AsString(codProd);
     q.ParamByName("PUF").AsString(uf);
     q.Open();
-    return q.Eof() ? 0 : Numero(q, "ALIQUOTA");
+    return q.Eof() ? 0 : NumeroItem(q, "ALIQUOTA");
 }
 
 double TClassGerarXmlNfe::RetornaAliquotaFCPPerfil(plat::db::Connection& conexao, const std::string& codProd,
@@ -125,7 +125,7 @@ double TClassGerarXmlNfe::RetornaAliquotaFCPPerfil(plat::db::Connection& conexao
     q.ParamByName("PCODPROD").AsString(codProd);
     q.ParamByName("PCODOPER").AsString(codOper);
     q.Open();
-    return q.Eof() ? 0 : Numero(q, "ALIQFCP");
+    return q.Eof() ? 0 : NumeroItem(q, "ALIQFCP");
 }
 
 void TClassGerarXmlNfe::BuscarSTRetido(plat::db::Connection& conexao, const std::string& codEmpresa, TDateTime data,
@@ -174,10 +174,10 @@ void TClassGerarXmlNfe::BuscarSTRetido(plat::db::Connection& conexao, const std:
         parametros();
         q.Open();
         if (!q.Eof()) {
-            base = Numero(q, "BASERETIDO");
-            valor = Numero(q, "VALORANTERIOR");
-            icmsProprio = Numero(q, "VALORICMSPROPRIO");
-            aliquotaFCP = Numero(q, "ALIQFCPUFDEST");
+            base = NumeroItem(q, "BASERETIDO");
+            valor = NumeroItem(q, "VALORANTERIOR");
+            icmsProprio = NumeroItem(q, "VALORICMSPROPRIO");
+            aliquotaFCP = NumeroItem(q, "ALIQFCPUFDEST");
             return;
         }
         if (fcp) return;
@@ -193,9 +193,9 @@ void TClassGerarXmlNfe::BuscarSTRetido(plat::db::Connection& conexao, const std:
         parametros();
         q.Open();
         if (!q.Eof()) {
-            base = Numero(q, "BASERETIDO");
-            valor = Numero(q, "VALORANTERIOR");
-            icmsProprio = Numero(q, "VALORICMSPROPRIO");
+            base = NumeroItem(q, "BASERETIDO");
+            valor = NumeroItem(q, "VALORANTERIOR");
+            icmsProprio = NumeroItem(q, "VALORICMSPROPRIO");
             return;
         }
         q.Close();
@@ -206,9 +206,9 @@ void TClassGerarXmlNfe::BuscarSTRetido(plat::db::Connection& conexao, const std:
         parametros();
         q.Open();
         if (!q.Eof()) {
-            base = Numero(q, "BASERETIDO");
-            valor = Numero(q, "VLRICMSSTIMPLANTACAO");
-            icmsProprio = Numero(q, "VLRICMSOPIMPLANTACAO");
+            base = NumeroItem(q, "BASERETIDO");
+            valor = NumeroItem(q, "VLRICMSSTIMPLANTACAO");
+            icmsProprio = NumeroItem(q, "VLRICMSOPIMPLANTACAO");
         }
     } catch (const std::exception&) {
         throw plat::Exception("Houve um problema no calculo do ST Retido na nota.");
@@ -218,16 +218,16 @@ void TClassGerarXmlNfe::BuscarSTRetido(plat::db::Connection& conexao, const std:
 void TClassGerarXmlNfe::GerarICMSSTRetido(plat::db::Connection& conexao, TContextoNFe& ctx,
                                           const TParametrosItens& par, TNoNFe* grupo, const std::string& tag,
                                           TDocumentoNFe* doc, Query& itens, Query& cab) {
-    if (Campo(itens, "SUBSTRIB") != "S") return;
-    const std::string codProd = Campo(itens, "CODPROD"), codGrade = Campo(itens, "CODGRADE");
+    if (CampoItem(itens, "SUBSTRIB") != "S") return;
+    const std::string codProd = CampoItem(itens, "CODPROD"), codGrade = CampoItem(itens, "CODGRADE");
     // 1 the quantity in base units
     double fator = 1;
     if (auto u = TUnidadeBO::getInstancia().buscarUnidade(Aparado(itens, "UNIDADESAIDA"))) fator = u->Fatorconversao;
-    const double q = Numero(itens, "QTDE") * fator;
+    const double q = NumeroItem(itens, "QTDE") * fator;
     double b = 0, s = 0, o = 0, aliqNaoUsada = 0;
     const TDateTime emissao = cab.FieldByName("DT_EMISSAO").AsDateTime();
     BuscarSTRetido(conexao, par.FilialLogada, emissao, codGrade, codProd, false, b, s, o, aliqNaoUsada);
-    double aliqFCPItem = RetornaAliquotaFCPPerfil(conexao, codProd, Campo(cab, "CODEMPRESA"), Campo(cab, "CODOPER"),
+    double aliqFCPItem = RetornaAliquotaFCPPerfil(conexao, codProd, CampoItem(cab, "CODEMPRESA"), CampoItem(cab, "CODOPER"),
                                                   par.UFFilial);
     if (aliqFCPItem == 0) aliqFCPItem = RetornaAliquotaFCPProduto(conexao, codProd, par.UFFilial);
     const double pST = par.AliquotaICMSFilial + aliqFCPItem;
@@ -269,17 +269,17 @@ void TClassGerarXmlNfe::GerarICMSSTRetido(plat::db::Connection& conexao, TContex
         ctx.TotalFCPSTRetItens += V;
     }
     // 6
-    if (V == 0 && Numero(itens, "VALORFCP") > 0) ctx.TotalFCPItens += Numero(itens, "VALORFCP");
+    if (V == 0 && NumeroItem(itens, "VALORFCP") > 0) ctx.TotalFCPItens += NumeroItem(itens, "VALORFCP");
     // 7
     if (tag == "ICMSST") {
-        const double r = RetornaAliquotaICMSCliente(conexao, Campo(cab, "CODCLIENTE"));
+        const double r = RetornaAliquotaICMSCliente(conexao, CampoItem(cab, "CODCLIENTE"));
         Add(doc, grupo, "vBCSTDest", FD(2, iif(s > 0, q * b)));
         Add(doc, grupo, "vICMSSTDest", FD(2, iif(s > 0, q * b * r / 100)));
     }
     // 8 effective ICMS: the base is not reduced, so its reduction is zero.
-    if ((tag == "ICMS60" || tag == "ICMSSN500" || (tag == "ICMSST" && par.NT2018)) && Campo(cab, "TIPOCLIENTE") == "0" &&
+    if ((tag == "ICMS60" || tag == "ICMSSN500" || (tag == "ICMSST" && par.NT2018)) && CampoItem(cab, "TIPOCLIENTE") == "0" &&
         par.ICMSEfetivo) {
-        const double g = Numero(itens, "PRECOUNIT") * Numero(itens, "QTDE");
+        const double g = NumeroItem(itens, "PRECOUNIT") * NumeroItem(itens, "QTDE");
         const double a = par.AliquotaICMSFilial;
         Add(doc, grupo, "pRedBCEfet", "0.00");
         Add(doc, grupo, "vBCEfet", FD(2, g));
@@ -295,37 +295,37 @@ void TClassGerarXmlNfe::GerarICMS(plat::db::Connection& conexao, TContextoNFe& c
     TNoNFe* icms = CriarElemento(doc, "ICMS");
     AdicionarNo(imposto, icms);
     // 2
-    const bool interestadual = par.UFFilial != Campo(cab, "ESTADO");
-    const bool anp = ListadoANP(Campo(itens, "CODPRODANP"));
-    const std::string codTribut = Campo(itens, "CODTRIBUT"), codCsosn = Campo(itens, "CODCSOSN");
+    const bool interestadual = par.UFFilial != CampoItem(cab, "ESTADO");
+    const bool anp = ListadoANP(CampoItem(itens, "CODPRODANP"));
+    const std::string codTribut = CampoItem(itens, "CODTRIBUT"), codCsosn = CampoItem(itens, "CODCSOSN");
     const std::string cst = codTribut.size() >= 3 ? codTribut.substr(1, 2) : codTribut;
-    const bool pauta = Numero(itens, "VLRPAUTAFISCAL") > 0.001;
+    const bool pauta = NumeroItem(itens, "VLRPAUTAFISCAL") > 0.001;
     const bool layout4 = par.VersaoLayout == "4.00";
     const bool modoMvaProduto = (par.MvaProdutoReducao && par.STSaida && !par.BaseReduzidaOperacao) || par.STPorUF;
     double mva;
     if (modoMvaProduto || par.DevolucaoCompra) {
-        mva = Arredonda(2, Numero(itens, "PERCIVASUBSTRIBSAIDA"));
+        mva = Arredonda(2, NumeroItem(itens, "PERCIVASUBSTRIBSAIDA"));
     } else {
-        const double percBase = Numero(itens, "PERCBASEST");
+        const double percBase = NumeroItem(itens, "PERCBASEST");
         mva = percBase > 100 ? Arredonda(2, percBase) - 100 : Arredonda(2, percBase);
     }
-    const std::string vBC = FD(2, Numero(itens, "VLRBASEICMS"));
-    const std::string pICMS = FD(2, Numero(itens, "ALIQICM"));
-    const std::string vICMS = FD(2, Arredonda3(Numero(itens, "VLRICMS")));
-    const std::string pRedBC = FD(2, 100 - Numero(itens, "PERCBASEICMS"));
-    const std::string vBCST = FD(2, Numero(itens, "VLRBASEICMSST"));
-    const std::string vICMSST = FD(2, Numero(itens, "VLRICMSST"));
-    const double redBaseST = Numero(itens, "REDBASEST");
+    const std::string vBC = FD(2, NumeroItem(itens, "VLRBASEICMS"));
+    const std::string pICMS = FD(2, NumeroItem(itens, "ALIQICM"));
+    const std::string vICMS = FD(2, Arredonda3(NumeroItem(itens, "VLRICMS")));
+    const std::string pRedBC = FD(2, 100 - NumeroItem(itens, "PERCBASEICMS"));
+    const std::string vBCST = FD(2, NumeroItem(itens, "VLRBASEICMSST"));
+    const std::string vICMSST = FD(2, NumeroItem(itens, "VLRICMSST"));
+    const double redBaseST = NumeroItem(itens, "REDBASEST");
     const std::string pRedBCST = FD(2, redBaseST);
     const std::string pMVAST = FD(2, mva);
-    const std::string pFCPST = FD(2, Numero(itens, "ALIQFCPST")), vFCPST = FD(2, Numero(itens, "VALORFCPST"));
-    const double vlrIcms = Numero(itens, "VLRICMS"), vlrIcmsSt = Numero(itens, "VLRICMSST");
+    const std::string pFCPST = FD(2, NumeroItem(itens, "ALIQFCPST")), vFCPST = FD(2, NumeroItem(itens, "VALORFCPST"));
+    const double vlrIcms = NumeroItem(itens, "VLRICMS"), vlrIcmsSt = NumeroItem(itens, "VLRICMSST");
 
     auto blocoFCPST = [&](TNoNFe* g) {
-        if (!(layout4 && vlrIcmsSt > 0 && Numero(itens, "ALIQFCPST") > 0)) return;
-        if (Numero(itens, "VLRBASEICMSST") > 0) Add(doc, g, "vBCFCPST", vBCST);
+        if (!(layout4 && vlrIcmsSt > 0 && NumeroItem(itens, "ALIQFCPST") > 0)) return;
+        if (NumeroItem(itens, "VLRBASEICMSST") > 0) Add(doc, g, "vBCFCPST", vBCST);
         Add(doc, g, "pFCPST", pFCPST);
-        if (Numero(itens, "VALORFCPST") > 0) Add(doc, g, "vFCPST", vFCPST);
+        if (NumeroItem(itens, "VALORFCPST") > 0) Add(doc, g, "vFCPST", vFCPST);
     };
     auto pRedBCSTSe = [&](TNoNFe* g) {
         if (!pRedBCST.empty() && redBaseST > 0) Add(doc, g, "pRedBCST", pRedBCST);
@@ -335,11 +335,11 @@ void TClassGerarXmlNfe::GerarICMS(plat::db::Connection& conexao, TContextoNFe& c
     if (regime == "1" && par.CodRegTribut != "2" && plat::Trim(cst) != "61") {
         const std::string orig = codCsosn.substr(0, 1);
         const std::string csosn = codCsosn.size() >= 4 ? codCsosn.substr(1, 3) : codCsosn;
-        const double aliqSt = Numero(itens, "ALIQICMSST");
+        const double aliqSt = NumeroItem(itens, "ALIQICMSST");
         const std::string pICMSST =
-            FD(2, aliqSt > 0 ? aliqSt : RetornaAliquotaICMSCliente(conexao, Campo(cab, "CODCLIENTE")));
+            FD(2, aliqSt > 0 ? aliqSt : RetornaAliquotaICMSCliente(conexao, CampoItem(cab, "CODCLIENTE")));
         const std::string pCredSN = FD(2, par.AliqCredito);
-        const std::string vCredICMSSN = FD(2, Numero(itens, "VLRAPROVCREDITOICMS"));
+        const std::string vCredICMSSN = FD(2, NumeroItem(itens, "VLRAPROVCREDITOICMS"));
         auto blocoST = [&](TNoNFe* g) {
             if (pauta) {
                 Add(doc, g, "modBCST", "5");
@@ -393,12 +393,12 @@ void TClassGerarXmlNfe::GerarICMS(plat::db::Connection& conexao, TContextoNFe& c
     // 4 CST path
     const int numeroCST = std::stoi(plat::Trim(cst));
     const std::string orig = codTribut.substr(0, 1);
-    std::string vBCFCP = vBC, pFCP = FD(2, Numero(itens, "ALIQFCP")), vFCP = FD(2, Numero(itens, "VALORFCP"));
-    if (interestadual && Campo(cab, "TIPOCLIENTE") == "0" && Inteiro(cab, "CONTRIBUINTEICMS") == 0)
+    std::string vBCFCP = vBC, pFCP = FD(2, NumeroItem(itens, "ALIQFCP")), vFCP = FD(2, NumeroItem(itens, "VALORFCP"));
+    if (interestadual && CampoItem(cab, "TIPOCLIENTE") == "0" && InteiroItem(cab, "CONTRIBUINTEICMS") == 0)
         vBCFCP = pFCP = vFCP = "0";
     const std::string tag = numeroCST == 40 || numeroCST == 41 || numeroCST == 50 ? "ICMS40" : "ICMS" + cst;
     // 5 ST passed on
-    if (Campo(itens, "SUBSTRIB") == "S" &&
+    if (CampoItem(itens, "SUBSTRIB") == "S" &&
         ((numeroCST == 60 && anp) || ((numeroCST == 41 || numeroCST == 60) && interestadual && !anp))) {
         TNoNFe* g = CriarElemento(doc, "ICMSST");
         Add(doc, g, "orig", orig);
@@ -423,7 +423,7 @@ void TClassGerarXmlNfe::GerarICMS(plat::db::Connection& conexao, TContextoNFe& c
         Add(doc, g, "modBC", pauta ? "1" : "3");
     }
     auto blocoFCP = [&]() {
-        if (layout4 && vlrIcms > 0 && Numero(itens, "ALIQFCP") > 0 && Numero(itens, "VALORFCP") != 0) {
+        if (layout4 && vlrIcms > 0 && NumeroItem(itens, "ALIQFCP") > 0 && NumeroItem(itens, "VALORFCP") != 0) {
             Add(doc, g, "vBCFCP", vBCFCP);
             Add(doc, g, "pFCP", pFCP);
             Add(doc, g, "vFCP", vFCP);
@@ -432,7 +432,7 @@ void TClassGerarXmlNfe::GerarICMS(plat::db::Connection& conexao, TContextoNFe& c
     auto modBCST = [&]() {
         if (pauta) {
             Add(doc, g, "modBCST", "5");
-        } else if (Numero(itens, "PRECOMAXVENDA") > 0) {
+        } else if (NumeroItem(itens, "PRECOMAXVENDA") > 0) {
             Add(doc, g, "modBCST", "0");
         } else {
             Add(doc, g, "modBCST", "4");
@@ -440,18 +440,18 @@ void TClassGerarXmlNfe::GerarICMS(plat::db::Connection& conexao, TContextoNFe& c
         }
     };
     auto desoneracao = [&]() {
-        if (Inteiro(itens, "ICMSDESONERADO") == 1) {
-            Add(doc, g, "vICMSDeson", FD(2, Numero(itens, "VLRICMSDESONERADO")));
-            Add(doc, g, "motDesICMS", Campo(itens, "MOTIVODESONERACAO"));
+        if (InteiroItem(itens, "ICMSDESONERADO") == 1) {
+            Add(doc, g, "vICMSDeson", FD(2, NumeroItem(itens, "VLRICMSDESONERADO")));
+            Add(doc, g, "motDesICMS", CampoItem(itens, "MOTIVODESONERACAO"));
         }
     };
-    const std::string pICMSST = FD(2, Numero(itens, "ALIQICMSST"));
+    const std::string pICMSST = FD(2, NumeroItem(itens, "ALIQICMSST"));
     switch (numeroCST) {
         case 0:
             Add(doc, g, "vBC", vBC);
             Add(doc, g, "pICMS", pICMS);
             Add(doc, g, "vICMS", vICMS);
-            if (layout4 && vlrIcms > 0 && Numero(itens, "ALIQFCP") > 0 && Numero(itens, "VALORFCP") != 0) {
+            if (layout4 && vlrIcms > 0 && NumeroItem(itens, "ALIQFCP") > 0 && NumeroItem(itens, "VALORFCP") != 0) {
                 Add(doc, g, "pFCP", pFCP);
                 Add(doc, g, "vFCP", vFCP);
             }
@@ -480,10 +480,10 @@ void TClassGerarXmlNfe::GerarICMS(plat::db::Connection& conexao, TContextoNFe& c
             Add(doc, g, "pRedBC", pRedBC);
             Add(doc, g, "vBC", vBC);
             Add(doc, g, "pICMS", pICMS);
-            const double percDif = Numero(itens, "PERCDIFERIM");
-            Add(doc, g, "vICMSOp", percDif > 0.0001 ? FD(2, vlrIcms + Numero(itens, "VALORICMSDIFERIM")) : vICMS);
+            const double percDif = NumeroItem(itens, "PERCDIFERIM");
+            Add(doc, g, "vICMSOp", percDif > 0.0001 ? FD(2, vlrIcms + NumeroItem(itens, "VALORICMSDIFERIM")) : vICMS);
             Add(doc, g, "pDif", FD(4, percDif));
-            Add(doc, g, "vICMSDif", FD(2, Numero(itens, "VALORICMSDIFERIM")));
+            Add(doc, g, "vICMSDif", FD(2, NumeroItem(itens, "VALORICMSDIFERIM")));
             Add(doc, g, "vICMS", vICMS);
             blocoFCP();
             break;
@@ -502,13 +502,13 @@ void TClassGerarXmlNfe::GerarICMS(plat::db::Connection& conexao, TContextoNFe& c
             desoneracao();
             break;
         case 60:
-            if (!interestadual && Campo(itens, "SUBSTRIB") == "S")
+            if (!interestadual && CampoItem(itens, "SUBSTRIB") == "S")
                 GerarICMSSTRetido(conexao, ctx, par, g, "ICMS60", doc, itens, cab);
             break;
         case 61:
-            Add(doc, g, "qBCMonoRet", FD(4, Numero(itens, "BCMONORET")));
-            Add(doc, g, "adRemICMSRet", FD(4, Numero(itens, "ADREMICMSRET")));
-            Add(doc, g, "vICMSMonoRet", FD(2, Numero(itens, "ICMSMONORET")));
+            Add(doc, g, "qBCMonoRet", FD(4, NumeroItem(itens, "BCMONORET")));
+            Add(doc, g, "adRemICMSRet", FD(4, NumeroItem(itens, "ADREMICMSRET")));
+            Add(doc, g, "vICMSMonoRet", FD(2, NumeroItem(itens, "ICMSMONORET")));
             break;
         case 70:
             Add(doc, g, "pRedBC", pRedBC);

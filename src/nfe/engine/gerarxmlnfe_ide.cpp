@@ -20,6 +20,7 @@
 #include "records/parametros.h"
 #include "records/sessao.h"
 #include "nfe/engine/gerarxmlnfe_comum.h"
+#include "nfe/engine/gerarxmlnfe_itens.h"
 
 using G = TClassGerarXmlNfe;
 
@@ -135,7 +136,7 @@ bool RefCupomECF(plat::db::Connection& c, TDocumentoNFe* doc, TNoNFe* ref, const
     return true;
 }
 
-bool HojeAPartirDe(TDateTime data) { return plat::Date() >= plat::DateOf(data); }
+using nfeitens::HojeAPartirDe;
 
 } // namespace
 

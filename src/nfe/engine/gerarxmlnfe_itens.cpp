@@ -135,16 +135,16 @@ TItensSemGrupos::~TItensSemGrupos() {
     tAusentes = ausentesAnteriores_;
 }
 
-std::string Campo(plat::db::Query& q, const char* nome) {
+std::string CampoItem(plat::db::Query& q, const char* nome) {
     plat::db::Field* f = Coluna(q, nome);
     return f ? f->AsString() : std::string();
 }
-std::string Aparado(plat::db::Query& q, const char* nome) { return plat::Trim(Campo(q, nome)); }
-double Numero(plat::db::Query& q, const char* nome) {
+std::string Aparado(plat::db::Query& q, const char* nome) { return plat::Trim(CampoItem(q, nome)); }
+double NumeroItem(plat::db::Query& q, const char* nome) {
     plat::db::Field* f = Coluna(q, nome);
     return !f || f->IsNull() ? 0 : f->AsFloat();
 }
-int Inteiro(plat::db::Query& q, const char* nome) {
+int InteiroItem(plat::db::Query& q, const char* nome) {
     plat::db::Field* p = Coluna(q, nome);
     if (!p) return 0;
     auto& f = *p;
@@ -246,7 +246,7 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
     if (!g.FieldByName("TEMPARANFE").IsNull()) {
         if (Aparado(g, "USARREFFABRICANTE") == "S") p.TipoReferencia = 1;
         else if (Aparado(g, "USARREFGRADE") == "S") p.TipoReferencia = 2;
-        else if (Inteiro(g, "USARREFUNIDADE") == 1) p.TipoReferencia = 3;
+        else if (InteiroItem(g, "USARREFUNIDADE") == 1) p.TipoReferencia = 3;
     }
     p.MvaProdutoReducao = Aparado(g, "USARMVACADPRODREDUCAOBASE") == "S";
     p.STSaida = Aparado(g, "SUBSTRIBSAIDA") == "S";
@@ -262,7 +262,7 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
     p.Produto3Descricoes = Aparado(g, "PRODUTO3DESCRICOES");
     if (!g.FieldByName("TEMPARATLM").IsNull()) {
         p.ModoGrade = g.FieldByName("CONCATENAR_PRODUTO_GRADE").AsString();
-        p.UtilizaQuantidadeAdicional = Inteiro(g, "UTILIZA_QUANTIDADE_ADICIONAL");
+        p.UtilizaQuantidadeAdicional = InteiroItem(g, "UTILIZA_QUANTIDADE_ADICIONAL");
     }
     // In a build the switches come from the build's reading, which holds these keys.
     std::optional<TLeituraParametrosDiv> escopo;
@@ -294,9 +294,9 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
     p.TemParamecf = !g.FieldByName("TEMPARAMECF").IsNull();
     if (p.TemParamecf) {
         p.UsaPosto = Aparado(g, "USAPOSTO") == "S";
-        p.GrupoCombustivel = Campo(g, "GRUPOCOMBUSTIVEL");
+        p.GrupoCombustivel = CampoItem(g, "GRUPOCOMBUSTIVEL");
     }
-    p.AliquotaICMSFilial = Numero(g, "ALIQICM");
+    p.AliquotaICMSFilial = NumeroItem(g, "ALIQICM");
     return p;
 }
 
@@ -398,12 +398,12 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
                   const std::string& numComplementada, const std::string& regime, bool referenciaComoCodigo,
                   bool detalheGrade, bool gradeCompletaFlag, Query& cab, Query& itens, TTotaisItensNFe& totais,
                   TResultadoProd& r) {
-    const std::string codProd = Campo(itens, "CODPROD");
-    const int idItem = Inteiro(itens, "ID_ITEM");
-    const std::string tipoPedido = Campo(cab, "TIPOPEDIDO"), codPedido = Campo(cab, "CODPEDIDO");
-    const std::string codEmpresaCab = Campo(cab, "CODEMPRESA");
+    const std::string codProd = CampoItem(itens, "CODPROD");
+    const int idItem = InteiroItem(itens, "ID_ITEM");
+    const std::string tipoPedido = CampoItem(cab, "TIPOPEDIDO"), codPedido = CampoItem(cab, "CODPEDIDO");
+    const std::string codEmpresaCab = CampoItem(cab, "CODEMPRESA");
     Query& p = itens;  // the product columns come with the item (P_*)
-    const bool servico = Campo(p, "P_TIPOPROD") == "S";
+    const bool servico = CampoItem(p, "P_TIPOPROD") == "S";
 
     // 1-2 free description
     bool achouLivre = false;
@@ -418,7 +418,7 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
         c.livre.ParamByName("PID_ITEM").AsInteger(idItem);
         c.livre.Open();
         if (c.livre.Eof()) return false;
-        d = plat::Trim(SubstituiTexto(Campo(c.livre, "DESCLIVRE"), "\r\n", " "));
+        d = plat::Trim(SubstituiTexto(CampoItem(c.livre, "DESCLIVRE"), "\r\n", " "));
         return true;
     };
     if (!tipoPedido.empty() || !codPedido.empty()) {
@@ -426,32 +426,32 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     } else {
         c.nfepedi.Close();
         c.nfepedi.ParamByName("pCODEMPRESA").AsString(codEmpresaCab);
-        c.nfepedi.ParamByName("pSERIE").AsString(Campo(cab, "SERIE"));
-        c.nfepedi.ParamByName("pNUMNF").AsString(Campo(cab, "NUMNF"));
+        c.nfepedi.ParamByName("pSERIE").AsString(CampoItem(cab, "SERIE"));
+        c.nfepedi.ParamByName("pNUMNF").AsString(CampoItem(cab, "NUMNF"));
         c.nfepedi.Open();
         if (!c.nfepedi.Eof() && !est.totalServicosSomado) {
             est.totalServicosSomado = true;
-            ctx.TotalServicosPedido += G::RetornaTotalServicosPedido(conexao, Campo(c.nfepedi, "CODPEDIDO"),
-                                                                     Campo(c.nfepedi, "CODEMPRESA"));
+            ctx.TotalServicosPedido += G::RetornaTotalServicosPedido(conexao, CampoItem(c.nfepedi, "CODPEDIDO"),
+                                                                     CampoItem(c.nfepedi, "CODEMPRESA"));
         }
         for (; !c.nfepedi.Eof() && !achouLivre; c.nfepedi.Next())
-            achouLivre = buscaLivre(Campo(c.nfepedi, "CODEMPRESA"), "51", Campo(c.nfepedi, "CODPEDIDO"));
+            achouLivre = buscaLivre(CampoItem(c.nfepedi, "CODEMPRESA"), "51", CampoItem(c.nfepedi, "CODPEDIDO"));
     }
     // 3
     if (d.empty() && plat::Trim(par.Produto3Descricoes) == "S")
-        d = plat::Trim(Campo(p, "P_DESCRICAO") + " " + Campo(p, "P_DESCRICAO2") + " " + Campo(p, "P_DESCRICAO3"));
-    if (d.empty()) d = Campo(p, "P_DESCRICAO");
+        d = plat::Trim(CampoItem(p, "P_DESCRICAO") + " " + CampoItem(p, "P_DESCRICAO2") + " " + CampoItem(p, "P_DESCRICAO3"));
+    if (d.empty()) d = CampoItem(p, "P_DESCRICAO");
     // 4 serial numbers
     if (!achouLivre && Aparado(p, "P_CONTROLESERIE") == "S") {
         std::string s = G::RetornaNumerosSerie(conexao, codEmpresaCab, tipoPedido, idItem, codProd, codPedido);
-        const std::string pedImp = Campo(cab, "CODPEDIDOIMPORTADO");
+        const std::string pedImp = CampoItem(cab, "CODPEDIDOIMPORTADO");
         if (s.empty() && !pedImp.empty())
-            s = G::RetornaNumerosSerie(conexao, Campo(cab, "CODEMPRESAIMPORTADO"), Campo(cab, "TIPOPEDIDOIMPORTADO"),
+            s = G::RetornaNumerosSerie(conexao, CampoItem(cab, "CODEMPRESAIMPORTADO"), CampoItem(cab, "TIPOPEDIDOIMPORTADO"),
                                        idItem, codProd, pedImp);
         if (s.empty() && !pedImp.empty()) {
-            const int itemImp = G::RetornaItemPedidoImportado(conexao, codEmpresaCab, Campo(cab, "TIPOPEDIDOIMPORTADO"),
+            const int itemImp = G::RetornaItemPedidoImportado(conexao, codEmpresaCab, CampoItem(cab, "TIPOPEDIDOIMPORTADO"),
                                                               idItem, codProd, pedImp);
-            s = G::RetornaNumerosSerie(conexao, Campo(cab, "CODEMPRESAIMPORTADO"), Campo(cab, "TIPOPEDIDOIMPORTADO"),
+            s = G::RetornaNumerosSerie(conexao, CampoItem(cab, "CODEMPRESAIMPORTADO"), CampoItem(cab, "TIPOPEDIDOIMPORTADO"),
                                        itemImp, codProd, pedImp);
         }
         if (!plat::Trim(s).empty()) d += " No.Serie(s) - " + s;
@@ -459,15 +459,15 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     // 5 grid text
     const std::string modo = par.ModoGrade;
     const bool modoAcima0 = modo > "0", modoAbaixo1 = modo < "1";
-    const std::string codGrade = Campo(itens, "CODGRADE");
+    const std::string codGrade = CampoItem(itens, "CODGRADE");
     if (detalheGrade || modoAcima0) {
-        if (Campo(p, "P_GRADE") != "0" && codGrade != "0000") {
+        if (CampoItem(p, "P_GRADE") != "0" && codGrade != "0000") {
             c.grade.Close();
-            c.grade.ParamByName("PProdGrade").AsString(Campo(p, "P_GRADE"));
+            c.grade.ParamByName("PProdGrade").AsString(CampoItem(p, "P_GRADE"));
             c.grade.ParamByName("PCodGrade").AsString(codGrade);
             c.grade.ParamByName("PCodProd").AsString(codProd);
             c.grade.Open();
-            const std::string desc = c.grade.Eof() ? std::string() : Campo(c.grade, "DESCGRADE");
+            const std::string desc = c.grade.Eof() ? std::string() : CampoItem(c.grade, "DESCGRADE");
             d = plat::Trim(d + (modoAcima0 ? " - " : " ") + desc);
             if (modoAbaixo1 && gradeCompletaFlag) {
                 const std::string completa = c.grade.Eof() ? std::string() : Aparado(c.grade, "DESCGRADECOMPLETA");
@@ -489,7 +489,7 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     TNoNFe* prod = G::CriarElemento(doc, "prod");
     // 8 cProd
     std::string cProd;
-    const std::string referencia = Campo(p, "P_REFERENCIA");
+    const std::string referencia = CampoItem(p, "P_REFERENCIA");
     if (referenciaComoCodigo && modo == "0")
         cProd = !plat::Trim(referencia).empty() ? referencia.substr(0, 20) : !codigoGrade.empty() ? codigoGrade : codProd;
     else
@@ -500,23 +500,23 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     const bool unidadeDifere = Aparado(p, "P_UNIDADESAIDA") != unidadeItem;
     std::string ref = referencia, barra;
     switch (par.TipoReferencia) {
-        case 1: ref = Campo(p, "P_REFFABRICANTE"); break;
-        case 2: TClassProdutoDAO::codigoBarraGrade(conexao, Campo(p, "P_CODPROD"), ref, codGrade); break;
+        case 1: ref = CampoItem(p, "P_REFFABRICANTE"); break;
+        case 2: TClassProdutoDAO::codigoBarraGrade(conexao, CampoItem(p, "P_CODPROD"), ref, codGrade); break;
         case 3:
-            ref = G::RetornaCodigoBarraUnidade(conexao, Campo(p, "P_CODPROD"), unidadeItem);
+            ref = G::RetornaCodigoBarraUnidade(conexao, CampoItem(p, "P_CODPROD"), unidadeItem);
             if (plat::Trim(ref).empty()) ref = referencia;
             break;
         default: break;
     }
     ref = plat::Trim(ref);
     if (unidadeDifere) {
-        barra = G::RetornaCodigoBarraUnidade(conexao, Campo(p, "P_CODPROD"), unidadeItem);
+        barra = G::RetornaCodigoBarraUnidade(conexao, CampoItem(p, "P_CODPROD"), unidadeItem);
         if (barra.empty()) barra = ref;
     }
     if (servico) ref.clear(), barra.clear();
     const std::string gtin = unidadeDifere ? barra : ref;
     const bool gtinValido = Valida(gtin);
-    const bool enviaGtin = Inteiro(p, "P_ENVIARGTIN") == 1;
+    const bool enviaGtin = InteiroItem(p, "P_ENVIARGTIN") == 1;
     const std::string semGtin = par.VersaoLayout == "4.00" && par.EnviarSemGTIN ? "SEM GTIN" : "";
     G::AdicionarElemento(doc, prod, "cEAN", gtinValido && enviaGtin ? gtin : semGtin);
     // 10 xProd
@@ -526,31 +526,31 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     std::string ncm;
     bool regraFinal = servico;
     if (!servico) {
-        ncm = Campo(p, "P_CODIGONCM");
+        ncm = CampoItem(p, "P_CODIGONCM");
         if (!numComplementada.empty()) {
             Query fin(conexao);
             std::string finalidade;
-            G::RetornaFinalidadeNFe(fin, Campo(cab, "CODOPER"), finalidade, numComplementada, &ctx);
+            G::RetornaFinalidadeNFe(fin, CampoItem(cab, "CODOPER"), finalidade, numComplementada, &ctx);
             if (finalidade != "4") regraFinal = true;
         }
     }
     if (regraFinal) {
-        const bool importComp = Campo(cab, "TPOPERACAO") == "D" && Inteiro(cab, "NOTACOMPLEMENTOIMPORTACAO") == 1;
-        ncm = ctx.Operacao.NotaComplementoValor == 1 || importComp ? Campo(p, "P_CODIGONCM") : "00";
+        const bool importComp = CampoItem(cab, "TPOPERACAO") == "D" && InteiroItem(cab, "NOTACOMPLEMENTOIMPORTACAO") == 1;
+        ncm = ctx.Operacao.NotaComplementoValor == 1 || importComp ? CampoItem(p, "P_CODIGONCM") : "00";
     }
     G::AdicionarElemento(doc, prod, "NCM", ncm);
     // 12 CEST
-    const std::string codCsosn = Campo(itens, "CODCSOSN"), codTribut = Campo(itens, "CODTRIBUT");
-    if (!plat::Trim(Campo(p, "P_CODCEST")).empty() &&
+    const std::string codCsosn = CampoItem(itens, "CODCSOSN"), codTribut = CampoItem(itens, "CODTRIBUT");
+    if (!plat::Trim(CampoItem(p, "P_CODCEST")).empty() &&
         TributacaoComST(codCsosn.size() >= 4 ? codCsosn.substr(1, 3) : codCsosn,
                         codTribut.size() >= 3 ? codTribut.substr(1, 2) : codTribut, regime == "1")) {
-        G::AdicionarElemento(doc, prod, "CEST", Campo(p, "P_CODCEST"));
+        G::AdicionarElemento(doc, prod, "CEST", CampoItem(p, "P_CODCEST"));
         if (par.VersaoLayout == "4.00") {
-            const std::string escala = Campo(p, "P_ESCALARELEVANTE");
+            const std::string escala = CampoItem(p, "P_ESCALARELEVANTE");
             G::AdicionarElemento(doc, prod, "indEscala", escala);
             if (escala == "N") {
                 std::string cnpj;
-                for (char ch : Campo(p, "P_CGCCPF"))
+                for (char ch : CampoItem(p, "P_CGCCPF"))
                     if (ch != '.' && ch != '/' && ch != '-') cnpj += ch;
                 G::AdicionarElemento(doc, prod, "CNPJFab", cnpj);
             }
@@ -561,12 +561,12 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     if (!beneficio.empty()) G::AdicionarElemento(doc, prod, "cBenef", beneficio);
     const std::string extipi = Aparado(itens, "CODIGOEXTIPI");
     if (!extipi.empty() && par.UsaEXTIPI) G::AdicionarElemento(doc, prod, "EXTIPI", StrZero(extipi, 2));
-    G::AdicionarElemento(doc, prod, "CFOP", Campo(itens, "CFOP"));
+    G::AdicionarElemento(doc, prod, "CFOP", CampoItem(itens, "CFOP"));
     // 16 values
-    double q = ArredondaValor(4, Numero(itens, "QTDE"));
-    double pr = ArredondaValor(10, Numero(itens, "PRECOUNIT"));
+    double q = ArredondaValor(4, NumeroItem(itens, "QTDE"));
+    double pr = ArredondaValor(10, NumeroItem(itens, "PRECOUNIT"));
     const double v = est.truncar ? G::TruncaDecimal(2, q * pr) : Arredonda(2, q * pr);
-    if (!servico && !(Numero(itens, "ALIQISS") > 0)) totais.ValorProdutos += ArredondaValor(2, v);
+    if (!servico && !(NumeroItem(itens, "ALIQISS") > 0)) totais.ValorProdutos += ArredondaValor(2, v);
     r.vProd = v;
     r.quantidade = q;
     r.preco = pr;
@@ -577,7 +577,7 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     G::AdicionarElemento(doc, prod, "vProd", G::FormataDecimal(2, v));
     // 18 LPG counts by weight
     if (Aparado(itens, "CODPRODANP") == "210203001") {
-        const double peso = Numero(itens, "PESO");
+        const double peso = NumeroItem(itens, "PESO");
         q = q * peso;
         pr = Divide(pr, peso);
     }
@@ -597,13 +597,13 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
         }
     }
     G::AdicionarElemento(doc, prod, "qTrib", G::FormataDecimal(4, qTrib));
-    const bool importComp = Campo(cab, "TPOPERACAO") == "D" && Inteiro(cab, "NOTACOMPLEMENTOIMPORTACAO") == 1;
+    const bool importComp = CampoItem(cab, "TPOPERACAO") == "D" && InteiroItem(cab, "NOTACOMPLEMENTOIMPORTACAO") == 1;
     G::AdicionarElemento(doc, prod, "vUnTrib", importComp ? "0.0000000000" : G::FormataDecimal(10, vUnTrib));
     // 22
-    G::AdicionarElemento(doc, prod, "vFrete", G::FormataDecimal(2, Numero(itens, "VLRRATEIOFRETE")), false);
-    G::AdicionarElemento(doc, prod, "vSeg", G::FormataDecimal(2, Numero(itens, "VLRRATEIOSEGURO")), false);
+    G::AdicionarElemento(doc, prod, "vFrete", G::FormataDecimal(2, NumeroItem(itens, "VLRRATEIOFRETE")), false);
+    G::AdicionarElemento(doc, prod, "vSeg", G::FormataDecimal(2, NumeroItem(itens, "VLRRATEIOSEGURO")), false);
     // 23 vDesc with the last item's remainder
-    const double bruto = Numero(itens, "TOTDESCITEM");
+    const double bruto = NumeroItem(itens, "TOTDESCITEM");
     double desc = Arredonda(2, bruto);
     est.descontoBruto += bruto;
     totais.Desconto += desc;
@@ -618,19 +618,19 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     est.descUltimo = desc;
     // 24-25
     if (!servico)
-        G::AdicionarElemento(doc, prod, "vOutro", G::FormataDecimal(2, Numero(itens, "VLRRATEIOODESPESAS")), false);
+        G::AdicionarElemento(doc, prod, "vOutro", G::FormataDecimal(2, NumeroItem(itens, "VLRRATEIOODESPESAS")), false);
     G::AdicionarElemento(doc, prod, "indTot", servico ? "0" : "1");
     // 26-27
     if (importacao) G::GerarDI(doc, prod, importComp, importComp ? std::string() : codProd, *importacao);
     if (exportacao)
-        G::GerarDetExport(conexao, doc, prod, codEmpresaCab, Campo(cab, "NUMNF"), Campo(cab, "SERIE"), codProd);
+        G::GerarDetExport(conexao, doc, prod, codEmpresaCab, CampoItem(cab, "NUMNF"), CampoItem(cab, "SERIE"), codProd);
     // 28
-    G::AdicionarElemento(doc, prod, "xPed", Campo(cab, "PEDIDOCOMPRA"), false);
-    const double linha = Numero(itens, "LINHAPEDIDOCOMPRA");
+    G::AdicionarElemento(doc, prod, "xPed", CampoItem(cab, "PEDIDOCOMPRA"), false);
+    const double linha = NumeroItem(itens, "LINHAPEDIDOCOMPRA");
     G::AdicionarElemento(doc, prod, "nItemPed", linha > 0 ? std::to_string(static_cast<long long>(linha)) : "", false);
-    G::AdicionarElemento(doc, prod, "nFCI", Campo(itens, "CODIGOFCI"));
+    G::AdicionarElemento(doc, prod, "nFCI", CampoItem(itens, "CODIGOFCI"));
     // 29 vehicle
-    const std::string tpOper = Campo(cab, "TPOPERACAO");
+    const std::string tpOper = CampoItem(cab, "TPOPERACAO");
     if ((tpOper == "2" || tpOper == "3") && par.EmiteNFVeiculo && !Aparado(itens, "CODGRUPO").empty() &&
         plat::Pos(Aparado(itens, "CODGRUPO"), par.GruposVeiculo) > 0) {
         std::string textoVeiculo;
@@ -681,33 +681,33 @@ void GerarInfAdProd(plat::db::Connection& conexao, const TParametrosItens& par, 
     if (lista == 1) t += " Lista: Positiva";
     else if (lista == 2) t += " Lista: Negativa";
     else if (lista == 3) t += " Lista: Neutra";
-    const std::string codPedido = Campo(cab, "CODPEDIDO"), tipoPedido = Campo(cab, "TIPOPEDIDO");
-    const std::string codProd = Campo(itens, "CODPROD");
+    const std::string codPedido = CampoItem(cab, "CODPEDIDO"), tipoPedido = CampoItem(cab, "TIPOPEDIDO");
+    const std::string codProd = CampoItem(itens, "CODPROD");
     if (codPedido.empty() && tipoPedido.empty())
-        t += G::RetornaTextoLotes(conexao, Campo(cab, "CODEMPRESA"), codProd, Campo(cab, "SERIE"), Campo(cab, "NUMNF"));
-    if (par.Imreffabricante && !Campo(produto, "P_REFFABRICANTE").empty() && par.ModoGrade == "0")
-        t += "\\\\R.Fab.:" + Campo(produto, "P_REFFABRICANTE");
+        t += G::RetornaTextoLotes(conexao, CampoItem(cab, "CODEMPRESA"), codProd, CampoItem(cab, "SERIE"), CampoItem(cab, "NUMNF"));
+    if (par.Imreffabricante && !CampoItem(produto, "P_REFFABRICANTE").empty() && par.ModoGrade == "0")
+        t += "\\\\R.Fab.:" + CampoItem(produto, "P_REFFABRICANTE");
     if (par.VersaoLayout == "4.00") {
         auto f = [](double v) { return plat::FormatFloat("###,##0.00", v); };
-        if (Numero(itens, "VLRICMS") > 0 && Numero(itens, "ALIQFCP") > 0 && Numero(itens, "VALORFCP") > 0)
-            t += " B.C.FECP: R$" + f(Numero(itens, "VLRBASEICMS")) + "; Alq.FECP: " + f(Numero(itens, "ALIQFCP")) +
-                 "; Vlr.FECP: R$" + f(Numero(itens, "VALORFCP"));
-        if (Numero(itens, "VLRICMSST") > 0 && Numero(itens, "ALIQFCPST") > 0)
-            t += " B.C.FECP-ST: R$" + f(Numero(itens, "BASEFCPST")) + "; Alq.FECP-ST: " + f(Numero(itens, "ALIQFCPST")) +
-                 "; Vlr.FECP-ST: R$" + f(Numero(itens, "VALORFCPST"));
+        if (NumeroItem(itens, "VLRICMS") > 0 && NumeroItem(itens, "ALIQFCP") > 0 && NumeroItem(itens, "VALORFCP") > 0)
+            t += " B.C.FECP: R$" + f(NumeroItem(itens, "VLRBASEICMS")) + "; Alq.FECP: " + f(NumeroItem(itens, "ALIQFCP")) +
+                 "; Vlr.FECP: R$" + f(NumeroItem(itens, "VALORFCP"));
+        if (NumeroItem(itens, "VLRICMSST") > 0 && NumeroItem(itens, "ALIQFCPST") > 0)
+            t += " B.C.FECP-ST: R$" + f(NumeroItem(itens, "BASEFCPST")) + "; Alq.FECP-ST: " + f(NumeroItem(itens, "ALIQFCPST")) +
+                 "; Vlr.FECP-ST: R$" + f(NumeroItem(itens, "VALORFCPST"));
         else if (par.DevolucaoCompra)  // the order's FCP is told only on purchase returns
-            t += G::RetornaTextoFCPPedido(conexao, Campo(cab, "CODEMPRESA"), false, Inteiro(itens, "ID_ITEM"),
-                                          Campo(cab, "CODOPER"), codProd, tipoPedido, codPedido);
+            t += G::RetornaTextoFCPPedido(conexao, CampoItem(cab, "CODEMPRESA"), false, InteiroItem(itens, "ID_ITEM"),
+                                          CampoItem(cab, "CODOPER"), codProd, tipoPedido, codPedido);
     }
     const std::string diferimento =
-        notaComDiferimento ? G::RetornaTextoDiferimento(conexao, Campo(cab, "CODEMPRESA"), codProd, Campo(cab, "NUMNF"),
-                                                        Campo(cab, "SERIE"), codPedido, tipoPedido)
+        notaComDiferimento ? G::RetornaTextoDiferimento(conexao, CampoItem(cab, "CODEMPRESA"), codProd, CampoItem(cab, "NUMNF"),
+                                                        CampoItem(cab, "SERIE"), codPedido, tipoPedido)
                            : std::string();
     if (!diferimento.empty()) t += (t.empty() ? "" : "; ") + diferimento;
     t = plat::Trim(t);
-    if (par.UtilizaQuantidadeAdicional > 0 && Inteiro(produto, "P_SOLICITA_QUANTIDADE_ADICIONAL") == 1 &&
-        Numero(itens, "QUANTIDADE_ADICIONAL") > 0)
-        t += "Qtde/Adic: " + G::FormataDecimal(2, Numero(itens, "QUANTIDADE_ADICIONAL"));
+    if (par.UtilizaQuantidadeAdicional > 0 && InteiroItem(produto, "P_SOLICITA_QUANTIDADE_ADICIONAL") == 1 &&
+        NumeroItem(itens, "QUANTIDADE_ADICIONAL") > 0)
+        t += "Qtde/Adic: " + G::FormataDecimal(2, NumeroItem(itens, "QUANTIDADE_ADICIONAL"));
     if (!plat::Trim(t).empty()) {
         t = plat::Trim(t.substr(0, 500));
         if (t != "/") G::AdicionarElemento(doc, det, "infAdProd", t);
@@ -732,10 +732,10 @@ bool NotaTemDiferimento(plat::db::Connection& conexao, const std::string& codEmp
 // Whether any lot write-off exists for the documents the batch groups of the items are read from: the
 // invoice's order and, off the till, the order it was imported from and the returned one.
 bool PedidoTemLotes(plat::db::Connection& conexao, const TParametrosItens& par, Query& cab) {
-    std::vector<std::pair<std::string, std::string>> documentos{{Campo(cab, "CODPEDIDO"), Campo(cab, "TIPOPEDIDO")}};
+    std::vector<std::pair<std::string, std::string>> documentos{{CampoItem(cab, "CODPEDIDO"), CampoItem(cab, "TIPOPEDIDO")}};
     if (!par.SistemaNFCe) {
-        documentos.emplace_back(Campo(cab, "CODPEDIDOIMPORTADO"), Campo(cab, "TIPOPEDIDOIMPORTADO"));
-        documentos.emplace_back(Campo(cab, "CODPEDIDODEVOLUCAO"), Campo(cab, "TIPOPEDIDODEVOLUCAO"));
+        documentos.emplace_back(CampoItem(cab, "CODPEDIDOIMPORTADO"), CampoItem(cab, "TIPOPEDIDOIMPORTADO"));
+        documentos.emplace_back(CampoItem(cab, "CODPEDIDODEVOLUCAO"), CampoItem(cab, "TIPOPEDIDODEVOLUCAO"));
     }
     // All the documents in one look.
     std::string sql = "SELECT FIRST 1 1 FROM LOTEMOVBAIXA WHERE CODEMPRESA = :CODEMPRESA AND (";
@@ -744,7 +744,7 @@ bool PedidoTemLotes(plat::db::Connection& conexao, const TParametrosItens& par, 
                std::to_string(i) + ")";
     Query q(conexao);
     q.SetSQL(sql + ")");
-    q.ParamByName("CODEMPRESA").AsString(Campo(cab, "CODEMPRESA"));
+    q.ParamByName("CODEMPRESA").AsString(CampoItem(cab, "CODEMPRESA"));
     for (std::size_t i = 0; i < documentos.size(); ++i) {
         q.ParamByName("TIPOMOV" + std::to_string(i)).AsString(documentos[i].second);
         q.ParamByName("DOCUMENTO" + std::to_string(i)).AsString(documentos[i].first);
@@ -868,7 +868,7 @@ bool TClassGerarXmlNfe::NaoGeraPISCOFINS(plat::db::Connection& conexao, const st
     q.SetSQL("SELECT NAOGERAPISCOFINS FROM CDOPERC WHERE CODOPER = :PCodOper");
     q.ParamByName("PCodOper").AsString(codOper);
     q.Open();
-    return !q.Eof() && Inteiro(q, "NAOGERAPISCOFINS") == 1;
+    return !q.Eof() && InteiroItem(q, "NAOGERAPISCOFINS") == 1;
 }
 
 bool TClassGerarXmlNfe::IncideMPDoBem(plat::db::Connection& conexao, const std::string& codProd) {
@@ -876,7 +876,7 @@ bool TClassGerarXmlNfe::IncideMPDoBem(plat::db::Connection& conexao, const std::
     q.SetSQL("SELECT INCIDEMPDOBEM FROM PRODUTODETALHE WHERE CODPROD = :pCodProd");
     q.ParamByName("pCodProd").AsString(codProd);
     q.Open();
-    return !q.Eof() && Inteiro(q, "INCIDEMPDOBEM") == 1;
+    return !q.Eof() && InteiroItem(q, "INCIDEMPDOBEM") == 1;
 }
 
 void TClassGerarXmlNfe::BuscarPercentuaisPISCofins(plat::db::Connection& conexao, const std::string& codEmpresa,
@@ -889,8 +889,8 @@ void TClassGerarXmlNfe::BuscarPercentuaisPISCofins(plat::db::Connection& conexao
         q.Open();
         cofins = pis = 0;
         if (q.Eof()) return;
-        pis = Numero(q, tpNF == "1" ? "PercPis" : "PercPisEnt");
-        cofins = Numero(q, tpNF == "1" ? "PercCofins" : "PercCofinsEnt");
+        pis = NumeroItem(q, tpNF == "1" ? "PercPis" : "PercPisEnt");
+        cofins = NumeroItem(q, tpNF == "1" ? "PercCofins" : "PercCofinsEnt");
     } catch (const std::exception& e) {
         erro = std::string("Erro ao obter percentual PIS/Cofins. Motivo: ") + e.what();
     }
@@ -962,7 +962,7 @@ bool TClassGerarXmlNfe::TruncarValorItem(plat::db::Connection& conexao, const st
     q.ParamByName("CODEMPRESA").AsString(codEmpresa);
     q.ParamByName("SERIE").AsString(serie);
     q.Open();
-    return !q.Eof() && Inteiro(q, "TRUNCAVALOR") == 1;
+    return !q.Eof() && InteiroItem(q, "TRUNCAVALOR") == 1;
 }
 
 int TClassGerarXmlNfe::RetornaTipoReferencia(plat::db::Connection& conexao) {
@@ -973,7 +973,7 @@ int TClassGerarXmlNfe::RetornaTipoReferencia(plat::db::Connection& conexao) {
     if (q.Eof()) return 0;
     if (Aparado(q, "USARREFFABRICANTE") == "S") return 1;
     if (Aparado(q, "USARREFGRADE") == "S") return 2;
-    if (Inteiro(q, "USARREFUNIDADE") == 1) return 3;
+    if (InteiroItem(q, "USARREFUNIDADE") == 1) return 3;
     return 0;
 }
 
@@ -1021,7 +1021,7 @@ double TClassGerarXmlNfe::RetornaTotalServicosPedido(plat::db::Connection& conex
     q.ParamByName("PCODPEDIDO").AsString(codPedido);
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
     q.Open();
-    return q.Eof() ? 0 : Numero(q, "TOTAL");
+    return q.Eof() ? 0 : NumeroItem(q, "TOTAL");
 }
 
 void TClassGerarXmlNfe::RetornaUnidadeTributavelANP(plat::db::Connection& conexao, const std::string& codANP,
@@ -1055,7 +1055,7 @@ int TClassGerarXmlNfe::RetornaItemPedidoImportado(plat::db::Connection&, const s
         q.ParamByName("PCODPROD").AsString(codProd);
         q.ParamByName("PSEQUENCIA").AsInteger(sequencia);
         q.Open();
-        return q.Eof() ? 0 : Inteiro(q, "ID_ITEM");
+        return q.Eof() ? 0 : InteiroItem(q, "ID_ITEM");
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Houve um erro ao consultar as séries.\r") + e.what());
     }
@@ -1069,13 +1069,13 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
                                                   TTotaisItensNFe& totais, Query& itens, Query& cab, TNoNFe* infNFe) {
     erro.clear();
     try {
-        const std::string codOper = Campo(cab, "CODOPER");
-        const std::string numNF = Campo(cab, "NUMNF");
+        const std::string codOper = CampoItem(cab, "CODOPER");
+        const std::string numNF = CampoItem(cab, "NUMNF");
         const TParametrosItens par = LerParametros(conexao, codEmpresa, codOper);
         const bool filialSimples = RegimeTributarioFilial(conexao, codEmpresa) == 1;
         std::string codMunicipio = codMunicipioFilial;
         // 1
-        const bool issRetido = !cab.FieldByName("VALORISSRETIDO").IsNull() && Numero(cab, "VALORISSRETIDO") > 0;
+        const bool issRetido = !cab.FieldByName("VALORISSRETIDO").IsNull() && NumeroItem(cab, "VALORISSRETIDO") > 0;
         TParanfe* paranfe = TParametrosBO::getInstancia(&conexao).getParanfe(codEmpresa);
         const bool referenciaComoCodigo = paranfe && plat::Trim(paranfe->Impreferencia) == "S";
         const std::string sped = plat::Trim(RetornaParamSped(conexao, codEmpresa, "SPEDDETALHAMENTODEGRADE"));
@@ -1097,7 +1097,7 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
                            "SERIE = :PSERIE");
             credito.ParamByName("PCODEMPRESA").AsString(codEmpresa);
             credito.ParamByName("PNUMNF").AsString(numNF);
-            credito.ParamByName("PSERIE").AsString(Campo(cab, "SERIE"));
+            credito.ParamByName("PSERIE").AsString(CampoItem(cab, "SERIE"));
             credito.Open();
             return !credito.Eof();
         };
@@ -1128,28 +1128,28 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
             tipo = 4;
         if (tipo != 0) {
             if (tipo == 3) {
-                totais.ValorCreditoICMS = Numero(credito, "VALOR_CREDITO_ICMS");
+                totais.ValorCreditoICMS = NumeroItem(credito, "VALOR_CREDITO_ICMS");
             }
             GerarItensDocumento(conexao, ctx, par, doc, erro, numComplementada, regime, codigoAjuste, tipo, totais,
                                 itens, cab, infNFe, est.contador);
             return;
         }
         // 13-15
-        est.truncar = TruncarValorItem(conexao, codEmpresa, Campo(cab, "SERIE"), numNF);
+        est.truncar = TruncarValorItem(conexao, codEmpresa, CampoItem(cab, "SERIE"), numNF);
         const bool naoGera = NaoGeraPISCOFINS(conexao, codOper);
         // Per-item lookups that find nothing on most invoices are skipped when one look at the whole
         // invoice (or order) shows there is nothing to find.
-        const bool notaComDiferimento = NotaTemDiferimento(conexao, codEmpresa, numNF, Campo(cab, "SERIE"));
+        const bool notaComDiferimento = NotaTemDiferimento(conexao, codEmpresa, numNF, CampoItem(cab, "SERIE"));
         const bool pedidoComLotes = par.DevolucaoVenda || PedidoTemLotes(conexao, par, cab);
         const bool importacaoComplementar =
-            Campo(cab, "TPOPERACAO") == "D" && Inteiro(cab, "NOTACOMPLEMENTOIMPORTACAO") == 1;
+            CampoItem(cab, "TPOPERACAO") == "D" && InteiroItem(cab, "NOTACOMPLEMENTOIMPORTACAO") == 1;
         for (; !itens.Eof(); itens.Next()) {
-            const std::string codProd = Campo(itens, "CODPROD");
+            const std::string codProd = CampoItem(itens, "CODPROD");
             // 16
-            double aliqPis = Numero(itens, "ALIQPIS"), aliqCofins = Numero(itens, "ALIQCOFINS");
-            std::string cstPis = Campo(itens, "CSTPIS"), cstCofins = Campo(itens, "CSTCOFINS");
+            double aliqPis = NumeroItem(itens, "ALIQPIS"), aliqCofins = NumeroItem(itens, "ALIQCOFINS");
+            std::string cstPis = CampoItem(itens, "CSTPIS"), cstCofins = CampoItem(itens, "CSTCOFINS");
             // The product's detail row is joined into the item row (one detail per product).
-            if (Inteiro(itens, "PRODUTOINCIDEMPDOBEM") == 1) {
+            if (InteiroItem(itens, "PRODUTOINCIDEMPDOBEM") == 1) {
                 aliqPis = aliqCofins = 0;
                 cstPis = cstCofins = "09";
             }
@@ -1162,10 +1162,10 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
                                      regime, referenciaComoCodigo, detalheGrade, gradeCompleta, cab, itens, totais, rp);
             AdicionarNo(det, prod);
             Query& produto = itens;
-            const bool servico = Campo(produto, "P_TIPOPROD") == "S";
+            const bool servico = CampoItem(produto, "P_TIPOPROD") == "S";
             // 19
-            const bool semPedido = Campo(cab, "CODPEDIDO").empty() && Campo(cab, "TIPOPEDIDO").empty();
-            const bool comPedido = !Campo(cab, "CODPEDIDO").empty() && !Campo(cab, "TIPOPEDIDO").empty();
+            const bool semPedido = CampoItem(cab, "CODPEDIDO").empty() && CampoItem(cab, "TIPOPEDIDO").empty();
+            const bool comPedido = !CampoItem(cab, "CODPEDIDO").empty() && !CampoItem(cab, "TIPOPEDIDO").empty();
             if ((semPedido && plat::StrToIntDef(Aparado(produto, "P_TIPOLISTA"), 0) > 0) || (comPedido && pedidoComLotes))
                 GerarMedRastro(conexao, par, doc, itens, cab, prod);
             // 20
@@ -1174,28 +1174,28 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
             // 21
             GerarComb(conexao, ctx, par, itens, prod, doc);
             // 22
-            const double liquido = rp.vProd - Numero(itens, "TOTDESCITEM");
-            if (!servico && Campo(itens, "CODTRIBUT").empty() &&
+            const double liquido = rp.vProd - NumeroItem(itens, "TOTDESCITEM");
+            if (!servico && CampoItem(itens, "CODTRIBUT").empty() &&
                 !(filialSimples && par.CodRegTribut != "2")) {
                 erro = plat::Format("Falta informação do Código da Tributação na nota fiscal %s produto %s.",
                                     {numNF, codProd});
                 return;
             }
-            if (!servico && Campo(itens, "CODCSOSN").empty() && filialSimples && par.CodRegTribut != "2") {
+            if (!servico && CampoItem(itens, "CODCSOSN").empty() && filialSimples && par.CodRegTribut != "2") {
                 erro = plat::Format("Falta informação do CSOSN na nota fiscal %s produto %s.", {numNF, codProd});
                 return;
             }
-            const bool comICMS = !servico && !(Numero(itens, "ALIQISS") > 0);
+            const bool comICMS = !servico && !(NumeroItem(itens, "ALIQISS") > 0);
             if (comICMS) {
                 GerarICMS(conexao, ctx, par, doc, regime, cab, itens, imposto);
                 const bool ipiDevolvido = par.VersaoLayout == "4.00" && par.DevolucaoCompra && par.UsarIPI != "S" &&
-                                          Numero(itens, "VALORIPI") > 0.001;
+                                          NumeroItem(itens, "VALORIPI") > 0.001;
                 if (!ipiDevolvido)
                     GerarIPI(conexao, doc, importacao != nullptr, tpNF,
-                             ipiFrete ? liquido + Numero(itens, "VLRRATEIOFRETE") : liquido, itens, cab, imposto);
+                             ipiFrete ? liquido + NumeroItem(itens, "VLRRATEIOFRETE") : liquido, itens, cab, imposto);
             } else {
-                const double baseIss = regime == "1" && !(Numero(itens, "ALIQISS") > 0) ? 0 : liquido;
-                const std::string cidadeServico = Campo(itens, "CODCIDADESERVPREST");
+                const double baseIss = regime == "1" && !(NumeroItem(itens, "ALIQISS") > 0) ? 0 : liquido;
+                const std::string cidadeServico = CampoItem(itens, "CODCIDADESERVPREST");
                 if (!cidadeServico.empty()) {
                     codMunicipio = RetornaCodigoMunicipio(conexao, cidadeServico);
                 } else {
@@ -1203,50 +1203,50 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
                     m.SetSQL("SELECT CODIGOMUNICIPIO FROM MUNICIPIONFSE WHERE CODEMPRESA = :PCODEMPRESA AND "
                              "TIPOPEDIDO = :PTIPOPEDIDO AND CODPEDIDO = :PCODPEDIDO");
                     m.ParamByName("PCODEMPRESA").AsString(codEmpresa);
-                    m.ParamByName("PTIPOPEDIDO").AsString(Campo(cab, "TIPOPEDIDO"));
-                    m.ParamByName("PCODPEDIDO").AsString(Campo(cab, "CODPEDIDO"));
+                    m.ParamByName("PTIPOPEDIDO").AsString(CampoItem(cab, "TIPOPEDIDO"));
+                    m.ParamByName("PCODPEDIDO").AsString(CampoItem(cab, "CODPEDIDO"));
                     m.Open();
                     if (!m.Eof() && !Aparado(m, "CODIGOMUNICIPIO").empty())
                         codMunicipio = RetornaCodigoMunicipio(conexao, Aparado(m, "CODIGOMUNICIPIO"));
                 }
                 GerarISSQN(conexao, doc, issRetido, codEmpresa, codMunicipio, baseIss, codProd, itens, imposto);
-                totais.ValorServicos += Numero(itens, "TOTDESCITEM") + liquido;
+                totais.ValorServicos += NumeroItem(itens, "TOTDESCITEM") + liquido;
             }
             // 23
             if (importacao && !importacaoComplementar) GerarII(doc, imposto, codProd, *importacao);
             // 24
-            const double pis = GerarPIS(conexao, doc, naoGera, Numero(itens, "VLRPIS"), aliqPis, Numero(itens, "BASEPIS"),
+            const double pis = GerarPIS(conexao, doc, naoGera, NumeroItem(itens, "VLRPIS"), aliqPis, NumeroItem(itens, "BASEPIS"),
                                         regime, cstPis, imposto);
-            const double cofins = GerarCOFINS(conexao, doc, naoGera, Numero(itens, "VLRCOFINS"), aliqCofins,
-                                              Numero(itens, "BASECOFINS"), regime, cstCofins, imposto);
+            const double cofins = GerarCOFINS(conexao, doc, naoGera, NumeroItem(itens, "VLRCOFINS"), aliqCofins,
+                                              NumeroItem(itens, "BASECOFINS"), regime, cstCofins, imposto);
             (comICMS ? totais.PISProdutos : totais.PISServicos) += pis;
             (comICMS ? totais.COFINSProdutos : totais.COFINSServicos) += cofins;
             // 25
-            if (Inteiro(cab, "CONTRIBUINTEICMS") == 0 && Campo(cab, "TIPOCLIENTE") == "0" &&
+            if (InteiroItem(cab, "CONTRIBUINTEICMS") == 0 && CampoItem(cab, "TIPOCLIENTE") == "0" &&
                 (regime != "1" || (regime == "1" && plat::Pos(par.UFFilial, par.UFDifalSimples) > 0) ||
                  par.DevolucaoCompra || par.DevolucaoVenda))
                 GerarICMSUFDest(conexao, ctx, par.UFFilial, doc, cab, itens, imposto);
             // 26
-            const std::string codTribut = Campo(itens, "CODTRIBUT");
-            if (Inteiro(cab, "CONTRIBUINTEICMS") == 0 && Campo(cab, "TIPOCLIENTE") == "0" && par.UFFilial == "MG" &&
+            const std::string codTribut = CampoItem(itens, "CODTRIBUT");
+            if (InteiroItem(cab, "CONTRIBUINTEICMS") == 0 && CampoItem(cab, "TIPOCLIENTE") == "0" && par.UFFilial == "MG" &&
                 ctx.UFDestinatario != "MG" && codTribut.size() >= 3 && codTribut.substr(1, 2) == "60") {
                 Query fin(conexao);
                 std::string finalidade;
                 RetornaFinalidadeNFe(fin, codOper, finalidade, numComplementada, &ctx);
                 if (finalidade == "1")
                     ctx.TotalICMSOPItens += TImpostoBO::getInstancia(conexao, codEmpresa)
-                                                .simulaICMS(codProd, ctx.UFDestinatario, Campo(cab, "CODSEGMENTO"),
+                                                .simulaICMS(codProd, ctx.UFDestinatario, CampoItem(cab, "CODSEGMENTO"),
                                                             codOper, rp.quantidade * rp.preco, liquido,
                                                             ctx.UFDestinatario);
             }
             // 27
             AdicionarNo(det, imposto);
             if (par.VersaoLayout == "4.00" && par.DevolucaoCompra && par.UsarIPI != "S" &&
-                Numero(itens, "VALORIPI") > 0.001) {
+                NumeroItem(itens, "VALORIPI") > 0.001) {
                 TNoNFe* devol = CriarElemento(doc, "impostoDevol");
-                AdicionarElemento(doc, devol, "pDevol", FormataDecimal(2, Numero(itens, "QTDEPERCDEVOLVIDA")));
+                AdicionarElemento(doc, devol, "pDevol", FormataDecimal(2, NumeroItem(itens, "QTDEPERCDEVOLVIDA")));
                 TNoNFe* ipi = CriarElemento(doc, "IPI");
-                AdicionarElemento(doc, ipi, "vIPIDevol", FormataDecimal(2, Numero(itens, "VALORIPI")));
+                AdicionarElemento(doc, ipi, "vIPIDevol", FormataDecimal(2, NumeroItem(itens, "VALORIPI")));
                 AdicionarNo(devol, ipi);
                 AdicionarNo(det, devol);
             }

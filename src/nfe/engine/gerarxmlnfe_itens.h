@@ -15,10 +15,11 @@ class Query;
 
 namespace nfeitens {
 
-std::string Campo(plat::db::Query& q, const char* nome);        // as stored
+// Named apart from nfecomum's plain readers, which the document's other files take whole.
+std::string CampoItem(plat::db::Query& q, const char* nome);    // as stored
 std::string Aparado(plat::db::Query& q, const char* nome);      // trimmed
-double Numero(plat::db::Query& q, const char* nome);            // null reads 0
-int Inteiro(plat::db::Query& q, const char* nome);              // text or number; 0 when empty
+double NumeroItem(plat::db::Query& q, const char* nome);        // null reads 0
+int InteiroItem(plat::db::Query& q, const char* nome);          // text or number; 0 when empty
 
 // The item row's column groups that most invoices leave empty (IPI, ST, interstate share, ISS,
 // poverty fund, fuel, the rest): an invoice whose rows all hold null in a group reads the items

@@ -100,7 +100,7 @@ void TClassGerarXmlNfe::GerarDetExport(plat::db::Connection& conexao, TDocumento
             TNoNFe* ind = CriarElemento(doc, "exportInd");
             AdicionarElemento(doc, ind, "nRE", re);
             AdicionarElemento(doc, ind, "chNFe", chave);
-            AdicionarElemento(doc, ind, "qExport", FD(4, Numero(q, "QUANTEXPORT")));
+            AdicionarElemento(doc, ind, "qExport", FD(4, NumeroItem(q, "QUANTEXPORT")));
             AdicionarNo(det, ind);
         }
         AdicionarNo(prod, det);
@@ -140,12 +140,12 @@ void TClassGerarXmlNfe::GerarVeicProd(plat::db::Connection& conexao, TDocumentoN
         t("xCor", "DESCRICAOCOR");
         zero("pot", "POTENCIAMOTOR");
         zero("cilin", "CILINDRADAS");
-        AdicionarElemento(doc, v, "pesoL", FD(4, Numero(q, "PESOLIQUIDO")));
-        AdicionarElemento(doc, v, "pesoB", FD(4, Numero(q, "PESOBRUTO")));
+        AdicionarElemento(doc, v, "pesoL", FD(4, NumeroItem(q, "PESOLIQUIDO")));
+        AdicionarElemento(doc, v, "pesoB", FD(4, NumeroItem(q, "PESOBRUTO")));
         t("nSerie", "SERIE");
         t("tpComb", "COMBUSTIVEL");
         t("nMotor", "NUMEROMOTOR");
-        AdicionarElemento(doc, v, "CMT", FD(4, Numero(q, "CAPACIDADEMAXTRACAO")));
+        AdicionarElemento(doc, v, "CMT", FD(4, NumeroItem(q, "CAPACIDADEMAXTRACAO")));
         zero("dist", "DISTANCIAENTREEIXOS");
         t("anoMod", "ANOMODELOFABRICACAO");
         t("anoFab", "ANOFABRICACAO");
@@ -159,7 +159,7 @@ void TClassGerarXmlNfe::GerarVeicProd(plat::db::Connection& conexao, TDocumentoN
         zero("lota", "LOTACAO");
         t("tpRest", "RESTRICAO");
         AdicionarNo(prod, v);
-        texto = Campo(q, "INFADPROD").substr(0, 500);
+        texto = CampoItem(q, "INFADPROD").substr(0, 500);
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Houve um erro ao gerar a tag <veicprod>\r") + e.what() + "\rException");
     }
@@ -173,7 +173,7 @@ std::string TClassGerarXmlNfe::RetornaGrupoCombustivel(plat::db::Connection& con
              "PARAMECF.CODEMPRESA = :PCODEMPRESA  ");
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
     q.Open();
-    return q.Eof() ? std::string() : Campo(q, "GRUPOCOMBUSTIVEL");
+    return q.Eof() ? std::string() : CampoItem(q, "GRUPOCOMBUSTIVEL");
 }
 
 bool TClassGerarXmlNfe::GeraOrigemCombustivel(plat::db::Connection& conexao, bool sistemaNFCe,
@@ -184,7 +184,7 @@ bool TClassGerarXmlNfe::GeraOrigemCombustivel(plat::db::Connection& conexao, boo
         q.SetSQL("SELECT GERAORIGCOMB FROM PRODUTOANP  WHERE CODPRODANP = :PCODPRODANP AND ANPMONOFASICO = 1 ");
         q.ParamByName("PCODPRODANP").AsString(codANP);
         q.Open();
-        return !q.Eof() && Inteiro(q, "GERAORIGCOMB") == 1;
+        return !q.Eof() && InteiroItem(q, "GERAORIGCOMB") == 1;
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Falha ao verificar Origem Combustivel ANP Monofasico.") + e.what());
     }
@@ -196,7 +196,7 @@ void TClassGerarXmlNfe::GerarEncerrante(TDocumentoNFe* doc, TNoNFe* comb, Query&
                                         plat::db::Connection& conexao) {
     try {
         const std::string grupo = RetornaGrupoCombustivel(conexao, par.FilialLogada);
-        const bool doGrupo = Campo(itens, "CODGRUPO") == grupo;
+        const bool doGrupo = CampoItem(itens, "CODGRUPO") == grupo;
         Query q(conexao);
         // Start and end positions of the old library's SUBSTR, as SUBSTRING ... FOR length.
         std::string sql =
@@ -211,7 +211,7 @@ void TClassGerarXmlNfe::GerarEncerrante(TDocumentoNFe* doc, TNoNFe* comb, Query&
         q.ParamByName("pSerie").AsString(serie);
         q.ParamByName("pCodProd").AsString(codProd);
         q.ParamByName("pCodGrade").AsString(codGrade);
-        if (doGrupo) q.ParamByName("pCodBico").AsString(Campo(itens, "CODBICO"));
+        if (doGrupo) q.ParamByName("pCodBico").AsString(CampoItem(itens, "CODBICO"));
         q.Open();
         if (q.Eof()) return;
         TNoNFe* e = CriarElemento(doc, "encerrante");
@@ -219,8 +219,8 @@ void TClassGerarXmlNfe::GerarEncerrante(TDocumentoNFe* doc, TNoNFe* comb, Query&
         if (doGrupo) Add(doc, e, "nBomba", plat::IntToStr(plat::StrToIntDef(Aparado(q, "BOMBA"), 0)));
         Add(doc, e, "nTanque", plat::IntToStr(plat::StrToIntDef(Aparado(q, "TANQUE"), 0)));
         Add(doc, e, "vEncIni",
-            FD(3, doGrupo ? Numero(itens, "ENCERRANTEINICIAL") : Numero(q, "ENCERRANTEINICIAL")));
-        Add(doc, e, "vEncFin", FD(3, doGrupo ? Numero(itens, "ENCERRANTEFINAL") : Numero(q, "ENCERRANTEFINAL")));
+            FD(3, doGrupo ? NumeroItem(itens, "ENCERRANTEINICIAL") : NumeroItem(q, "ENCERRANTEINICIAL")));
+        Add(doc, e, "vEncFin", FD(3, doGrupo ? NumeroItem(itens, "ENCERRANTEFINAL") : NumeroItem(q, "ENCERRANTEFINAL")));
         AdicionarNo(comb, e);
     } catch (const std::exception&) {
         plat::ShowMessage(plat::MsgKind::Warning, "Erro ao verificar abastecimentos na tabela MVABAST.");
@@ -232,26 +232,26 @@ void TClassGerarXmlNfe::GerarComb(plat::db::Connection& conexao, TContextoNFe& c
     const std::string anp = Aparado(itens, "CODPRODANP");
     const std::string cfop = Aparado(itens, "CFOP");
     if (CFOPCombustivel(cfop) && anp.empty())
-        throw plat::Exception("O código de produto ANP não foi encontrado para o produto (" + Campo(itens, "CODPROD") +
+        throw plat::Exception("O código de produto ANP não foi encontrado para o produto (" + CampoItem(itens, "CODPROD") +
                               ").\rVerifique no cadastro do produto se esta informado o campo \"Produto ANP\" na aba "
                               "complementos corretamente.");
     if (anp.empty()) return;
     TNoNFe* comb = CriarElemento(doc, "comb");
     Add(doc, comb, "cProdANP", anp);
     if (par.VersaoLayout == "4.00" || par.VersaoLayoutNFCe == "4.00") {
-        Add(doc, comb, "descANP", Limpo(Campo(itens, "DESCPRODANP")));
+        Add(doc, comb, "descANP", Limpo(CampoItem(itens, "DESCPRODANP")));
         if (anp == "210203001") {
-            Add(doc, comb, "pGLP", FD(4, Numero(itens, "PERCGLPDERIVADO")));
-            Add(doc, comb, "pGNn", FD(4, Numero(itens, "PERCGASNATURAL")));
-            Add(doc, comb, "pGNi", FD(4, Numero(itens, "PERCGASNATURALINTERNACIONAL")));
-            Add(doc, comb, "vPart", FD(2, Numero(itens, "VALORPARTIDAANP")));
+            Add(doc, comb, "pGLP", FD(4, NumeroItem(itens, "PERCGLPDERIVADO")));
+            Add(doc, comb, "pGNn", FD(4, NumeroItem(itens, "PERCGASNATURAL")));
+            Add(doc, comb, "pGNi", FD(4, NumeroItem(itens, "PERCGASNATURALINTERNACIONAL")));
+            Add(doc, comb, "vPart", FD(2, NumeroItem(itens, "VALORPARTIDAANP")));
         }
     }
     Add(doc, comb, "UFCons", ctx.UFDestinatario);
     if (par.TemParamecf && par.UsaPosto && (cfop == "5656" || cfop == "5667"))
-        GerarEncerrante(doc, comb, itens, par, Campo(itens, "CODGRADE"), Campo(itens, "CODPROD"), Campo(itens, "SERIE"),
-                        Campo(itens, "NUMNF"), conexao);
-    if (Numero(itens, "PERCBIO") > 0.001) Add(doc, comb, "pBio", FD(4, Numero(itens, "PERCBIO")));
+        GerarEncerrante(doc, comb, itens, par, CampoItem(itens, "CODGRADE"), CampoItem(itens, "CODPROD"), CampoItem(itens, "SERIE"),
+                        CampoItem(itens, "NUMNF"), conexao);
+    if (NumeroItem(itens, "PERCBIO") > 0.001) Add(doc, comb, "pBio", FD(4, NumeroItem(itens, "PERCBIO")));
     if (GeraOrigemCombustivel(conexao, par.SistemaNFCe, anp) && !par.FilialLogada.empty()) {
         TNoNFe* o = CriarElemento(doc, "origComb");
         Add(doc, o, "indImport", "0");
@@ -287,7 +287,7 @@ void GrupoLote(TDocumentoNFe* doc, TNoNFe* prod, bool rastro, Query& mov, Query&
     DatasLote(mov, temLote ? &lote : nullptr, fab, val);
     TNoNFe* g = G::CriarElemento(doc, rastro ? "rastro" : "med");
     Add(doc, g, "nLote", Aparado(mov, "CODLOTE"));
-    Add(doc, g, "qLote", FD(3, Numero(mov, "QUANTIDADE")));
+    Add(doc, g, "qLote", FD(3, NumeroItem(mov, "QUANTIDADE")));
     Add(doc, g, "dFab", G::FormataData(fab));
     Add(doc, g, "dVal", G::FormataData(val));
     if (!rastro) Add(doc, g, "vPMC", FD(2, precoMax));
@@ -319,7 +319,7 @@ struct TAnvisa {
     std::string registro, motivo;
     int isento = 0;
     static TAnvisa Da(Query& q) {
-        return {true, Aparado(q, "CODREGISTROANVISA"), Campo(q, "MOTIVOISENTOANVISA"), Inteiro(q, "ISENTOANVISA")};
+        return {true, Aparado(q, "CODREGISTROANVISA"), CampoItem(q, "MOTIVOISENTOANVISA"), InteiroItem(q, "ISENTOANVISA")};
     }
     void Gera(TDocumentoNFe* doc, TNoNFe* prod, const TParametrosItens& par, double precoMax) const {
         if (plat::StrToFloatDef(registro, 0) > 0 || (par.NTIsencaoAnvisa && isento == 1))
@@ -331,13 +331,13 @@ struct TAnvisa {
 
 void TClassGerarXmlNfe::GerarMedRastro(plat::db::Connection& conexao, const TParametrosItens& par,
                                        TDocumentoNFe* doc, Query& itens, Query& cab, TNoNFe* prod) {
-    const std::string codProd = Campo(itens, "CODPROD");
-    const double precoMax = Numero(itens, "PRECOMAXVENDA");
+    const std::string codProd = CampoItem(itens, "CODPROD");
+    const double precoMax = NumeroItem(itens, "PRECOMAXVENDA");
     const bool layout4 = par.VersaoLayout == "4.00";
     const bool rastro = layout4 && par.NTLotes;
     Query mov(conexao), lote(conexao);
-    const std::string codPedido = Campo(cab, "CODPEDIDO"), tipoPedido = Campo(cab, "TIPOPEDIDO");
-    const std::string codEmpresa = Campo(cab, "CODEMPRESA");
+    const std::string codPedido = CampoItem(cab, "CODPEDIDO"), tipoPedido = CampoItem(cab, "TIPOPEDIDO");
+    const std::string codEmpresa = CampoItem(cab, "CODEMPRESA");
     bool temLinhas = false;
     if (codPedido.empty() && tipoPedido.empty()) {
         mov.SetSQL("SELECT SUM(LOTEMOVBAIXA.QUANTIDADE) AS QUANTIDADE, NFEPEDI.NUMNF, NFEPEDI.SERIE, "
@@ -353,34 +353,34 @@ void TClassGerarXmlNfe::GerarMedRastro(plat::db::Connection& conexao, const TPar
                    "JOIN PRODUTO ON PRODUTO.CODPROD = LOTEMOVBAIXA.CODPROD "
                    "WHERE NFEPEDI.NUMNF = :PNUMNF AND NFEPEDI.SERIE = :PSERIE AND NFEPEDI.CODEMPRESA = :PCODEMPRESA "
                    "AND LOTEMOVBAIXA.CODPROD = :PCODPROD GROUP BY 2,3,4,5,6 ,7,8,9,10,11,12");
-        mov.ParamByName("PNUMNF").AsString(Campo(cab, "NUMNF"));
-        mov.ParamByName("PSERIE").AsString(Campo(cab, "SERIE"));
+        mov.ParamByName("PNUMNF").AsString(CampoItem(cab, "NUMNF"));
+        mov.ParamByName("PSERIE").AsString(CampoItem(cab, "SERIE"));
         mov.ParamByName("PCODEMPRESA").AsString(codEmpresa);
         mov.ParamByName("PCODPROD").AsString(codProd);
         mov.Open();
         TAnvisa primeiro;
         for (bool inicio = true; !mov.Eof(); mov.Next(), inicio = false) {
             if (inicio) primeiro = TAnvisa::Da(mov);
-            const bool temLote = LocalizaLote(lote, codProd, Aparado(mov, "CODLOTE"), Campo(mov, "CODEMPRESAPEDIDO"));
+            const bool temLote = LocalizaLote(lote, codProd, Aparado(mov, "CODLOTE"), CampoItem(mov, "CODEMPRESAPEDIDO"));
             GrupoLote(doc, prod, rastro, mov, lote, temLote, precoMax);
         }
         // The medicine follows the batches, from the first row's registration.
         if (primeiro.lido && rastro) primeiro.Gera(doc, prod, par, precoMax);
         return;
     }
-    const int idItem = Inteiro(itens, "ID_ITEM");
+    const int idItem = InteiroItem(itens, "ID_ITEM");
     // The sales return reads the product's own registration instead of write-offs.
     const bool devolucaoVenda = par.DevolucaoVenda;
     if (!devolucaoVenda) {
         temLinhas = AbreLotesMovimento(mov, codEmpresa, codPedido, tipoPedido, codProd, idItem);
         if (!temLinhas && !par.SistemaNFCe) {
-            const int itemImp = RetornaItemPedidoImportado(conexao, codEmpresa, Campo(cab, "TIPOPEDIDOIMPORTADO"),
-                                                           idItem, codProd, Campo(cab, "CODPEDIDOIMPORTADO"));
-            temLinhas = AbreLotesMovimento(mov, codEmpresa, Campo(cab, "CODPEDIDOIMPORTADO"),
-                                           Campo(cab, "TIPOPEDIDOIMPORTADO"), codProd, itemImp);
+            const int itemImp = RetornaItemPedidoImportado(conexao, codEmpresa, CampoItem(cab, "TIPOPEDIDOIMPORTADO"),
+                                                           idItem, codProd, CampoItem(cab, "CODPEDIDOIMPORTADO"));
+            temLinhas = AbreLotesMovimento(mov, codEmpresa, CampoItem(cab, "CODPEDIDOIMPORTADO"),
+                                           CampoItem(cab, "TIPOPEDIDOIMPORTADO"), codProd, itemImp);
             if (!temLinhas)
-                temLinhas = AbreLotesMovimento(mov, codEmpresa, Campo(cab, "CODPEDIDODEVOLUCAO"),
-                                               Campo(cab, "TIPOPEDIDODEVOLUCAO"), codProd, idItem);
+                temLinhas = AbreLotesMovimento(mov, codEmpresa, CampoItem(cab, "CODPEDIDODEVOLUCAO"),
+                                               CampoItem(cab, "TIPOPEDIDODEVOLUCAO"), codProd, idItem);
         }
         TAnvisa primeiro;
         for (bool inicio = true; temLinhas && !mov.Eof(); mov.Next(), inicio = false) {
@@ -392,9 +392,9 @@ void TClassGerarXmlNfe::GerarMedRastro(plat::db::Connection& conexao, const TPar
         return;
     }
     if (rastro && (plat::StrToFloatDef(Aparado(itens, "CODREGISTROANVISA"), 0) > 0 ||
-                   (par.NTIsencaoAnvisa && Inteiro(itens, "ISENTOANVISA") == 1)))
-        GrupoMedicamento(doc, prod, par, Aparado(itens, "CODREGISTROANVISA"), Inteiro(itens, "ISENTOANVISA"),
-                         Campo(itens, "MOTIVOISENTOANVISA"), precoMax);
+                   (par.NTIsencaoAnvisa && InteiroItem(itens, "ISENTOANVISA") == 1)))
+        GrupoMedicamento(doc, prod, par, Aparado(itens, "CODREGISTROANVISA"), InteiroItem(itens, "ISENTOANVISA"),
+                         CampoItem(itens, "MOTIVOISENTOANVISA"), precoMax);
 }
 
 std::string TClassGerarXmlNfe::RetornaTextoLotes(plat::db::Connection& conexao, const std::string& codEmpresa,
@@ -425,11 +425,11 @@ std::string TClassGerarXmlNfe::RetornaTextoLotes(plat::db::Connection& conexao, 
         mov.Open();
     }
     while (!mov.Eof()) {
-        if (LocalizaLote(lote, Campo(mov, "CODPROD"), Aparado(mov, "CODLOTE"), codEmpresa)) {
+        if (LocalizaLote(lote, CampoItem(mov, "CODPROD"), Aparado(mov, "CODLOTE"), codEmpresa)) {
             TDateTime fab, val;
             DatasLote(mov, &lote, fab, val);
             texto += plat::Format("Lote: %s Qtd: %s Fab: %s Val: %s",
-                                  {Aparado(mov, "CODLOTE"), FD(2, Numero(mov, "QUANTIDADE")), plat::DateToStr(fab),
+                                  {Aparado(mov, "CODLOTE"), FD(2, NumeroItem(mov, "QUANTIDADE")), plat::DateToStr(fab),
                                    plat::DateToStr(val)});
         }
         mov.Next();

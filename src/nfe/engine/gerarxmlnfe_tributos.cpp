@@ -19,7 +19,7 @@ using plat::db::Query;
 
 namespace {
 
-std::string Moeda(double v) { return plat::FormatFloat("###,##0.00", v); }
+std::string MoedaTributo(double v) { return plat::FormatFloat("###,##0.00", v); }
 
 // PIS and COFINS share their rules; only the tags differ.
 double GerarContribuicao(TDocumentoNFe* doc, const std::string& raiz, double valor, double aliquota, double base,
@@ -77,9 +77,9 @@ bool TClassGerarXmlNfe::ImprimeDecimaisIPI(plat::db::Connection& conexao) {
 
 void TClassGerarXmlNfe::GerarIPI(plat::db::Connection& conexao, TDocumentoNFe* doc, bool, const std::string& tpNF,
                                  double base, Query& itens, Query&, TNoNFe* imposto) {
-    std::string cst = Campo(itens, "CSTIPI");
+    std::string cst = CampoItem(itens, "CSTIPI");
     if (plat::Trim(cst).empty()) {
-        if (!(Numero(itens, "ALIQIPI") > 0.001)) return;
+        if (!(NumeroItem(itens, "ALIQIPI") > 0.001)) return;
         cst = tpNF == "1" ? "50" : "00";
     }
     TNoNFe* ipi = CriarElemento(doc, "IPI");
@@ -97,10 +97,10 @@ void TClassGerarXmlNfe::GerarIPI(plat::db::Connection& conexao, TDocumentoNFe* d
     }
     TNoNFe* g = CriarElemento(doc, "IPITrib");
     Add(doc, g, "CST", cst);
-    const double vlrBase = Numero(itens, "VLRBASEIPI");
+    const double vlrBase = NumeroItem(itens, "VLRBASEIPI");
     Add(doc, g, "vBC", FD(2, vlrBase > 0 ? vlrBase : base));
-    Add(doc, g, "pIPI", FD(ImprimeDecimaisIPI(conexao) ? 2 : 0, ArredondaValor(2, Numero(itens, "ALIQIPI"))));
-    Add(doc, g, "vIPI", FD(2, Arredonda3(Numero(itens, "VALORIPI"))));
+    Add(doc, g, "pIPI", FD(ImprimeDecimaisIPI(conexao) ? 2 : 0, ArredondaValor(2, NumeroItem(itens, "ALIQIPI"))));
+    Add(doc, g, "vIPI", FD(2, Arredonda3(NumeroItem(itens, "VALORIPI"))));
     AdicionarNo(ipi, g);
 }
 
@@ -137,8 +137,8 @@ std::string TClassGerarXmlNfe::RetornaIndicadorISS(plat::db::Connection& conexao
     q.ParamByName("PCodEmpresa").AsString(codEmpresa);
     q.Open();
     if (q.Eof()) return {};
-    if (tipo == 1) return Campo(q, "INDEXIGIBILIDADEISS");
-    if (tipo == 2) return Campo(q, "INDINCENTIVOFISCAL");
+    if (tipo == 1) return CampoItem(q, "INDEXIGIBILIDADEISS");
+    if (tipo == 2) return CampoItem(q, "INDINCENTIVOFISCAL");
     return {};
 }
 
@@ -147,13 +147,13 @@ void TClassGerarXmlNfe::GerarISSQN(plat::db::Connection& conexao, TDocumentoNFe*
                                    const std::string& codProd, Query& itens, TNoNFe* imposto) {
     TNoNFe* g = CriarElemento(doc, "ISSQN");
     Add(doc, g, "vBC", FD(2, base));
-    Add(doc, g, "vAliq", FD(2, Numero(itens, "ALIQISS")));
-    Add(doc, g, "vISSQN", FD(2, Numero(itens, "VALORISS")));
+    Add(doc, g, "vAliq", FD(2, NumeroItem(itens, "ALIQISS")));
+    Add(doc, g, "vISSQN", FD(2, NumeroItem(itens, "VALORISS")));
     Add(doc, g, "cMunFG", codMunicipio);
     TListaServicosNfe lista;
     BuscarListaServicosNFSe(conexao, codProd, codEmpresa, lista);
     Add(doc, g, "cListServ", StrZero(lista.CodigoListaServico, 5));
-    if (issRetido) Add(doc, g, "vISSRet", FD(2, Numero(itens, "VALORISS")));
+    if (issRetido) Add(doc, g, "vISSRet", FD(2, NumeroItem(itens, "VALORISS")));
     const std::string filial = TSessao::getInstancia().getFilialLogada().Codempresa;
     Add(doc, g, "indISS", RetornaIndicadorISS(conexao, filial, 1));
     Add(doc, g, "indIncentivo", RetornaIndicadorISS(conexao, filial, 2));
@@ -163,18 +163,18 @@ void TClassGerarXmlNfe::GerarISSQN(plat::db::Connection& conexao, TDocumentoNFe*
 void TClassGerarXmlNfe::GerarICMSUFDest(plat::db::Connection&, TContextoNFe& ctx, const std::string& ufFilial,
                                         TDocumentoNFe* doc, Query& cab, Query& itens, TNoNFe* imposto) {
     if (ctx.IndIEDestinatario == "1" || ctx.IndIEDestinatario == "2") return;
-    if (ufFilial == Campo(cab, "ESTADO")) return;
-    if (!(Numero(itens, "ALIQICMSINTER") > 0) || !(Numero(itens, "ALIQICMSOPINTERESTADUAL") > 0)) return;
+    if (ufFilial == CampoItem(cab, "ESTADO")) return;
+    if (!(NumeroItem(itens, "ALIQICMSINTER") > 0) || !(NumeroItem(itens, "ALIQICMSOPINTERESTADUAL") > 0)) return;
     TNoNFe* g = CriarElemento(doc, "ICMSUFDest");
-    Add(doc, g, "vBCUFDest", FD(2, Numero(itens, "BASEDEST")));
-    Add(doc, g, "vBCFCPUFDest", FD(2, Numero(itens, "BASEDEST")));
-    Add(doc, g, "pFCPUFDest", FD(2, Numero(itens, "ALIQFCPUFDEST")));
-    Add(doc, g, "pICMSUFDest", FD(2, Numero(itens, "ALIQICMSUFDEST")));
-    Add(doc, g, "pICMSInter", FD(2, Numero(itens, "ALIQICMSINTER")));
-    Add(doc, g, "pICMSInterPart", FD(2, Numero(itens, "ALIQICMSOPINTERESTADUAL")));
-    Add(doc, g, "vFCPUFDest", FD(2, Numero(itens, "VLRFCPUFDEST")));
-    Add(doc, g, "vICMSUFDest", FD(2, Numero(itens, "VLRICMSUFDEST")));
-    Add(doc, g, "vICMSUFRemet", FD(2, Numero(itens, "VLRICMSUFORIG")));
+    Add(doc, g, "vBCUFDest", FD(2, NumeroItem(itens, "BASEDEST")));
+    Add(doc, g, "vBCFCPUFDest", FD(2, NumeroItem(itens, "BASEDEST")));
+    Add(doc, g, "pFCPUFDest", FD(2, NumeroItem(itens, "ALIQFCPUFDEST")));
+    Add(doc, g, "pICMSUFDest", FD(2, NumeroItem(itens, "ALIQICMSUFDEST")));
+    Add(doc, g, "pICMSInter", FD(2, NumeroItem(itens, "ALIQICMSINTER")));
+    Add(doc, g, "pICMSInterPart", FD(2, NumeroItem(itens, "ALIQICMSOPINTERESTADUAL")));
+    Add(doc, g, "vFCPUFDest", FD(2, NumeroItem(itens, "VLRFCPUFDEST")));
+    Add(doc, g, "vICMSUFDest", FD(2, NumeroItem(itens, "VLRICMSUFDEST")));
+    Add(doc, g, "vICMSUFRemet", FD(2, NumeroItem(itens, "VLRICMSUFORIG")));
     AdicionarNo(imposto, g);
 }
 
@@ -192,9 +192,9 @@ std::string TClassGerarXmlNfe::RetornaTextoDiferimento(plat::db::Connection& con
     q.ParamByName("CODEMPRESA").AsString(codEmpresa);
     q.ParamByName("TIPOPEDIDO").AsString(tipoPedido);
     q.Open();
-    if (q.Eof() || !(Numero(q, "PERCDIFERIM") > 0.0001)) return {};
-    return "Perc. Diferim. " + plat::FormatFloat("##0.0000", Numero(q, "PERCDIFERIM")) + "%" + " Vlr. Diferido R$" +
-           Moeda(Numero(q, "VALORICMSDIFERIM"));
+    if (q.Eof() || !(NumeroItem(q, "PERCDIFERIM") > 0.0001)) return {};
+    return "Perc. Diferim. " + plat::FormatFloat("##0.0000", NumeroItem(q, "PERCDIFERIM")) + "%" + " Vlr. Diferido R$" +
+           MoedaTributo(NumeroItem(q, "VALORICMSDIFERIM"));
 }
 
 std::string TClassGerarXmlNfe::RetornaTextoFCPPedido(plat::db::Connection& conexao, const std::string& codEmpresa,
@@ -217,9 +217,9 @@ std::string TClassGerarXmlNfe::RetornaTextoFCPPedido(plat::db::Connection& conex
     q.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
     q.Open();
     if (q.Eof()) return {};
-    const double valor = Numero(q, "VALORFCP");
+    const double valor = NumeroItem(q, "VALORFCP");
     if (!(valor > 0.001)) return {};
-    if (total) return "; Tot.FECP: R$" + Moeda(valor);
-    return " B.C.FECP: R$" + Moeda(Numero(q, "BASEFCP")) + "; Alq.FECP: " + Moeda(Numero(q, "ALIQFCP")) +
-           "; Vlr.FECP: R$" + Moeda(valor);
+    if (total) return "; Tot.FECP: R$" + MoedaTributo(valor);
+    return " B.C.FECP: R$" + MoedaTributo(NumeroItem(q, "BASEFCP")) + "; Alq.FECP: " + MoedaTributo(NumeroItem(q, "ALIQFCP")) +
+           "; Vlr.FECP: R$" + MoedaTributo(valor);
 }

@@ -10,6 +10,7 @@
 
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/sending/assinador.h"
+#include "nfe/ui/email_comum.h"
 #include "nfe/ui/enviaremail.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
@@ -28,10 +29,7 @@ std::string SerieGravada(const std::string& serie) {
     return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
 }
 
-std::string Campo(plat::db::Query& q, const char* nome) {
-    plat::db::Field& f = q.FieldByName(nome);
-    return f.IsNull() ? std::string() : plat::Trim(f.AsString());
-}
+using emailnota::Campo;
 
 // A doubled path delimiter after the first character is one.
 std::string SemBarraDupla(std::string caminho) {

@@ -14,6 +14,7 @@
 #include "core/funcoes.h"
 #include "nfe/sending/transmitenfse.h"
 #include "nfe/sending/utilnfe.h"
+#include "nfe/ui/email_comum.h"
 #include "nfe/ui/enviaremail.h"
 #include "nfe/ui/imprimenfse.h"
 #include "platform/base/exception.h"
@@ -34,10 +35,7 @@ struct NFSe {
     std::vector<std::string> Emails;
 };
 
-std::string Campo(plat::db::Query& q, const char* nome) {
-    plat::db::Field& f = q.FieldByName(nome);
-    return f.IsNull() ? std::string() : plat::Trim(f.AsString());
-}
+using emailnota::Campo;
 
 // The conditions shared by the three gathering queries, with their values bound.
 void Filtro(plat::db::Query& q, const std::string& base, const std::string& empresa, const std::string& lote,

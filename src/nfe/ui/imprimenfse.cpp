@@ -11,6 +11,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/formulario.h"
 #include "platform/report/reportqt.h"
 #include "platform/report/saida.h"
 #include "platform/text/text.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr const char* kMascara = "##,###,##0.00";
 
-std::string Campo(plat::db::Query& q, const char* nome) {
+std::string CampoOpcional(plat::db::Query& q, const char* nome) {
     plat::db::Field* f = q.FindField(nome);
     return !f || f->IsNull() ? std::string() : f->AsString();
 }
@@ -38,7 +39,7 @@ double Numero(plat::RowSet& r, const char* nome) {
     return f.IsNull() ? 0.0 : f.AsFloat();
 }
 
-void Informa(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
+using plat::qt::formulario::Informa;
 
 // The phone as the printout shows it: the rightmost 11 characters, formatted.
 std::string Telefone(const std::string& t) {
@@ -138,7 +139,7 @@ int TDmImprimeNFSe::Prefeitura() {
     q.SetSQL("Select Prefeitura                 From ParaNFSe                  Where CodEmpresa = :PCodEmpresa");
     q.ParamByName("PCodEmpresa").AsString(CodEmpresa);
     q.Open();
-    return q.Eof() ? 0 : plat::StrToIntDef(plat::Trim(Campo(q, "PREFEITURA")), 0);
+    return q.Eof() ? 0 : plat::StrToIntDef(plat::Trim(CampoOpcional(q, "PREFEITURA")), 0);
 }
 
 std::string TDmImprimeNFSe::ExibirListaServico() {
@@ -178,12 +179,12 @@ bool TDmImprimeNFSe::DestacaISS(const std::string& codCliente) {
     plat::db::Query q(Conexao());
     q.SetSQL("SELECT DESTACAISSSOMENTERETIDO    FROM PARANF                   ");
     q.Open();
-    if (q.Eof() || plat::Trim(Campo(q, "DESTACAISSSOMENTERETIDO")) != "S") return true;
+    if (q.Eof() || plat::Trim(CampoOpcional(q, "DESTACAISSSOMENTERETIDO")) != "S") return true;
     q.SetSQL("SELECT COALESCE(CLIENTE.RETEMISS,'N') AS RETEMISS FROM CLIENTE WHERE CODCLIENTE = :PCODCLIENTE");
     q.ParamByName("PCODCLIENTE").AsString(codCliente);
     q.Open();
     if (q.Eof()) return true;
-    return plat::Trim(Campo(q, "RETEMISS")) == "S";
+    return plat::Trim(CampoOpcional(q, "RETEMISS")) == "S";
 }
 
 double TDmImprimeNFSe::RetornaQuantidadeServico(const std::string& codEmpresa, const std::string& numNF,
@@ -217,8 +218,8 @@ std::string TDmImprimeNFSe::MontarDescricaoServico(const std::string& numNF, con
     q.ParamByName("pNumNf").AsString(numNF);
     q.ParamByName("pSerie").AsString(serie);
     q.Open();
-    const bool variosPedidos = !q.Eof() && !plat::Trim(Campo(q, "VARIOSPEDIDOS")).empty() &&
-                               plat::Trim(Campo(q, "DIGITACAO")).empty();
+    const bool variosPedidos = !q.Eof() && !plat::Trim(CampoOpcional(q, "VARIOSPEDIDOS")).empty() &&
+                               plat::Trim(CampoOpcional(q, "DIGITACAO")).empty();
     q.Close();
     if (variosPedidos)
         q.SetSQL("SELECT NFSAIDI.CODPROD, NFSAIDI.QUANTIDADE, PRODUTO.DESCRICAO, "
@@ -248,13 +249,13 @@ std::string TDmImprimeNFSe::MontarDescricaoServico(const std::string& numNF, con
 
     std::string texto, preco;
     for (; !q.Eof(); q.Next()) {
-        const std::string produto = Campo(q, "CODPROD");
-        const std::string livre = Campo(q, "DESCLIVRE");
+        const std::string produto = CampoOpcional(q, "CODPROD");
+        const std::string livre = CampoOpcional(q, "DESCLIVRE");
         const double qtd = RetornaQuantidadeServico(CodEmpresa, numNF, produto, serie);
         if (produto != ultimoProduto_) {
             texto += " " + Quantidade(qtd) + " - ";
             ultimoProduto_ = produto;
-            texto += (!livre.empty() ? livre : Campo(q, "DESCRICAO")) + " ";
+            texto += (!livre.empty() ? livre : CampoOpcional(q, "DESCRICAO")) + " ";
         } else if (!livre.empty()) {
             texto += "/ " + Quantidade(qtd) + " - " + livre + " ";
         }
@@ -368,8 +369,8 @@ std::optional<TDmImprimeNFSe::TFaixaPedidos> TDmImprimeNFSe::PedidosDaNota(const
     q.ParamByName("PSERIE").AsString(serie);
     q.Open();
     if (q.Eof()) return std::nullopt;
-    return TFaixaPedidos{plat::Trim(Campo(q, "TIPOPEDIDO")), plat::Trim(Campo(q, "PEDIDOINICIAL")),
-                         plat::Trim(Campo(q, "PEDIDOFINAL"))};
+    return TFaixaPedidos{plat::Trim(CampoOpcional(q, "TIPOPEDIDO")), plat::Trim(CampoOpcional(q, "PEDIDOINICIAL")),
+                         plat::Trim(CampoOpcional(q, "PEDIDOFINAL"))};
 }
 
 std::string TDmImprimeNFSe::NotasDosPedidosFaixa(const std::string& tipoPedido, const std::string& pedidoInicial,
@@ -385,7 +386,7 @@ std::string TDmImprimeNFSe::NotasDosPedidosFaixa(const std::string& tipoPedido, 
     q.ParamByName("PPEDIDOFINAL").AsString(pedidoFinal);
     q.Open();
     std::string lista;
-    for (; !q.Eof(); q.Next()) lista += (lista.empty() ? "'VP" : ",'VP") + plat::Trim(Campo(q, "NUMNF")) + "'";
+    for (; !q.Eof(); q.Next()) lista += (lista.empty() ? "'VP" : ",'VP") + plat::Trim(CampoOpcional(q, "NUMNF")) + "'";
     return lista;
 }
 
@@ -407,8 +408,8 @@ void TDmImprimeNFSe::MontarVencimentos() {
     std::vector<std::string> pedidos;
     std::string tipoPedido;
     for (; !p.Eof(); p.Next()) {
-        pedidos.push_back(plat::Trim(Campo(p, "CODPEDIDO")));
-        tipoPedido = plat::Trim(Campo(p, "TIPOPEDIDO"));
+        pedidos.push_back(plat::Trim(CampoOpcional(p, "CODPEDIDO")));
+        tipoPedido = plat::Trim(CampoOpcional(p, "TIPOPEDIDO"));
     }
     p.Close();
     const bool comPedidos = !pedidos.empty();
@@ -427,7 +428,7 @@ void TDmImprimeNFSe::MontarVencimentos() {
         n.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
         for (std::size_t i = 0; i < pedidos.size(); ++i) n.ParamByName("PPED" + std::to_string(i)).AsString(pedidos[i]);
         n.Open();
-        for (; !n.Eof(); n.Next()) notasVP.push_back("VP" + plat::Trim(Campo(n, "NUMNF")));
+        for (; !n.Eof(); n.Next()) notasVP.push_back("VP" + plat::Trim(CampoOpcional(n, "NUMNF")));
     }
 
     // The receivables.
@@ -467,7 +468,7 @@ void TDmImprimeNFSe::MontarVencimentos() {
     };
     std::vector<Receber> receber;
     for (; !r.Eof(); r.Next())
-        receber.push_back({plat::Trim(Campo(r, "NUMDOCORIG")), r.FieldByName("DT_VENCIMENTO").AsDateTime(),
+        receber.push_back({plat::Trim(CampoOpcional(r, "NUMDOCORIG")), r.FieldByName("DT_VENCIMENTO").AsDateTime(),
                            r.FieldByName("VALORDOCTO").IsNull() ? 0.0 : r.FieldByName("VALORDOCTO").AsFloat()});
     r.Close();
     if (receber.empty() || sdsNFSE.IsEmpty()) return;
@@ -489,7 +490,7 @@ void TDmImprimeNFSe::MontarVencimentos() {
     par.SetSQL("SELECT IMPRIMEVENCIMENTOSDANFE FROM PARANFE WHERE CODEMPRESA = :PCODEMPRESA");
     par.ParamByName("PCODEMPRESA").AsString(CodEmpresa);
     par.Open();
-    const int imprime = par.Eof() ? 0 : plat::StrToIntDef(plat::Trim(Campo(par, "IMPRIMEVENCIMENTOSDANFE")), 0);
+    const int imprime = par.Eof() ? 0 : plat::StrToIntDef(plat::Trim(CampoOpcional(par, "IMPRIMEVENCIMENTOSDANFE")), 0);
     par.Close();
 
     for (sdsNFSE.First(); !sdsNFSE.Eof(); sdsNFSE.Next()) {
@@ -538,7 +539,7 @@ void TDmImprimeNFSe::CarregarFilial() {
             c.SetSQL("Select Cidades.Cidade From Cidades     Where  Cidades.CodCidade = :PCodCidade ");
             c.ParamByName("PCodCidade").AsString(Texto(sdsFILIAL, "CODCIDADE"));
             c.Open();
-            const std::string cidade = c.Eof() ? std::string() : Campo(c, "CIDADE");
+            const std::string cidade = c.Eof() ? std::string() : CampoOpcional(c, "CIDADE");
             c.Close();
             plat::db::Query u(cn);
             u.SetSQL("UPDATE FILIAIS SET CIDADE = :PCIDADE WHERE CODEMPRESA = :PCODEMPRESA");

@@ -7,14 +7,12 @@
 #include "bindings/nfe/retconsstatserv.h"
 #include "bindings/nfe/retenvevento.h"
 #include "bindings/nfe/retenvinfe.h"
+#include "bindings/nfe/fixturepath.h"
 #include "platform/text/text.h"
 
 namespace {
 
-std::string FixturePath(const std::string& name) {
-    const char* root = std::getenv("MV_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/bindings/nfe/fixtures/" + name;
-}
+using nfebindtest::FixturePath;
 
 std::string FixtureText(const std::string& name) {
     std::ifstream in(FixturePath(name), std::ios::binary);

@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "bindings/nfe/nfe.h"
+#include "bindings/nfe/fixturepath.h"
 #include "platform/xml/schema.h"
 
 namespace {
 
-std::string FixturePath(const std::string& name) {
-    const char* root = std::getenv("MV_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/bindings/nfe/fixtures/" + name;
-}
+using nfebindtest::FixturePath;
 
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -24,7 +24,7 @@
 namespace {
 
 // Where the DANFE pages went.
-struct SaidaGravada : danfe::TSaidaDanfe {
+struct SaidaEnvioGravada : danfe::TSaidaDanfe {
     std::vector<std::string> eventos;
     std::vector<std::string> pdfs;
     void Visualiza(const plat::report::DisplayList& p, const std::string& t) override {
@@ -62,7 +62,7 @@ protected:
     plat::ScopedRecordingSleeper sono;
     plat::ScopedConnectivityProbe internet{true};
     plat::ScopedRecordingMessages caixas;
-    SaidaGravada* saida = nullptr;
+    SaidaEnvioGravada* saida = nullptr;
     std::unique_ptr<danfe::TSaidaDanfe> anterior;
     std::unique_ptr<EnvioGravado> tela;
 
@@ -85,7 +85,7 @@ protected:
         // The invoice's series as COMPLNFE keeps it.
         Exec("UPDATE NFSAIDC SET SERIE = '01'");
         Exec("UPDATE NFSAIDI SET SERIE = '01'");
-        auto s = std::make_unique<SaidaGravada>();
+        auto s = std::make_unique<SaidaEnvioGravada>();
         saida = s.get();
         anterior = danfe::DefineSaida(std::move(s));
         InstalaImpressaoDanfe();

@@ -14,12 +14,6 @@
 
 namespace {
 
-int Conta(const std::string& xml, const std::string& trecho) {
-    int n = 0;
-    for (auto p = xml.find(trecho); p != std::string::npos; p = xml.find(trecho, p + 1)) ++n;
-    return n;
-}
-
 // The element with its children, or "<none>".
 std::string Bloco(const std::string& xml, const std::string& tag) {
     const auto a = xml.find("<" + tag + ">");

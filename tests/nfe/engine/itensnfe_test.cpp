@@ -23,12 +23,6 @@ std::string Dets(const std::string& xml) {
     return xml.substr(a, b + 6 - a);
 }
 
-int Conta(const std::string& xml, const std::string& trecho) {
-    int n = 0;
-    for (auto p = xml.find(trecho); p != std::string::npos; p = xml.find(trecho, p + 1)) ++n;
-    return n;
-}
-
 } // namespace
 
 class ItensNFe : public NotasNFe {
@@ -569,16 +563,16 @@ TEST(ItensNFeRotinas, ReadersFollowTheQuerysStatement) {
         plat::db::Query q(*cn);
         q.SetSQL("SELECT 'A' AS NOME, 1.5 AS VALOR FROM RDB$DATABASE");
         q.Open();
-        EXPECT_EQ(nfeitens::Campo(q, kNome), "A");
-        EXPECT_DOUBLE_EQ(nfeitens::Numero(q, "VALOR"), 1.5);
+        EXPECT_EQ(nfeitens::CampoItem(q, kNome), "A");
+        EXPECT_DOUBLE_EQ(nfeitens::NumeroItem(q, "VALOR"), 1.5);
         q.Close();
         q.SetSQL("SELECT 2.5 AS VALOR, 'B' AS NOME FROM RDB$DATABASE");
         q.Open();
-        EXPECT_EQ(nfeitens::Campo(q, kNome), "B");
-        EXPECT_DOUBLE_EQ(nfeitens::Numero(q, "VALOR"), 2.5);
+        EXPECT_EQ(nfeitens::CampoItem(q, kNome), "B");
+        EXPECT_DOUBLE_EQ(nfeitens::NumeroItem(q, "VALOR"), 2.5);
         q.Close();
         q.SetSQL("SELECT 'C' AS OUTRO FROM RDB$DATABASE");
         q.Open();
-        EXPECT_THROW(nfeitens::Campo(q, kNome), std::exception);
+        EXPECT_THROW(nfeitens::CampoItem(q, kNome), std::exception);
     }
 }

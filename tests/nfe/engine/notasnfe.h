@@ -24,6 +24,13 @@
 namespace fs = std::filesystem;
 using G = TClassGerarXmlNfe;
 
+// How many times the text occurs in the XML.
+inline int Conta(const std::string& xml, const std::string& trecho) {
+    int n = 0;
+    for (auto p = xml.find(trecho); p != std::string::npos; p = xml.find(trecho, p + 1)) ++n;
+    return n;
+}
+
 class NotasNFe : public ::testing::Test {
 protected:
     mvtest::TestDatabase db;

@@ -10,16 +10,7 @@
 
 namespace {
 
-std::string Hex(const std::string& s) {
-    static const char* d = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : s) {
-        if (!r.empty()) r += ' ';
-        r += d[c >> 4];
-        r += d[c & 15];
-    }
-    return r;
-}
+using mvtest::Hex;
 
 class ConfiguraImpressoraTest : public ::testing::Test {
 protected:

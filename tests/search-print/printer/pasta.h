@@ -1,6 +1,6 @@
 #pragma once
 // A scratch folder that is the working directory and the executable's folder for one test, with
-// the port map the test writes into its "Mirvano.ini".
+// the port map the test writes into its "Mirvano.ini"; and the bytes a printer was sent, in hex.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +10,18 @@
 #include "platform/os/files.h"
 
 namespace mvtest {
+
+// The bytes as "1B 40 ...": what a printer was sent, compared readably.
+inline std::string Hex(const std::string& s) {
+    static const char* d = "0123456789ABCDEF";
+    std::string r;
+    for (unsigned char c : s) {
+        if (!r.empty()) r += ' ';
+        r += d[c >> 4];
+        r += d[c & 15];
+    }
+    return r;
+}
 
 class PastaImpressao {
 public:

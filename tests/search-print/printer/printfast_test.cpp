@@ -12,16 +12,7 @@
 
 namespace {
 
-std::string Hex(const std::string& s) {
-    static const char* d = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : s) {
-        if (!r.empty()) r += ' ';
-        r += d[c >> 4];
-        r += d[c & 15];
-    }
-    return r;
-}
+using mvtest::Hex;
 
 TEST(TPrintFastPaginas, SelectionTexts) {
     struct Caso {

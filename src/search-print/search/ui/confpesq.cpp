@@ -20,6 +20,7 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
+#include "search-print/search/ui/pesquisa_comum.h"
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
 #include "search-print/search/parametrospesquisa.h"
@@ -31,12 +32,7 @@ using plat::qt::ToQString;
 TFConfPesq* FConfPesq = nullptr;
 
 namespace {
-QPushButton* Botao(const char* nome, const std::string& texto, QWidget* pai) {
-    auto* b = new QPushButton(ToQString(texto), pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
+using pesquisaui::Botao;
 std::vector<std::string> Itens(const QListWidget* l) {
     std::vector<std::string> r;
     for (int i = 0; i < l->count(); ++i) r.push_back(FromQString(l->item(i)->text()));

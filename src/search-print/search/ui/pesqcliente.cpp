@@ -24,6 +24,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
+#include "search-print/search/ui/pesquisa_comum.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/qt/paginas.h"
 #include "platform/text/text.h"
@@ -52,13 +53,8 @@ std::function<void()>& TFPesqCliente::AbreConfPesq() {
 }
 
 namespace {
-QPushButton* Botao(const char* nome, const std::string& texto, QWidget* pai) {
-    auto* b = new QPushButton(ToQString(texto), pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-plat::TIniFile Billmod() { return plat::TIniFile(plat::BesideExe("Billmod.ini")); }
+using pesquisaui::Botao;
+using pesquisaui::Billmod;
 } // namespace
 
 TFPesqCliente::TFPesqCliente(QWidget* parent, plat::db::Connection* conexao)

@@ -37,6 +37,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/escolhaaomexer.h"
 #include "platform/qt/qttext.h"
+#include "search-print/search/ui/pesquisa_comum.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
 #include "search-print/search/confpesquisa.h"
@@ -57,12 +58,7 @@ TFPesqProduto* FPesqProduto = nullptr;
 namespace {
 const char* const kLetras = "NRFCOESD";
 
-QPushButton* Botao(const char* nome, const std::string& texto, QWidget* pai) {
-    auto* b = new QPushButton(ToQString(texto), pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
+using pesquisaui::Botao;
 
 QLabel* Rotulo(const char* nome, const std::string& texto, QWidget* pai) {
     auto* l = new QLabel(ToQString(texto), pai);
@@ -70,7 +66,7 @@ QLabel* Rotulo(const char* nome, const std::string& texto, QWidget* pai) {
     return l;
 }
 
-plat::TIniFile Billmod() { return plat::TIniFile(plat::BesideExe("Billmod.ini")); }
+using pesquisaui::Billmod;
 
 // The first image of the screen's list: a small green tag.
 QPixmap IconePromocao() {
