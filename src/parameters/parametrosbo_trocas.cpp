@@ -14,7 +14,7 @@ using paramutil::Inteiro;
 namespace {
 
 // Optional columns: an installation that never had one reads its empty value.
-std::string TextoAparado(plat::db::Query& q, const char* campo) {
+std::string TextoOpcional(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f ? plat::Trim(f->AsString()) : std::string();
 }
@@ -32,8 +32,8 @@ TParapdv* TParametrosBO::getParapdv() {
             parapdv_.reset();
             if (!q.Eof()) {
                 parapdv_ = std::make_unique<TParapdv>();
-                parapdv_->Codempresa = TextoAparado(q, "CODEMPRESA");
-                parapdv_->Truncarvalores = TextoAparado(q, "TRUNCARVALORES");
+                parapdv_->Codempresa = TextoOpcional(q, "CODEMPRESA");
+                parapdv_->Truncarvalores = TextoOpcional(q, "TRUNCARVALORES");
             }
         } catch (const std::exception& e) {
             Falha("Falha ao buscar parapdv.", e);
@@ -52,8 +52,8 @@ TParamentrega* TParametrosBO::getParamentrega() {
             q.Open();
             if (!q.Eof()) {
                 paramentrega_ = std::make_unique<TParamentrega>();
-                paramentrega_->Incluiitemdetroca = TextoAparado(q, "INCLUIITEMDETROCA");
-                paramentrega_->Abateitemdetroca = TextoAparado(q, "ABATEITEMDETROCA");
+                paramentrega_->Incluiitemdetroca = TextoOpcional(q, "INCLUIITEMDETROCA");
+                paramentrega_->Abateitemdetroca = TextoOpcional(q, "ABATEITEMDETROCA");
                 paramentrega_->Regraqtdinformadamenortrocada = Inteiro(q, "REGRAQTDINFORMADAMENORTROCADA");
             }
         } catch (const std::exception& e) {

@@ -115,10 +115,7 @@ namespace {
 
 const char* const kFalhaConfiguracao = "Não foi possível configurar o DANFSE!\r";
 
-std::string TextoAparado(plat::db::Query& q, const char* campo) {
-    auto f = q.FieldByName(campo);
-    return f.IsNull() ? std::string() : plat::Trim(f.AsString());
-}
+using plat::db::TextoAparado;
 
 double Real(plat::db::Query& q, const char* campo) {
     auto f = q.FieldByName(campo);

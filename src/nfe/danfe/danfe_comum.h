@@ -8,9 +8,6 @@
 namespace danfe {
 
 // A text column without the spaces around it, empty for null.
-inline std::string Texto(plat::db::Query& q, const char* campo) {
-    plat::db::Field& f = q.FieldByName(campo);
-    return f.IsNull() ? std::string() : plat::Trim(f.AsString());
-}
+inline std::string Texto(plat::db::Query& q, const char* campo) { return plat::db::TextoAparado(q, campo); }
 
 } // namespace danfe

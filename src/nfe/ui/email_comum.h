@@ -8,9 +8,6 @@
 namespace emailnota {
 
 // A text column without the spaces around it, empty for null.
-inline std::string Campo(plat::db::Query& q, const char* nome) {
-    plat::db::Field& f = q.FieldByName(nome);
-    return f.IsNull() ? std::string() : plat::Trim(f.AsString());
-}
+inline std::string Campo(plat::db::Query& q, const char* nome) { return plat::db::TextoAparado(q, nome); }
 
 } // namespace emailnota

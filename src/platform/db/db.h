@@ -253,4 +253,7 @@ private:
     void Release();
 };
 
+// A text column of the current row without the blanks around it; empty for null.
+std::string TextoAparado(Query& q, const char* campo);
+
 } // namespace plat::db

@@ -1262,4 +1262,9 @@ Field& Query::Fields(int index) {
 
 int Query::FieldCount() const { return stmt_ ? static_cast<int>(stmt_->fields.size()) : 0; }
 
+std::string TextoAparado(Query& q, const char* campo) {
+    Field& f = q.FieldByName(campo);
+    return f.IsNull() ? std::string() : plat::Trim(f.AsString());
+}
+
 } // namespace plat::db

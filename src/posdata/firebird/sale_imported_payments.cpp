@@ -27,10 +27,7 @@
 
 namespace {
 
-std::string TextoAparado(plat::db::Query& q, const char* campo) {
-    plat::db::Field& f = q.FieldByName(campo);
-    return f.IsNull() ? std::string() : plat::Trim(f.AsString());
-}
+using plat::db::TextoAparado;
 std::string DataColuna(plat::db::Query& q, const char* campo) {
     plat::db::Field& f = q.FieldByName(campo);
     return f.IsNull() ? std::string() : plat::FormatDateTime("dd/mm/yyyy", f.AsDateTime());
