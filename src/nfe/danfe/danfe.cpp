@@ -1,6 +1,5 @@
 // The DANFE's loader and its print and e-mail entry (see danfe.h).
 #include "nfe/danfe/danfe.h"
-#include "nfe/danfe/danfe_comum.h"
 
 #include <exception>
 #include <typeinfo>
@@ -73,7 +72,7 @@ std::string Paranfe(plat::db::Connection& cn, const std::string& empresa, const 
     q.SetSQL(std::string("SELECT ") + coluna + " FROM PARANFE WHERE CODEMPRESA = :PCODEMPRESA");
     q.ParamByName("PCODEMPRESA").AsString(empresa);
     q.Open();
-    return q.Eof() ? std::string() : Texto(q, coluna);
+    return q.Eof() ? std::string() : TextoAparado(q, coluna);
 }
 
 // The first row's column of a one-row parameter table ("" without a row).
@@ -81,7 +80,7 @@ std::string PrimeiraLinha(plat::db::Connection& cn, const char* tabela, const ch
     plat::db::Query q(cn);
     q.SetSQL(std::string("SELECT ") + coluna + " FROM " + tabela);
     q.Open();
-    return q.Eof() ? std::string() : Texto(q, coluna);
+    return q.Eof() ? std::string() : TextoAparado(q, coluna);
 }
 
 int Decimais(const std::string& v) {
@@ -121,7 +120,7 @@ bool NotaCancelada(plat::db::Connection& cn, const std::string& codEmpresa, cons
     q.ParamByName("PNUMNF").AsString(numNF);
     q.ParamByName("PSERIE").AsString(serie);
     q.Open();
-    return !q.Eof() && Texto(q, "CANCELADO") == "S";
+    return !q.Eof() && TextoAparado(q, "CANCELADO") == "S";
 }
 
 std::string DescricaoCondicaoPagamento(plat::db::Connection& cn, const std::string& codPrazo) {
@@ -131,7 +130,7 @@ std::string DescricaoCondicaoPagamento(plat::db::Connection& cn, const std::stri
         q.SetSQL("SELECT DESCRICAO FROM CONDPAG WHERE CODPRAZO = :PCODPRAZO");
         q.ParamByName("PCODPRAZO").AsString(codPrazo);
         q.Open();
-        return q.Eof() ? std::string() : Texto(q, "DESCRICAO");
+        return q.Eof() ? std::string() : TextoAparado(q, "DESCRICAO");
     } catch (const std::exception& e) {
         throw plat::Exception(std::string(e.what()) + "\r" + typeid(e).name());
     }
@@ -143,9 +142,9 @@ std::string RetornaTipoAjuste(plat::db::Connection& cn, const std::string& codOp
     q.ParamByName("PCODOPER").AsString(codOper);
     q.Open();
     if (q.Eof()) return {};
-    if (Texto(q, "ANTECIPAICMSARROZ") == "S") return "4";
+    if (TextoAparado(q, "ANTECIPAICMSARROZ") == "S") return "4";
     if (Inteiro(q, "NFAJUSTEICMSST") > 0) return "5";
-    return Texto(q, "NFEAJUSTE");
+    return TextoAparado(q, "NFEAJUSTE");
 }
 
 // ---------------------------------------------------------------- the loader
@@ -184,12 +183,12 @@ bool TDanfeNFe::CarregarDadosDanfe(const std::string& arquivoXML, const std::str
             q.ParamByName("PSERIE").AsString(serieNota);
             q.Open();
             if (!q.Eof()) {
-                e.CodCliente = Texto(q, "CODCLIENTE");
-                e.HoraSaida = Texto(q, "HORASAIDA");
-                e.CodPrazo = Texto(q, "CODPRAZO");
-                e.Cancelada = Texto(q, "CANCELADO") == "S";
-                codOper = Texto(q, "CODOPER");
-                tpOperacao = Texto(q, "TPOPERACAO");
+                e.CodCliente = TextoAparado(q, "CODCLIENTE");
+                e.HoraSaida = TextoAparado(q, "HORASAIDA");
+                e.CodPrazo = TextoAparado(q, "CODPRAZO");
+                e.Cancelada = TextoAparado(q, "CANCELADO") == "S";
+                codOper = TextoAparado(q, "CODOPER");
+                tpOperacao = TextoAparado(q, "TPOPERACAO");
                 const double anulacao = q.FieldByName("VALORCTEANULACAO").IsNull()
                                             ? 0
                                             : q.FieldByName("VALORCTEANULACAO").AsFloat();
@@ -202,7 +201,7 @@ bool TDanfeNFe::CarregarDadosDanfe(const std::string& arquivoXML, const std::str
             q.ParamByName("PNUMNF").AsString(numero);
             q.ParamByName("PSERIE").AsString(serieNota);
             q.Open();
-            for (; !q.Eof(); q.Next()) e.Produtos.push_back({Texto(q, "CODPROD"), Texto(q, "REFERENCIA")});
+            for (; !q.Eof(); q.Next()) e.Produtos.push_back({TextoAparado(q, "CODPROD"), TextoAparado(q, "REFERENCIA")});
         }
         if (!codOper.empty()) {
             plat::db::Query q(cn_);
@@ -221,15 +220,15 @@ bool TDanfeNFe::CarregarDadosDanfe(const std::string& arquivoXML, const std::str
             q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
             q.Open();
             if (!q.Eof()) {
-                impDanfeDireto = Texto(q, "IMPDANFEDIRETO") == "S";
-                envioPDF = Texto(q, "ENVIOPDF") == "S";
-                e.DanfePaisagem = Texto(q, "DANFEPAISAGEM") == "S";
-                e.ImpHoraSaida = Texto(q, "IMPHORASAIDA") == "S";
-                e.ImpReferencia = Texto(q, "IMPREFERENCIA") == "S";
-                e.URLConsJixInformatica = Texto(q, "URLCONSJIXINFORMATICA");
-                e.ImpCstComoCsosn = Texto(q, "IMPCSTCOMOCSOSNDANFE") == "S";
-                e.CampoLivre1 = Texto(q, "CAMPOLIVRE1");
-                e.CampoLivre2 = Texto(q, "CAMPOLIVRE2");
+                impDanfeDireto = TextoAparado(q, "IMPDANFEDIRETO") == "S";
+                envioPDF = TextoAparado(q, "ENVIOPDF") == "S";
+                e.DanfePaisagem = TextoAparado(q, "DANFEPAISAGEM") == "S";
+                e.ImpHoraSaida = TextoAparado(q, "IMPHORASAIDA") == "S";
+                e.ImpReferencia = TextoAparado(q, "IMPREFERENCIA") == "S";
+                e.URLConsJixInformatica = TextoAparado(q, "URLCONSJIXINFORMATICA");
+                e.ImpCstComoCsosn = TextoAparado(q, "IMPCSTCOMOCSOSNDANFE") == "S";
+                e.CampoLivre1 = TextoAparado(q, "CAMPOLIVRE1");
+                e.CampoLivre2 = TextoAparado(q, "CAMPOLIVRE2");
             }
             if (impDireto) impDanfeDireto = true;
             q.SetSQL("SELECT IMPDESCONTOITEM, IMPRIMETOTALITEMPAISAGEMDESC, MOSTRARCODCLIENTEDANFE, IMDESCCODANP, "
@@ -237,24 +236,24 @@ bool TDanfeNFe::CarregarDadosDanfe(const std::string& arquivoXML, const std::str
             q.ParamByName("PCODEMPRESA").AsString(logada);
             q.Open();
             if (!q.Eof()) {
-                e.DescontoItem = Texto(q, "IMPDESCONTOITEM") == "S";
+                e.DescontoItem = TextoAparado(q, "IMPDESCONTOITEM") == "S";
                 e.TotalItemPaisagemDesc = Inteiro(q, "IMPRIMETOTALITEMPAISAGEMDESC") == 1;
                 e.MostraCodigoCliente = Inteiro(q, "MOSTRARCODCLIENTEDANFE") == 1;
-                e.ImDescCodANP = Texto(q, "IMDESCCODANP") == "S";
-                e.ImRefFabricante = Texto(q, "IMREFFABRICANTE") == "S";
-                e.ImpDecimaisIPI = Texto(q, "IMPDECIMAISIPI") == "S";
+                e.ImDescCodANP = TextoAparado(q, "IMDESCCODANP") == "S";
+                e.ImRefFabricante = TextoAparado(q, "IMREFFABRICANTE") == "S";
+                e.ImpDecimaisIPI = TextoAparado(q, "IMPDECIMAISIPI") == "S";
             }
             q.SetSQL("SELECT CONCATENAR_PRODUTO_GRADE, UTILIZA_QUANTIDADE_ADICIONAL FROM PARATLM");
             q.Open();
             if (!q.Eof()) {
-                e.ConcatenarProdutoGrade0 = Texto(q, "CONCATENAR_PRODUTO_GRADE") == "0";
+                e.ConcatenarProdutoGrade0 = TextoAparado(q, "CONCATENAR_PRODUTO_GRADE") == "0";
                 e.QuantidadeAdicional = Inteiro(q, "UTILIZA_QUANTIDADE_ADICIONAL") == 1;
             }
             e.SubsTribSaida = PrimeiraLinha(cn_, "PARACAD", "SUBSTRIBSAIDA") == "S";
             q.SetSQL("SELECT QUEBRALINHADADOSADICIONAIS FROM PARANF WHERE CODEMPRESA = :PCODEMPRESA");
             q.ParamByName("PCODEMPRESA").AsString(logada);
             q.Open();
-            e.QuebraLinhaDadosAdicionais = !q.Eof() && Sim(Texto(q, "QUEBRALINHADADOSADICIONAIS"));
+            e.QuebraLinhaDadosAdicionais = !q.Eof() && Sim(TextoAparado(q, "QUEBRALINHADADOSADICIONAIS"));
             q.SetSQL("SELECT PROTOCOLO, DATAHORAPROTOCOLO, PROTOCOLOCONTING, DATAHORACONTING, MENSAGEMSEFAZ, "
                      "CODMENSAGEMSEFAZ FROM COMPLNFE WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND SERIE = "
                      ":PSERIE");
@@ -263,12 +262,12 @@ bool TDanfeNFe::CarregarDadosDanfe(const std::string& arquivoXML, const std::str
             q.ParamByName("PSERIE").AsString(SerieGravada(serieNota));
             q.Open();
             if (!q.Eof()) {
-                e.Protocolo = Texto(q, "PROTOCOLO");
+                e.Protocolo = TextoAparado(q, "PROTOCOLO");
                 e.DataHoraProtocolo = DataHora(q, "DATAHORAPROTOCOLO");
-                e.ProtocoloConting = Texto(q, "PROTOCOLOCONTING");
+                e.ProtocoloConting = TextoAparado(q, "PROTOCOLOCONTING");
                 e.DataHoraConting = DataHora(q, "DATAHORACONTING");
-                e.MensagemSefaz = Texto(q, "MENSAGEMSEFAZ");
-                e.CodMensagemSefaz = Texto(q, "CODMENSAGEMSEFAZ");
+                e.MensagemSefaz = TextoAparado(q, "MENSAGEMSEFAZ");
+                e.CodMensagemSefaz = TextoAparado(q, "CODMENSAGEMSEFAZ");
             }
         }
         {
@@ -339,7 +338,7 @@ bool ImprimirDanfe(TEnvioNFe& tela, bool enviarEmail, bool imprimir, bool impDir
             q.Open();
             if (q.Eof())
                 throw plat::Exception("Nota Fiscal " + numero + " não encontrada na base de dados para geração do DANFE.");
-            codOper = Texto(q, "CODOPER");
+            codOper = TextoAparado(q, "CODOPER");
         }
         const std::string ajuste = RetornaTipoAjuste(cn, codOper);
         const bool ref = ajuste == "1" || ajuste == "2";

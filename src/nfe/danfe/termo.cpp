@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "nfe/danfe/danfe.h"
-#include "nfe/danfe/danfe_comum.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -99,29 +98,29 @@ void LeTermo(plat::db::Connection& cn, const std::string& codEmpresa, const std:
     termo.Linhas.clear();
     for (bool primeira = true; !q.Eof(); q.Next(), primeira = false) {
         if (primeira) {
-            termo.NumNF = Texto(q, "NUMNF");
+            termo.NumNF = TextoAparado(q, "NUMNF");
             termo.DataEmissao = q.FieldByName("DT_EMISSAO").IsNull()
                                     ? std::string()
                                     : plat::FormatDateTime("dd/mm/yyyy", q.FieldByName("DT_EMISSAO").AsDateTime());
             termo.Logotipo = q.FieldByName("LOGOTIPO").IsNull() ? std::string() : q.FieldByName("LOGOTIPO").AsBytes();
-            termo.TermoAgrotoxico = Texto(q, "TERMOAGROTOXICO");
-            termo.Nome = Texto(q, "NOME");
-            termo.PessoaFJ = Texto(q, "PESSOA_FJ");
-            termo.CgcCpf = MascaraDocumento(Texto(q, "CGCCPF"), termo.PessoaFJ);
-            termo.InscEst = Texto(q, "INSCEST");
-            const std::string cep = Digitos(Texto(q, "CEP"));
+            termo.TermoAgrotoxico = TextoAparado(q, "TERMOAGROTOXICO");
+            termo.Nome = TextoAparado(q, "NOME");
+            termo.PessoaFJ = TextoAparado(q, "PESSOA_FJ");
+            termo.CgcCpf = MascaraDocumento(TextoAparado(q, "CGCCPF"), termo.PessoaFJ);
+            termo.InscEst = TextoAparado(q, "INSCEST");
+            const std::string cep = Digitos(TextoAparado(q, "CEP"));
             termo.Cep = cep.size() > 5 ? cep.substr(0, 5) + "-" + cep.substr(5) : cep;
-            termo.Bairro = Texto(q, "BAIRRO");
-            termo.Estado = Texto(q, "ESTADO");
-            termo.Endereco = Texto(q, "ENDERECO");
-            termo.Fone = Texto(q, "FONE");
-            termo.Email = Texto(q, "EMAIL");
-            termo.Cidade = Texto(q, "CIDADE");
-            termo.RazaoSocial = Texto(q, "RAZAOSOCIAL");
+            termo.Bairro = TextoAparado(q, "BAIRRO");
+            termo.Estado = TextoAparado(q, "ESTADO");
+            termo.Endereco = TextoAparado(q, "ENDERECO");
+            termo.Fone = TextoAparado(q, "FONE");
+            termo.Email = TextoAparado(q, "EMAIL");
+            termo.Cidade = TextoAparado(q, "CIDADE");
+            termo.RazaoSocial = TextoAparado(q, "RAZAOSOCIAL");
         }
         TLinhaTermo l;
-        l.Embalagem = Texto(q, "EMBALAGEM");
-        l.Unidade = Texto(q, "UNIDADESAIDA");
+        l.Embalagem = TextoAparado(q, "EMBALAGEM");
+        l.Unidade = TextoAparado(q, "UNIDADESAIDA");
         const int tipo = q.FieldByName("TIPOMATEREMBA").IsNull() ? -1 : q.FieldByName("TIPOMATEREMBA").AsInteger();
         if (tipo >= 0 && tipo <= 4)
             l.Quantidades[tipo] = q.FieldByName("QUANTIDADE").IsNull() ? 0 : q.FieldByName("QUANTIDADE").AsFloat();

@@ -10,7 +10,6 @@
 
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/sending/assinador.h"
-#include "nfe/ui/email_comum.h"
 #include "nfe/ui/enviaremail.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
@@ -29,7 +28,6 @@ std::string SerieGravada(const std::string& serie) {
     return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
 }
 
-using emailnota::Campo;
 
 // A doubled path delimiter after the first character is one.
 std::string SemBarraDupla(std::string caminho) {
@@ -76,20 +74,20 @@ bool TClassGerarXmlNfe::FEnviarEmailNFe(plat::db::Connection& conexao, const std
     q.SetSQL("SELECT NOMEEMPRESA, ESTADO FROM FILIAIS WHERE CODEMPRESA = :CODEMPRESA");
     q.ParamByName("CODEMPRESA").AsString(codEmpresa);
     q.Open();
-    const std::string empresa = q.Eof() ? std::string() : Campo(q, "NOMEEMPRESA");
-    const std::string uf = q.Eof() ? std::string() : Campo(q, "ESTADO");
+    const std::string empresa = q.Eof() ? std::string() : TextoAparado(q, "NOMEEMPRESA");
+    const std::string uf = q.Eof() ? std::string() : TextoAparado(q, "ESTADO");
     q.SetSQL("SELECT CODCLIENTE FROM NFSAIDC WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE");
     q.ParamByName("CODEMPRESA").AsString(codEmpresa);
     q.ParamByName("NUMNF").AsString(numNF);
     q.ParamByName("SERIE").AsString(serie);
     q.Open();
-    const std::string cliente = q.Eof() ? std::string() : Campo(q, "CODCLIENTE");
+    const std::string cliente = q.Eof() ? std::string() : TextoAparado(q, "CODCLIENTE");
     q.SetSQL("SELECT CHAVEACESSO FROM COMPLNFE WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE");
     q.ParamByName("CODEMPRESA").AsString(codEmpresa);
     q.ParamByName("NUMNF").AsString(numNF);
     q.ParamByName("SERIE").AsString(SerieGravada(serie));
     q.Open();
-    const std::string chave = q.Eof() ? std::string() : Campo(q, "CHAVEACESSO");
+    const std::string chave = q.Eof() ? std::string() : TextoAparado(q, "CHAVEACESSO");
 
     std::vector<Destinatario> lista;
     auto inclui = [&lista](const std::string& email, const std::string& nome) {
@@ -102,21 +100,21 @@ bool TClassGerarXmlNfe::FEnviarEmailNFe(plat::db::Connection& conexao, const std
     q.ParamByName("NUMNF").AsString(numNF);
     q.ParamByName("SERIE").AsString(serie);
     q.Open();
-    if (!q.Eof() && !Campo(q, "EMAIL").empty()) {
-        inclui(Campo(q, "EMAIL"), Campo(q, "NOME"));
+    if (!q.Eof() && !TextoAparado(q, "EMAIL").empty()) {
+        inclui(TextoAparado(q, "EMAIL"), TextoAparado(q, "NOME"));
     } else {
         q.SetSQL("SELECT NOME, CONTATO, EMAIL FROM CLIENTE WHERE CODCLIENTE = :CODCLIENTE");
         q.ParamByName("CODCLIENTE").AsString(cliente);
         q.Open();
-        if (!q.Eof() && !Campo(q, "EMAIL").empty())
-            inclui(Campo(q, "EMAIL"), Campo(q, "CONTATO").empty() ? Campo(q, "NOME") : Campo(q, "CONTATO"));
+        if (!q.Eof() && !TextoAparado(q, "EMAIL").empty())
+            inclui(TextoAparado(q, "EMAIL"), TextoAparado(q, "CONTATO").empty() ? TextoAparado(q, "NOME") : TextoAparado(q, "CONTATO"));
     }
     q.SetSQL("SELECT EMAIL FROM CLIENTECONTATOS WHERE CODCLIENTE = :CODCLIENTE AND ENVIAREMAILNFE = 'S' "
              "ORDER BY SEQUENCIA");
     q.ParamByName("CODCLIENTE").AsString(cliente);
     q.Open();
     for (; !q.Eof(); q.Next())
-        if (!Campo(q, "EMAIL").empty()) inclui(Campo(q, "EMAIL"), "");
+        if (!TextoAparado(q, "EMAIL").empty()) inclui(TextoAparado(q, "EMAIL"), "");
     q.Close();
     if (lista.empty()) {
         plat::ShowMessage(plat::MsgKind::Warning,
@@ -127,10 +125,10 @@ bool TClassGerarXmlNfe::FEnviarEmailNFe(plat::db::Connection& conexao, const std
     q.SetSQL("SELECT DIRETORIOXML, ENVIOPDF, TIPOAMBIENTE, VERSAOLAYOUT FROM PARANFE WHERE CODEMPRESA = :CODEMPRESA");
     q.ParamByName("CODEMPRESA").AsString(codEmpresa);
     q.Open();
-    const std::string pasta = q.Eof() ? std::string() : Campo(q, "DIRETORIOXML");
-    const std::string envioPDF = q.Eof() ? std::string() : Campo(q, "ENVIOPDF");
-    const std::string ambiente = q.Eof() ? std::string() : Campo(q, "TIPOAMBIENTE");
-    const std::string versao = q.Eof() ? std::string() : Campo(q, "VERSAOLAYOUT");
+    const std::string pasta = q.Eof() ? std::string() : TextoAparado(q, "DIRETORIOXML");
+    const std::string envioPDF = q.Eof() ? std::string() : TextoAparado(q, "ENVIOPDF");
+    const std::string ambiente = q.Eof() ? std::string() : TextoAparado(q, "TIPOAMBIENTE");
+    const std::string versao = q.Eof() ? std::string() : TextoAparado(q, "VERSAOLAYOUT");
     q.Close();
     std::string url;
     FRetornaURLWebService(conexao, uf, url, versao, ambiente, "C");

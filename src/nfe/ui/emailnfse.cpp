@@ -14,7 +14,6 @@
 #include "core/funcoes.h"
 #include "nfe/sending/transmitenfse.h"
 #include "nfe/sending/utilnfe.h"
-#include "nfe/ui/email_comum.h"
 #include "nfe/ui/enviaremail.h"
 #include "nfe/ui/imprimenfse.h"
 #include "platform/base/exception.h"
@@ -35,7 +34,6 @@ struct NFSe {
     std::vector<std::string> Emails;
 };
 
-using emailnota::Campo;
 
 // The conditions shared by the three gathering queries, with their values bound.
 void Filtro(plat::db::Query& q, const std::string& base, const std::string& empresa, const std::string& lote,
@@ -80,8 +78,8 @@ void AtualizaEmailComplemento(plat::db::Connection& cn, const std::string& empre
         }
         q.Open();
         for (; !q.Eof(); q.Next())
-            if (Campo(q, "EMAIL") != Campo(q, "EMAILCOMPLNF"))
-                linhas.push_back({Campo(q, "NUMNF"), Campo(q, "SERIE"), Campo(q, "EMAIL")});
+            if (TextoAparado(q, "EMAIL") != TextoAparado(q, "EMAILCOMPLNF"))
+                linhas.push_back({TextoAparado(q, "NUMNF"), TextoAparado(q, "SERIE"), TextoAparado(q, "EMAIL")});
     }
     for (const Linha& l : linhas) {
         try {
@@ -111,14 +109,14 @@ std::vector<NFSe> Reune(plat::db::Connection& cn, const std::string& empresa, co
     std::vector<NFSe> lista;
     auto junta = [&lista](plat::db::Query& q) {
         for (; !q.Eof(); q.Next()) {
-            const std::string numero = Campo(q, "NUMERONFSE");
+            const std::string numero = TextoAparado(q, "NUMERONFSE");
             auto it = std::find_if(lista.begin(), lista.end(), [&](const NFSe& n) { return n.NumeroNFSe == numero; });
             if (it == lista.end()) {
-                lista.push_back({Campo(q, "NOME"), numero, Campo(q, "SERIENF"), Campo(q, "CODIGOVERIFICACAO"),
-                                 Campo(q, "NUMNF"), Campo(q, "LOTE"), {}});
+                lista.push_back({TextoAparado(q, "NOME"), numero, TextoAparado(q, "SERIENF"), TextoAparado(q, "CODIGOVERIFICACAO"),
+                                 TextoAparado(q, "NUMNF"), TextoAparado(q, "LOTE"), {}});
                 it = lista.end() - 1;
             }
-            const std::string email = Campo(q, "EMAIL");
+            const std::string email = TextoAparado(q, "EMAIL");
             if (email.empty()) continue;
             const bool tem = std::any_of(it->Emails.begin(), it->Emails.end(), [&](const std::string& e) {
                 return plat::LowerCase(e) == plat::LowerCase(email);
