@@ -26,6 +26,8 @@
 #include <openssl/x509.h>
 
 #include "certificado.h"
+#include "platform/xml/canonico.h"
+#include "platform/xml/textodocumento.h"
 #include "xmlelemento.h"
 
 namespace assinatura {
@@ -110,17 +112,23 @@ struct Resumo {
     ~Resumo() { EVP_MD_CTX_free(ctx); }
 };
 
+void Alimenta(Resumo& r, const char* bytes, std::size_t n) {
+    if ((r.assinando ? EVP_DigestSignUpdate(r.ctx, bytes, n) : EVP_DigestUpdate(r.ctx, bytes, n)) != 1) r.falhou = true;
+}
+
 int EscreveNoResumo(void* dados, const char* bytes, int n) {
-    auto* r = static_cast<Resumo*>(dados);
-    const std::size_t k = static_cast<std::size_t>(n);
-    if ((r->assinando ? EVP_DigestSignUpdate(r->ctx, bytes, k) : EVP_DigestUpdate(r->ctx, bytes, k)) != 1)
-        r->falhou = true;
+    Alimenta(*static_cast<Resumo*>(dados), bytes, static_cast<std::size_t>(n));
     return n;
 }
 
 // Inclusive C14N 1.0 without comments of `raiz` and its subtree, fed to `r`.
 bool Canoniza(xmlDocPtr doc, xmlNodePtr raiz, Resumo& r) {
     if (r.falhou) return false;
+    std::string canonico;
+    if (plat::xml::CanonicoComoLibxml(raiz, canonico)) {
+        Alimenta(r, canonico.data(), canonico.size());
+        return !r.falhou;
+    }
     xmlOutputBufferPtr saida = xmlOutputBufferCreateIO(EscreveNoResumo, nullptr, &r, nullptr);
     if (!saida) return false;
     const int rc = xmlC14NExecute(doc, DentroDe, raiz, XML_C14N_1_0, nullptr, 0, saida);
@@ -287,6 +295,13 @@ xmlDocPtr LeXml(const std::string& texto, const std::string& nome) {
 }
 
 std::string Serializa(xmlDocPtr doc, bool declaracao) {
+    std::string texto;
+    if (plat::xml::TextoComoLibxml(doc, texto)) {
+        if (declaracao) return texto;
+        texto.erase(0, texto.find('\n') + 1);
+        while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
+        return texto;
+    }
     if (declaracao) {
         xmlChar* buf = nullptr;
         int n = 0;

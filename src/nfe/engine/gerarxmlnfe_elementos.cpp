@@ -149,6 +149,10 @@ void TClassGerarXmlNfe::SalvarDocumento(TDocumentoNFe* documento, const std::str
         return;
     }
     try {
+        // A new file, not the old one cut and written again: on ext4 a file emptied and rewritten is
+        // forced to the disk at its close, which made every build wait on the disk. This text is
+        // built again from the database on each issue, so it needs no such care.
+        plat::DeleteFile(arquivo);
         plat::WriteFileBytes(arquivo, texto);
     } catch (const std::exception&) {
         throw plat::Exception("Não foi possível gravar o arquivo " + arquivo);

@@ -1,4 +1,5 @@
 #include "platform/xml/textodocumento.h"
+#include "platform/xml/xml_comum.h"
 
 #include <cstring>
 
@@ -8,7 +9,7 @@
 namespace plat::xml {
 namespace {
 
-const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+using comum::C;
 
 // Element text as xmlEscapeContent writes it with an encoding given (only <, >, & and CR change);
 // attribute values as xmlBufAttrSerializeTxtContent does (also ", LF and TAB).
