@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <vector>
 
 namespace bench {
@@ -23,6 +24,15 @@ inline bool Curto() {
 }
 
 inline int Rodadas(int n) { return Curto() ? 1 : n; }
+
+// glibc's allocator maps a large block apart and raises that limit when such a block is freed, so
+// whether a round's large buffers are fresh pages (and fault in again) depends on what the rounds
+// before it freed. A benchmark whose two ways build large buffers fixes the limits at its start,
+// both ways then run under the same ones.
+inline void FixaLimitesDoAlocador() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
 
 // A data size in short mode: a tenth of it, never below `minimo`.
 inline int Tamanho(int n, int minimo = 1) { return Curto() ? std::max(minimo, n / 10) : n; }

@@ -126,6 +126,7 @@ double Segundos(std::chrono::steady_clock::time_point t) {
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::FixaLimitesDoAlocador();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const fs::path dir = fs::temp_directory_path() / ("mvbench-danfe-" + std::to_string(::getpid()));
