@@ -110,8 +110,9 @@ bool Elemento(std::string& s, xmlNodePtr no) {
 } // namespace
 
 bool TextoComoLibxml(xmlDocPtr doc, std::string& saida) {
-    if (!doc || !doc->version || std::strcmp(C(doc->version), "1.0") != 0 || doc->standalone != -1 ||
-        doc->intSubset || doc->extSubset)
+    // A standalone declaration is written only for 0 and 1; a read document without one says -2.
+    if (!doc || !doc->version || std::strcmp(C(doc->version), "1.0") != 0 || doc->standalone == 0 ||
+        doc->standalone == 1 || doc->intSubset || doc->extSubset)
         return false;
     std::string s;
     s.reserve(32768);

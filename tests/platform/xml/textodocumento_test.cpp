@@ -2,6 +2,7 @@
 // a refusal (so the caller asks libxml2) for the ones it does not write.
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <string>
@@ -58,6 +59,21 @@ TEST(TextoComoLibxml, SameBytesAsLibxml2ForTheNodesOfANote) {
     std::string nossa;
     ASSERT_TRUE(plat::xml::TextoComoLibxml(d.doc, nossa));
     EXPECT_EQ(DaLibxml(d.doc), nossa);
+}
+
+// A document read from a text, with or without its declaration, as the signer reads one.
+TEST(TextoComoLibxml, SameBytesAsLibxml2ForAReadDocument) {
+    for (const std::string texto :
+         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NFe xmlns=\"urn:x\"><a b=\"&amp;\">S\xC3\x83O</a>\n</NFe>\n",
+          "<?xml version=\"1.0\"?><NFe><a/></NFe>", "<NFe xmlns:p=\"urn:p\"><p:a>1</p:a><![CDATA[x<y]]></NFe>"}) {
+        SCOPED_TRACE(texto);
+        xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, XML_PARSE_NONET);
+        ASSERT_TRUE(doc);
+        std::string nossa;
+        EXPECT_TRUE(plat::xml::TextoComoLibxml(doc, nossa));
+        EXPECT_EQ(DaLibxml(doc), nossa);
+        xmlFreeDoc(doc);
+    }
 }
 
 TEST(TextoComoLibxml, DeclinesWhatItDoesNotWriteAsLibxml2) {
