@@ -296,12 +296,14 @@ xmlDocPtr LeXml(const std::string& texto, const std::string& nome) {
 
 std::string Serializa(xmlDocPtr doc, bool declaracao) {
     std::string texto;
-    if (plat::xml::TextoComoLibxml(doc, texto)) {
-        if (declaracao) return texto;
-        texto.erase(0, texto.find('\n') + 1);
-        while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
-        return texto;
-    }
+    if (!plat::xml::TextoComoLibxml(doc, texto)) return SerializaPelaLibxml(doc, declaracao);
+    if (declaracao) return texto;
+    texto.erase(0, texto.find('\n') + 1);
+    while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
+    return texto;
+}
+
+std::string SerializaPelaLibxml(xmlDocPtr doc, bool declaracao) {
     if (declaracao) {
         xmlChar* buf = nullptr;
         int n = 0;

@@ -55,6 +55,9 @@ bool VerificaAssinatura(const std::string& xml, const std::string& tag, const st
 
 // The document as UTF-8 text without added formatting, with or without its XML declaration.
 std::string Serializa(_xmlDoc* documento, bool declaracao = true);
+// The same text as libxml2's saver writes it. Serializa writes it itself where the bytes are the
+// same (and asks this otherwise).
+std::string SerializaPelaLibxml(_xmlDoc* documento, bool declaracao = true);
 // One element of a larger document (an NFe inside a lot, an answer inside a SOAP envelope) as a
 // document of its own, with its XML declaration. Only the namespace the element itself is in is
 // declared on it when an ancestor declared it: a signature over a part of it stays valid, since

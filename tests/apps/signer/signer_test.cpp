@@ -16,7 +16,6 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlsave.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/templates.h>
 #include <xmlsec/xmldsig.h>
@@ -283,18 +282,6 @@ TEST_F(Signer, AssinaProduzAssinaturaQueXmlSecConfereEQuebraAoMudarUmValor) {
     }
 }
 
-// What libxml2's saver writes for a document, without the declaration and the last line break.
-std::string SalvoPelaLibxml(xmlDocPtr doc) {
-    xmlBufferPtr buf = xmlBufferCreate();
-    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-    xmlSaveDoc(ctx, doc);
-    xmlSaveClose(ctx);
-    std::string s(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
-    xmlBufferFree(buf);
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-}
-
 // The signer computes the digest and signature values itself: what it writes is, byte for byte,
 // what xmlsec alone writes with the same key for the same template, also where the canonical form
 // differs from the text (prefixes declared above the signed element, attributes out of order,
@@ -349,7 +336,7 @@ TEST_F(Signer, AssinaturaIgualADoXmlSecByteAByte) {
         xmlSecDSigCtxFinalize(&ctx);
         ASSERT_GE(r, 0);
         const std::string deles = assinatura::Serializa(doc.get(), false);
-        EXPECT_EQ(SalvoPelaLibxml(doc.get()), deles);
+        EXPECT_EQ(assinatura::SerializaPelaLibxml(doc.get(), false), deles);
         const std::string nosso = assinador.AssinaTexto(texto, tag);
         EXPECT_EQ(nosso, deles);
         EXPECT_TRUE(VerificaComXmlSec(nosso, tag, certs_->cliente));
