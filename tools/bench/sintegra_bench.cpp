@@ -170,7 +170,14 @@ int main() {
             return Segundos(t0);
         },
         [&] {
-            direto = std::make_unique<Direto>();
+            // The lists of the round before are emptied, their room kept: the direct way's fastest
+            // form, whose rounds do not draw their timings from where the allocator puts new lists.
+            if (!direto) direto = std::make_unique<Direto>();
+            direto->a.clear();
+            direto->d.clear();
+            direto->i.clear();
+            direto->m.clear();
+            direto->r.clear();
             return ParseDireto(caminho, *direto);
         },
         "sintegra");
