@@ -232,7 +232,7 @@ bool CanonicoComoLibxml(xmlNodePtr raiz, std::string& saida) {
     }
     Escritor e;
     e.s.reserve(32768);
-    if (!e.Elemento(raiz, nullptr, std::move(escopo))) return false;
+    if (!e.Elemento(raiz, nullptr, escopo)) return false;
     saida.swap(e.s);
     return true;
 }
