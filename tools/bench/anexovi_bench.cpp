@@ -40,7 +40,7 @@ using bench::Seconds;
 
 const int kDias = bench::Medida(30, 2);
 const int kCuponsDia = bench::Medida(1000, 50);
-const int kRodadas = bench::Rodadas(7);
+const int kRodadas = bench::Rodadas(15);
 
 class Dispositivo : public TJixImp {
 public:
