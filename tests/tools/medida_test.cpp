@@ -1,4 +1,5 @@
-// The benchmarks' figure: the median of each way's rounds, warmed alike, the order swapped.
+// The benchmarks' figure: the median of the rounds' own ratios, both ways warmed alike, the order
+// swapped from round to round.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,8 +19,9 @@ TEST(BenchMedida, OneLuckyRoundAmongSteadyOnesDoesNotDecideTheFigure) {
     for (size_t i = 0; i < nossa.size(); ++i) c.Adiciona(nossa[i], direta[i]);
     EXPECT_DOUBLE_EQ(c.nossa.Mediana(), 0.60);
     EXPECT_DOUBLE_EQ(c.direta.Mediana(), 0.48);
-    EXPECT_NEAR(c.Razao(), 1.25, 1e-9);
-    EXPECT_NEAR(c.Razao(true), 0.80, 1e-9);
+    // The rounds' own ratios run from 1.13 to 2.00; the median is round five's, 0.59 over 0.48.
+    EXPECT_NEAR(c.Razao(), 0.59 / 0.48, 1e-9);
+    EXPECT_NEAR(c.Razao(true), 0.48 / 0.59, 1e-9);
     // Without the lucky round the figure moves by less than the spread it prints.
     bench::Corrida sem;
     for (size_t i = 0; i < nossa.size(); ++i)
@@ -27,6 +29,20 @@ TEST(BenchMedida, OneLuckyRoundAmongSteadyOnesDoesNotDecideTheFigure) {
     EXPECT_LT(std::abs(sem.Razao() - c.Razao()) / c.Razao(), c.direta.Espalhamento());
     EXPECT_DOUBLE_EQ(c.direta.Menor(), 0.29);
     EXPECT_DOUBLE_EQ(c.direta.Maior(), 0.54);
+}
+
+TEST(BenchMedida, AMachineSlowingForAStretchMovesBothHalvesOfARoundAlike) {
+    // Ours costs 1.0 and the direct way 0.8. The machine runs 1.6 times slower from our half of
+    // round two to our half of round four (the order of the halves swaps each round: n d, d n, ...):
+    // the stretch holds three of our rounds and two of the direct way's, and the medians' ratio
+    // would read 2.00.
+    bench::Corrida c;
+    const std::vector<double> nossa{1.0, 1.6, 1.6, 1.6, 1.0};
+    const std::vector<double> direta{0.8, 0.8, 1.28, 1.28, 0.8};
+    for (size_t i = 0; i < nossa.size(); ++i) c.Adiciona(nossa[i], direta[i]);
+    EXPECT_NEAR(c.nossa.Mediana() / c.direta.Mediana(), 2.0, 1e-9);
+    EXPECT_NEAR(c.Razao(), 1.25, 1e-9);
+    EXPECT_NEAR(c.Razao(true), 0.80, 1e-9);
 }
 
 TEST(BenchMedida, QuantilesAndSpread) {

@@ -7,7 +7,10 @@
 // Measuring (bench::Corre): both ways warmed alike by rounds that are not counted, then rounds of
 // each, the order of the two swapped from round to round; each way's figure is the median of its
 // rounds, so one lucky or unlucky round among steady ones decides nothing, and the spread is
-// printed with it. The ratio is of the two medians.
+// printed with it. The ratio is the median of the rounds' own ratios: the two ways of a round run
+// back to back, so a machine whose speed drifts by a quarter from one stretch to the next (a virtual
+// machine's neighbours, the kernel reclaiming idle cache) moves both halves of a round alike, where
+// it moves the two medians apart when its slow stretches fall on one way's median round.
 #pragma once
 
 #include <algorithm>
@@ -76,19 +79,19 @@ private:
 struct Corrida {
     Tempos nossa, direta;
     Tempos razoes;     // each round's ours over direct
+    Tempos inversas;   // each round's direct over ours
     int aquecidas = 0; // rounds of each way run to warm up, not counted
 
     void Adiciona(double n, double d) {
         nossa.Adiciona(n);
         direta.Adiciona(d);
         razoes.Adiciona(d > 0 ? n / d : 0);
+        inversas.Adiciona(n > 0 ? d / n : 0);
     }
     // Ours over direct (a time, less is better), or with `diretaSobreNossa` direct over ours, as the
-    // benchmarks that print a ratio of speeds read it: each the ratio of the medians.
+    // benchmarks that print a ratio of speeds read it: the median of the rounds' own ratios.
     double Razao(bool diretaSobreNossa = false) const {
-        const double n = nossa.Mediana(), d = direta.Mediana();
-        if (n <= 0 || d <= 0) return 0;
-        return diretaSobreNossa ? d / n : n / d;
+        return diretaSobreNossa ? inversas.Mediana() : razoes.Mediana();
     }
 };
 

@@ -3,8 +3,8 @@
 // embedded database without a window and without the line pause; against the same records' rows
 // (PRODUTO, PRODUTODETALHE, COMPPROD, PRODGRADE, CLIENTE, COMPCLIE) written into a fresh copy of
 // the database by prepared UPDATE OR INSERT statements, one transaction per 500 records. Each
-// round of each side on a fresh database, the two sides taking turns to go first; the medians of
-// the rounds are compared (bench::Corre).
+// round of each side on a fresh database, the two sides taking turns to go first; the figure is the
+// median of the rounds' own ratios (bench::Corre).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
