@@ -317,6 +317,10 @@ void ConnectionImpl::CloseCursorsOf(ITransaction* tra) {
 void ConnectionImpl::EndTxn(const std::shared_ptr<Txn>& ended, bool commit) {
     // The caller's reference may be the list entry erased below.
     const std::shared_ptr<Txn> txn = ended;
+    // A count not asked yet is asked while its transaction is still there to answer it.
+    for (ConnectionImpl* c : txn->conns)
+        for (Statement* s : c->live)
+            if (s->contagemPendente && s->tra == txn->tra) s->Contagem();
     for (ConnectionImpl* c : txn->conns) c->CloseCursorsOf(txn->tra);
     PerfilMedida medida(commit ? "(commit numbered transaction)" : "(roll back numbered transaction)", PerfilEtapa::Transacao);
     if (commit)

@@ -195,6 +195,20 @@ private:
     std::string ReadBlob() const;
 };
 
+class Query;
+
+// The rows a statement affected, asked of the server only when read: asking costs the engine as
+// much as a third of a one-row UPDATE OR INSERT, and most callers never read it. Read it before
+// the query runs again; it is not kept past the full expression that ran it.
+class LinhasAfetadas {
+public:
+    explicit LinhasAfetadas(const Query& q) : q_(&q) {}
+    operator int() const;
+
+private:
+    const Query* q_;
+};
+
 class Query {
 public:
     explicit Query(Connection& connection);
@@ -230,8 +244,9 @@ public:
     bool Active() const;
     // Runs the statement and answers the rows affected; RETURNING values and EXECUTE PROCEDURE
     // outputs are read afterwards as fields.
-    int ExecSQL();
-    int RowsAffected() const { return rowsAffected_; }
+    LinhasAfetadas ExecSQL();
+    // The rows the last run affected, while the query keeps its text.
+    int RowsAffected() const;
 
     // A missing field raises "Field 'X' not found".
     Field& FieldByName(std::string_view name);
@@ -247,11 +262,14 @@ private:
     std::shared_ptr<const detail::Parsed> parsed_;
     std::shared_ptr<detail::Statement> stmt_;
     std::vector<Param> params_;
-    int rowsAffected_ = 0;
+    // Below zero: the statement knows it and has not been asked yet.
+    mutable int rowsAffected_ = 0;
 
     detail::Statement& Ready();
     void Release();
 };
+
+inline LinhasAfetadas::operator int() const { return q_->RowsAffected(); }
 
 // A text column of the current row without the blanks around it; empty for null.
 std::string TextoAparado(Query& q, const char* campo);

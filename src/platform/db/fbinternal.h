@@ -145,6 +145,10 @@ struct Statement {
     bool busy = false;
     bool cached = false;
     bool oneRowInsert = false;  // INSERT ... VALUES: one row on success, no need to ask the server
+    // Run in a transaction still open and its count not asked yet: asked when a caller reads it,
+    // or before the transaction ends.
+    bool contagemPendente = false;
+    int contagem = 0;
     std::uint64_t lastUse = 0;
 
     Statement(ConnectionImpl* c, std::shared_ptr<const Parsed> p);
@@ -159,6 +163,8 @@ struct Statement {
     void CloseCursor(bool commitOwn = true);
     bool IsSelect() const;
     bool HasOutput() const { return !fields.empty(); }
+    // The rows the last execution affected, asked of the server now if `agora` or still pending.
+    int Contagem(bool agora = false);
 
     void Bind(const std::vector<Param>& params, Firebird::ITransaction* t);
     void Fetch();

@@ -493,6 +493,11 @@ void Statement::Free() {
 void Statement::ReleasePrepared() {
     auto& st = conn->status;
     if (stmt) {
+        if (contagemPendente) {
+            contagemPendente = false;
+            const auto n = stmt->getAffectedRecords(&st);
+            if (!Failed(st)) contagem = static_cast<int>(n);
+        }
         stmt->free(&st);
         if (Failed(st)) stmt->release();
         stmt = nullptr;
@@ -788,6 +793,15 @@ void Statement::Bind(const std::vector<Param>& params, ITransaction* t) {
     }
 }
 
+int Statement::Contagem(bool agora) {
+    if (stmt && (contagemPendente || agora)) {
+        contagemPendente = false;
+        contagem = static_cast<int>(stmt->getAffectedRecords(&conn->status));
+        conn->Check();
+    }
+    return contagem;
+}
+
 void Statement::Fetch() {
     auto& st = conn->status;
     int r = cursor->fetchNext(&st, OutData());
@@ -1052,6 +1066,9 @@ void Query::Release() {
     if (!stmt_) return;
     auto s = std::move(stmt_);
     s->busy = false;
+    // Nobody can read its count any more.
+    s->contagemPendente = false;
+    if (rowsAffected_ < 0) rowsAffected_ = 0;
     // A statement that is not in the cache goes away with the last query using it.
     s->CloseCursor(true);
 }
@@ -1200,11 +1217,18 @@ void Query::Close() {
     stmt_->hasRow = false;
 }
 
-int Query::ExecSQL() {
+int Query::RowsAffected() const {
+    if (rowsAffected_ < 0) rowsAffected_ = stmt_ ? stmt_->Contagem() : 0;
+    return rowsAffected_;
+}
+
+LinhasAfetadas Query::ExecSQL() {
     detail::Statement& s = Ready();
     detail::PerfilMedida medida(sql_, detail::PerfilEtapa::Executa);
     s.CloseCursor(true);
     s.hasRow = false;
+    s.contagemPendente = false;
+    rowsAffected_ = 0;
     auto& c = *conn_;
     auto& st = c.status;
     ITransaction* tra = c.Current();
@@ -1226,9 +1250,11 @@ int Query::ExecSQL() {
             c.Check();
             if (s.oneRowInsert) {
                 rowsAffected_ = 1;
+            } else if (own) {
+                rowsAffected_ = s.Contagem(true);
             } else {
-                rowsAffected_ = static_cast<int>(s.stmt->getAffectedRecords(&st));
-                c.Check();
+                s.contagemPendente = true;
+                rowsAffected_ = -1;
             }
             s.hasRow = s.HasOutput();
         }
@@ -1240,7 +1266,7 @@ int Query::ExecSQL() {
     // explicit transaction.
     s.tra = own ? nullptr : tra;
     c.EndOwn(own, true);
-    return rowsAffected_;
+    return LinhasAfetadas(*this);
 }
 
 Field* Query::FindField(std::string_view name) {

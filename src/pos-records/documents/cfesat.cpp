@@ -21,7 +21,7 @@ const char* const kChaveItem =
     " Where CODEMPRESA = :CODEMPRESA And NUMCUPOMINTERNO = :NUMCUPOMINTERNO And CODPROD = :CODPROD "
     "And CODGRADE = :CODGRADE And ITEM = :ITEM";
 
-int ExecutaCfesat(plat::db::Query& q, const char* verbo, const char* classe) {
+plat::db::LinhasAfetadas ExecutaCfesat(plat::db::Query& q, const char* verbo, const char* classe) {
     try {
         return q.ExecSQL();
     } catch (const std::exception& e) {

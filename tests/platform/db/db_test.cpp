@@ -333,6 +333,50 @@ TEST_F(DbTest, RowsAffected) {
     EXPECT_TRUE(q.FieldByName("ID").IsNull());
 }
 
+// Inside a transaction the count is asked of the server only when read: read at once, after other
+// statements ran, after the commit or the rollback, it is the count of the query's last run.
+TEST_F(DbTest, RowsAffectedInsideATransactionReadLateOrNever) {
+    for (int i = 1; i <= 5; ++i) Insert(i, "x");
+    conn->StartTransaction(1);
+    Query atualiza(*conn);
+    atualiza.SetSQL("UPDATE T_DB SET NOME = 'y' WHERE ID <= :MAX");
+    atualiza.ParamByName("MAX").AsInteger(3);
+    EXPECT_EQ(atualiza.ExecSQL(), 3);
+    atualiza.ParamByName("MAX").AsInteger(2);
+    atualiza.ExecSQL();  // its count never read
+
+    Query apaga(*conn);
+    apaga.SetSQL("DELETE FROM T_DB WHERE ID = 5");
+    apaga.ExecSQL();
+    Query regrava(*conn);
+    regrava.SetSQL("UPDATE OR INSERT INTO T_DB (ID, NOME) VALUES (:ID, 'z') MATCHING (ID)");
+    regrava.ParamByName("ID").AsInteger(4);
+    regrava.ExecSQL();
+    for (int i = 0; i < 3; ++i) {
+        Query outra(*conn);  // a query per row, as the records do, their counts never read
+        outra.SetSQL("UPDATE OR INSERT INTO T_DB (ID, NOME) VALUES (:ID, 'w') MATCHING (ID)");
+        outra.ParamByName("ID").AsInteger(20 + i);
+        outra.ExecSQL();
+    }
+    EXPECT_EQ(Count(*conn, " WHERE NOME = 'w'"), 3);
+    EXPECT_EQ(atualiza.RowsAffected(), 2);
+    conn->Commit(1);
+    EXPECT_EQ(apaga.RowsAffected(), 1);
+    EXPECT_EQ(regrava.RowsAffected(), 1);
+
+    conn->StartTransaction(1);
+    apaga.ExecSQL();
+    EXPECT_EQ(apaga.RowsAffected(), 0);  // the row went with the first run
+    regrava.ParamByName("ID").AsInteger(30);
+    regrava.ExecSQL();
+    conn->Rollback(1);
+    EXPECT_EQ(regrava.RowsAffected(), 1);
+    EXPECT_EQ(Count(*conn, " WHERE ID = 30"), 0);
+    // A new text forgets the last run's count.
+    regrava.SetSQL("SELECT ID FROM T_DB");
+    EXPECT_EQ(regrava.RowsAffected(), 0);
+}
+
 // A one-row insert answers 1 without asking the server; the other inserts keep the server's count.
 TEST_F(DbTest, RowsAffectedByInserts) {
     for (int i = 1; i <= 3; ++i) Insert(i, "x");
