@@ -41,7 +41,7 @@ using bench::Seconds;
 
 constexpr int kProdutos = 200;
 const int kLeituras = bench::Medida(50, 5);  // reads of the whole invoice per round
-const int kRodadas = bench::Rodadas(7);
+const int kRodadas = bench::Rodadas(15);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("INSERT INTO CLASFISC (CODCLASFIS, CODIGONCM, ALIQIPI) VALUES ('0001', '22021000', 5)");

@@ -28,7 +28,7 @@ namespace {
 const int kTitulos = bench::Curto() ? 5000 : 500000;
 const int kLiquidacoes = bench::Curto() ? 500 : 5000;
 const int kEntradas = bench::Curto() ? 500 : 5000;
-const int kRodadas = bench::Rodadas(9);
+const int kRodadas = bench::Rodadas(21);
 
 std::string Doc(int i) {
     char b[16];

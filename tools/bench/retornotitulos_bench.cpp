@@ -233,8 +233,9 @@ int main(int argc, char** argv) {
     DataAtual = "05/03/2025";
     const fs::path pasta = fs::temp_directory_path() / ("mv-bench-retornotitulos-" + std::to_string(getpid()));
     fs::create_directories(pasta);
-    // Per base and file size: ours and direct, in seconds per line.
+    // Per base and file size: ours and direct, in seconds per line, and the rounds' own ratios.
     std::vector<std::vector<std::pair<double, double>>> porLinha;
+    std::vector<std::vector<double>> razoes;
     for (int titulos : bases) {
         gDias = std::max(1, titulos / 274);
         const std::string modelo = (pasta / ("base-" + std::to_string(titulos) + ".fdb")).string();
@@ -242,6 +243,7 @@ int main(int argc, char** argv) {
         Prepara(modelo, titulos);
         std::printf("base: %d open titles in %.1f s\n", titulos, bench::Seconds(t0));
         porLinha.emplace_back();
+        razoes.emplace_back();
         for (int tamanho : tamanhos) {
             const std::vector<std::string> linhas = Arquivo(titulos, tamanho);
             const std::string arquivo = (pasta / ("BRADESCO-" + std::to_string(tamanho) + ".RET")).string();
@@ -251,7 +253,7 @@ int main(int argc, char** argv) {
             // marks it): only the run is timed.
             const std::string nome = "retornotitulos-" + std::to_string(titulos) + "-" + std::to_string(tamanho);
             const bench::Corrida corrida = bench::Corre(
-                curto ? 1 : 5,
+                curto ? 1 : 9,
                 [&] {
                     fs::copy_file(modelo, a, fs::copy_options::overwrite_existing);
                     {
@@ -268,6 +270,7 @@ int main(int argc, char** argv) {
             bench::ImprimeTempos(nome.c_str(), corrida);
             const double nosso = corrida.nossa.Mediana(), direto = corrida.direta.Mediana();
             porLinha.back().push_back({nosso / tamanho, direto / tamanho});
+            razoes.back().push_back(corrida.Razao());
             std::printf("%d titles, %d lines (%d settled, %d foreign our-numbers): ours %.2f s (%.3f ms/line), direct"
                         " %.2f s (%.3f ms/line)\n",
                         titulos, tamanho, liquidacoes, tamanho - liquidacoes, nosso, 1000 * nosso / tamanho, direto,
@@ -281,6 +284,6 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(pasta, ec);
     for (size_t j = 0; j < tamanhos.size(); ++j)
-        std::printf("retornotitulos-%d ratio %.2f\n", tamanhos[j], porLinha[1][j].first / porLinha[1][j].second);
+        std::printf("retornotitulos-%d ratio %.2f\n", tamanhos[j], razoes[1][j]);
     return 0;
 }
