@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -161,6 +162,88 @@ TEST_F(ItensVenda, FirstItemCreatesTheHeaderAndBothMirrorsLaterItemsDoNotAndARep
         EXPECT_EQ(std::string(e.what()), "Item 001 já existe no banco de dados");
     }
     Dm().CancelaTransacao(1);
+}
+
+// A coupon's items recorded in one transaction, as the closing of a sale whose items the device
+// already printed records them: one line and one mirror row per item, and a repeated item raises
+// before anything of it is written, whatever the earlier items of the transaction answered.
+class ItensNumaTransacao : public ItensVenda {
+protected:
+    // Records the items at `indices` of the sale list inside one transaction, confirming each; the
+    // message of the first failure, empty when none.
+    std::string GravaNaTransacao(std::initializer_list<int> indices) {
+        std::string erro;
+        Dm().IniciaTransacao(1);
+        for (int i : indices) {
+            till.Controle->DefineIndiceItemAtual(i);
+            try {
+                Dm().GravaItemVenda();
+                Dm().ConfirmaImpressaoItem(i);
+            } catch (const plat::Exception& e) {
+                if (erro.empty()) erro = e.what();
+            }
+        }
+        Dm().ConfirmaTransacao(1);
+        return erro;
+    }
+};
+
+TEST_F(ItensNumaTransacao, EachItemOfANewCouponWritesOneLineAndOneMirrorAndARepeatRaises) {
+    Item("000010", 1);
+    Item("000020", 2);
+    Item("000010", 3);
+    EXPECT_EQ(GravaNaTransacao({0, 1, 2, 1}), "Item 002 já existe no banco de dados");
+    EXPECT_EQ(Conta(till, "ENCERRA" + kChave), 1);
+    EXPECT_EQ(Conta(till, "ESPELHOENCERRA" + kChave), 1);
+    EXPECT_EQ(Conta(till, "VENDPDV" + kChave), 3);
+    EXPECT_EQ(Conta(till, "VENDPDV" + kChave + " AND FLAG = 'S'"), 3);
+    EXPECT_EQ(Conta(till, "VENDPDV" + kChave + " AND ITEM = '002' AND CODPROD = '000020' AND QUANTIDADE = 2"), 1);
+    EXPECT_EQ(Conta(till, "ESPELHOVENDPDV" + kChave), 3);
+    for (const char* item : {"001", "002", "003"})
+        EXPECT_EQ(Conta(till, "ESPELHOVENDPDV" + kChave + " AND ITEM = '" + item + "' AND CHAR_LENGTH(MD5) = 32"), 1)
+            << item;
+}
+
+// Rows a coupon left in the base without its header (an earlier run that did not roll back) are
+// found item by item: a mirror row is replaced, not doubled, and a line raises.
+TEST_F(ItensNumaTransacao, LeftoverRowsOfTheCouponAreFoundEvenWhenItsHeaderIsNew) {
+    const std::string grade = Item("000010", 1).GetCodGrade();
+    Item("000020", 2);
+    Item("000010", 3);
+    till.Executa("INSERT INTO ESPELHOVENDPDV (PDV, CUPOM, ITEM, CODPROD, CODGRADE, CODEMPRESA, MD5) VALUES ('0003', "
+                 "'000123', '002', '000020', '" + grade + "', '01', 'VELHO')");
+    EXPECT_EQ(GravaNaTransacao({0, 1, 2}), "");
+    EXPECT_EQ(Conta(till, "ESPELHOVENDPDV" + kChave), 3);
+    EXPECT_EQ(Conta(till, "ESPELHOVENDPDV" + kChave + " AND ITEM = '002' AND MD5 <> 'VELHO'"), 1);
+
+    till.Executa("DELETE FROM ESPELHOVENDPDV");
+    till.Executa("DELETE FROM ESPELHOENCERRA");
+    till.Executa("DELETE FROM VENDPDV WHERE ITEM <> '003'");
+    till.Executa("DELETE FROM ENCERRA");
+    EXPECT_EQ(GravaNaTransacao({0, 1, 2}), "Item 003 já existe no banco de dados");
+    EXPECT_EQ(Conta(till, "VENDPDV" + kChave), 3);
+    EXPECT_EQ(Conta(till, "ESPELHOVENDPDV" + kChave), 2);
+}
+
+// A line written for the coupon outside the item's recording (the interface's own insert) counts
+// for the items recorded after it in the same transaction.
+TEST_F(ItensNumaTransacao, ALineInsertedDirectlyInTheTransactionCountsForTheNextItems) {
+    Item("000010", 1);
+    Item("000020", 2);
+    Dm().IniciaTransacao(1);
+    till.Controle->DefineIndiceItemAtual(0);
+    EXPECT_TRUE(Dm().GravaItemVenda());
+    Dm().PAtualizaVendPDV("I", 1);
+    till.Controle->DefineIndiceItemAtual(1);
+    try {
+        Dm().GravaItemVenda();
+        ADD_FAILURE() << "no error";
+    } catch (const plat::Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Item 002 já existe no banco de dados");
+    }
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Conta(till, "VENDPDV" + kChave), 2);
+    EXPECT_EQ(Conta(till, "ESPELHOVENDPDV" + kChave), 2);
 }
 
 // The item's mirror carries the machine's printer row as it is when the item's transaction runs: a

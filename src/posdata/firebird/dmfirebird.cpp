@@ -82,7 +82,10 @@ TDmFireBird::TConexaoThread::~TConexaoThread() { dm_.CnTreadMirvano = nullptr; }
 // ---- Transactions ----------------------------------------------------------------------------
 
 void TDmFireBird::IniciaTransacao(int IdTransacao) {
-    if (!CnMirvano->InTransaction()) ecfEspelho_.lido = false;
+    if (!CnMirvano->InTransaction()) {
+        ecfEspelho_.lido = false;
+        EsqueceCupomAberto();
+    }
     // A server base the module is attached to joins the transaction (two-phase), so what a closing
     // writes there commits or rolls back with the local rows.
     if (!CnMirvano->InTransaction()) {
@@ -103,6 +106,7 @@ void TDmFireBird::IniciaTransacao(int IdTransacao) {
 
 void TDmFireBird::ConfirmaTransacao(int IdTransacao) {
     ecfEspelho_.lido = false;
+    EsqueceCupomAberto();
     if (!CnMirvano->InTransaction(IdTransacao)) throw plat::db::EDatabaseError("There is no active transaction");
     CnMirvano->Commit(IdTransacao);
     if (CnTreadMirvano && CnTreadMirvano != CnMirvano.get()) {
@@ -114,6 +118,7 @@ void TDmFireBird::ConfirmaTransacao(int IdTransacao) {
 
 void TDmFireBird::CancelaTransacao(int IdTransacao) {
     ecfEspelho_.lido = false;
+    EsqueceCupomAberto();
     if (!CnMirvano->InTransaction()) return;
     CnMirvano->Rollback(IdTransacao);
     if (CnTreadMirvano && CnTreadMirvano != CnMirvano.get() && CnTreadMirvano->InTransaction())

@@ -1101,6 +1101,31 @@ private:
         std::string maquina;
         std::unique_ptr<TECFUtilizado> ecf;
     } ecfEspelho_;
+    // The coupon whose header the open transaction wrote when neither its lines nor their mirrors
+    // were in the base: until the transaction ends, its lines and line mirrors are the items
+    // recorded here, so a new item needs no look-up. Forgotten when the transaction starts or
+    // ends, when a recording fails, when the header's flag may change and when a line mirror is
+    // written for an item not recorded here.
+    struct TCupomAberto {
+        bool valido = false;
+        std::string empresa, pdv, coo, empresaEspelho;
+        std::vector<std::string> itens;
+        bool Tem(const std::string& item) const;
+    } cupomAberto_;
+    void EsqueceCupomAberto() { cupomAberto_.valido = false; }
+    // Forgets the open coupon when a line mirror of one of its items not recorded here is written.
+    void EsqueceCupomAbertoSeOutroItem(const std::string& Pdv, const std::string& Cupom, const std::string& Item);
+    // Set by GravaItemVenda for the InsereVendPdv it calls: the item is one the open coupon will
+    // count as recorded, and whether its mirror row is known not to exist (the save is then the
+    // insert alone).
+    struct TInsercaoDaVenda {
+        bool ativa = false;
+        bool espelhoAusente = false;
+    } insercaoDaVenda_;
+    // The save of an item's mirror row; without the delete when the row is known not to exist.
+    bool GravaEspelhoItemCupom(const std::string& Pdv, const std::string& Cupom, const std::string& Item,
+                               const std::string& CodProd, const std::string& CodGrade, const std::string& MD5,
+                               bool Exclui);
     bool GravaEncerra();
     // One execution of the stock procedure, again while the base reports a deadlock or a lock
     // conflict, asking every 10 attempts whether to go on.

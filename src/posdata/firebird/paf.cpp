@@ -44,18 +44,21 @@ plat::Variant DiaVariant(plat::TDateTime data) { return plat::Variant(plat::TDat
 
 // Delete of the mirror rows of the key, then insert of the key and the values: each failure
 // shows its sentence; the insert is tried even when the delete failed. Nothing is committed.
+// Without `exclui` the caller knows the key has no row: the insert alone.
 bool GravaEspelho(TDmFireBird& dm, const std::string& tabela, const TValores& chave, const TValores& valores,
-                  const std::string& fraseExclui, const std::string& fraseInsere) {
+                  const std::string& fraseExclui, const std::string& fraseInsere, bool exclui = true) {
     bool ok = true;
     std::unique_ptr<plat::db::Query> q;
     dm.CriaQuery(q);
-    try {
-        q->SetSQL(catalogo::SqlExcluiEspelho(tabela, Nomes(chave)));
-        Liga(*q, chave);
-        q->ExecSQL();
-    } catch (const std::exception& e) {
-        paf::AlertaMotivo(fraseExclui, e);
-        ok = false;
+    if (exclui) {
+        try {
+            q->SetSQL(catalogo::SqlExcluiEspelho(tabela, Nomes(chave)));
+            Liga(*q, chave);
+            q->ExecSQL();
+        } catch (const std::exception& e) {
+            paf::AlertaMotivo(fraseExclui, e);
+            ok = false;
+        }
     }
     try {
         TValores todos = chave;
@@ -99,11 +102,18 @@ bool TDmFireBird::SalvaEspelhoCupom(const std::string& Pdv, const std::string& C
 bool TDmFireBird::SalvaEspelhoItemCupom(const std::string& Pdv, const std::string& Cupom, const std::string& Item,
                                         const std::string& CodProd, const std::string& CodGrade,
                                         const std::string& MD5) {
+    EsqueceCupomAbertoSeOutroItem(Pdv, Cupom, Item);
+    return GravaEspelhoItemCupom(Pdv, Cupom, Item, CodProd, CodGrade, MD5, true);
+}
+
+bool TDmFireBird::GravaEspelhoItemCupom(const std::string& Pdv, const std::string& Cupom, const std::string& Item,
+                                        const std::string& CodProd, const std::string& CodGrade,
+                                        const std::string& MD5, bool Exclui) {
     return GravaEspelho(*this, "ESPELHOVENDPDV",
                         {{"PDV", Pdv}, {"CUPOM", Cupom}, {"ITEM", Item}, {"CODPROD", CodProd}, {"CODGRADE", CodGrade},
                          {"CODEMPRESA", paf::EmpresaRegistro(params_)}},
                         {{"MD5", MD5}}, "Erro ao tentar deletar o registro na tabela EspelhoVendPdv.",
-                        "Erro ao tentar salvar o registro na tabela EspelhoVendPdv.");
+                        "Erro ao tentar salvar o registro na tabela EspelhoVendPdv.", Exclui);
 }
 
 bool TDmFireBird::SalvaEspelhoPedido(const std::string& TipoPedido, const std::string& CodPedido,
@@ -252,6 +262,7 @@ bool TDmFireBird::RegravaEspelhoDemaisDocumentos(const std::string& Maquina, con
 bool TDmFireBird::RegravaEspelhoItemCupom(const std::string& Pdv, const std::string& Cupom, const std::string& Item,
                                           const std::string& CodProd, const std::string& CodGrade,
                                           const std::string& MD5) {
+    EsqueceCupomAbertoSeOutroItem(Pdv, Cupom, Item);
     return GravaEspelho(*this, "ESPELHOVENDPDV",
                         {{"PDV", Pdv}, {"CUPOM", Cupom}, {"ITEM", Item}, {"CODPROD", CodProd}, {"CODGRADE", CodGrade},
                          {"CODEMPRESA", paf::EmpresaRegistro(params_)}},

@@ -155,6 +155,8 @@ bool TDmFireBird::GravaFinalizacaoCupom() {
 }
 
 void TDmFireBird::AtualizaEncerra() {
+    // The header's flag changes here: an item sold after it asks the base again.
+    EsqueceCupomAberto();
     TEncerramento& e = vendas::Fechamento();
     TJixImp& d = paf::Dispositivo();
     TControlePDV* controle = ControlePDV();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "core/funcoes.h"
 #include "platform/base/exception.h"
@@ -150,6 +151,43 @@ int TDmFireBird::BuscaEncerramentoCupom(const std::string& CodEmpresa, const std
     return r;
 }
 
+bool TDmFireBird::TCupomAberto::Tem(const std::string& item) const {
+    return std::find(itens.begin(), itens.end(), item) != itens.end();
+}
+
+void TDmFireBird::EsqueceCupomAbertoSeOutroItem(const std::string& Pdv, const std::string& Cupom,
+                                                const std::string& Item) {
+    if (cupomAberto_.valido && Pdv == cupomAberto_.pdv && Cupom == cupomAberto_.coo && !cupomAberto_.Tem(Item))
+        EsqueceCupomAberto();
+}
+
+namespace {
+
+// The item's line and the coupon's header; with the mirror's key, also the item's mirror row and
+// whether the coupon has any line or line mirror at all.
+const char* const kSqlChecagemItem =
+    "SELECT (SELECT FIRST 1 1 FROM VENDPDV WHERE CODEMPRESA = :PCODEMPRESA AND PDV = :PPDV AND CUPOM = :PCUPOM AND "
+    "ITEM = :PITEM) AS ITEM, (SELECT FIRST 1 COALESCE(FLAG, '') FROM ENCERRA WHERE CODEMPRESA = :PCODEMPRESA AND "
+    "PDV = :PPDV AND CUPOM = :PCUPOM) AS FLAG FROM RDB$DATABASE";
+const char* const kSqlChecagemItemEspelho =
+    "SELECT (SELECT FIRST 1 1 FROM VENDPDV WHERE CODEMPRESA = :PCODEMPRESA AND PDV = :PPDV AND CUPOM = :PCUPOM AND "
+    "ITEM = :PITEM) AS ITEM, (SELECT FIRST 1 COALESCE(FLAG, '') FROM ENCERRA WHERE CODEMPRESA = :PCODEMPRESA AND "
+    "PDV = :PPDV AND CUPOM = :PCUPOM) AS FLAG, (SELECT FIRST 1 1 FROM ESPELHOVENDPDV WHERE CODEMPRESA = "
+    ":PEMPRESAESPELHO AND PDV = :PPDVESPELHO AND CUPOM = :PCUPOMESPELHO AND ITEM = :PITEMESPELHO AND CODPROD = "
+    ":PCODPROD AND CODGRADE = :PCODGRADE) AS ESPELHO, (SELECT FIRST 1 1 FROM VENDPDV WHERE CODEMPRESA = "
+    ":PCODEMPRESA AND PDV = :PPDV AND CUPOM = :PCUPOM) AS LINHAS, (SELECT FIRST 1 1 FROM ESPELHOVENDPDV WHERE "
+    "CODEMPRESA = :PEMPRESAESPELHO AND PDV = :PPDVESPELHO AND CUPOM = :PCUPOMESPELHO) AS ESPELHOS FROM RDB$DATABASE";
+
+// Whether the mirror's key fits its columns: a longer value fails the mirror's own delete, and
+// that failure (an alert, the save reported failed) stays the delete's.
+bool ChaveEspelhoCabe(const std::string& empresa, const std::string& pdv, const std::string& coo,
+                      const std::string& item, const std::string& codProd, const std::string& codGrade) {
+    return empresa.size() <= 3 && pdv.size() <= 4 && coo.size() <= 9 && item.size() <= 3 && codProd.size() <= 20 &&
+           codGrade.size() <= 4;
+}
+
+} // namespace
+
 bool TDmFireBird::GravaItemVenda() {
     TFuncoesMirvano& f = paf::Funcoes();
     const int indice = ControlePDV() ? ControlePDV()->getIndiceItemAtual() : 0;
@@ -157,48 +195,85 @@ bool TDmFireBird::GravaItemVenda() {
     const std::string pdv = vendas::Pdv4(params_);
     const std::string coo = vendas::Coo();
     const std::string item = vendas::NumeroItem(indice);
+    TColProdutos& lista = ColProdutos();
+    const classProduto::TProduto* produto = indice >= 0 && indice < lista.Count() ? lista.GetItem(indice) : nullptr;
+    const std::string empresaEspelho = paf::EmpresaRegistro(params_);
+    const std::string grade = produto ? produto->GetCodGrade() : std::string();
+    const bool chaveEspelho =
+        produto && ChaveEspelhoCabe(empresaEspelho, pdv, coo, item, produto->CodProd, grade);
 
-    // The line and the coupon's header are looked up by one statement: every item of a coupon
-    // asks both.
-    int encerramento = 0;
-    f.GravaLog("UDMFIREBIRD - Verifica se já existe VendPdv do item no banco.");
-    {
-        TConexaoThread thread(*this);
-        std::unique_ptr<plat::db::Query> q;
-        CriaQuery(q, CnTreadMirvano);
-        q->SetSQL("SELECT (SELECT FIRST 1 1 FROM VENDPDV WHERE CODEMPRESA = :PCODEMPRESA AND PDV = :PPDV AND CUPOM = "
-                  ":PCUPOM AND ITEM = :PITEM) AS ITEM, (SELECT FIRST 1 COALESCE(FLAG, '') FROM ENCERRA WHERE "
-                  "CODEMPRESA = :PCODEMPRESA AND PDV = :PPDV AND CUPOM = :PCUPOM) AS FLAG FROM RDB$DATABASE");
-        q->ParamByName("PCODEMPRESA").AsString(empresa);
-        q->ParamByName("PPDV").AsString(pdv);
-        q->ParamByName("PCUPOM").AsString(coo);
-        q->ParamByName("PITEM").AsString(item);
-        try {
-            q->Open();
-        } catch (const std::exception& e) {
-            throw plat::Exception(std::string("Erro ao tentar abrir tabela ENCERRA:") + e.what());
+    try {
+        // The line and the coupon's header are looked up by one statement: every item of a coupon
+        // asks both. A coupon this transaction opened already knows the answers.
+        int encerramento = 0;
+        bool espelhoAusente = false;
+        bool cupomSemLinhas = false;
+        f.GravaLog("UDMFIREBIRD - Verifica se já existe VendPdv do item no banco.");
+        {
+            TConexaoThread thread(*this);
+            const TCupomAberto& aberto = cupomAberto_;
+            if (aberto.valido && CnMirvano->InTransaction() && aberto.empresa == empresa && aberto.pdv == pdv &&
+                aberto.coo == coo && aberto.empresaEspelho == empresaEspelho) {
+                if (aberto.Tem(item)) throw plat::Exception("Item " + item + " já existe no banco de dados");
+                encerramento = 1;
+                espelhoAusente = chaveEspelho;
+            } else {
+                std::unique_ptr<plat::db::Query> q;
+                CriaQuery(q, CnTreadMirvano);
+                q->SetSQL(chaveEspelho ? kSqlChecagemItemEspelho : kSqlChecagemItem);
+                q->ParamByName("PCODEMPRESA").AsString(empresa);
+                q->ParamByName("PPDV").AsString(pdv);
+                q->ParamByName("PCUPOM").AsString(coo);
+                q->ParamByName("PITEM").AsString(item);
+                if (chaveEspelho) {
+                    q->ParamByName("PEMPRESAESPELHO").AsString(empresaEspelho);
+                    q->ParamByName("PPDVESPELHO").AsString(pdv);
+                    q->ParamByName("PCUPOMESPELHO").AsString(coo);
+                    q->ParamByName("PITEMESPELHO").AsString(item);
+                    q->ParamByName("PCODPROD").AsString(produto->CodProd);
+                    q->ParamByName("PCODGRADE").AsString(grade);
+                }
+                try {
+                    q->Open();
+                } catch (const std::exception& e) {
+                    throw plat::Exception(std::string("Erro ao tentar abrir tabela ENCERRA:") + e.what());
+                }
+                const bool existeItem = !q->FieldByName("ITEM").IsNull();
+                if (!q->FieldByName("FLAG").IsNull()) encerramento = consultas::Texto(*q, "FLAG") == "N" ? 1 : 2;
+                if (chaveEspelho) {
+                    espelhoAusente = q->FieldByName("ESPELHO").IsNull();
+                    cupomSemLinhas = q->FieldByName("LINHAS").IsNull() && q->FieldByName("ESPELHOS").IsNull();
+                }
+                LiberaQuery(q);
+                if (existeItem) throw plat::Exception("Item " + item + " já existe no banco de dados");
+            }
         }
-        const bool existeItem = !q->FieldByName("ITEM").IsNull();
-        if (!q->FieldByName("FLAG").IsNull()) encerramento = consultas::Texto(*q, "FLAG") == "N" ? 1 : 2;
-        LiberaQuery(q);
-        if (existeItem) throw plat::Exception("Item " + item + " já existe no banco de dados");
-    }
 
-    f.GravaLog("UDMFIREBIRD - Verifica se já existe encerra. Se não, grava");
-    bool resultado = false;
-    switch (encerramento) {
-    case 0:
-        resultado = GravaEncerra();
-        break;
-    case 2:
-        ExibeMensagem("Encerra Já Cadastrado e já finalizado", tmInformacao, btOk);
-        break;
-    default:
-        break;
+        f.GravaLog("UDMFIREBIRD - Verifica se já existe encerra. Se não, grava");
+        bool resultado = false;
+        switch (encerramento) {
+        case 0:
+            resultado = GravaEncerra();
+            break;
+        case 2:
+            ExibeMensagem("Encerra Já Cadastrado e já finalizado", tmInformacao, btOk);
+            break;
+        default:
+            break;
+        }
+        f.GravaLog("UDMFIREBIRD - Atualiza dados vendPDV");
+        insercaoDaVenda_ = TInsercaoDaVenda{true, espelhoAusente};
+        PAtualizaVendPDV("I", indice);
+        if (encerramento == 0 && resultado && cupomSemLinhas && CnMirvano->InTransaction())
+            cupomAberto_ = TCupomAberto{true, empresa, pdv, coo, empresaEspelho, {item}};
+        else if (cupomAberto_.valido && cupomAberto_.coo == coo && cupomAberto_.pdv == pdv)
+            cupomAberto_.itens.push_back(item);
+        return resultado;
+    } catch (...) {
+        insercaoDaVenda_ = TInsercaoDaVenda{};
+        EsqueceCupomAberto();
+        throw;
     }
-    f.GravaLog("UDMFIREBIRD - Atualiza dados vendPDV");
-    PAtualizaVendPDV("I", indice);
-    return resultado;
 }
 
 bool TDmFireBird::GravaEncerra() {
@@ -325,6 +400,7 @@ std::string TDmFireBird::EspelhoItem(classProduto::TProduto& p, int Indice, cons
 }
 
 void TDmFireBird::InsereVendPdv(int Indice) {
+    const TInsercaoDaVenda daVenda = std::exchange(insercaoDaVenda_, TInsercaoDaVenda{});
     TFuncoesMirvano& f = paf::Funcoes();
     TJixImp& d = paf::Dispositivo();
     classProduto::TProduto& p = *ColProdutos().GetItem(Indice);
@@ -392,7 +468,8 @@ void TDmFireBird::InsereVendPdv(int Indice) {
     f.GravaLog("PAtualizaVendPDV - Preencheu dados VendPDV - Carregando espelho");
     const std::string md5 = EspelhoItem(p, Indice, "N", totalizador);
     f.GravaLog("PAtualizaVendPDV - Gravando MD5 VendPDV");
-    SalvaEspelhoItemCupom(pdv, coo, item, p.CodProd, p.GetCodGrade(), md5);
+    if (!daVenda.ativa) EsqueceCupomAbertoSeOutroItem(pdv, coo, item);
+    GravaEspelhoItemCupom(pdv, coo, item, p.CodProd, p.GetCodGrade(), md5, !daVenda.espelhoAusente);
 
     f.GravaLog("PAtualizaVendPDV - Gravando VendPDV");
     try {
