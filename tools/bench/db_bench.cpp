@@ -26,7 +26,7 @@ using plat::db::Query;
 namespace {
 
 const int kRows = bench::Medida(100000, 5000);
-const int kRounds = bench::Rodadas(11);
+const int kRounds = bench::Rodadas(21);
 
 const char* kUpsert =
     "UPDATE OR INSERT INTO BENCH (ID, NOME, VALOR, QTD, DATA, CODIGO) "
