@@ -27,7 +27,6 @@
 #include "core/conexao.h"
 #include "direto.h"
 #include "parameters/parametrosbo.h"
-#include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "records/sessao.h"
 #include "standin/standin.h"
@@ -45,11 +44,6 @@ const int kClientes = bench::Medida(5000, 600);
 constexpr int kLote = 500;
 const int kRodadas = bench::Rodadas(9);
 const char* const kVersao = "10/03/2026 10:00:00";
-
-std::string Codigo(int i) {
-    std::string s = std::to_string(i);
-    return std::string(6 - s.size(), '0') + s;
-}
 
 class SemJanela : public ISincronizacaoJanela {
 public:
@@ -537,10 +531,10 @@ int main() {
         standin::StandIn servico(opcoes);
         for (int i = 1; i <= kProdutos; ++i)
             servico.Modelo().Adiciona("sincronizaDadosProdutosJava_v2",
-                                      *standin::registros::Produto(i, Codigo(i), kVersao, i % 10 == 0 ? 3 : 0));
+                                      *standin::registros::Produto(i, bench::Codigo(i), kVersao, i % 10 == 0 ? 3 : 0));
         for (int i = 1; i <= kClientes; ++i)
             servico.Modelo().Adiciona("sincronizaDadosClientesJava_v2",
-                                      *standin::registros::Cliente(i, Codigo(i), kVersao));
+                                      *standin::registros::Cliente(i, bench::Codigo(i), kVersao));
         servico.Start();
 
         // The rows the direct way writes: those a cycle stores (untimed).
