@@ -252,8 +252,11 @@ int main(int argc, char** argv) {
             // Each round of each way on a fresh copy of the base, ours on a fresh copy of the file (the run
             // marks it): only the run is timed.
             const std::string nome = "retornotitulos-" + std::to_string(titulos) + "-" + std::to_string(tamanho);
+            // The ratio lines are the larger base's: its rounds are long and lean on the memory a
+            // neighbour on the host shares, whose busy stretches last tens of seconds, so its median
+            // takes enough rounds to span several of them.
             const bench::Corrida corrida = bench::Corre(
-                curto ? 1 : 9,
+                curto ? 1 : titulos == bases.back() ? 27 : 9,
                 [&] {
                     fs::copy_file(modelo, a, fs::copy_options::overwrite_existing);
                     {
