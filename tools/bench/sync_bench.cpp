@@ -113,33 +113,28 @@ struct Tabela {
     std::unordered_map<std::string, std::vector<std::size_t>> porGrupo;
 };
 
-std::string TextoDe(IMessageMetadata* meta, CheckStatusWrapper& st, const unsigned char* buf, unsigned k) {
-    if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(&st, k))) return {};
-    const unsigned char* d = buf + meta->getOffset(&st, k);
-    if ((meta->getType(&st, k) & ~1u) == SQL_VARYING) {
-        std::uint16_t n;
-        std::memcpy(&n, d, 2);
-        return std::string(reinterpret_cast<const char*>(d + 2), n);
-    }
-    std::string t(reinterpret_cast<const char*>(d), meta->getLength(&st, k));
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
-}
-
 bool Nulo(IMessageMetadata* meta, CheckStatusWrapper& st, const unsigned char* linha, unsigned k) {
     return *reinterpret_cast<const short*>(linha + meta->getNullOffset(&st, k)) != 0;
 }
 
-// The bytes of a column's value (a blob: its identifier); empty when null.
+// The bytes of a column's value as the message holds them (a VARCHAR's characters without their
+// length, a CHAR's with its padding, a blob's identifier); empty when null.
 std::string_view Bytes(IMessageMetadata* meta, CheckStatusWrapper& st, const unsigned char* linha, unsigned k) {
     if (Nulo(meta, st, linha, k)) return {};
     const auto* d = reinterpret_cast<const char*>(linha + meta->getOffset(&st, k));
     if ((meta->getType(&st, k) & ~1u) == SQL_VARYING) {
         std::uint16_t n;
         std::memcpy(&n, d, 2);
-        return {d, n + 2u};
+        return {d + 2, n};
     }
     return {d, meta->getLength(&st, k)};
+}
+
+// A text column's value without a CHAR's padding; empty when null.
+std::string TextoDe(IMessageMetadata* meta, CheckStatusWrapper& st, const unsigned char* linha, unsigned k) {
+    std::string t(Bytes(meta, st, linha, k));
+    if ((meta->getType(&st, k) & ~1u) != SQL_VARYING) t.erase(t.find_last_not_of(' ') + 1);
+    return t;
 }
 
 std::string Aspas(std::string_view t) {
@@ -168,12 +163,8 @@ std::string Literal(IMessageMetadata* meta, CheckStatusWrapper& st, const unsign
     };
     IUtil* util = fb_get_master_interface()->getUtilInterface();
     switch (meta->getType(&st, k) & ~1u) {
-    case SQL_TEXT: return Aspas({reinterpret_cast<const char*>(d), meta->getLength(&st, k)});
-    case SQL_VARYING: {
-        std::uint16_t n;
-        std::memcpy(&n, d, 2);
-        return Aspas({reinterpret_cast<const char*>(d + 2), n});
-    }
+    case SQL_TEXT:
+    case SQL_VARYING: return Aspas(Bytes(meta, st, linha, k));
     case SQL_BLOB: return Aspas(*blob);
     case SQL_SHORT: {
         std::int16_t v;

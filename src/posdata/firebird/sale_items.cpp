@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "core/funcoes.h"
@@ -163,20 +164,18 @@ void TDmFireBird::EsqueceCupomAbertoSeOutroItem(const std::string& Pdv, const st
 
 namespace {
 
-// The item's line and the coupon's header; with the mirror's key, also the item's mirror row and
-// whether the coupon has any line or line mirror at all.
+// The item's line and the coupon's header; with the mirror's key (kSqlChecagemEspelhos added before
+// the FROM), also the item's mirror row and whether the coupon has any line or line mirror at all.
 const char* const kSqlChecagemItem =
     "SELECT (SELECT FIRST 1 1 FROM VENDPDV WHERE CODEMPRESA = :PCODEMPRESA AND PDV = :PPDV AND CUPOM = :PCUPOM AND "
     "ITEM = :PITEM) AS ITEM, (SELECT FIRST 1 COALESCE(FLAG, '') FROM ENCERRA WHERE CODEMPRESA = :PCODEMPRESA AND "
-    "PDV = :PPDV AND CUPOM = :PCUPOM) AS FLAG FROM RDB$DATABASE";
-const char* const kSqlChecagemItemEspelho =
-    "SELECT (SELECT FIRST 1 1 FROM VENDPDV WHERE CODEMPRESA = :PCODEMPRESA AND PDV = :PPDV AND CUPOM = :PCUPOM AND "
-    "ITEM = :PITEM) AS ITEM, (SELECT FIRST 1 COALESCE(FLAG, '') FROM ENCERRA WHERE CODEMPRESA = :PCODEMPRESA AND "
-    "PDV = :PPDV AND CUPOM = :PCUPOM) AS FLAG, (SELECT FIRST 1 1 FROM ESPELHOVENDPDV WHERE CODEMPRESA = "
-    ":PEMPRESAESPELHO AND PDV = :PPDVESPELHO AND CUPOM = :PCUPOMESPELHO AND ITEM = :PITEMESPELHO AND CODPROD = "
-    ":PCODPROD AND CODGRADE = :PCODGRADE) AS ESPELHO, (SELECT FIRST 1 1 FROM VENDPDV WHERE CODEMPRESA = "
-    ":PCODEMPRESA AND PDV = :PPDV AND CUPOM = :PCUPOM) AS LINHAS, (SELECT FIRST 1 1 FROM ESPELHOVENDPDV WHERE "
-    "CODEMPRESA = :PEMPRESAESPELHO AND PDV = :PPDVESPELHO AND CUPOM = :PCUPOMESPELHO) AS ESPELHOS FROM RDB$DATABASE";
+    "PDV = :PPDV AND CUPOM = :PCUPOM) AS FLAG";
+const char* const kSqlChecagemEspelhos =
+    ", (SELECT FIRST 1 1 FROM ESPELHOVENDPDV WHERE CODEMPRESA = :PEMPRESAESPELHO AND PDV = :PPDVESPELHO AND CUPOM = "
+    ":PCUPOMESPELHO AND ITEM = :PITEMESPELHO AND CODPROD = :PCODPROD AND CODGRADE = :PCODGRADE) AS ESPELHO, (SELECT "
+    "FIRST 1 1 FROM VENDPDV WHERE CODEMPRESA = :PCODEMPRESA AND PDV = :PPDV AND CUPOM = :PCUPOM) AS LINHAS, (SELECT "
+    "FIRST 1 1 FROM ESPELHOVENDPDV WHERE CODEMPRESA = :PEMPRESAESPELHO AND PDV = :PPDVESPELHO AND CUPOM = "
+    ":PCUPOMESPELHO) AS ESPELHOS";
 
 // Whether the mirror's key fits its columns: a longer value fails the mirror's own delete, and
 // that failure (an alert, the save reported failed) stays the delete's.
@@ -220,7 +219,8 @@ bool TDmFireBird::GravaItemVenda() {
             } else {
                 std::unique_ptr<plat::db::Query> q;
                 CriaQuery(q, CnTreadMirvano);
-                q->SetSQL(chaveEspelho ? kSqlChecagemItemEspelho : kSqlChecagemItem);
+                q->SetSQL(std::string(kSqlChecagemItem) + (chaveEspelho ? kSqlChecagemEspelhos : "") +
+                          " FROM RDB$DATABASE");
                 q->ParamByName("PCODEMPRESA").AsString(empresa);
                 q->ParamByName("PPDV").AsString(pdv);
                 q->ParamByName("PCUPOM").AsString(coo);
