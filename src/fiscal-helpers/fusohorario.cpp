@@ -143,19 +143,49 @@ bool TFusoHorarioBO::DentroJanelaHorarioVerao(TDateTime agora) {
     return mes == 10 ? agora >= terceiroDomingo : agora <= terceiroDomingo;
 }
 
+namespace {
+
+// Brasília's summer time, season by season, as each decree set it: the start on the standard clock,
+// the end on the summer clock (a change at 00:00 of the clock it left, but for the first seasons'
+// 11:00 and 01:00). Brasília keeps the clock of the South-East: the 1963 season began there with
+// the national decree of December (São Paulo alone moved in October).
+struct TTemporadaVerao {
+    int anoInicio, mesInicio, diaInicio, minutoInicio;
+    int anoFim, mesFim, diaFim, minutoFim;
+};
+constexpr TTemporadaVerao kTemporadasVerao[] = {
+    {1931, 10, 3, 11 * 60, 1932, 4, 1, 0},  {1932, 10, 3, 0, 1933, 4, 1, 0},   {1949, 12, 1, 0, 1950, 4, 16, 60},
+    {1950, 12, 1, 0, 1951, 4, 1, 0},        {1951, 12, 1, 0, 1952, 4, 1, 0},   {1952, 12, 1, 0, 1953, 3, 1, 0},
+    {1963, 12, 9, 0, 1964, 3, 1, 0},        {1965, 1, 31, 0, 1965, 3, 31, 0},  {1965, 12, 1, 0, 1966, 3, 1, 0},
+    {1966, 11, 1, 0, 1967, 3, 1, 0},        {1967, 11, 1, 0, 1968, 3, 1, 0},   {1985, 11, 2, 0, 1986, 3, 15, 0},
+    {1986, 10, 25, 0, 1987, 2, 14, 0},      {1987, 10, 25, 0, 1988, 2, 7, 0},  {1988, 10, 16, 0, 1989, 1, 29, 0},
+    {1989, 10, 15, 0, 1990, 2, 11, 0},      {1990, 10, 21, 0, 1991, 2, 17, 0}, {1991, 10, 20, 0, 1992, 2, 9, 0},
+    {1992, 10, 25, 0, 1993, 1, 31, 0},      {1993, 10, 17, 0, 1994, 2, 20, 0}, {1994, 10, 16, 0, 1995, 2, 19, 0},
+    {1995, 10, 15, 0, 1996, 2, 11, 0},      {1996, 10, 6, 0, 1997, 2, 16, 0},  {1997, 10, 6, 0, 1998, 3, 1, 0},
+    {1998, 10, 11, 0, 1999, 2, 21, 0},      {1999, 10, 3, 0, 2000, 2, 27, 0},  {2000, 10, 8, 0, 2001, 2, 18, 0},
+    {2001, 10, 14, 0, 2002, 2, 17, 0},      {2002, 11, 3, 0, 2003, 2, 16, 0},  {2003, 10, 19, 0, 2004, 2, 15, 0},
+    {2004, 11, 2, 0, 2005, 2, 20, 0},       {2005, 10, 16, 0, 2006, 2, 19, 0}, {2006, 11, 5, 0, 2007, 2, 25, 0},
+    {2007, 10, 14, 0, 2008, 2, 17, 0},      {2008, 10, 19, 0, 2009, 2, 15, 0}, {2009, 10, 18, 0, 2010, 2, 21, 0},
+    {2010, 10, 17, 0, 2011, 2, 20, 0},      {2011, 10, 16, 0, 2012, 2, 26, 0}, {2012, 10, 21, 0, 2013, 2, 17, 0},
+    {2013, 10, 20, 0, 2014, 2, 16, 0},      {2014, 10, 19, 0, 2015, 2, 22, 0}, {2015, 10, 18, 0, 2016, 2, 21, 0},
+    {2016, 10, 16, 0, 2017, 2, 19, 0},      {2017, 10, 15, 0, 2018, 2, 18, 0}, {2018, 11, 4, 0, 2019, 2, 17, 0},
+};
+
+} // namespace
+
 int TFusoHorarioBO::MinutosBrasilia(TDateTime utc) {
     constexpr int kPadrao = -180, kVerao = -120;
-    // The window is told by the standard clock: the change to summer time came at its 00:00.
-    const TDateTime padrao{utc.value + kPadrao / 1440.0};
-    // The summer time ended for good at 00:00 of 17 February 2019 on the summer clock (23:00 of the
-    // 16th on the standard one); its last season began on the first Sunday of November 2018.
-    if (padrao.value >= plat::EncodeDate(2019, 2, 16).value + 23.0 / 24.0) return kPadrao;
-    if (padrao.value >= plat::EncodeDate(2018, 10, 1).value && padrao.value < plat::EncodeDate(2018, 11, 4).value)
-        return kPadrao;
-    // The change back came at 00:00 on the summer clock, 23:00 on the standard one: the moment is
-    // summer time only while the summer clock is still inside the window too.
-    const TDateTime verao{padrao.value + 1.0 / 24.0};
-    return DentroJanelaHorarioVerao(padrao) && DentroJanelaHorarioVerao(verao) ? kVerao : kPadrao;
+    // In whole seconds, so that a season's edge is the instant itself and not a rounding of it: the
+    // instant the clocks went back is already standard time.
+    const long long segundo = std::llround(utc.value * 86400.0);
+    const auto emSegundos = [](int ano, int mes, int dia, int minuto, int deslocamento) {
+        return static_cast<long long>(plat::EncodeDate(ano, mes, dia).value) * 86400 + (minuto - deslocamento) * 60LL;
+    };
+    for (const TTemporadaVerao& t : kTemporadasVerao)
+        if (segundo >= emSegundos(t.anoInicio, t.mesInicio, t.diaInicio, t.minutoInicio, kPadrao) &&
+            segundo < emSegundos(t.anoFim, t.mesFim, t.diaFim, t.minutoFim, kVerao))
+            return kVerao;
+    return kPadrao;
 }
 
 std::string TFusoHorarioBO::RetornaFusoHorario(const std::string& uf) {

@@ -70,10 +70,12 @@ public:
     // Whether the local date-time falls in the daylight-saving window (October's third Sunday
     // to February's third Sunday).
     static bool DentroJanelaHorarioVerao(TDateTime agora);
-    // Brasília's offset from UTC, in minutes east, at a moment given in UTC: -120 in the summer time
-    // the country kept (the window above, until the last one ended on 17 February 2019; that last
-    // one began on 4 November 2018), -180 otherwise. Dates a peer stamped in the past read the day
-    // the clocks showed.
+    // Brasília's offset from UTC, in minutes east, at a moment given in UTC: -120 inside a season of
+    // the summer time the country kept, each as its decree set it (not always the window above: the
+    // seasons that ended a week late for Carnival, 2012 and 2015, the 2007 one that began a week
+    // early, the last one, 4 November 2018 to 17 February 2019, and every one before 2008), -180
+    // otherwise, from the instant the clocks went back. Dates a peer stamped in the past read the
+    // day the clocks showed.
     static int MinutosBrasilia(TDateTime utc);
 
 private:

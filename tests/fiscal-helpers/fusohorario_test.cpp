@@ -134,6 +134,54 @@ TEST(FusoHorarioBrasilia, SummerTimeAtAPastMoment) {
     }
 }
 
+// Every season of Brasília's summer time at both its edges, as the decrees set them (the instants
+// in UTC): standard time a second before the clocks moved forward, summer time from that instant
+// and until the second before they went back, standard time from the instant they went back. The
+// seasons that ended a week late for Carnival (2012, 2015) and the 2007 one that began a week early
+// are among them; so is the first season of 1963, which reached Brasília with the national decree.
+TEST(FusoHorarioBrasilia, EverySeasonAtBothEdges) {
+    struct Temporada {
+        int ano, mes, dia, hora, minuto;            // the clocks moved forward, UTC
+        int anoFim, mesFim, diaFim, horaFim, minutoFim;  // they went back, UTC
+    } temporadas[] = {
+        {1931, 10, 3, 14, 0, 1932, 4, 1, 2, 0},   {1932, 10, 3, 3, 0, 1933, 4, 1, 2, 0},
+        {1949, 12, 1, 3, 0, 1950, 4, 16, 3, 0},   {1950, 12, 1, 3, 0, 1951, 4, 1, 2, 0},
+        {1951, 12, 1, 3, 0, 1952, 4, 1, 2, 0},    {1952, 12, 1, 3, 0, 1953, 3, 1, 2, 0},
+        {1963, 12, 9, 3, 0, 1964, 3, 1, 2, 0},    {1965, 1, 31, 3, 0, 1965, 3, 31, 2, 0},
+        {1965, 12, 1, 3, 0, 1966, 3, 1, 2, 0},    {1966, 11, 1, 3, 0, 1967, 3, 1, 2, 0},
+        {1967, 11, 1, 3, 0, 1968, 3, 1, 2, 0},    {1985, 11, 2, 3, 0, 1986, 3, 15, 2, 0},
+        {1986, 10, 25, 3, 0, 1987, 2, 14, 2, 0},  {1987, 10, 25, 3, 0, 1988, 2, 7, 2, 0},
+        {1988, 10, 16, 3, 0, 1989, 1, 29, 2, 0},  {1989, 10, 15, 3, 0, 1990, 2, 11, 2, 0},
+        {1990, 10, 21, 3, 0, 1991, 2, 17, 2, 0},  {1991, 10, 20, 3, 0, 1992, 2, 9, 2, 0},
+        {1992, 10, 25, 3, 0, 1993, 1, 31, 2, 0},  {1993, 10, 17, 3, 0, 1994, 2, 20, 2, 0},
+        {1994, 10, 16, 3, 0, 1995, 2, 19, 2, 0},  {1995, 10, 15, 3, 0, 1996, 2, 11, 2, 0},
+        {1996, 10, 6, 3, 0, 1997, 2, 16, 2, 0},   {1997, 10, 6, 3, 0, 1998, 3, 1, 2, 0},
+        {1998, 10, 11, 3, 0, 1999, 2, 21, 2, 0},  {1999, 10, 3, 3, 0, 2000, 2, 27, 2, 0},
+        {2000, 10, 8, 3, 0, 2001, 2, 18, 2, 0},   {2001, 10, 14, 3, 0, 2002, 2, 17, 2, 0},
+        {2002, 11, 3, 3, 0, 2003, 2, 16, 2, 0},   {2003, 10, 19, 3, 0, 2004, 2, 15, 2, 0},
+        {2004, 11, 2, 3, 0, 2005, 2, 20, 2, 0},   {2005, 10, 16, 3, 0, 2006, 2, 19, 2, 0},
+        {2006, 11, 5, 3, 0, 2007, 2, 25, 2, 0},   {2007, 10, 14, 3, 0, 2008, 2, 17, 2, 0},
+        {2008, 10, 19, 3, 0, 2009, 2, 15, 2, 0},  {2009, 10, 18, 3, 0, 2010, 2, 21, 2, 0},
+        {2010, 10, 17, 3, 0, 2011, 2, 20, 2, 0},  {2011, 10, 16, 3, 0, 2012, 2, 26, 2, 0},
+        {2012, 10, 21, 3, 0, 2013, 2, 17, 2, 0},  {2013, 10, 20, 3, 0, 2014, 2, 16, 2, 0},
+        {2014, 10, 19, 3, 0, 2015, 2, 22, 2, 0},  {2015, 10, 18, 3, 0, 2016, 2, 21, 2, 0},
+        {2016, 10, 16, 3, 0, 2017, 2, 19, 2, 0},  {2017, 10, 15, 3, 0, 2018, 2, 18, 2, 0},
+        {2018, 11, 4, 3, 0, 2019, 2, 17, 2, 0},
+    };
+    const auto minutos = [](int ano, int mes, int dia, int hora, int minuto, int segundosAntes) {
+        const TDateTime t = plat::EncodeDateTime(ano, mes, dia, hora, minuto, 0, 0);
+        return TFusoHorarioBO::MinutosBrasilia(TDateTime{t.value - segundosAntes / 86400.0});
+    };
+    for (const auto& t : temporadas) {
+        SCOPED_TRACE(std::to_string(t.ano) + "-" + std::to_string(t.mes) + "-" + std::to_string(t.dia) + " a " +
+                     std::to_string(t.anoFim) + "-" + std::to_string(t.mesFim) + "-" + std::to_string(t.diaFim));
+        EXPECT_EQ(minutos(t.ano, t.mes, t.dia, t.hora, t.minuto, 1), -180);
+        EXPECT_EQ(minutos(t.ano, t.mes, t.dia, t.hora, t.minuto, 0), -120);
+        EXPECT_EQ(minutos(t.anoFim, t.mesFim, t.diaFim, t.horaFim, t.minutoFim, 1), -120);
+        EXPECT_EQ(minutos(t.anoFim, t.mesFim, t.diaFim, t.horaFim, t.minutoFim, 0), -180);
+    }
+}
+
 TEST_F(FusoHorarioTest, EmptyTablePassesEveryCheck) {
     EXPECT_TRUE(bo().ValidaDataHoraComputador("01/01/1990"));
     EXPECT_TRUE(bo().ValidaDataHoraComputador("lixo"));

@@ -201,7 +201,32 @@ struct TResposta {
     bool legivel = false;  // the body was a JSON object, read whole
     bool maisPaginas = false;
     int proximoIndice = 0;
+    plat::net::MembroRepetido<json> repetido;  // a member the answer gave twice, when that made it unreadable
 };
+
+// A slip of the page whose member was given twice: refused naming the slip (its our-number, or its
+// place when the our-number itself is what was repeated or the bank left it out) and the field.
+// Reading one of the two values would settle with the other untold: a payment of 50 where the bank
+// also said 100, a second title under a second our-number, a write-off where it also said paid.
+void RecusaRepetidoNoBoleto(const plat::net::MembroRepetido<json>& r, int pagina) {
+    static const std::string kBoletos = "/boletos/";
+    if (r.objeto.rfind(kBoletos, 0) != 0) return;
+    const std::string resto = r.objeto.substr(kBoletos.size());
+    const std::size_t barra = resto.find('/');
+    const std::string posicao = resto.substr(0, barra);
+    if (posicao.empty() || posicao.find_first_not_of("0123456789") != std::string::npos || posicao.size() > 9) return;
+    std::string campo = barra == std::string::npos ? std::string() : resto.substr(barra + 1) + "/";
+    campo = Texto(campo + r.nome);
+    const std::string nosso = barra == std::string::npos && r.nome != "nossoNumero" && r.irmaos.is_object()
+                                  ? plat::Trim(TextoJson(r.irmaos, "nossoNumero"))
+                                  : std::string();
+    const std::string boleto = !nosso.empty() ? TextoDoBanco(nosso)
+                                              : std::to_string(std::stoi(posicao) + 1) + " da página de índice " +
+                                                    std::to_string(pagina);
+    throw plat::Exception("Boleto " + boleto + ", campo " + TextoDoBanco(campo) +
+                          ": informado duas vezes no mesmo boleto, encontrado " + TextoDoBanco(Texto(r.primeiro)) +
+                          " e " + TextoDoBanco(Texto(r.segundo)) + ".");
+}
 
 // A peer that always promises another page must not keep the query (and its memory) going: a
 // period's settled slips fit in far fewer pages and items than this.
@@ -253,7 +278,7 @@ private:
         if (r.status == 200) token_ = plat::Cp1252ToUtf8(TextoJson(r.dados, "access_token"));
         // A 200 that brings no token (a portal's page, a cut or foreign JSON) is said as it is,
         // not as a refusal of the credentials.
-        if (r.status == 200 && token_.empty())
+        if (r.status == 200 && token_.empty() && r.falha.empty())
             r.falha = std::string("A resposta do serviço de autenticação do banco não traz um token de acesso") +
                       (r.legivel ? "." : " (não é o JSON esperado ou veio incompleta).");
         return r;
@@ -263,9 +288,16 @@ private:
         TResposta r;
         r.status = h.status;
         r.corpo = h.body;
-        r.dados = plat::net::ParseAnswerJson(h.body);
+        r.dados = plat::net::ParseAnswerJson(h.body, &r.repetido);
         r.legivel = !r.dados.is_discarded() && r.dados.is_object();
         if (!r.legivel) r.dados = json::object();
+        // An answer that says one thing twice says neither: it is refused, naming what it repeated.
+        if (!r.repetido.nome.empty())
+            r.falha = "A resposta do serviço de cobrança informa duas vezes o campo " +
+                      TextoDoBanco(Texto((r.repetido.objeto.empty() ? "" : r.repetido.objeto.substr(1) + "/") +
+                                         r.repetido.nome)) +
+                      ", encontrado " + TextoDoBanco(Texto(r.repetido.primeiro)) + " e " +
+                      TextoDoBanco(Texto(r.repetido.segundo)) + ".";
         r.maisPaginas = plat::UpperCase(TextoJson(r.dados, "indicadorContinuidade")) == "S";
         r.proximoIndice = static_cast<int>(NumeroJson(r.dados, "proximoIndice"));
         return r;
@@ -485,6 +517,7 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
                                       " boletos.\rConsulte um período menor.");
             const int pedido = indice;
             TResposta r = cliente.Pagina(dataInicial, dataFinal, indice);
+            if (r.status == 200) RecusaRepetidoNoBoleto(r.repetido, pedido);
             mais = r.maisPaginas;
             indice = r.proximoIndice;
             // A 200 whose body is not the service's JSON (a proxy's or portal's page, a cut answer)

@@ -1,6 +1,9 @@
 #include "backoffice/bank-collection/credisisboleto.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include "backoffice/bank-collection/paramrem.h"
@@ -66,9 +69,10 @@ bool LeHora(const std::string& t, int& segundos, std::optional<int>& deslocament
         segundos += segundo;
         i += 3;
         if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
-            const size_t fim = t.find_first_not_of("0123456789", i + 1);
+            // A fraction has a digit at least: "09:45:03." was cut or garbled.
+            const size_t fim = std::min(t.find_first_not_of("0123456789", i + 1), t.size());
             if (fim == i + 1) return false;
-            i = fim == std::string::npos ? t.size() : fim;
+            i = fim;
         }
     }
     const std::string zona = t.substr(i);
@@ -142,6 +146,27 @@ double NumeroDoTexto(const std::string& texto, const std::string& boleto, const 
 std::string TextoDe(const XmlNode& n, const char* filho) {
     const XmlNode* c = n.Child(filho);
     return c ? c->text : std::string();
+}
+
+// The elements of a slip that hold a list: their children are its items, named alike.
+bool ListaDoBoleto(const std::string& nome) { return nome == "operacoes" || nome == "contatos"; }
+
+// An element given twice where the slip holds one (two `valor`, two `nossonumero`, an operation's
+// two `operacao` or `dataHora`) says neither: the first would be read and the bank's other value
+// go untold. The whole answer is refused naming slip and element ("operacoes/valor" for an
+// operation's, as the other refusals name them).
+void ConfereRepetidos(const XmlNode& no, const std::string& boleto, const std::string& caminho, bool lista) {
+    std::map<std::string_view, const XmlNode*> vistos;
+    for (const XmlNode& c : no.children) {
+        if (!lista) {
+            const auto [antes, novo] = vistos.emplace(c.name, &c);
+            if (!novo)
+                throw plat::Exception(boleto + ", campo " + caminho + c.name +
+                                      ": informado duas vezes no mesmo boleto, encontrado \"" +
+                                      TextoDoBanco(antes->second->text) + "\" e \"" + TextoDoBanco(c.text) + "\".");
+        }
+        ConfereRepetidos(c, boleto, lista ? caminho : caminho + c.name + "/", ListaDoBoleto(c.name));
+    }
 }
 
 // ---- Wire form of the classes ------------------------------------------------------------------
@@ -259,8 +284,16 @@ struct Escritor {
 struct Leitor {
     const XmlNode& no;
 
+    // A property given twice is no answer: which of the two would be the service's?
     const XmlNode* Filho(const char* n) const {
-        const XmlNode* c = no.Child(n);
+        const XmlNode* c = nullptr;
+        for (const XmlNode& i : no.children) {
+            if (i.name != n) continue;
+            if (c)
+                throw plat::Exception("Resposta do serviço com o elemento " + std::string(n) + " de " + no.name +
+                                      " informado duas vezes.");
+            c = &i;
+        }
         return c && !c->nil ? c : nullptr;
     }
     void operator()(const char* n, std::string& v) { if (auto* c = Filho(n)) v = c->text; }
@@ -311,6 +344,8 @@ template <class T> void Escreve(XmlNode& no, const T& v) {
 // The operation's answer object: the `return` of the service's <op>Response, else the answer
 // element itself when it carries the properties.
 template <class T> T LeResposta(const XmlNode& corpo) {
+    if (corpo.ChildrenNamed("return").size() > 1)
+        throw plat::Exception("Resposta do serviço com o elemento return de " + corpo.name + " informado duas vezes.");
     const XmlNode* retorno = corpo.Child("return");
     if (!retorno) retorno = &corpo;
     T r;
@@ -424,8 +459,12 @@ private:
         // no body, the fault of a refusal) raises as BodyElement says.
         const XmlNode* lido = nullptr;
         if (const XmlNode* b = envelope.name == "Envelope" ? envelope.Child("Body") : nullptr;
-            b && !b->children.empty() && b->children.front().name != "Fault")
+            b && !b->children.empty() && b->children.front().name != "Fault") {
+            // Two answers in one body: the first is no more the service's than the second.
+            if (b->children.size() > 1 || envelope.ChildrenNamed("Body").size() > 1)
+                throw plat::Exception("Resposta do serviço com mais de uma resposta no corpo SOAP.");
             lido = &b->children.front();
+        }
         if (!lido) plat::soap::BodyElement(envelope);
         if (!lido) throw plat::Exception("Resposta do serviço sem corpo SOAP.");
         if (r.status != 200) throw plat::Exception("HTTP " + std::to_string(r.status));
@@ -506,10 +545,17 @@ TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {
     if (r.raiz != "TITULOS") return r;
     for (const XmlNode& t : raiz.children) {
         TTituloCredisis titulo;
+        titulo.posicao = r.titulos.size() + 1;
+        // A slip whose our-number or document is given twice is named by its place: by either
+        // value it would be named as one of two slips.
+        if (t.ChildrenNamed("nossonumero").size() > 1 || t.ChildrenNamed("documento").size() > 1)
+            ConfereRepetidos(t, NomeDoTituloCredisis(titulo), "", false);
         titulo.nossonumero = TextoDe(t, "nossonumero");
         titulo.documento = TextoDe(t, "documento");
-        // A refusal names the slip by its our-number, or by its document when the bank gave none.
-        const std::string nn = NomeDoBoleto(titulo.nossonumero, titulo.documento, true);
+        // A refusal names the slip by its our-number, or by its document when the bank gave none,
+        // or by its place when it gave neither.
+        const std::string nn = NomeDoTituloCredisis(titulo);
+        ConfereRepetidos(t, nn, "", false);
         // The our-number and the document are what the run looks the title up by: one longer
         // than its column is no title of ours and would only reach the engine's lookup.
         const auto cabe = [&nn](const char* campo, const std::string& texto, std::size_t largura) {
@@ -575,6 +621,16 @@ bool OperacaoDePasso(const std::string& operacao) {
     return OperacaoLiquida(operacao) || OperacaoEntre(operacao, {"CANCELAMENTO"});
 }
 
+bool OperacaoConhecida(const std::string& operacao) {
+    return OperacaoDePasso(operacao) || OperacaoEntre(operacao, {"INCLUSAO", "ALTERACAO"});
+}
+
+std::string NomeDoTituloCredisis(const TTituloCredisis& t) {
+    if (plat::Trim(t.nossonumero).empty() && plat::Trim(t.documento).empty())
+        return "Boleto " + std::to_string(t.posicao) + " da resposta";
+    return NomeDoBoleto(t.nossonumero, t.documento, true);
+}
+
 bool OperacaoAtuada(const TTituloCredisis& t, const TDecisaoCredisis& d, size_t i) {
     if (d.ocorrencia < 0) return false;
     const std::string& decide = t.operacoes[static_cast<size_t>(d.ocorrencia)].operacao;
@@ -591,8 +647,7 @@ void ConfereDatasCredisis(const TRespostaCredisis& resposta, TDateTime inicio, T
             if (!OperacaoAtuada(t, d, i)) continue;
             const TTituloCredisis::Operacao& o = t.operacoes[i];
             const std::string motivo = MotivoDataDoBoleto(o.dataHora, inicio, fim, trabalho);
-            if (!motivo.empty())
-                Ilegivel(NomeDoBoleto(t.nossonumero, t.documento, true), "operacoes/dataHora", motivo, o.dataHoraTexto);
+            if (!motivo.empty()) Ilegivel(NomeDoTituloCredisis(t), "operacoes/dataHora", motivo, o.dataHoraTexto);
         }
     }
 }

@@ -243,7 +243,11 @@ struct TTituloCredisis {
     TDateTime dataVencimento;
     double desconto[3] = {0, 0, 0};
     std::vector<Operacao> operacoes;
+    std::size_t posicao = 0;  // its place among the answer's slips, from 1
 };
+// A slip as a refusal names it: by its our-number, else its document (NomeDoBoleto), else its place
+// in the answer ("Boleto 2 da resposta").
+std::string NomeDoTituloCredisis(const TTituloCredisis& t);
 struct TRespostaCredisis {
     // The root's name without spaces, in capitals: "TITULOS" (the slips), "ERROS" (a refusal) or
     // another, which carries nothing to post.
@@ -262,8 +266,10 @@ bool OperacaoEntre(const std::string& operacao, std::initializer_list<const char
 // year-month-day (a time after it, with or without a zone, gives the day in Brasília), the
 // our-number and the document fit the receivables' columns; anything else refuses the whole answer,
 // naming slip and field ("Boleto <our-number>, campo <field>: ...", "Documento <document>, ..." for a
-// slip without an our-number), so that nothing is posted from it. The bank's texts quoted in
-// a refusal or kept as its error are cut (`TextoDoBanco`).
+// slip without an our-number, "Boleto <n> da resposta" for one with neither), so that nothing is
+// posted from it. An element given twice where a slip holds one (two `valor`, an operation's two
+// `operacao`) is no answer either. The bank's texts quoted in a refusal or kept as its error are cut
+// (`TextoDoBanco`).
 TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml);
 // Which of a slip's operations make its record, scanned in order: the one that decides the
 // occurrence (the latest date; of equal dates the later time when both state one, else the first) and the last of those taken on the way
@@ -277,6 +283,9 @@ TDecisaoCredisis DecideOperacoes(const TTituloCredisis& t);
 bool OperacaoLiquida(const std::string& operacao);
 // Whether the operation runs a step of the run: a settlement or "CANCELAMENTO".
 bool OperacaoDePasso(const std::string& operacao);
+// Whether the service has an operation of that name, in capitals: its INCLUSAO, ALTERACAO, BAIXA,
+// BAIXA_MANUAL and CANCELAMENTO, and ANTECIPACAO.
+bool OperacaoConhecida(const std::string& operacao);
 // Whether the run acts on the slip's operation `i`: the operation that decides the occurrence when
 // it runs a step, and the paying one whose amount a settlement posts.
 bool OperacaoAtuada(const TTituloCredisis& t, const TDecisaoCredisis& d, size_t i);

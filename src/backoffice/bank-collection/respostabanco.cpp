@@ -65,5 +65,7 @@ std::string TextoDoBanco(const std::string& texto) {
 std::string NomeDoBoleto(const std::string& nossoNumero, const std::string& documento, bool inicio) {
     const std::string nosso = plat::Trim(nossoNumero);
     if (!nosso.empty()) return (inicio ? "Boleto " : "boleto ") + TextoDoBanco(nosso);
-    return (inicio ? "Documento " : "documento ") + TextoDoBanco(plat::Trim(documento));
+    const std::string doc = plat::Trim(documento);
+    if (doc.empty()) return inicio ? "Boleto sem nosso número nem documento" : "boleto sem nosso número nem documento";
+    return (inicio ? "Documento " : "documento ") + TextoDoBanco(doc);
 }

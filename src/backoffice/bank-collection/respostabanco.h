@@ -46,6 +46,7 @@ constexpr std::size_t kTextoBancoMaximo = 300;
 std::string TextoDoBanco(const std::string& texto);
 
 // A slip as the clerk knows it: "boleto <our-number>", or "documento <document>" when the bank gave
-// no our-number (both trimmed and quoted cut); `inicio` writes it at the start of a sentence
-// ("Boleto ...", "Documento ...").
+// no our-number (both trimmed and quoted cut), "boleto sem nosso número nem documento" when it gave
+// neither (a reader that knows the slip's place names it by that instead); `inicio` writes it at
+// the start of a sentence ("Boleto ...", "Documento ...").
 std::string NomeDoBoleto(const std::string& nossoNumero, const std::string& documento, bool inicio = false);

@@ -239,3 +239,38 @@ TEST(MemoriaResposta, AJsonAnswerReadsAsAPlainParseWouldOrNotAtAll) {
                                      std::string(70, '[') + std::string(70, ']')};
     for (const std::string& t : recusados) EXPECT_TRUE(plat::net::ParseAnswerJson(t).is_discarded()) << t;
 }
+
+// An object that gives one member twice is no answer, at any depth and in either kind of tree: the
+// library would keep one value and say nothing. The member is told: its object's pointer, its name,
+// both values as the text gave them and its object as read. Names alike in different objects are
+// not repeats.
+TEST(MemoriaResposta, AJsonAnswerThatGivesAMemberTwiceIsNoAnswer) {
+    struct Caso {
+        std::string texto, objeto, nome, primeiro, segundo, irmaos;
+    } casos[] = {
+        {R"({"a":1,"a":2})", "", "a", "1", "2", R"({"a":2})"},
+        {R"({"boletos":[{"nossoNumero":"777","valorPago":100,"valorPago":50,"x":1}]})", "/boletos/0", "valorPago",
+         "100", "50", R"({"nossoNumero":"777","valorPago":50,"x":1})"},
+        {R"({"b":[1,{"c":{"d/e~":{"f":true,"f":[1,{"g":2}]}}}]})", "/b/1/c/d~1e~0", "f", "true", R"([1,{"g":2}])",
+         R"({"f":[1,{"g":2}]})"},
+        {R"({"a":{"x":1},"a":null,"a":3})", "", "a", R"({"x":1})", "null", R"({"a":3})"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        plat::net::MembroRepetido<> r;
+        EXPECT_TRUE(plat::net::ParseAnswerJson(c.texto, &r).is_discarded());
+        EXPECT_EQ(r.objeto, c.objeto);
+        EXPECT_EQ(r.nome, c.nome);
+        EXPECT_EQ(r.primeiro, c.primeiro);
+        EXPECT_EQ(r.segundo, c.segundo);
+        EXPECT_EQ(r.irmaos.dump(), c.irmaos);
+        EXPECT_TRUE(plat::net::ParseAnswerJson(c.texto).is_discarded());
+        EXPECT_TRUE(plat::net::ParseAnswerJson<nlohmann::ordered_json>(c.texto).is_discarded());
+    }
+    for (const std::string t : {R"([{"a":1},{"a":2}])", R"({"a":{"a":{"a":1}},"b":{"a":2}})"}) {
+        plat::net::MembroRepetido<> r;
+        EXPECT_FALSE(plat::net::ParseAnswerJson(t, &r).is_discarded()) << t;
+        EXPECT_TRUE(r.nome.empty()) << t;
+        EXPECT_FALSE(plat::net::ParseAnswerJson<nlohmann::ordered_json>(t).is_discarded()) << t;
+    }
+}

@@ -166,7 +166,8 @@ private:
 // The operations of a cooperative slip that the run does not act on (an advance a later write-off
 // replaced, a payment a later change hides) are told in the run's report among the documents not
 // processed: the row names the slip, the operation's date and what it paid; its reason, the
-// operation that decides the slip's occurrence.
+// operation that decides the slip's occurrence. So is an operation the service does not have
+// ("LIQUIDACAO"), with what it states: whatever the bank meant by it, the run did nothing with it.
 void OperacoesNaoProcessadas(TProcessaRetorno& p, const TTituloCredisis& t) {
     const TDecisaoCredisis d = DecideOperacoes(t);
     if (d.ocorrencia < 0) return;
@@ -174,12 +175,16 @@ void OperacoesNaoProcessadas(TProcessaRetorno& p, const TTituloCredisis& t) {
     const TProcessaRetorno::TRegistroRetorno& r = p.Registro;
     for (std::size_t i = 0; i < t.operacoes.size(); ++i) {
         const TTituloCredisis::Operacao& o = t.operacoes[i];
-        if (!OperacaoDePasso(o.operacao) || OperacaoAtuada(t, d, i)) continue;
-        const double pago = OperacaoPaga(o.operacao) ? o.valor : 0;
+        const bool conhecida = OperacaoConhecida(o.operacao);
+        if (conhecida && (!OperacaoDePasso(o.operacao) || OperacaoAtuada(t, d, i))) continue;
+        const double pago = (!conhecida || OperacaoPaga(o.operacao)) ? o.valor : 0;
+        const std::string nome = plat::Trim(o.operacao).empty() ? std::string("(sem nome)") : TextoDoBanco(o.operacao);
+        const std::string motivo = conhecida ? "a ocorrência é " + TextoDoBanco(decide.operacao) + " de " +
+                                                   Dia(decide.dataHora) + "."
+                                             : std::string("o serviço de boletos não tem essa operação.");
         p.PGravaOcorrencia(CodEmpresaLogada, t.documento, "3",
-                           "Operação " + o.operacao + " de " + Dia(o.dataHora) + " não processada: a ocorrência é " +
-                               TextoDoBanco(decide.operacao) + " de " + Dia(decide.dataHora) + ".",
-                           0, 0, pago, pago, Dia(o.dataHora), r.DataVencimento, r.CodCliente, t.nossonumero);
+                           "Operação " + nome + " de " + Dia(o.dataHora) + " não processada: " + motivo, 0, 0, pago,
+                           pago, Dia(o.dataHora), r.DataVencimento, r.CodCliente, t.nossonumero);
     }
 }
 

@@ -246,6 +246,11 @@ TEST_F(Consultas, AnUnreadableCooperativeAmountOrDateRefusesTheAnswerNamingTheSl
         {XmlTitulo("1", baixa, "<valor>100.00</valor><desconto1><valor>x</valor></desconto1>"), "desconto1/valor", "x"},
         {XmlTitulo("1", Op("BAIXA", "2025-02-30", "100.00")), "operacoes/dataHora", "2025-02-30T09:30:00"},
         {XmlTitulo("1", Op("BAIXA", "04/03/2025", "100.00")), "operacoes/dataHora", "04/03/2025T09:30:00"},
+        // A time whose fraction has no digit was cut or garbled.
+        {XmlTitulo("1", OpHora("BAIXA", "2025-03-04T09:45:03.", "100.00")), "operacoes/dataHora",
+         "2025-03-04T09:45:03."},
+        {XmlTitulo("1", OpHora("BAIXA", "2025-03-04T09:45:03,-03:00", "100.00")), "operacoes/dataHora",
+         "2025-03-04T09:45:03,-03:00"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.campo + " " + c.texto);
@@ -279,6 +284,23 @@ TEST_F(Consultas, AnUnreadableCooperativeAmountOrDateRefusesTheAnswerNamingTheSl
     EXPECT_FALSE(Consulta("0097", "0001", "555")->Executa());
     EXPECT_NE(msgs->shown.back().text.find("Documento D1, campo operacoes/valor: "), std::string::npos)
         << msgs->shown.back().text;
+    // One with neither, by its place in the answer.
+    standin.CredisisResposta("<titulos>" + XmlTitulo("1", baixa) + XmlTituloDoc("", "", Op("BAIXA", "2025-03-04", "1,00")) +
+                             "</titulos>");
+    msgs->Clear();
+    EXPECT_FALSE(Consulta("0097", "0001", "555")->Executa());
+    EXPECT_NE(msgs->shown.back().text.find("Boleto 2 da resposta, campo operacoes/valor: esperado valor com ponto "
+                                           "decimal, encontrado \"1,00\"."),
+              std::string::npos)
+        << msgs->shown.back().text;
+    standin.CredisisResposta("<titulos>" + XmlTitulo("1", baixa) + XmlTituloDoc(" ", "", Op("BAIXA", "2024-03-04", "100.00")) +
+                             "</titulos>");
+    msgs->Clear();
+    EXPECT_FALSE(Consulta("0097", "0001", "555")->Executa());
+    EXPECT_NE(msgs->shown.back().text.find("Boleto 2 da resposta, campo operacoes/dataHora: fora do período"),
+              std::string::npos)
+        << msgs->shown.back().text;
+    EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
 }
 
 // The cooperative's write-off or advance pays what its amount says only when that is money: at
@@ -1226,6 +1248,12 @@ TEST_F(ConsultasTitulo, TheCooperativesChecksHoldTheOperationsTheRunActsOn) {
         {"a later change dated 9999 hides the payment",
          Op("BAIXA", "2025-03-04", "100.00") + Op("ALTERACAO", "9999-12-31", ""), "1/0.00",
          "Operação BAIXA de 04/03/2025 não processada: a ocorrência é ALTERACAO de 31/12/9999.", "100.00"},
+        // An operation the service does not have settles nothing and is told, with what it states.
+        {"an operation the service does not have, then the write-off",
+         Op("LIQUIDACAO", "2025-03-03", "100.00") + Op("BAIXA", "2025-03-04", "100.00"), "2/100.00",
+         "Operação LIQUIDACAO de 03/03/2025 não processada: o serviço de boletos não tem essa operação.", "100.00"},
+        {"an operation the service does not have, alone", Op("LIQUIDACAO", "2025-03-04", "100.00"), "1/0.00",
+         "Operação LIQUIDACAO de 04/03/2025 não processada: o serviço de boletos não tem essa operação.", "100.00"},
         {"a time in UTC is the evening before in Brasília",
          OpHora("BAIXA", "2025-03-06T01:30:00Z", "100.00"), "2/100.00", "", "", "2025-03-05"},
         {"an advance before the period, then a write-off after the work date",
@@ -1289,6 +1317,167 @@ TEST_F(ConsultasTitulo, AWriteOffOfTheOtherBanksDatedOutsideThePeriodRefusesTheA
         << dito;
     EXPECT_TRUE(vistos.empty());
     EXPECT_EQ(Um(*con, "SELECT CODBANCO || '/' || NOSSONUMERO FROM DOCUREC WHERE CODDOCTO = 'D777'"), "0001/777");
+}
+
+// A slip answer that says one thing twice says neither: a member the REST page gives twice in one
+// object (a slip's paid amount, its our-number, its state; the page's own continuation), an element
+// the cooperative's slip gives twice where it holds one (an operation's amount or name, the slip's
+// value or our-number) refuses the whole answer, naming slip and field, with nothing written; the
+// bank's next, correct answer settles the title once.
+TEST_F(ConsultasTitulo, AnAnswerThatSaysAThingTwiceIsRefusedAndTheNextOneSettlesOnce) {
+    TituloBanco("D777", "777", "0001");
+    TituloBanco("D778", "778", "0001");
+    TituloBanco("D341", "34100001", "0341");
+    TituloBanco("D1", "1", "0097");
+    TituloBanco("D2", "2", "0097");
+    using P = PaginasBanco;
+    const std::string baixa = Op("BAIXA", "2025-03-04", "100.00");
+    const std::string repetido = ": informado duas vezes no mesmo boleto, encontrado ";
+    struct Caso {
+        std::string nome, banco;
+        Resposta resposta;
+        std::string texto;  // in what the clerk is told
+    } casos[] = {
+        {"paid amount twice", "0001", {{P::Pagina({Liquidado("777", "100, \"valorPago\": 50")}, 0)}, ""},
+         "Boleto 777, campo valorPago" + repetido + "100 e 50."},
+        {"our-number twice", "0001",
+         {{P::Pagina({R"("nossoNumero": "777", "nossoNumero": "778", "estadoTituloCobranca": "LIQUIDADO",)"
+                      R"("valorOriginal": 100, "valorPago": 100, "dataMovimento": "04.03.2025",)"
+                      R"("dataCredito": "05.03.2025")"},
+                     0)},
+          ""},
+         "Boleto 1 da página de índice 0, campo nossoNumero" + repetido + "\"777\" e \"778\"."},
+        {"state twice", "0001",
+         {{P::Pagina({Liquidado("777", "100", "\"04.03.2025\"", "\"05.03.2025\"",
+                                R"("estadoTituloCobranca": "BAIXADO")")},
+                     0)},
+          ""},
+         "Boleto 777, campo estadoTituloCobranca" + repetido + "\"LIQUIDADO\" e \"BAIXADO\"."},
+        {"paid amount twice on a second page", "0001",
+         {{P::Pagina({Liquidado("778")}, 1), P::Pagina({Liquidado("777", "100,\"valorPago\":{\"v\":50}")}, 0)}, ""},
+         "Boleto 777, campo valorPago" + repetido + "100 e {\"v\":50}."},
+        {"the page's continuation twice", "0001",
+         {{P::Json(R"({"indicadorContinuidade":"S","indicadorContinuidade":"N","proximoIndice":1,"boletos":[{)" +
+                   Liquidado("777") + "}]}")},
+          ""},
+         "A resposta do serviço de cobrança informa duas vezes o campo indicadorContinuidade, encontrado \"S\" e "
+         "\"N\"."},
+        {"Itaú: paid amount twice", "0341",
+         {{P::Pagina({LiquidadoValores("34100001", "100", "100", "100") + R"(,"valorPago":"50.00")"}, 0)}, ""},
+         "Boleto 34100001, campo valorPago" + repetido + "100 e \"50.00\"."},
+        {"cooperative: an operation's amount twice", "0097",
+         {{},
+          "<titulos>" + XmlTitulo("2", baixa) +
+              XmlTitulo("1", "<operacao><operacao>BAIXA</operacao><valor>100.00</valor><valor>50.00</valor>"
+                             "<dataHora>2025-03-04T09:30:00</dataHora></operacao>") +
+              "</titulos>"},
+         "Boleto 1, campo operacoes/valor" + repetido + "\"100.00\" e \"50.00\"."},
+        {"cooperative: an operation's name twice", "0097",
+         {{},
+          "<titulos>" + XmlTitulo("1", "<operacao><operacao>BAIXA</operacao><operacao>CANCELAMENTO</operacao>"
+                                       "<valor>100.00</valor><dataHora>2025-03-04T09:30:00</dataHora></operacao>") +
+              "</titulos>"},
+         "Boleto 1, campo operacoes/operacao" + repetido + "\"BAIXA\" e \"CANCELAMENTO\"."},
+        {"cooperative: an operation's date twice", "0097",
+         {{},
+          "<titulos>" + XmlTitulo("1", "<operacao><operacao>BAIXA</operacao><valor>100.00</valor><dataHora>"
+                                       "2025-03-04T09:30:00</dataHora><dataHora>2025-03-05T09:30:00</dataHora>"
+                                       "</operacao>") +
+              "</titulos>"},
+         "Boleto 1, campo operacoes/dataHora" + repetido + "\"2025-03-04T09:30:00\" e \"2025-03-05T09:30:00\"."},
+        {"cooperative: the slip's value twice", "0097",
+         {{}, "<titulos>" + XmlTitulo("1", baixa, "<valor>100.00</valor><valor>10.00</valor>") + "</titulos>"},
+         "Boleto 1, campo valor" + repetido + "\"100.00\" e \"10.00\"."},
+        {"cooperative: the payer's number twice", "0097",
+         {{}, "<titulos>" + XmlTitulo("1", baixa, "<valor>100.00</valor><pagador><cpfCnpj>1</cpfCnpj><cpfCnpj>2"
+                                                   "</cpfCnpj></pagador>") +
+                  "</titulos>"},
+         "Boleto 1, campo pagador/cpfCnpj" + repetido + "\"1\" e \"2\"."},
+        {"cooperative: the our-number twice", "0097",
+         {{}, "<titulos>" + XmlTitulo("2", baixa) + XmlTitulo("1", baixa, "<valor>100.00</valor><nossonumero>2"
+                                                                          "</nossonumero>") +
+                  "</titulos>"},
+         "Boleto 2 da resposta, campo nossonumero" + repetido + "\"1\" e \"2\"."},
+    };
+    std::vector<TLinhaListaGenerica> lista;
+    DefineExibicaoListaGenerica([&lista](const std::vector<TLinhaListaGenerica>& l) { lista = l; });
+    const std::string antes = Gravado();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        bool feito = true;
+        lista.clear();
+        std::string dito = Roda(c.banco, c.resposta, feito);
+        for (const auto& l : lista) dito += l.Mensagem + "\n";
+        EXPECT_FALSE(feito);
+        EXPECT_NE(dito.find(c.texto), std::string::npos) << dito;
+        EXPECT_EQ(dito.find("finalizado"), std::string::npos) << dito;
+        EXPECT_TRUE(vistos.empty());
+        EXPECT_EQ(Gravado(), antes);
+
+        // The bank's next, correct answer settles the title once.
+        Resposta correta;
+        if (c.banco == "0097") correta.credisis = "<titulos>" + XmlTitulo("1", baixa) + "</titulos>";
+        else correta.paginas = {P::Pagina({Liquidado(c.banco == "0341" ? "34100001" : "777")}, 0)};
+        const std::string doc = c.banco == "0097" ? "D1" : c.banco == "0341" ? "D341" : "D777";
+        const std::string certo = Roda(c.banco, correta, feito);
+        EXPECT_TRUE(feito) << certo;
+        EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = '" +
+                               doc + "'"),
+                  "2/100.00");
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), "1");
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "1");
+        EXPECT_DOUBLE_EQ(std::stod(Um(*con, "SELECT SUM(VALORMOV) FROM MOVIMEN")), 100);
+        EXPECT_DOUBLE_EQ(std::stod(Um(*con, "SELECT SUM(VALORMOV) FROM MOVIBAN")), 100);
+        Reabre();
+    }
+}
+
+// The cooperative's SOAP answer that carries its slips twice (two `boleto` texts, two answers in
+// the body) is refused before either is read.
+TEST(CredisisRepetido, AnAnswerGivenTwiceInTheEnvelopeIsRefused) {
+    const std::string titulos = "&lt;titulos/&gt;";
+    const std::pair<const char*, std::string> casos[] = {
+        {"two slip texts",
+         "<ns:buscarBoletosResponse xmlns:ns=\"urn:x\"><return><boleto>" + titulos + "</boleto><boleto>" + titulos +
+             "</boleto></return></ns:buscarBoletosResponse>"},
+        {"two returns",
+         "<ns:buscarBoletosResponse xmlns:ns=\"urn:x\"><return><boleto>" + titulos + "</boleto></return><return>"
+             "<boleto>" + titulos + "</boleto></return></ns:buscarBoletosResponse>"},
+        {"two answers in the body",
+         "<ns:buscarBoletosResponse xmlns:ns=\"urn:x\"><return><boleto>" + titulos + "</boleto></return>"
+             "</ns:buscarBoletosResponse><ns:buscarBoletosResponse xmlns:ns=\"urn:x\"><return><boleto>" + titulos +
+             "</boleto></return></ns:buscarBoletosResponse>"},
+    };
+    const Chave chave{"t", "123"};
+    BoletosRequest pedido;
+    pedido.periodo = {plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 5), TipoPeriodo::operacao};
+    for (const auto& [nome, corpo] : casos) {
+        SCOPED_TRACE(nome);
+        hostil::Resposta r;
+        r.tipo = "text/xml";
+        r.corpo = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>" + corpo +
+                  "</soap:Body></soap:Envelope>";
+        hostil::HostilePeer peer;
+        peer.Padrao(hostil::Comportamento::Com(r));
+        try {
+            GetCredisisWebService(false, peer.Url("/v2/ws"))->buscarBoletos(chave, pedido);
+            ADD_FAILURE() << "no error raised";
+        } catch (const std::exception& e) {
+            const std::string texto = e.what();
+            EXPECT_TRUE(texto.find("informado duas vezes") != std::string::npos ||
+                        texto.find("mais de uma resposta") != std::string::npos)
+                << texto;
+        }
+    }
+    // One answer of each is read.
+    hostil::Resposta r;
+    r.tipo = "text/xml";
+    r.corpo = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+              "<ns:buscarBoletosResponse xmlns:ns=\"urn:x\"><return><boleto>" + titulos +
+              "</boleto></return></ns:buscarBoletosResponse></soap:Body></soap:Envelope>";
+    hostil::HostilePeer peer;
+    peer.Padrao(hostil::Comportamento::Com(r));
+    EXPECT_EQ(GetCredisisWebService(false, peer.Url("/v2/ws"))->buscarBoletos(chave, pedido).boleto, "<titulos/>");
 }
 
 } // namespace
