@@ -89,7 +89,8 @@ XmlNode Parte(const char* nome, const std::string& valor) {
 template <class R>
 plat::soap::Arr<R> Lista(const XmlNode& resposta) {
     plat::soap::Arr<R> lista;
-    if (const XmlNode* ret = resposta.Child("return"))
+    // The list is one `return` holding its items: a second one is refused, not passed over.
+    if (const XmlNode* ret = plat::soap::detail::Present(resposta, "return"))
         for (const XmlNode& item : ret->children) lista.push_back(plat::soap::ReadNew<R>(item));
     return lista;
 }

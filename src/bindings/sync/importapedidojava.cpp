@@ -55,13 +55,15 @@ bool EndsWithResponse(const std::string& name) {
 
 // Reads the result of an operation from its <operation>Response element.
 template <class R> R Result(const XmlNode& response) {
-    const XmlNode* ret = plat::soap::detail::Present(response, "return");
+    // A single result given twice is refused (Present); the log's list comes as repeated returns.
+    const auto unico = [&response] { return plat::soap::detail::Present(response, "return"); };
     if constexpr (std::is_void_v<R>) {
         return;
     } else if constexpr (IsRecord<R>::value) {
         using T = typename IsRecord<R>::type;
         // Answer records are the answer element itself; every other record is its `return`.
         if (EndsWithResponse(T::StaticTypeInfo().name)) return plat::soap::ReadNew<T>(response);
+        const XmlNode* ret = unico();
         if (!ret) return nullptr;
         return plat::soap::ReadNew<T>(*ret);
     } else if constexpr (std::is_same_v<R, arrayLogDav>) {
@@ -70,13 +72,17 @@ template <class R> R Result(const XmlNode& response) {
             if (!n->nil) list.push_back(plat::soap::ReadNew<logDav>(*n));
         return list;
     } else if constexpr (std::is_same_v<R, std::string>) {
+        const XmlNode* ret = unico();
         return ret ? ret->text : std::string();
     } else if constexpr (std::is_same_v<R, bool>) {
+        const XmlNode* ret = unico();
         return ret ? plat::soap::WireToBool(ret->text) : false;
     } else if constexpr (std::is_same_v<R, double>) {
+        const XmlNode* ret = unico();
         return ret ? plat::soap::WireToDouble(ret->text, "return") : 0.0;
     } else {
         static_assert(std::is_integral_v<R>);
+        const XmlNode* ret = unico();
         return ret ? static_cast<R>(plat::soap::WireToInt64(ret->text, "return")) : R{};
     }
 }

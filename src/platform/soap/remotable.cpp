@@ -178,7 +178,15 @@ TDateTime WireToDateTime(const std::string& text, std::string_view what) {
 namespace detail {
 
 const XmlNode* Present(const XmlNode& parent, const std::string& name) {
-    const XmlNode* n = parent.Child(name);
+    const XmlNode* n = nullptr;
+    for (const auto& c : parent.children) {
+        if (c.name != name) continue;
+        // A field the peer gives twice is no answer: taking either value would leave the other untold.
+        if (n)
+            throw Exception("Resposta do serviço com o elemento " + name + " de " + parent.name.substr(0, 100) +
+                            " informado duas vezes.");
+        n = &c;
+    }
     return n && !n->nil ? n : nullptr;
 }
 

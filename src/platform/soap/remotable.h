@@ -148,6 +148,8 @@ inline std::string WireName(std::string_view member) {
     return std::string(member);
 }
 
+// The child that carries a field, none when absent or nil; a field given twice raises
+// "Resposta do serviço com o elemento X de Y informado duas vezes." (arrays are read by Items).
 const XmlNode* Present(const XmlNode& parent, const std::string& name);
 std::vector<const XmlNode*> Items(const XmlNode& parent, const std::string& name, bool inlineArrays);
 XmlNode& ArrayHolder(XmlNode& parent, const std::string& name, bool inlineArrays);

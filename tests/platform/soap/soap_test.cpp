@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/base/exception.h"
 #include "platform/soap/remotable.h"
 #include "platform/soap/soapclient.h"
 #include "platform/soap/xmlnode.h"
@@ -126,6 +127,24 @@ TEST(SoapXml, DocumentTypeDeclarationIsRefused) {
     } catch (const plat::Exception& e) {
         EXPECT_EQ(e.Message(), "XML inválido: declaração de tipo de documento (DOCTYPE) não é aceita");
     }
+}
+
+// A record's field given twice in an answer is no answer: which of the two is the peer's?
+TEST(SoapWire, AFieldGivenTwiceIsRefused) {
+    const XmlNode um = ParseXml("<produto><codigo>1</codigo><preco>10.00</preco><vazio xsi:nil=\"true\" "
+                                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/></produto>");
+    ASSERT_NE(plat::soap::detail::Present(um, "preco"), nullptr);
+    EXPECT_EQ(plat::soap::detail::Present(um, "preco")->text, "10.00");
+    EXPECT_EQ(plat::soap::detail::Present(um, "vazio"), nullptr);
+    EXPECT_EQ(plat::soap::detail::Present(um, "outro"), nullptr);
+    const XmlNode dois = ParseXml("<produto><codigo>1</codigo><preco>10.00</preco><preco>1.00</preco></produto>");
+    try {
+        plat::soap::detail::Present(dois, "preco");
+        ADD_FAILURE() << "no error raised";
+    } catch (const plat::Exception& e) {
+        EXPECT_EQ(e.Message(), "Resposta do serviço com o elemento preco de produto informado duas vezes.");
+    }
+    EXPECT_EQ(plat::soap::detail::Present(dois, "codigo")->text, "1");
 }
 
 TEST(SoapEnvelope, RequestIsDocumentLiteralWrappedWithUnqualifiedChildren) {
