@@ -13,6 +13,10 @@ std::string NomeClasse(const std::exception& e) {
 }
 
 void RelancaComo(const std::exception& causa, const std::string& texto) {
+    // A server's error keeps its codes, so the box above tells the clerk its cause in Portuguese.
+    if (const auto* servidor = dynamic_cast<const plat::db::DbError*>(&causa))
+        throw plat::db::DbError(texto, servidor->Codes(), servidor->SqlCode(), servidor->Arguments(),
+                                servidor->OsError());
     if (dynamic_cast<const plat::db::EDatabaseError*>(&causa)) throw plat::db::EDatabaseError(texto);
     if (dynamic_cast<const plat::EConvertError*>(&causa)) throw plat::EConvertError(texto);
     if (dynamic_cast<const plat::EListError*>(&causa)) throw plat::EListError(texto);

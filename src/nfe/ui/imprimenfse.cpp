@@ -15,6 +15,7 @@
 #include "platform/report/reportqt.h"
 #include "platform/report/saida.h"
 #include "platform/text/text.h"
+#include "platform/messages/falhas.h"
 
 TDmImprimeNFSe* DmImprimeNFSe = nullptr;
 
@@ -342,7 +343,7 @@ void TDmImprimeNFSe::PassarRetencoes() {
             Parametros[parametro] = plat::FormatFloat("#,###,##0.00", v);
         }
     } catch (const std::exception& e) {
-        throw plat::Exception(std::string(e.what()) + "\rException");
+        throw plat::Exception(plat::TextoDaFalha(e));
     }
 }
 

@@ -8,10 +8,16 @@
 
 #include "platform/db/fbinternal.h"
 #include "platform/db/perfil.h"
+#include "platform/db/textofalha.h"
 
 namespace plat::db {
 
 using namespace Firebird;
+
+namespace {
+// Every program that can raise the server's errors shows them to the clerk in Portuguese.
+[[maybe_unused]] const bool g_textoDasFalhasDoBanco = (InstalaTextoDasFalhasDoBanco(), true);
+} // namespace
 
 namespace detail {
 

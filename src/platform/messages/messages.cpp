@@ -1,5 +1,7 @@
 #include "platform/messages/messages.h"
 
+#include "platform/messages/falhas.h"
+
 #include <mutex>
 
 namespace plat {
@@ -75,7 +77,8 @@ MsgButton ShowMessage(MsgKind kind, const std::string& text, const std::string& 
     MessageRequest request;
     request.kind = kind;
     request.title = title;
-    request.text = text;
+    // Whatever layer wrote it, the clerk reads no type name and no engine English.
+    request.text = TextoParaOUsuario(text);
     request.buttons = std::move(buttons);
     request.defaultButton = defaultButton;
     return MessageService::Instance().Show(request);

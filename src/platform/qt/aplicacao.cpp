@@ -13,6 +13,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "platform/messages/falhas.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/enterbotao.h"
 #include "platform/qt/focovisivel.h"
@@ -43,7 +44,8 @@ std::string MensagemFalha(const std::exception_ptr& falha) {
     } catch (const std::bad_alloc&) {
         return "Memória insuficiente para concluir a operação.";
     } catch (const std::exception& e) {
-        const std::string texto = e.what();
+        // A server's error in Portuguese, never the engine's English.
+        const std::string texto = plat::TextoDaFalha(e);
         return texto.empty() ? "Erro inesperado." : texto;
     } catch (...) {
         return "Erro inesperado.";

@@ -53,6 +53,7 @@
 #include "backoffice/exchanges/ui/configuratrocas.h"
 #include "backoffice/exchanges/ui/frames.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
+#include "backoffice/exchanges/ui/motivostrocas.h"
 #include "backoffice/exchanges/ui/redistribuicaoentregas.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/prescriptions/ui/formmedicos.h"
@@ -81,6 +82,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/paginas.h"
 #include "platform/qt/qtmessages.h"
+#include "platform/qt/stringgrid.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/selections/ui/filtrofo.h"
 #include "backoffice/suppliers/ui/cadtipfor.h"
@@ -110,6 +112,7 @@ namespace {
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
+using plat::qt::StringGrid;
 
 QApplication& App() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -1072,6 +1075,97 @@ TEST_F(Caminhada, TheDemoUserLeavesTheFuelContractsInclusionWithEscAndSair) {
     EXPECT_EQ(FAutAbast, nullptr);
     EXPECT_TRUE(menu.MDI->subWindowList().isEmpty());
     menu.hide();
+}
+
+// The fuel-station program's customer screen opens the fuel-supply contracts from its contract
+// button. A product code typed into either product grid and never entered is checked by Ok as Enter
+// checks it: an unknown one is refused with "Produto não cadastrado!", its page on view, its row
+// current and nothing stored; a known one is stored with its price and limits.
+TEST_F(Caminhada, AFuelContractStoresNoProductCodeThatWasNeverChecked) {
+    const std::string chamador = SistemaChamador;
+    SistemaChamador = "PST";
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo))
+        if (!mvdb::IsClientCommand(st.text)) con->ExecuteDirect(st.text);
+    for (const char* sql : {"insert into CONDPAG (CODPRAZO, DESCRICAO) values ('030', '30 DIAS')",
+                            "insert into PRODUTO (CODPROD, DESCRICAO, PRECO, ATIVO, CODGRUPO) values ('000010', "
+                            "'OLEO MOTOR', 25.5, 'S', '000002')"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    AbreDoMenu(menu, "mnFCadClie");
+    ASSERT_NE(FCadClie, nullptr);
+    QPointer<TFCadClie> cliente = FCadClie;
+    auto clica = [](QWidget* w) {
+        QWidget* janela = w->window();
+        QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(janela, w->rect().center()));
+        QApplication::processEvents();
+    };
+    auto clicaAba = [](QTabWidget* abas, QWidget* pagina) {
+        QTabBar* barra = abas->tabBar();
+        QWidget* janela = barra->window();
+        QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          barra->mapTo(janela, barra->tabRect(abas->indexOf(pagina)).center()));
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(cliente->btContratoAbast->isVisible());
+    // The button works on the customer on view: one looked up first.
+    clica(cliente->BtCons);
+    QTest::keyClicks(cliente->CodCliente, "1");
+    QTest::keyClick(cliente->CodCliente, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(cliente->btContratoAbast->isEnabled());
+    clica(cliente->btContratoAbast);
+    ASSERT_NE(FAutAbast, nullptr);
+    QPointer<TFAutAbast> t = FAutAbast;
+    struct Caso {
+        const char* cliente;
+        StringGrid* grade;
+        QWidget* aba;
+        const char* tabela;
+    };
+    for (const Caso& c : {Caso{"1", t->GridProd, t->TabPrecos, "CLIENTEPROM"},
+                          Caso{"2", t->GridProdLib, t->TabProdutos, "PRODUTOAUT"}}) {
+        SCOPED_TRACE(c.tabela);
+        const std::string codigo = std::string("0000000") + c.cliente;
+        if (t->Painel(0) != "Inclusão") clica(t->BtInc);
+        ASSERT_TRUE(t->CodCliente->hasFocus());
+        QTest::keyClicks(t->CodCliente, c.cliente);
+        QTest::keyClick(t->CodCliente, Qt::Key_Return);
+        QApplication::processEvents();
+        clicaAba(t->PageControl, t->TabPagamentos);
+        clica(t->CodPrazo);
+        QTest::keyClicks(t->CodPrazo, "030");
+        // The grid's page, the focus into its code cell: a code typed and Ok, no Enter in between.
+        clicaAba(t->PageControl, c.aba);
+        ASSERT_TRUE(c.grade->hasFocus());
+        ASSERT_EQ(c.grade->Col(), 0);
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        msgs->shown.clear();
+        clica(t->BtOk);
+        ASSERT_EQ(msgs->shown.size(), 1u);
+        EXPECT_EQ(msgs->shown[0].text, "Produto não cadastrado!");
+        EXPECT_EQ(t->PageControl->currentWidget(), c.aba);
+        EXPECT_TRUE(c.grade->hasFocus());
+        EXPECT_EQ(c.grade->Row(), 1);
+        EXPECT_EQ(Valor("select count(*) from CLIENTEAUT where CODCLIENTE = '" + codigo + "'"), "0");
+        EXPECT_EQ(Valor(std::string("select count(*) from ") + c.tabela), "0");
+        // The known product, typed as the first was: stored with the product's price.
+        // Key by key to whatever has the focus: the first opens the cell's editor, the rest go into it.
+        for (const char* k = "10"; *k; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
+        msgs->shown.clear();
+        clica(t->BtOk);
+        for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+        EXPECT_EQ(Valor(std::string("select CODPROD from ") + c.tabela + " where CODCLIENTE = '" + codigo + "'"),
+                  "000010");
+        if (c.grade == t->GridProd) {
+            EXPECT_EQ(Valor("select PRECOPROM from CLIENTEPROM where CODCLIENTE = '" + codigo + "'"), "25,5");
+        }
+    }
+    clica(t->BtCancelar);
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
+    SistemaChamador = chamador;
 }
 
 // The demo database as the demo script leaves it serves a newcomer who is not a top-level user: the
@@ -2175,6 +2269,101 @@ TEST_F(Caminhada, TheWorkAreasStateTypedByKeysIsTheStateChosen) {
               "00200|CENTRO 00300|CENTRO")
         << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     menu.hide();
+}
+
+// The demo database's reasons registry, as the exchange entry's "Motivos de Troca" opens it for the
+// demo user: a new reason is numbered past the demo's own and saved. A number taken already (the
+// generator set behind the rows) is refused with its cause in Portuguese, a repeated key named as
+// such, no type name nor the engine's English, and the description typed stays on the screen.
+TEST_F(Caminhada, TheReasonsRegistrySavesOnTheDemoDatabaseAndTellsARepeatedKeyInPortuguese) {
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[CONEXAO]\r\n");
+    RecarregaConfiguracaoInicio();
+    LimpaNivelAcessoCache();
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo))
+        if (!mvdb::IsClientCommand(st.text)) con->ExecuteDirect(st.text);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    struct Resultado {
+        std::vector<std::string> textos;
+        std::string digitado, modo;
+    };
+    auto inclui = [&](const char* descricao) {
+        Resultado r;
+        const bool abriu = TrocasDoMenu(menu, [&](TFrmLancamentoDeTrocas& t) {
+            QPointer<QTimer> vigia = QuandoAbrirTipo<TFrmMotivosTrocas>([&](TFrmMotivosTrocas* m) {
+                QApplication::setActiveWindow(m);
+                QApplication::processEvents();
+                QTest::mouseClick(m->btnIncluir, Qt::LeftButton);
+                QTest::keyClicks(m->edtDescricao, descricao);
+                msgs->shown.clear();
+                QTest::mouseClick(m->btnOk, Qt::LeftButton);
+                for (const auto& mensagem : msgs->shown) r.textos.push_back(mensagem.text);
+                r.digitado = FromQString(m->edtDescricao->text());
+                r.modo = m->Modo();
+                m->reject();
+            });
+            QTest::mouseClick(t.btnMotivosTroca, Qt::LeftButton);
+            if (vigia) vigia->deleteLater();
+        });
+        EXPECT_TRUE(abriu);
+        return r;
+    };
+    const Resultado novo = inclui("PRAZO VENCIDO");
+    EXPECT_EQ(novo.textos, std::vector<std::string>{"Motivo incluído com sucesso."});
+    EXPECT_EQ(Valor("select IDMOTIVO from TROCA_MOTIVOS where MOTIVO = 'PRAZO VENCIDO'"), "3");
+
+    con->ExecuteDirect("SET GENERATOR GEN_IDMOTIVOTROCA TO 1");
+    const Resultado repetido = inclui("COR ERRADA");
+    ASSERT_EQ(repetido.textos.size(), 1u);
+    const std::string& texto = repetido.textos[0];
+    EXPECT_EQ(texto.rfind("Não foi possível gravar o registro em TROCA_MOTIVOS: chave repetida, já existe um registro "
+                          "com a chave (IDMOTIVO = 2) (violação de chave primária ou única ",
+                          0),
+              0u)
+        << texto;
+    for (const char* tecnico : {"violation", "Problematic", "Error", "Exception", "N4plat", "Dao"})
+        EXPECT_EQ(texto.find(tecnico), std::string::npos) << texto;
+    EXPECT_EQ(repetido.digitado, "COR ERRADA");
+    EXPECT_EQ(repetido.modo, "I");
+    EXPECT_EQ(Valor("select count(*) from TROCA_MOTIVOS where MOTIVO = 'COR ERRADA'"), "0");
+    menu.hide();
+}
+
+// The customer's prescriptions as the customer screen opens them: the list opens on its first row,
+// whose order fields (seller, expected delivery) show at once, while the prescription's own fields
+// stay empty until the clerk picks the row (a click), as the screen's rules have it.
+TEST_F(Caminhada, ThePrescriptionsOpenWithTheRowsOrderFieldsAndShowThePrescriptionWhenPicked) {
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo))
+        if (!mvdb::IsClientCommand(st.text)) con->ExecuteDirect(st.text);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    bool abriu = false;
+    std::string antes, depois, entrega;
+    QPointer<QTimer> vigia = QuandoAbrirTipo<TFormReceitas>([&](TFormReceitas* r) {
+        abriu = true;
+        QApplication::setActiveWindow(r);
+        QApplication::processEvents();
+        QTableView* lista = r->GridReceitas;
+        entrega = FromQString(r->DataPrevistaEntrega->text());
+        antes = FromQString(r->DataReceita->text()) + "|" + FromQString(r->CodMedico->text());
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          lista->visualRect(lista->model()->index(0, 1)).center());
+        QApplication::processEvents();
+        depois = FromQString(r->DataReceita->text()) + "|" + FromQString(r->CodMedico->text());
+        r->reject();
+    });
+    TFCadClie::AbreReceitasCliente()(*con, "00000001");
+    if (vigia) vigia->deleteLater();
+    ASSERT_TRUE(abriu);
+    EXPECT_EQ(entrega, "20/12/2026");
+    EXPECT_EQ(antes, "__/__/____|");
+    EXPECT_EQ(depois, "01/12/2026|00000001");
 }
 
 } // namespace

@@ -123,6 +123,20 @@ TEST(AplicacaoTest, FalhaNumCliqueViraCaixaEOProgramaSegue) {
     EXPECT_TRUE(botao.isVisible());
 }
 
+// A failure whose text a lower layer ended with its type's name (as the original named the class)
+// reaches the clerk without it.
+TEST(AplicacaoTest, AFalhaDeUmCliqueChegaSemONomeDoTipo) {
+    App();
+    plat::ScopedRecordingMessages msgs;
+    QPushButton botao("Gravar");
+    QObject::connect(&botao, &QPushButton::clicked,
+                     [] { throw plat::Exception("Houve um problema ao gravar o motivo.\rEDatabaseError"); });
+    botao.show();
+    QTest::mouseClick(&botao, Qt::LeftButton);
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, "Houve um problema ao gravar o motivo.");
+}
+
 TEST(AplicacaoTest, FalhaDeUmTemporizadorNaoEncerraOLaco) {
     auto& app = App();
     plat::ScopedRecordingMessages msgs;

@@ -414,6 +414,9 @@ public:
     void btFecharContasClick();
     // Enter on the grid's account column (true when handled).
     bool GridContasEnter();
+    // Ok: every account typed in the list is checked as Enter checks it (an unknown one refused, its
+    // row current in the list on view), so none is stored unchecked.
+    bool FValidaContasPorFilial();
     // The accounts' lookup list "ListaContas" (reduced code, analytic code, description): shown by
     // Enter on a blank account or on the description and by a double click; Enter or a double click
     // takes the chosen account into the current row, Escape empties the row.

@@ -46,7 +46,7 @@ auto ProtegidoComCausa(F&& f) {
     try {
         return f();
     } catch (const std::exception& e) {
-        dav::RelancaComo(e, std::string(e.what()) + "\r" + dav::NomeClasse(e));
+        dav::RelancaComo(e, e.what());
     }
 }
 

@@ -614,7 +614,7 @@ void Protegido(F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        dav::RelancaComo(e, std::string(e.what()) + "\r" + dav::NomeClasse(e));
+        dav::RelancaComo(e, e.what());
     }
 }
 

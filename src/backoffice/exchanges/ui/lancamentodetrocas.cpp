@@ -43,6 +43,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
+#include "platform/messages/falhas.h"
 #include "records/cadusua.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
@@ -969,7 +970,7 @@ void TFrmLancamentoDeTrocas::buscaTrocaPeloNumero() {
         for (const std::string& id : lancamentotroca::CandidatosIdTroca(digitado, plat::YearOf(plat::Date())))
             if ((cab = TTrocaBO::get().buscarTroca(id))) break;
     } catch (const std::exception& e) {
-        TMessageUtil::erro(std::string(e.what()) + "\r" + dav::NomeClasse(e));
+        TMessageUtil::erro(plat::TextoDaFalha(e));
         return;
     }
     if (cab && GetEntregasPendentesTroca()) GetEntregasPendentesTroca()(*cab);

@@ -9,6 +9,7 @@
 #include "platform/db/db.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "platform/messages/falhas.h"
 #include "pos-records/parameters/parafat.h"
 #include "records/filiais.h"
 #include "records/paranf.h"
@@ -101,7 +102,7 @@ bool TFrmLancamentoDeTrocas::validaOperacao() {
         TMessageUtil::alerta(mensagem);
         return false;
     } catch (const std::exception& e) {
-        throw plat::Exception(std::string(e.what()) + "\r" + dav::NomeClasse(e));
+        throw plat::Exception(plat::TextoDaFalha(e));
     }
 }
 
@@ -145,8 +146,7 @@ bool TFrmLancamentoDeTrocas::excluiTroca() {
     } catch (const std::exception& e) {
         TConexao::get().cancelaTransacao(1, &conexao);
         // Shown here: the mode handlers that call this have nothing above them to report it.
-        TMessageUtil::erro("Houve um problema ao excluir a movimentação de troca.\r" + std::string(e.what()) + "\r" +
-                           dav::NomeClasse(e));
+        TMessageUtil::erro("Houve um problema ao excluir a movimentação de troca.\r" + plat::TextoDaFalha(e));
         return false;
     }
     TMessageUtil::informacao("Troca \"" + Troca->Idtroca + "\" excluída com sucesso.");

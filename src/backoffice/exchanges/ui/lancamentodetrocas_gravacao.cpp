@@ -20,6 +20,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportqt.h"
 #include "platform/text/text.h"
+#include "platform/messages/falhas.h"
 #include "pos-records/parameters/parafat.h"
 #include "records/cadusua.h"
 #include "records/filiais.h"
@@ -83,7 +84,7 @@ using lancamentodetrocas::Mascara;
 
 namespace {
 
-std::string Causa(const std::exception& e) { return std::string(e.what()) + "\r" + dav::NomeClasse(e); }
+std::string Causa(const std::exception& e) { return plat::TextoDaFalha(e); }
 
 // Walks the lines and comes back to the one that was current.
 template <class F>

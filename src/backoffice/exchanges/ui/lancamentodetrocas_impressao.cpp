@@ -12,6 +12,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/report/report.h"
 #include "platform/text/text.h"
+#include "platform/messages/falhas.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
 #include "backoffice/exchanges/comprovantetroca.h"
@@ -56,7 +57,7 @@ void TFrmLancamentoDeTrocas::imprimirComprovante(const TTroca_cab* troca, bool r
         plat::report::Report r = MontaComprovante(dados, cdsTrocas);
         gravacaotela::MostraRelatorio()(plat::report::RenderReport(r), "Comprovante de Troca");
     } catch (const std::exception& e) {
-        throw plat::Exception(std::string(e.what()) + "\r" + dav::NomeClasse(e));
+        throw plat::Exception(plat::TextoDaFalha(e));
     }
 }
 
@@ -87,7 +88,7 @@ void Listagem(TFrmLancamentoDeTrocas& t, bool meiaFolha) {
         plat::report::Report r = MontaListagem(v, t.cdsTrocas, series, lotes, meiaFolha, impressas);
         gravacaotela::MostraRelatorio()(plat::report::RenderReport(r), "RELATÓRIO DE TROCA");
     } catch (const std::exception& e) {
-        throw plat::Exception(std::string(e.what()) + "\r" + dav::NomeClasse(e));
+        throw plat::Exception(plat::TextoDaFalha(e));
     }
 }
 

@@ -28,6 +28,7 @@
 #include "platform/qt/paginas.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "platform/messages/falhas.h"
 #include "pos-records/parameters/paradivemp.h"
 #include "pos-records/products/gradedao.h"
 #include "records/filiais.h"
@@ -234,7 +235,7 @@ void TFrmLancamentoDeTrocas::carregaItensCabecalhoAtual() {
     try {
         lancamentotroca::CarregaItensCabecalho(*Conexao, sqlItens_, cdsCabec, cdsItens);
     } catch (const std::exception& e) {
-        TMessageUtil::erro(std::string(e.what()) + "\r" + dav::NomeClasse(e));
+        TMessageUtil::erro(plat::TextoDaFalha(e));
     }
 }
 
@@ -544,7 +545,7 @@ bool TFrmLancamentoDeTrocas::incluiItemTroca(bool incluirTodos) {
         return true;
     } catch (const std::exception& e) {
         UsuarioPrecoPromo.clear();
-        TMessageUtil::erro(std::string(e.what()) + "\r" + dav::NomeClasse(e));
+        TMessageUtil::erro(plat::TextoDaFalha(e));
         return false;
     }
 }
@@ -948,7 +949,7 @@ bool TFrmLancamentoDeTrocas::carregaProdutoSemOrigem(const std::string& codigo, 
         }
         return true;
     } catch (const std::exception& e) {
-        TMessageUtil::erro(std::string(e.what()) + "\r" + dav::NomeClasse(e));
+        TMessageUtil::erro(plat::TextoDaFalha(e));
         return false;
     }
 }
@@ -1229,7 +1230,7 @@ void TFrmLancamentoDeTrocas::incluiItemSemOrigem() {
         cdsTrocas.Post();
         UsuarioPrecoPromo.clear();
     } catch (const std::exception& e) {
-        TMessageUtil::erro(std::string(e.what()) + "\r" + dav::NomeClasse(e));
+        TMessageUtil::erro(plat::TextoDaFalha(e));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "backoffice/exchanges/ui/motivostrocas.h"
 
-#include <typeinfo>
+#include "platform/messages/falhas.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -280,8 +280,11 @@ void TFrmMotivosTrocas::btnOkClick() {
         }
         TConexao::get().confirmaTransacao(1, &conexao_);
     } catch (const std::exception& e) {
+        // The clerk reads why in Portuguese (a repeated key named as such), and what was typed stays
+        // on the screen to be mended.
         TConexao::get().cancelaTransacao(1, &conexao_);
-        throw plat::Exception(std::string(e.what()) + "\r" + typeid(e).name());
+        TMessageUtil::erro(plat::TextoDaFalha(e));
+        return;
     }
     if (inclusao) edtCodigo->setText(QString::number(motivo.Idmotivo));
     TMessageUtil::informacao(std::string("Motivo ") + (inclusao ? "incluído" : "alterado") + " com sucesso.");
@@ -300,8 +303,7 @@ void TFrmMotivosTrocas::excluiMotivo() {
         }
     } catch (const std::exception& e) {
         TConexao::get().cancelaTransacao(1, &conexao_);
-        throw plat::Exception(std::string("Houve um problema ao excluir a movimentação de troca.\r") + e.what() + "\r" +
-                              typeid(e).name());
+        TMessageUtil::erro("Houve um problema ao excluir a movimentação de troca.\r" + plat::TextoDaFalha(e));
     }
 }
 

@@ -875,6 +875,14 @@ bool TFTabEtqConfig::eventFilter(QObject* obj, QEvent* event) {
     } else if (event->type() == QEvent::KeyRelease) {
         UltimaTecla = 0;
     } else if (event->type() == QEvent::FocusIn && (obj == MostraCampos || obj == MostraImp)) {
+        // The entry the list marks as it is entered is the one Insert or Delete takes: the view would
+        // put its frame on the first entry without selecting it, and the key would be refused until
+        // an arrow moved.
+        auto* lista = static_cast<QListWidget*>(obj);
+        if (lista->count() > 0) {
+            if (!lista->currentItem()) lista->setCurrentRow(0);
+            lista->currentItem()->setSelected(true);
+        }
         lblDica->setText(obj == MostraCampos
                              ? ToQString("Tecle Insert para incluir o campo na impressão. \r\"Ctrl + (Seta Direita ou "
                                          "Esquerda)\" \r para navegar pelos vizualizadores.")

@@ -17,6 +17,7 @@
 #include "platform/qt/mascaracep.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "platform/messages/falhas.h"
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/lookups/cepservice.h"
@@ -111,7 +112,7 @@ bool TFCdVende::CepExit2() {
         Aviso(Cep, "Preencha todos os dígitos do CEP.", false);
         return false;
     } catch (const std::exception& e) {
-        throw plat::Exception(std::string("Houve um problema ao validar o CEP.\r") + e.what() + "\rException");
+        throw plat::Exception(std::string("Houve um problema ao validar o CEP.\r") + plat::TextoDaFalha(e));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "platform/messages/falhas.h"
 #include "search-print/search/pesqglobais.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/registries/registros.h"
@@ -254,7 +255,7 @@ bool TFCdForne::FValidaCep() {
         FocaDados(Cep);
         return false;
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Houve um problema ao validar o CEP.\r") + e.what() + "\rException");
+        throw std::runtime_error(std::string("Houve um problema ao validar o CEP.\r") + plat::TextoDaFalha(e));
     }
 }
 

@@ -487,6 +487,30 @@ TEST_F(Telas, AnInclusionAndAChangeAreMadeByEnterAlone) {
 }
 
 // A held Enter on "Incluir" opens the inclusion and nothing more.
+// Each list takes its key on the entry it marks as it is entered, with no arrow pressed first:
+// Insert in the field names adds the first field, Delete in the printed fields removes the first.
+TEST_F(Telas, InsertAndDeleteActOnTheEntryEachListMarksAsItIsEntered) {
+    auto t = Tela("P");
+    QApplication::setActiveWindow(t.get());
+    QApplication::processEvents();
+    Tecla(Qt::Key_Return);  // "Incluir" pressed: on to the name
+    Digita("gondola");
+    Tecla(Qt::Key_Return);  // on to the table
+    Tecla(Qt::Key_Return);  // on to the field names
+    ASSERT_EQ(Focado(), "MostraCampos");
+    ASSERT_GT(t->MostraCampos->count(), 1);
+    Tecla(Qt::Key_Insert);
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+    ASSERT_EQ(t->MostraImp->count(), 1);
+    EXPECT_EQ(FromQString(t->MostraImp->item(0)->text()),
+              t->TabelaAtual + "." + FromQString(t->MostraCampos->item(0)->text()));
+    Tecla(Qt::Key_Right, Qt::ControlModifier);  // on to the printed fields
+    ASSERT_EQ(Focado(), "MostraImp");
+    Tecla(Qt::Key_Delete);
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+    EXPECT_EQ(t->MostraImp->count(), 0);
+}
+
 TEST_F(Telas, AHeldEnterActsOnce) {
     auto t = Tela("P");
     QApplication::setActiveWindow(t.get());

@@ -184,9 +184,14 @@ bool TFAutAbast::ValidaGrades() {
         {GridPlacas, &TFAutAbast::FormataGrid},
         {GridProd, &TFAutAbast::FormataGridProd},
         {GridProdLib, &TFAutAbast::FormataGridProdLib}};
+    // A row's first cell (a plate, a product code) is checked as Enter checks it before the rest of
+    // its grid: one typed and never entered would otherwise be stored as typed, a product that does
+    // not exist included, and the tills read these rows. A row without it is not stored.
     for (const auto& [g, valida] : grades)
-        for (int c = 1; c < g->ColCount(); ++c)
-            for (int r = 1; r < g->RowCount(); ++r)
+        for (int c = 0; c < g->ColCount(); ++c)
+            for (int r = 1; r < g->RowCount(); ++r) {
+                if (c == 0 && plat::Trim(g->Cells(0, r)).empty()) continue;
                 if (!(this->*valida)(c, r)) return false;
+            }
     return true;
 }

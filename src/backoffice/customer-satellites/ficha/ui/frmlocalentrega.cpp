@@ -28,6 +28,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
+#include "platform/messages/falhas.h"
 #include "records/sessao.h"
 #include "general/cidades.h"
 #include "backoffice/customer-satellites/ficha/localentrega.h"
@@ -311,7 +312,7 @@ bool TFrmLocalEntrega::FValidaCep() {
         }
         return true;
     } catch (const std::exception& e) {
-        throw plat::Exception(std::string("Houve um problema ao validar o CEP.\r") + e.what() + "\rException");
+        throw plat::Exception(std::string("Houve um problema ao validar o CEP.\r") + plat::TextoDaFalha(e));
     }
 }
 

@@ -44,6 +44,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
+#include "platform/messages/falhas.h"
 #include "backoffice/customer-satellites/historico/ui/negativacao.h"
 #include "backoffice/customer-satellites/historico/vizinhos.h"
 
@@ -737,7 +738,7 @@ void TFHistoricoCli::PEfetuaLiquidacao() {
         limpa();
     } catch (const std::exception& e) {
         LiquidacaoPeloHistorico = false;
-        throw plat::Exception(std::string(e.what()) + "\r" + typeid(e).name());
+        throw plat::Exception(plat::TextoDaFalha(e));
     }
 }
 

@@ -157,6 +157,35 @@ bool TFCadClie::GridContasEnter() {
     return true;
 }
 
+bool TFCadClie::FValidaContasPorFilial() {
+    if (!UsaContaPorFilial || (ModoCadastro != "I" && ModoCadastro != "A")) return true;
+    QTableWidget* g = GradeDeContas(gbContas);
+    if (!g) return true;
+    for (int l = 0; l < g->rowCount(); ++l) {
+        const std::string conta = plat::Trim(Celula(g, l, 1));
+        if (conta.empty()) continue;
+        bool achou = false;
+        const std::string descricao = Descricao(con_, conta, achou);
+        if (achou) {
+            SetCelula(g, l, 2, descricao);
+            continue;
+        }
+        plat::ShowMessage(plat::MsgKind::Warning, "Conta não cadastrada.", "Alerta");
+        SetCelula(g, l, 1, "");
+        SetCelula(g, l, 2, "");
+        // The list on view, on its page, the refused row current.
+        for (QWidget* w = gbContas; w; w = w->parentWidget())
+            if (auto* abas = w->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()) : nullptr)
+                if (abas->indexOf(w) >= 0) abas->setCurrentWidget(w);
+        gbContas->show();
+        btListarContas->hide();
+        g->setCurrentCell(l, 1);
+        g->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void TFCadClie::btLimparContasClick() {
     QTableWidget* g = GradeDeContas(gbContas);
     if (!g) return;

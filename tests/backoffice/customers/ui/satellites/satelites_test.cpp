@@ -335,6 +335,40 @@ TEST_F(Satelites, AccountsPerBranchWhenSwitchedOn) {
     UsaContaPorFilial = false;
 }
 
+// An account typed into the list per branch and never entered is checked by OK as Enter checks
+// it: an unknown one is refused with the list on view, its row current and emptied, and nothing is
+// stored; a known one is stored with the customer.
+TEST_F(Satelites, OkChecksEveryAccountTypedInTheListPerBranch) {
+    UsaContaPorFilial = true;
+    mvtest::Executa(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
+                           "UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('02', 'LOJA DOIS') MATCHING (CODEMPRESA)",
+                           "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (123, '1.1.1', 'CLIENTES')"});
+    Abre();
+    tela->BtIncClick();
+    tela->btListarContasClick();
+    auto* g = tela->gbContas->findChild<QTableWidget*>("GridContas");
+    ASSERT_NE(g, nullptr);
+    int dois = -1;
+    for (int l = 0; l < g->rowCount(); ++l)
+        if (g->item(l, 0)->text().startsWith("02")) dois = l;
+    ASSERT_GE(dois, 0);
+    g->item(dois, 1)->setText("777");
+    tela->btFecharContasClick();
+    Inclui("MARIA");
+    EXPECT_TRUE(Mostrou("Conta não cadastrada.")) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTE WHERE NOME = 'MARIA'"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM COMPCLIENTE"), 0);
+    EXPECT_TRUE(tela->gbContas->isVisible());
+    EXPECT_EQ(g->currentRow(), dois);
+    EXPECT_EQ(FromQString(g->item(dois, 1)->text()), "");
+    g->item(dois, 1)->setText("123");
+    msgs->shown.clear();
+    Inclui("MARIA");
+    EXPECT_FALSE(Mostrou("Conta não cadastrada."));
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM COMPCLIENTE WHERE CODEMPRESA = '02' AND CONTAREDU = '123'"), 1);
+    UsaContaPorFilial = false;
+}
+
 TEST_F(Satelites, TheExportCopiesTheCustomerToARegisteredSecondDatabase) {
     mvtest::TestDatabase segundo;
     auto remota = segundo.Connect();
