@@ -25,7 +25,9 @@ void InstalaRegistros(TMenuPrin* menu) {
     auto anterior = TRegistrosCliente::Executa();
     TRegistrosCliente::Executa() = [anterior](const std::string& classe, const std::string& titulo) {
         if (classe == "TFCadTrans") AbreFCadTrans();
-        else if (classe == "TFCdOpCel") AbreFCdOpCel();
+        // The operators keep the customers' numbers: opened from the customer screen they take its
+        // module's level, so a clerk who may edit customers keeps them without an entry of their own.
+        else if (classe == "TFCdOpCel") AbreJanelaUnica(FCdOpCel, "FCdOpCel", "FCadClie");
         else if (classe == "TFCadPaises") AbreFCadPaises();
         else if (classe == "TFCdFabri") AbreFCdFabri();
         else if (anterior) anterior(classe, titulo);

@@ -106,13 +106,8 @@ void TFCdOpCel::FormActivate() {
     if (modo_.empty()) PHabilitaOpcao();
 }
 
-// The customer module's level once the customer screen has read it; opened before (from the menu)
-// the level the screen's own entry read, never one that leaves no mode to go back to.
-std::string TFCdOpCel::Nivel() const {
-    const std::string cliente = NivelAcessoCache("FCadClie");
-    if (cliente == "1" || cliente == "2" || cliente == "3") return cliente;
-    return NivelAcessoForm(std::string("FCdOpCel"));
-}
+// The level of the form its opener named: the customer module's from the customer screen.
+std::string TFCdOpCel::Nivel() const { return NivelAcessoForm(nivelDe_); }
 
 void TFCdOpCel::Recarrega(const std::string& codigo) {
     auto novo = std::make_unique<plat::RowSet>();
