@@ -45,6 +45,7 @@
 #include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/exchanges/ui/consultatrocas.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "backoffice/exchanges/ui/motivostrocas.h"
 #include "backoffice/exchanges/unavailable/ui/pesqsolprodnaodisp.h"
 #include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
@@ -59,6 +60,7 @@
 #include "backoffice/sales-force/ui/fcadmeta.h"
 #include "backoffice/sales-force/ui/ffiltravendedor.h"
 #include "backoffice/suppliers/ui/cadtipfor.h"
+#include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/inicio.h"
 #include "backoffice/accounts/planocontas.h"
@@ -1081,10 +1083,10 @@ TEST_F(Enter, EveryLookupOfTheCustomerScreenDropsOnEnterFromAnEmptyCode) {
 // the display sends it and "Sim": no box but the screen's question comes, the screen is idle at once
 // (its "Inclusão" enabled again) and the focus is on one of its controls, where the next key acts.
 TEST_F(Enter, ACancelConfirmedChecksNothingOnEveryRegistry) {
-    const std::vector<std::string> telas = {"mnFCadClie",       "mnFCdForne",  "mnMedicos",     "mnVendedores",
+    const std::vector<std::string> telas = {"mnFCadClie",       "mnFCdForne",  "mnVendedores",
                                             "mnTransportadoras", "mnSegmentos", "mnCidades",     "mnStatusClientes",
                                             "mnPrazos",          "mnPracas",    "mnOperadorasCel", "mnPaises",
-                                            "mnFabricantes",     "mnPlanoContas", "mnContasCaixa", "mnFrmLancamentoDeTrocas"};
+                                            "mnFabricantes",     "mnPlanoContas", "mnContasCaixa", "TFormMedicos", "TFrmLancamentoDeTrocas"};
     auto botao = [](QWidget& tela, std::initializer_list<const char*> nomes) -> QPushButton* {
         for (const char* n : nomes)
             if (auto* b = tela.findChild<QPushButton*>(n)) return b;
@@ -1098,7 +1100,31 @@ TEST_F(Enter, ACancelConfirmedChecksNothingOnEveryRegistry) {
     int vistos = 0;
     for (const std::string& nome : telas) {
         SCOPED_TRACE(nome);
-        QPointer<QWidget> tela = Abre(nome);
+        // The modal ones (the doctors, the exchanges) as windows of their own.
+        QPointer<QWidget> tela;
+        if (nome == "TFrmLancamentoDeTrocas") {
+            // Exchanges configured, as a shop keeps them, for a clerk with every right.
+            GravaNivelAcessoCache("FrmLancamentoDeTrocas", "3");
+            for (const char* sql :
+                 {"insert into CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, "
+                  "COMISSAO) values ('700', 'TROCA COM DOCUMENTO', 'A', 'S', 'N', 'N', 'S', 'S', 'N')",
+                  "insert into CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, "
+                  "COMISSAO) values ('701', 'TROCA SEM DOCUMENTO', 'A', 'N', 'N', 'N', 'S', 'S', 'N')",
+                  "insert into PARAMTROCAS (CODEMPRESA, CODOPERDOCTOIDENT, CODOPERDOCTONAOIDENT, QTDEPADRAODOCUMENTOS,"
+                  " QTDEPADRAODIASCONSULTA, PERMITEITEMSEMDOCTOORIGEM, MOVIMENTACAODEESTOQUE, EMITECOMPROVANTEDETROCA,"
+                  " CONSIDERAACRESCIMO, VISUALIZAPEDIDOSFATURADOS, GERACREDITOFINALTROCA, MASCARAQUANT, MASCARAVALOR,"
+                  " INFORMARVENDEDOR, ABATERFINANCEIRO, TROCAITEMPRECOPROMOCIONAL, ALTERACREDITOITEM, PERMITEREIMPRESSAO,"
+                  " ALTERADATADATROCA) values ('01', '700', '701', 15, 45, 1, 0, 2, 0, 1, 2, '###0.000', '#,##0.00', 1, "
+                  "0, 1, 0, 0, 0)",
+                  "insert into TROCA_MOTIVOS (IDMOTIVO, MOTIVO) values (1, 'DEFEITO')"})
+                con->ExecuteDirect(sql);
+            tela = new TFrmLancamentoDeTrocas();
+            tela->setAttribute(Qt::WA_DeleteOnClose);
+            tela->show();
+            QApplication::processEvents();
+        } else {
+            tela = Abre(nome);
+        }
         ASSERT_TRUE(tela) << nome;
         QApplication::setActiveWindow(tela->window());
         QPushButton* inclui = botao(*tela, {"BtInc", "btnIncluir"});

@@ -17,7 +17,9 @@
 #include "backoffice/registries/ui/fcdopcel.h"
 
 QWidget* AbreFCadTrans() { return AbreJanelaUnica(FCadTrans, "FCadTrans"); }
-QWidget* AbreFCdOpCel() { return AbreJanelaUnica(FCdOpCel, "FCdOpCel"); }
+// The operators take the customer module's level from the customer screen; the menu's entry gives
+// its own.
+QWidget* AbreFCdOpCel() { return AbreJanelaUnica(FCdOpCel, "FCdOpCel", "FCdOpCel"); }
 QWidget* AbreFCadPaises() { return AbreJanelaUnica(FCadPaises, "FCadPaises"); }
 QWidget* AbreFCdFabri() { return AbreJanelaUnica(FCdFabri, "FCdFabri"); }
 

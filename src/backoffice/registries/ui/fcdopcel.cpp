@@ -106,8 +106,13 @@ void TFCdOpCel::FormActivate() {
     if (modo_.empty()) PHabilitaOpcao();
 }
 
-// The level of the form its opener named: the customer module's from the customer screen.
-std::string TFCdOpCel::Nivel() const { return NivelAcessoForm(nivelDe_); }
+// The level of the form its opener named, as that form's screen cached it when it was allowed: the
+// customer module's by default, the screen's own entry's from the menu.
+std::string TFCdOpCel::Nivel() const {
+    const std::string nivel = NivelAcessoCache(nivelDe_);
+    if (nivel == "1" || nivel == "2" || nivel == "3") return nivel;
+    return NivelAcessoForm(nivelDe_);
+}
 
 void TFCdOpCel::Recarrega(const std::string& codigo) {
     auto novo = std::make_unique<plat::RowSet>();
