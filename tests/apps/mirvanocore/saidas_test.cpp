@@ -935,7 +935,8 @@ TEST_F(Enter, TheManufacturersNextInclusionStartsWhereTheFirstDid) {
 
 // The customer screen that issues NF-e, its country on view as the last field of "Dados Iniciais":
 // Enter from its code through its list ends on Ok, as past the page's last field without it, never on
-// "Sair" (whose Enter would ask to abandon the inclusion).
+// "Sair" (whose Enter would ask to abandon the inclusion). From an empty code Enter drops the list on
+// its first row, which the next Enter takes.
 TEST_F(Enter, TheCustomersCountryGoesOnToOk) {
     con->ExecuteDirect("insert into PARANFE (CODEMPRESA, TIPOAMBIENTE) values ('01', '2')");
     con->ExecuteDirect("insert into PAISES (CODPAIS, NOMEPAIS) values ('1058', 'BRASIL')");
@@ -957,7 +958,7 @@ TEST_F(Enter, TheCustomersCountryGoesOnToOk) {
             QApplication::processEvents();
         }
         EXPECT_EQ(NomeFoco(), "BtOk") << rastro;
-        EXPECT_EQ(FromQString(codigo->text()), pais) << rastro;
+        EXPECT_EQ(FromQString(codigo->text()), *pais ? pais : "1058") << rastro;
     }
     // Past the page's last box the same.
     tela->findChild<QWidget*>("OptanteSimples")->setFocus();
