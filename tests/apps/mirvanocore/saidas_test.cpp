@@ -45,6 +45,7 @@
 #include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/exchanges/ui/consultatrocas.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "backoffice/exchanges/ui/motivostrocas.h"
 #include "backoffice/exchanges/unavailable/ui/pesqsolprodnaodisp.h"
 #include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
@@ -59,6 +60,7 @@
 #include "backoffice/sales-force/ui/fcadmeta.h"
 #include "backoffice/sales-force/ui/ffiltravendedor.h"
 #include "backoffice/suppliers/ui/cadtipfor.h"
+#include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/inicio.h"
 #include "backoffice/accounts/planocontas.h"
@@ -933,7 +935,8 @@ TEST_F(Enter, TheManufacturersNextInclusionStartsWhereTheFirstDid) {
 
 // The customer screen that issues NF-e, its country on view as the last field of "Dados Iniciais":
 // Enter from its code through its list ends on Ok, as past the page's last field without it, never on
-// "Sair" (whose Enter would ask to abandon the inclusion).
+// "Sair" (whose Enter would ask to abandon the inclusion). From an empty code Enter drops the list on
+// its first row, which the next Enter takes.
 TEST_F(Enter, TheCustomersCountryGoesOnToOk) {
     con->ExecuteDirect("insert into PARANFE (CODEMPRESA, TIPOAMBIENTE) values ('01', '2')");
     con->ExecuteDirect("insert into PAISES (CODPAIS, NOMEPAIS) values ('1058', 'BRASIL')");
@@ -955,7 +958,7 @@ TEST_F(Enter, TheCustomersCountryGoesOnToOk) {
             QApplication::processEvents();
         }
         EXPECT_EQ(NomeFoco(), "BtOk") << rastro;
-        EXPECT_EQ(FromQString(codigo->text()), pais) << rastro;
+        EXPECT_EQ(FromQString(codigo->text()), *pais ? pais : "1058") << rastro;
     }
     // Past the page's last box the same.
     tela->findChild<QWidget*>("OptanteSimples")->setFocus();
@@ -963,6 +966,254 @@ TEST_F(Enter, TheCustomersCountryGoesOnToOk) {
     QApplication::processEvents();
     EXPECT_EQ(NomeFoco(), "CodPais");
     EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+    Fecha(tela);
+}
+
+// The customer screen's coded lookups, in an inclusion: Enter from the empty code drops its list
+// down with its first row highlighted (the status, segment, carrier, payment-term and route codes
+// follow the highlighted row; the person type writes "F"); Esc on the dropped list empties the code
+// and goes on, back to the code or stays, each as its lookup does; Enter there takes the row shown;
+// F4, which closes a list without choosing, goes on from the lists that move on when they close.
+TEST_F(Enter, EveryLookupOfTheCustomerScreenDropsOnEnterFromAnEmptyCode) {
+    con->ExecuteDirect("insert into PARANFE (CODEMPRESA, TIPOAMBIENTE) values ('01', '2')");
+    for (const char* sql :
+         {"insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('007', 'BOM PAGADOR')",
+          "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('004', 'VAREJO')",
+          "insert into TRANSPT (CODTRANSPT, NOME) values ('0003', 'RAPIDO SUL')",
+          "insert into VENDEND (CODVENDEDOR, NOME, ATIVO) values ('0002', 'ANA PAULA', 'S')",
+          "insert into CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) values ('005', 'A VISTA', 'N')",
+          "insert into ROTAS (CODROTA, NOMEROTA) values ('00006', 'CENTRO')",
+          "insert into OPERADORASCEL (CODOPCEL, NOME) values ('008', 'VIVA')",
+          "insert into TIPOVENDA (CODTVENDA, DESCRICAO, ATIVO) values ('009', 'BALCAO', 1)",
+          "insert into PAISES (CODPAIS, NOMEPAIS) values ('1058', 'BRASIL')"})
+        con->ExecuteDirect(sql);
+    enum Depois { Segue, Codigo, Fica };
+    struct Caso {
+        const char* codigo;
+        const char* lista;
+        const char* primeira;  // the key of its first row
+        bool segueLinha;       // the code follows the highlighted row
+        Depois esc;            // where Esc on the dropped list leaves the focus
+        bool fechaSegue;       // closed without a choice, the focus goes on
+    };
+    const std::vector<Caso> casos = {
+        {"CodClasCli", "MostraStatus", "007", true, Segue, true},
+        {"CodSegmento", "MostraSegmento", "004", true, Segue, true},
+        {"CodVendend1", "MostraVendedor", "0002", false, Segue, true},
+        {"CodVendend2Diveva", "MostraVendedorDiveva", "0002", false, Segue, true},
+        {"CodTranspt", "MostraTransportadora", "0003", true, Segue, true},
+        {"CodPrazo", "MostraPrazo", "005", true, Segue, true},
+        {"CodRota", "MostraRota", "00006", true, Codigo, true},
+        {"CodOpCel", "MostraOpCel", "008", false, Fica, false},
+        {"CodTVenda", "MostraTVenda", "009", false, Fica, false},
+        {"CodPais", "MostraPais", "1058", false, Fica, false},
+        {"CodTipoPes", "MostraTipoPes", "F", true, Codigo, true},
+        {"TipoCliente", "MostraTipoCliente", "0", false, Fica, false},
+    };
+    QPointer<QWidget> tela = AbreEmInclusao("mnFCadClie");
+    ASSERT_TRUE(tela);
+    auto* abas = tela->findChild<QTabWidget*>("PageCliente");
+    ASSERT_TRUE(abas);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        auto* codigo = tela->findChild<QLineEdit*>(c.codigo);
+        auto* lista = tela->findChild<QComboBox*>(c.lista);
+        ASSERT_TRUE(codigo && lista);
+        for (int i = 0; i < abas->count(); ++i)
+            if (abas->widget(i)->isAncestorOf(codigo) && abas->currentIndex() != i)
+                mvtest::TrocaPagina(abas, mvtest::TrocaDePagina::Clique, i);
+        QApplication::processEvents();
+        ASSERT_TRUE(codigo->isVisible() && codigo->isEnabled() && lista->isVisible() && lista->isEnabled());
+        // Dropped by Enter from the empty code: then Esc, Enter and F4 on the list.
+        for (const Qt::Key tecla : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_F4}) {
+            SCOPED_TRACE(tecla == Qt::Key_Escape ? "Esc" : tecla == Qt::Key_Return ? "Enter" : "F4");
+            codigo->setFocus();
+            codigo->clear();
+            QApplication::processEvents();
+            const size_t mostradas = msgs->shown.size();
+            QTest::keyClick(codigo, Qt::Key_Return);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            QAbstractItemView* v = lista->view();
+            ASSERT_TRUE(v->isVisible()) << "não desceu; foco em " << NomeFoco();
+            EXPECT_EQ(v->currentIndex().row(), 0);
+            EXPECT_EQ(FromQString(v->currentIndex().data(Qt::UserRole).toString()),
+                      std::string(c.lista) == "MostraTipoPes" || std::string(c.lista) == "MostraTipoCliente" ? ""
+                                                                                                            : c.primeira);
+            EXPECT_EQ(FromQString(codigo->text()), c.segueLinha ? c.primeira : "");
+            QTest::keyClick(v, tecla);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_FALSE(v->isVisible());
+            const std::string foco = NomeFoco();
+            if (tecla == Qt::Key_Escape) {
+                EXPECT_EQ(FromQString(codigo->text()), "");
+                EXPECT_EQ(foco, c.esc == Codigo ? std::string(c.codigo) : c.esc == Fica ? std::string(c.lista) : foco);
+                EXPECT_NE(foco, c.esc == Segue ? std::string(c.lista) : std::string());
+                EXPECT_NE(foco, c.esc == Segue ? std::string(c.codigo) : std::string());
+            } else if (tecla == Qt::Key_Return) {
+                EXPECT_EQ(FromQString(codigo->text()), c.primeira);
+                EXPECT_EQ(foco, c.lista);
+            } else {
+                EXPECT_EQ(FromQString(codigo->text()), c.segueLinha ? c.primeira : "");
+                if (c.fechaSegue) {
+                    EXPECT_NE(foco, c.lista);
+                } else {
+                    EXPECT_EQ(foco, c.lista);
+                }
+            }
+            std::string avisos;
+            for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos += msgs->shown[i].text + "; ";
+            EXPECT_EQ(avisos, "");
+        }
+        // A filled code goes on past its list, which stays closed.
+        codigo->setFocus();
+        codigo->clear();
+        QTest::keyClicks(codigo, c.primeira);
+        QTest::keyClick(codigo, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_FALSE(lista->view()->isVisible());
+        codigo->clear();
+    }
+    Fecha(tela);
+}
+
+// A cancel confirmed checks nothing: on every registry of the menus, in a fresh inclusion, a "9"
+// typed in a field of the page on view (a postcode half typed among them), then "Cancelar" clicked as
+// the display sends it and "Sim": no box but the screen's question comes, the screen is idle at once
+// (its "Inclusão" enabled again) and the focus is on one of its controls, where the next key acts.
+TEST_F(Enter, ACancelConfirmedChecksNothingOnEveryRegistry) {
+    const std::vector<std::string> telas = {"mnFCadClie",       "mnFCdForne",  "mnVendedores",
+                                            "mnTransportadoras", "mnSegmentos", "mnCidades",     "mnStatusClientes",
+                                            "mnPrazos",          "mnPracas",    "mnOperadorasCel", "mnPaises",
+                                            "mnFabricantes",     "mnPlanoContas", "mnContasCaixa", "TFormMedicos", "TFrmLancamentoDeTrocas"};
+    auto botao = [](QWidget& tela, std::initializer_list<const char*> nomes) -> QPushButton* {
+        for (const char* n : nomes)
+            if (auto* b = tela.findChild<QPushButton*>(n)) return b;
+        return nullptr;
+    };
+    auto clica = [](QWidget* w) {
+        QWidget* janela = w->window();
+        QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(janela, w->rect().center()));
+        QApplication::processEvents();
+    };
+    int vistos = 0;
+    for (const std::string& nome : telas) {
+        SCOPED_TRACE(nome);
+        // The modal ones (the doctors, the exchanges) as windows of their own.
+        QPointer<QWidget> tela;
+        if (nome == "TFrmLancamentoDeTrocas") {
+            // Exchanges configured, as a shop keeps them, for a clerk with every right.
+            GravaNivelAcessoCache("FrmLancamentoDeTrocas", "3");
+            for (const char* sql :
+                 {"insert into CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, "
+                  "COMISSAO) values ('700', 'TROCA COM DOCUMENTO', 'A', 'S', 'N', 'N', 'S', 'S', 'N')",
+                  "insert into CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, "
+                  "COMISSAO) values ('701', 'TROCA SEM DOCUMENTO', 'A', 'N', 'N', 'N', 'S', 'S', 'N')",
+                  "insert into PARAMTROCAS (CODEMPRESA, CODOPERDOCTOIDENT, CODOPERDOCTONAOIDENT, QTDEPADRAODOCUMENTOS,"
+                  " QTDEPADRAODIASCONSULTA, PERMITEITEMSEMDOCTOORIGEM, MOVIMENTACAODEESTOQUE, EMITECOMPROVANTEDETROCA,"
+                  " CONSIDERAACRESCIMO, VISUALIZAPEDIDOSFATURADOS, GERACREDITOFINALTROCA, MASCARAQUANT, MASCARAVALOR,"
+                  " INFORMARVENDEDOR, ABATERFINANCEIRO, TROCAITEMPRECOPROMOCIONAL, ALTERACREDITOITEM, PERMITEREIMPRESSAO,"
+                  " ALTERADATADATROCA) values ('01', '700', '701', 15, 45, 1, 0, 2, 0, 1, 2, '###0.000', '#,##0.00', 1, "
+                  "0, 1, 0, 0, 0)",
+                  "insert into TROCA_MOTIVOS (IDMOTIVO, MOTIVO) values (1, 'DEFEITO')"})
+                con->ExecuteDirect(sql);
+            tela = new TFrmLancamentoDeTrocas();
+            tela->setAttribute(Qt::WA_DeleteOnClose);
+            tela->show();
+            QApplication::processEvents();
+        } else {
+            tela = Abre(nome);
+        }
+        ASSERT_TRUE(tela) << nome;
+        QApplication::setActiveWindow(tela->window());
+        QPushButton* inclui = botao(*tela, {"BtInc", "btnIncluir"});
+        QPushButton* cancela = botao(*tela, {"BtCancelar", "btnCancelar", "BtCanc"});
+        ASSERT_TRUE(inclui && cancela);
+        // A window a field opens when it is clicked (a search) is closed unanswered.
+        Vigia vigia(*tela, *menu);
+        // The fields an inclusion opens on the page on view, each in an inclusion of its own.
+        clica(inclui);
+        std::vector<std::string> campos;
+        for (QLineEdit* e : tela->findChildren<QLineEdit*>())
+            if (!e->objectName().isEmpty() && e->isVisible() && e->isEnabled() && !e->isReadOnly() &&
+                !qobject_cast<QComboBox*>(e->parentWidget()) && tela->window()->rect().contains(e->mapTo(tela->window(), e->rect().center())))
+                campos.push_back(FromQString(e->objectName()));
+        msgs->script.assign(4, plat::MsgButton::Yes);
+        clica(cancela);
+        msgs->script.clear();
+        for (const std::string& campo : campos) {
+            SCOPED_TRACE(campo);
+            if (!inclui->isEnabled()) break;  // reported below for the field before
+            clica(inclui);
+            auto* e = tela->findChild<QLineEdit*>(ToQString(campo));
+            if (!e || !e->isVisible() || !e->isEnabled()) continue;
+            clica(e);
+            if (!e->hasFocus()) continue;  // the screen keeps it for later (a field asked in its turn)
+            const size_t mostradas = msgs->shown.size();
+            QTest::keyClicks(QApplication::focusWidget(), "9");
+            QApplication::processEvents();
+            if (msgs->shown.size() != mostradas) continue;  // refused as typed: its own rule
+            msgs->script.assign(4, plat::MsgButton::Yes);
+            clica(cancela);
+            msgs->script.clear();
+            ++vistos;
+            std::string avisos;
+            for (size_t i = mostradas; i < msgs->shown.size(); ++i)
+                if (msgs->shown[i].kind != plat::MsgKind::Confirmation) avisos += msgs->shown[i].text + "; ";
+            EXPECT_EQ(avisos, "");
+            EXPECT_TRUE(inclui->isEnabled()) << "a tela não voltou ao repouso";
+            QWidget* foco = QApplication::focusWidget();
+            EXPECT_TRUE(foco && tela->window()->isAncestorOf(foco)) << NomeFoco();
+        }
+        Fecha(tela);
+    }
+    EXPECT_GT(vistos, 100);
+}
+
+// The customer screen: "9" typed in "CEP" of an inclusion, then "Cancelar" and "Sim": no postcode is
+// looked up, the screen is idle at once, and F2 starts the next inclusion. "Não" keeps the inclusion
+// and the postcode typed, the focus back in it.
+TEST_F(Enter, TheCustomersCancelWithAHalfTypedPostcodeLooksNothingUp) {
+    QPointer<QWidget> tela = AbreEmInclusao("mnFCadClie");
+    ASSERT_TRUE(tela);
+    auto* cep = tela->findChild<QLineEdit*>("Cep");
+    auto* cancela = tela->findChild<QPushButton*>("BtCancelar");
+    auto* ok = tela->findChild<QPushButton*>("BtOk");
+    ASSERT_TRUE(cep && cancela && ok && cep->isEnabled());
+    QWidget* janela = tela->window();
+    auto clica = [janela](QWidget* w) {
+        QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(janela, w->rect().center()));
+        QApplication::processEvents();
+    };
+    for (const plat::MsgButton resposta : {plat::MsgButton::No, plat::MsgButton::Yes}) {
+        SCOPED_TRACE(resposta == plat::MsgButton::Yes ? "Sim" : "Não");
+        clica(cep);
+        QTest::keyClicks(cep, "9");
+        const size_t mostradas = msgs->shown.size();
+        msgs->script.assign(1, resposta);
+        clica(cancela);
+        msgs->script.clear();
+        std::vector<std::string> avisos;
+        for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos.push_back(msgs->shown[i].text);
+        EXPECT_EQ(avisos, std::vector<std::string>{"Deseja realmente abortar esta operação?"});
+        if (resposta == plat::MsgButton::No) {
+            EXPECT_TRUE(ok->isEnabled());
+            EXPECT_EQ(NomeFoco(), "Cep");
+            EXPECT_NE(FromQString(cep->text()).find('9'), std::string::npos);
+            cep->clear();
+        } else {
+            EXPECT_FALSE(ok->isEnabled());
+            EXPECT_TRUE(tela->findChild<QPushButton*>("BtInc")->isEnabled());
+            QWidget* foco = QApplication::focusWidget();
+            ASSERT_TRUE(foco && janela->isAncestorOf(foco)) << NomeFoco();
+            QTest::keyClick(foco, Qt::Key_F2);
+            QApplication::processEvents();
+            EXPECT_TRUE(ok->isEnabled());
+            EXPECT_TRUE(cep->isEnabled() && cep->text().count(QLatin1Char('9')) == 0);
+        }
+    }
     Fecha(tela);
 }
 

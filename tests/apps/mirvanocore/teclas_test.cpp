@@ -5,6 +5,10 @@
 // text, a close the screen does not name asks, a question that deletes has "Não" as its default, and
 // the first key after a box acts.
 #include <gtest/gtest.h>
+#include <QAbstractEventDispatcher>
+#include <QTimerEvent>
+#include <QShortcut>
+#include <QScrollArea>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -34,6 +38,7 @@
 #include <QToolButton>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,6 +60,7 @@
 #include "platform/qt/aolado.h"
 #include "platform/qt/atalhos.h"
 #include "abretela.h"
+#include "support/geometria.h"
 #include "percurso.h"
 #include "sessaodemo.h"
 
@@ -358,6 +364,91 @@ std::set<int> TeclasAltDaTela(QWidget* tela) {
     for (QShortcut* a : tela->findChildren<QShortcut*>())
         for (const QKeySequence& k : a->keys()) junta(k);
     return teclas;
+}
+
+// The customer screen's buttons beside a field with an Alt key of their own (the postcode buttons,
+// the country's "+"): no caption of the screen underlines that letter, on any page, nor does another
+// shortcut take it, so the key names one thing wherever the clerk is.
+TEST_F(Teclas, TheCustomersButtonsBesideAFieldHaveAltKeysNoCaptionTakes) {
+    QPointer<QWidget> tela = mvtest::AbreTela(*menu, {}, "mnFCadClie");
+    ASSERT_TRUE(tela);
+    // Every Alt key the screen names, with how many times.
+    std::map<int, int> vezes;
+    auto junta = [&](const QKeySequence& k) {
+        if (k.count() == 1 && k[0].keyboardModifiers() == Qt::AltModifier) ++vezes[k[0].key()];
+    };
+    for (QAbstractButton* b : tela->findChildren<QAbstractButton*>()) {
+        junta(QKeySequence::mnemonic(b->text()));
+        junta(b->shortcut());
+    }
+    for (QLabel* l : tela->findChildren<QLabel*>())
+        if (l->buddy()) junta(QKeySequence::mnemonic(l->text()));
+    for (QGroupBox* g : tela->findChildren<QGroupBox*>()) junta(QKeySequence::mnemonic(g->title()));
+    for (QTabBar* t : tela->findChildren<QTabBar*>())
+        for (int i = 0; i < t->count(); ++i) junta(QKeySequence::mnemonic(t->tabText(i)));
+    for (QShortcut* a : tela->findChildren<QShortcut*>())
+        for (const QKeySequence& k : a->keys()) junta(k);
+    int vistos = 0;
+    for (QShortcut* a : tela->findChildren<QShortcut*>("atalhoAoLado")) {
+        ++vistos;
+        const std::string dono = FromQString(a->parent()->objectName());
+        std::string usadas;
+        for (const auto& [tecla, n] : vezes) usadas += FromQString(QKeySequence(tecla).toString()) + " ";
+        EXPECT_EQ(vezes[a->key()[0].key()], 1) << dono << " " << FromQString(a->key().toString()) << "; usadas: " << usadas;
+    }
+    EXPECT_GE(vistos, 5);
+    mvtest::FechaTela(msgs, tela);
+}
+
+// "Complementares" of the customer screen: Alt+N opens "Cond. e Formas de Pag." inside the page as it
+// was, the page no wider and every button of it on view in it, until the panel closes.
+TEST_F(Teclas, TheCustomersTermsAndFormsPanelOpensInsideItsPage) {
+    QPointer<QWidget> tela = mvtest::AbreTela(*menu, {}, "mnFCadClie");
+    ASSERT_TRUE(tela);
+    QApplication::setActiveWindow(tela->window());
+    Tecla(Qt::Key_F2);
+    auto* abas = tela->findChild<QTabWidget*>("PageCliente");
+    QWidget* pagina = tela->findChild<QWidget*>("Complet");
+    auto* painel = tela->findChild<QWidget*>("GbPrazoForma");
+    ASSERT_TRUE(abas && pagina && painel);
+    abas->setCurrentWidget(pagina);
+    QApplication::processEvents();
+    tela->findChild<QLineEdit*>("CodClasCli")->setFocus();
+    QApplication::processEvents();
+    const int largura = pagina->width();
+    auto* rolagem = tela->findChild<QScrollArea*>("RolagemCliente");
+    const int conteudo = rolagem && rolagem->widget() ? rolagem->widget()->width() : 0;
+    Tecla(Qt::Key_N, Qt::AltModifier);
+    // The mnemonic presses its button as a click held a moment: that moment ends now.
+    for (QPointer<QAbstractButton> b : tela->findChildren<QAbstractButton*>())
+        for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(b.data())) {
+            if (!b || !b->isDown()) break;
+            QTimerEvent solta(t.timerId);
+            QApplication::sendEvent(b, &solta);
+        }
+    QApplication::processEvents();
+    std::string donos;
+    for (QObject* o : plat::qt::DonosDaTecla(tela, QKeySequence(Qt::ALT | Qt::Key_N)))
+        donos += FromQString(o->objectName()) + " ";
+    ASSERT_TRUE(painel->isVisible()) << "Alt+N: " << donos << "; foco " << (QApplication::focusWidget() ? FromQString(QApplication::focusWidget()->objectName()) : std::string());
+    EXPECT_EQ(pagina->width(), largura);
+    if (rolagem && rolagem->widget()) {
+        EXPECT_EQ(rolagem->widget()->width(), conteudo);
+    }
+    const QRect area = pagina->rect();
+    for (QPushButton* b : pagina->findChildren<QPushButton*>()) {
+        if (!b->isVisible()) continue;
+        EXPECT_TRUE(area.contains(QRect(b->mapTo(pagina, QPoint(0, 0)), b->size())))
+            << FromQString(b->objectName()) << " fora da página";
+    }
+    // Nothing of the page, the panel's lists and buttons included, cut by its box or over another.
+    QWidget* janela = tela->parentWidget() && qobject_cast<QMdiSubWindow*>(tela->parentWidget()) ? tela->parentWidget()
+                                                                                                  : tela.data();
+    for (const std::string& f : mvtest::VerificaGeometria::Falhas(*janela, "FCadClie")) ADD_FAILURE() << f;
+    Tecla(Qt::Key_Escape);
+    EXPECT_FALSE(painel->isVisible());
+    EXPECT_EQ(pagina->width(), largura);
+    mvtest::FechaTela(msgs, tela);
 }
 
 // Whether a control of the screen, enabled and on view, acts on the key (a shortcut acts through

@@ -1423,6 +1423,88 @@ TEST_F(TelasNaTela, EveryScreenOpenedFromAnotherWorksAsFromTheMenu) {
     UsaIntegracaoCaixa = caixa;
 }
 
+// A clerk whose rights are the customer module's alone (level "3", no entry of any registry): from
+// the customer screen the mobile operators open with the customer module's level, by their button
+// and by F2 in their code, and keep a row the clerk types; every other registry the screen opens
+// reads its own entry and is refused with its own words.
+TEST_F(TelasNaTela, TheCustomerScreenGivesItsLevelToTheMobileOperatorsAlone) {
+    con->ExecuteDirect("insert into CADUSUA (USUARIO, NOME, ATIVO) values ('CAIXA', 'CAIXA', 'S')");
+    con->ExecuteDirect("insert into ACESSOS (USUARIO, OPCAOMENU, NIVELACESS) values ('CAIXA', 'CLIENTE', '3')");
+    const std::string usuario = NomeUsuarioLogado;
+    NomeUsuarioLogado = "CAIXA";
+    msgs->answerNoToConfirmations = false;
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    const std::map<std::string, std::string> recusas = {
+        {"FCdClCli", "Acesso não permitido ao cadastro de status de clientes."},
+        {"CdSegm", "Acesso não permitido ao cadastro de segmentos de mercado."},
+        {"FCdVende", "Acesso não permitido ao cadastro de vendedores."},
+        {"CadCdPra", "Acesso não permitido ao cadastro de prazos de pagamento."},
+        {"FCadTrans", "Acesso não permitido ao cadastro de transportadoras."},
+        {"FCadPaises", "Acesso não permitido ao cadastro de países."},
+        {"CadCid", "Acesso não permitido ao cadastro de cidades."},
+    };
+    int operadoras = 0;
+    for (const TAbertura& a : Aberturas()) {
+        if (std::string(a.origem) != "mnFCadClie") continue;
+        SCOPED_TRACE(std::string(a.abridor) + " -> " + a.tela);
+        QPointer<QWidget> origem = AbreOrigem(menu, a);
+        ASSERT_TRUE(origem);
+        const size_t mostradas = msgs->shown.size();
+        Pressiona(menu, a, origem);
+        std::string avisos;
+        for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos += msgs->shown[i].text + "; ";
+        QWidget* tela = TelaNaVista(a.tela);
+        if (std::string(a.tela) != "FCdOpCel") {
+            EXPECT_EQ(tela, nullptr);
+            ASSERT_TRUE(recusas.count(a.tela));
+            EXPECT_EQ(avisos, recusas.at(a.tela) + "; ");
+        } else {
+            ++operadoras;
+            EXPECT_EQ(avisos, "");
+            ASSERT_NE(tela, nullptr);
+            // The customer module's level: every operation of the idle screen.
+            const std::map<std::string, bool> modos = Modos(tela);
+            for (const char* b : {"BtInc", "BtAlt", "BtExc", "BtCons", "BtPesq", "BtLista", "BtSair"})
+                EXPECT_TRUE(modos.count(b) && modos.at(b)) << b << ": " << Texto(modos);
+            // An operator typed and saved by the clerk: Inclusão proposes the code.
+            QTest::keyClick(tela->window()->windowHandle(), Qt::Key_F2);
+            Espera();
+            auto* codigo = tela->findChild<QLineEdit*>("CodOpCel");
+            ASSERT_NE(codigo, nullptr);
+            const std::string proposto = plat::qt::FromQString(codigo->text());
+            EXPECT_EQ(proposto, operadoras == 1 ? "001" : "002");
+            for (const char* texto : {"", "VIVA", "viva.com.br", "11", "14"}) {
+                if (*texto) QTest::keyClicks(QApplication::focusWidget(), texto);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                Espera();
+            }
+            EXPECT_EQ(plat::qt::FromQString(QApplication::focusWidget()->objectName()), "BtOk");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            Espera();
+            plat::db::Query q(*con);
+            q.SetSQL("select NOME, EXTENSAOENDERECO, PREFIXO, PREFIXOFIM from OPERADORASCEL where CODOPCEL = :C");
+            q.ParamByName("C").AsString(proposto);
+            q.Open();
+            ASSERT_FALSE(q.Eof());
+            EXPECT_EQ(q.FieldByName("NOME").AsString(), "VIVA");
+            EXPECT_EQ(q.FieldByName("EXTENSAOENDERECO").AsString(), "viva.com.br");
+            EXPECT_EQ(q.FieldByName("PREFIXO").AsString(), "11");
+            EXPECT_EQ(q.FieldByName("PREFIXOFIM").AsString(), "14");
+        }
+        msgs->script.assign(4, plat::MsgButton::Yes);
+        for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+        Espera();
+        msgs->script.clear();
+    }
+    EXPECT_EQ(operadoras, 2);
+    menu.hide();
+    NomeUsuarioLogado = usuario;
+}
+
 // Every registry of the menus in its search mode ("Pesquisa" clicked), in the maximised main window:
 // the window stays inside the room it has, with every field, button, grid and status line on view.
 TEST_F(TelasNaTela, EveryRegistryInItsSearchModeKeepsItsControlsOnView) {

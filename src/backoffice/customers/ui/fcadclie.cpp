@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -1681,7 +1682,12 @@ bool TFCadClie::ConfirmaAbandono() {
 }
 
 void TFCadClie::BtCancelarClick() {
-    if (EmInclusaoOuAlteracao() && !BtOk->hasFocus() && !ConfirmaAbandono()) return;
+    // The field the click left was not checked: a cancel refused gives it back its focus.
+    QPointer<QWidget> deixado = CampoDeixadoAoCancelar();
+    if (EmInclusaoOuAlteracao() && !BtOk->hasFocus() && !ConfirmaAbandono()) {
+        if (deixado) Foca(deixado);
+        return;
+    }
     ClienteAMostrar.clear();
     if (RetornoCadastroCliente == "OS") {
         ModoCadastro.clear();
@@ -1694,6 +1700,17 @@ void TFCadClie::BtCancelarClick() {
 }
 
 void TFCadClie::PVoltaStatus() {
+    // What the command leaves is thrown away: the fields go idle unchecked, so no box of a field's
+    // check comes over the screen going idle.
+    struct Retoma {
+        TFCadClie* t;
+        bool ligadas;
+        ~Retoma() {
+            if (ligadas) t->RetomaVerificacoes();
+        }
+    } retoma{this, VerificacoesLigadas()};
+    DesligaVerificacoes();
+    CampoDeixadoAoCancelar();
     vindoDaLista_ = false;
     identificadoPorChave_ = false;
     SetPainel(1, "");
@@ -2027,6 +2044,9 @@ void TFCadClie::BtVoltarClick() {
 // ---------------------------------------------------------------- keys and closing
 
 bool TFCadClie::eventFilter(QObject* obj, QEvent* event) {
+    // A dropped list's keys are the list's (Esc and Enter close it, Up moves in it).
+    if (auto* w = qobject_cast<QWidget*>(obj); w && w->window()->inherits("QComboBoxPrivateContainer"))
+        return QDialog::eventFilter(obj, event);
     if (event->type() == QEvent::KeyPress) {
         // A key the control leaves goes on to its parents: the form handles it once per press. The
         // same event met again is that press only on a parent of where it was met: a press whose

@@ -513,6 +513,12 @@ private:
     bool revendoMarcas_ = false;
     void LigaVerificacoes();
     void DesligaVerificacoes();
+    void RetomaVerificacoes();
+    bool VerificacoesLigadas() const;
+    // The field left for Cancelar or Sair, unchecked (once: it is forgotten as it is read).
+    QWidget* CampoDeixadoAoCancelar();
+    // The code fields and their lists: dropped by Enter, closed by Esc or another key.
+    void LigaListasDeCodigo();
     // Once every control exists: clicks and mnemonics that leave a field are watched.
     void VigiaSaidas();
     void FocaPaginaVisivel();

@@ -287,7 +287,10 @@ void TFCadClie::CriaControles() {
         gbContas->hide();
         btListarContas = g.Campo(new QPushButton("Contas", p), "btListarContas");
         btListarContas->hide();
-        GbPrazoForma = g.Campo(new QGroupBox(p), "GbPrazoForma");
+        // The terms-and-forms panel opens in a row of its own across the page: in one column beside
+        // the others it widened the page past the buttons at its right edge.
+        g.Quebra();
+        GbPrazoForma = g.CampoLargo(new QGroupBox(p), "GbPrazoForma", 0);
         g.Fim();
         // The lists show their descriptions (a seller's name) beside the short codes, which give
         // them the room they do not need.

@@ -1,5 +1,6 @@
 // The customer screen's field events: the checks run when a field is left (with Enter, unless
 // said otherwise), the key filters and the change handlers of the coded fields.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,7 @@
 #include "core/validacoes.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/listasuspensa.h"
 #include "platform/qt/mascaracep.h"
 #include "platform/qt/paginas.h"
 #include "platform/qt/aolado.h"
@@ -59,6 +62,10 @@ public:
     std::map<QObject*, std::vector<QWidget*>> seguidores;
     // Off once the form is going away: its fields lose the focus without being left.
     bool ativo = true;
+    // The buttons that throw the typing away (Cancelar, Sair): a field left for one of them is not
+    // checked, as a cancel confirmed checks nothing; `deixado` is that field, for a cancel refused.
+    std::vector<QWidget*> descartam;
+    QPointer<QWidget> deixado;
     // The page tabs (see SaidaRecusada).
     QTabBar* abas = nullptr;
 
@@ -83,6 +90,9 @@ private:
     QPointer<QWidget> recusa_;
 
     QWidget* Form() const { return static_cast<QWidget*>(parent()); }
+    bool Descarta(QWidget* destino) const {
+        return destino && std::find(descartam.begin(), descartam.end(), destino) != descartam.end();
+    }
     // Where the keyboard goes: the window's own focus while it is not active yet (a message box
     // just closed), which it takes back when it is.
     QWidget* Foco() const {
@@ -123,6 +133,10 @@ private:
         if (recusa_) return true;
         QWidget* campo = Foco();
         if (!destino || !campo || campo == destino || !saidas.count(campo) || !ativo || ocupado_) return false;
+        if (Descarta(destino)) {
+            deixado = campo;
+            return false;
+        }
         saiu_ = nullptr;
         desviou_ = false;
         destino->setFocus(motivo);
@@ -155,6 +169,8 @@ protected:
             const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
             if (obj == verificado_) {
                 verificado_ = nullptr;  // already left, and checked, for the page switch
+            } else if (saidas.count(obj) && Descarta(QApplication::focusWidget())) {
+                deixado = static_cast<QWidget*>(obj);
             } else if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && saidas.count(obj) &&
                        !ocupado_ && ativo && Form()->isVisible()) {
                 Sai(obj, QApplication::focusWidget());
@@ -162,6 +178,7 @@ protected:
             break;
         }
         case QEvent::FocusIn:
+            if (saidas.count(obj)) deixado = nullptr;
             if (auto e = entradas.find(obj); e != entradas.end() && ativo && !restaurando_) e->second();
             break;
         case QEvent::EnabledChange:
@@ -205,10 +222,52 @@ bool EhTeclaDeControle(QKeyEvent* k) {
            k->key() == Qt::Key_Enter || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
            k->key() == Qt::Key_Escape || (k->modifiers() & Qt::ControlModifier);
 }
+
+// Drops a code's list once the focus came into it by a key (never from its own closing, nor from
+// another window going away) and `desce` says so; the list drops after the key is handled, while
+// it still has the focus.
+class TDesceLista : public QObject {
+public:
+    TDesceLista(QComboBox* lista, std::function<bool()> desce, std::function<void()> aoDescer)
+        : QObject(lista), lista_(lista), desce_(std::move(desce)), aoDescer_(std::move(aoDescer)) {
+        lista->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn) return false;
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+        if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason || !desce_()) return false;
+        QTimer::singleShot(0, lista_, [this] {
+            if (!lista_->hasFocus() || !lista_->isEnabled() || plat::qt::ListaAberta(lista_)) return;
+            if (aoDescer_) aoDescer_();
+            plat::qt::DesceLista(lista_);
+        });
+        return false;
+    }
+
+private:
+    QComboBox* lista_;
+    std::function<bool()> desce_;
+    std::function<void()> aoDescer_;
+};
 } // namespace
 
 void TFCadClie::DesligaVerificacoes() {
     if (filtroVerificacoes_) filtroVerificacoes_->ativo = false;
+}
+
+bool TFCadClie::VerificacoesLigadas() const { return filtroVerificacoes_ && filtroVerificacoes_->ativo; }
+
+void TFCadClie::RetomaVerificacoes() {
+    if (filtroVerificacoes_) filtroVerificacoes_->ativo = true;
+}
+
+QWidget* TFCadClie::CampoDeixadoAoCancelar() {
+    if (!filtroVerificacoes_) return nullptr;
+    QWidget* campo = filtroVerificacoes_->deixado;
+    filtroVerificacoes_->deixado = nullptr;
+    return campo;
 }
 
 void TFCadClie::VigiaSaidas() {
@@ -219,6 +278,7 @@ void TFCadClie::LigaVerificacoes() {
     filtroVerificacoes_ = new TFiltroVerificacoes(this);
     auto& f = *filtroVerificacoes_;
     f.abas = PageCliente->tabBar();
+    f.descartam = {BtCancelar, BtSair};
     f.abas->installEventFilter(&f);
     // After the filter above: the tabs' own clicks and mnemonics are the page guard's.
     plat::qt::GuardaPaginas(PageCliente, [&f] { return f.PodeTrocarPagina(); });
@@ -599,10 +659,10 @@ void TFCadClie::LigaVerificacoes() {
          {BotaoCep{Cep, "btCep", "Clique aqui p/ atualizar o endereço de acordo com o CEP digitado.", "Prin", QKeySequence(Qt::ALT | Qt::Key_G)},
           BotaoCep{CepCob, "btCepCob", "Clique aqui p/ atualizar o endereço de cobrança de acordo com o CEP digitado.",
                    "Cob", QKeySequence(Qt::ALT | Qt::Key_B)},
-          BotaoCep{CepEnt, "btCepEnt", "Clique aqui p/ atualizar o endereço de acordo com o Cep digitado.", "Ent", QKeySequence(Qt::ALT | Qt::Key_N)},
+          BotaoCep{CepEnt, "btCepEnt", "Clique aqui p/ atualizar o endereço de acordo com o Cep digitado.", "Ent", QKeySequence(Qt::ALT | Qt::Key_J)},
           BotaoCep{edtCepNfe, "btnCepNfe",
                    "Clique aqui p/ atualizar o endereço de nota fiscal eletrônica de acordo com o CEP digitado.",
-                   "Nfe", QKeySequence(Qt::ALT | Qt::Key_F)}}) {
+                   "Nfe", QKeySequence(Qt::ALT | Qt::Key_K)}}) {
         QPushButton* b = aoLado(c.cep, c.nome, c.dica, atualiza, "");
         plat::qt::BotaoAoLado(b, c.tecla);
         b->setEnabled(c.cep->isEnabled());
@@ -809,6 +869,7 @@ void TFCadClie::LigaVerificacoes() {
         });
     }
     saida(MostraCidadeProp, [this] { MostraCidadePropExit(); });
+    LigaListasDeCodigo();
     {
         auto anterior = f.teclas.count(CepEnt) ? f.teclas[CepEnt] : std::function<bool(QKeyEvent*)>();
         tecla(CepEnt, [this, anterior](QKeyEvent* k) {
@@ -835,4 +896,62 @@ bool TFCadClie::RegistroNaTela(const std::string& classe) {
         if (w->objectName() == nome && w->isVisible() && (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget())))
             return true;
     return false;
+}
+
+// The coded lookups, each a code and its list beside it. Enter from an empty code into its list
+// drops the list down, its first row highlighted (the person type writes "F" first); a row chosen in
+// it (Enter, a click) goes into the code; while it is down, the status, segment, carrier,
+// payment-term and route codes follow the highlighted row. Esc on the dropped list empties the code
+// and goes on to the next control (status, segment, sellers, carrier, payment term), back to the
+// code (account, route, person type) or stays on the list (operator, sale type, country, customer
+// type); the mouse or a key other than Enter and Esc that closes it goes on to the next control,
+// but from the operator, sale type, country and customer type, whose lists stay where they closed.
+void TFCadClie::LigaListasDeCodigo() {
+    enum class AposEsc { Segue, Codigo, Fica };
+    struct ListaCodigo {
+        QLineEdit* codigo;
+        QComboBox* lista;
+        bool segueLinha;  // the code follows the highlighted row
+        AposEsc esc;
+        bool fechaSegue;  // closed by the mouse or another key, the focus goes on
+    };
+    for (const ListaCodigo l : {ListaCodigo{CodClasCli, MostraStatus, true, AposEsc::Segue, true},
+                                ListaCodigo{CodSegmento, MostraSegmento, true, AposEsc::Segue, true},
+                                ListaCodigo{CodVendend1, MostraVendedor, false, AposEsc::Segue, true},
+                                ListaCodigo{CodVendend2Diveva, MostraVendedorDiveva, false, AposEsc::Segue, true},
+                                ListaCodigo{CodTranspt, MostraTransportadora, true, AposEsc::Segue, true},
+                                ListaCodigo{CodPrazo, MostraPrazo, true, AposEsc::Segue, true},
+                                ListaCodigo{CtCtBred, MostraContaContabil, false, AposEsc::Codigo, true},
+                                ListaCodigo{CodRota, MostraRota, true, AposEsc::Codigo, true},
+                                ListaCodigo{CodOpCel, MostraOpCel, false, AposEsc::Fica, false},
+                                ListaCodigo{CodTVenda, MostraTVenda, false, AposEsc::Fica, false},
+                                ListaCodigo{CodPais, MostraPais, false, AposEsc::Fica, false},
+                                ListaCodigo{CodTipoPes, MostraTipoPes, false, AposEsc::Codigo, true},
+                                ListaCodigo{TipoCliente, MostraTipoCliente, false, AposEsc::Fica, false}}) {
+        QComboBox* lista = l.lista;
+        QLineEdit* codigo = l.codigo;
+        const bool tipoPessoa = lista == MostraTipoPes;
+        new TDesceLista(
+            lista, [this, codigo] { return TeclaEnter() && plat::Trim(Texto(codigo)).empty(); },
+            [this, tipoPessoa] {
+                if (tipoPessoa) SetTexto(CodTipoPes, "F");
+            });
+        if (l.segueLinha)
+            connect(lista->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                    [lista, codigo](const QModelIndex& linha) {
+                        if (!linha.isValid() || !plat::qt::ListaAberta(lista)) return;
+                        const QString chave = lista->itemData(linha.row()).toString();
+                        if (codigo->text() != chave) codigo->setText(chave);
+                    });
+        new plat::qt::FechamentoLista(lista, [this, lista, codigo, esc = l.esc, segue = l.fechaSegue](int tecla) {
+            if (tecla == Qt::Key_Escape) {
+                codigo->clear();
+                lista->setCurrentIndex(-1);
+                if (esc == AposEsc::Segue) focusNextChild();
+                else if (esc == AposEsc::Codigo) Foca(codigo);
+            } else if (segue && !plat::qt::TeclaFechaSemSeguir(tecla)) {
+                focusNextChild();
+            }
+        });
+    }
 }

@@ -715,6 +715,15 @@ void TFrmLancamentoDeTrocas::desabilitaTudo() {
     btnMotivosTroca->setEnabled(false);
 }
 
+void TFrmLancamentoDeTrocas::btnCancelarClick() {
+    reiniciaTela();
+    for (QPushButton* b : {btnIncluir, btnAlterar, btnExcluir, btnConsultar, btnPesquisar, btnListar, btnSair})
+        if (b->isEnabled() && b->isVisible()) {
+            b->setFocus();
+            break;
+        }
+}
+
 void TFrmLancamentoDeTrocas::reiniciaTela() {
     Permissoes = PermissoesDao->buscarPorUsuario(UsuarioLogado);
     tbsDocumentos->setCurrentIndex(0);

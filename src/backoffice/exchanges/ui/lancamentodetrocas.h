@@ -187,7 +187,8 @@ public:
 
     // Mode buttons share this handler (1 to 6: I, A, E, C, L, P).
     void btnModoClick(int numero);
-    void btnCancelarClick() { reiniciaTela(); }
+    // Back to rest, the focus on the first mode button that works, where the next key acts.
+    void btnCancelarClick();
     void btnConfigTrocaClick();
     void btnMotivosTrocaClick();
     void btnVideoTreiClick();

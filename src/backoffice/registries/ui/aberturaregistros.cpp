@@ -17,7 +17,9 @@
 #include "backoffice/registries/ui/fcdopcel.h"
 
 QWidget* AbreFCadTrans() { return AbreJanelaUnica(FCadTrans, "FCadTrans"); }
-QWidget* AbreFCdOpCel() { return AbreJanelaUnica(FCdOpCel, "FCdOpCel"); }
+// The operators take the customer module's level from the customer screen; the menu's entry gives
+// its own.
+QWidget* AbreFCdOpCel() { return AbreJanelaUnica(FCdOpCel, "FCdOpCel", "FCdOpCel"); }
 QWidget* AbreFCadPaises() { return AbreJanelaUnica(FCadPaises, "FCadPaises"); }
 QWidget* AbreFCdFabri() { return AbreJanelaUnica(FCdFabri, "FCdFabri"); }
 
@@ -25,7 +27,9 @@ void InstalaRegistros(TMenuPrin* menu) {
     auto anterior = TRegistrosCliente::Executa();
     TRegistrosCliente::Executa() = [anterior](const std::string& classe, const std::string& titulo) {
         if (classe == "TFCadTrans") AbreFCadTrans();
-        else if (classe == "TFCdOpCel") AbreFCdOpCel();
+        // The operators keep the customers' numbers: opened from the customer screen they take its
+        // module's level, so a clerk who may edit customers keeps them without an entry of their own.
+        else if (classe == "TFCdOpCel") AbreJanelaUnica(FCdOpCel, "FCdOpCel", "FCadClie");
         else if (classe == "TFCadPaises") AbreFCadPaises();
         else if (classe == "TFCdFabri") AbreFCdFabri();
         else if (anterior) anterior(classe, titulo);

@@ -4,18 +4,24 @@
 // keys as from the menu; refused, nothing opens and nullptr comes back), then creates it as a child
 // of the main window (or on its own without one) and places it; later calls bring the one instance
 // to the front. The window class sets the reference in its constructor and clears it when it goes.
+// An opener whose screen takes another form's level (the mobile operators opened from the customer
+// screen take the customer module's) names that form in `nivel`: the access read is that form's,
+// and a screen that keeps the form it reads its level from (NivelDe) is told it.
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
+#include <string>
 
 #include "core/ui/menuprin.h"
 
 template <class T>
-QWidget* AbreJanelaUnica(T*& instancia, const char* form) {
+QWidget* AbreJanelaUnica(T*& instancia, const char* form, const char* nivel = nullptr) {
     TMenuPrin* menu = TMenuPrin::Instancia();
     if (!instancia) {
-        if (!TMenuPrin::PodeAbrir(form)) return nullptr;
+        if (!TMenuPrin::PodeAbrir(nivel ? nivel : form)) return nullptr;
         auto* tela = new T();
+        if constexpr (requires { tela->NivelDe(std::string()); })
+            if (nivel) tela->NivelDe(nivel);
         if (menu) {
             menu->MostraFilha(tela);
             tela->Posiciona();

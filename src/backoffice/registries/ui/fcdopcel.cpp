@@ -106,12 +106,12 @@ void TFCdOpCel::FormActivate() {
     if (modo_.empty()) PHabilitaOpcao();
 }
 
-// The customer module's level once the customer screen has read it; opened before (from the menu)
-// the level the screen's own entry read, never one that leaves no mode to go back to.
+// The level of the form its opener named, as that form's screen cached it when it was allowed: the
+// customer module's by default, the screen's own entry's from the menu.
 std::string TFCdOpCel::Nivel() const {
-    const std::string cliente = NivelAcessoCache("FCadClie");
-    if (cliente == "1" || cliente == "2" || cliente == "3") return cliente;
-    return NivelAcessoForm(std::string("FCdOpCel"));
+    const std::string nivel = NivelAcessoCache(nivelDe_);
+    if (nivel == "1" || nivel == "2" || nivel == "3") return nivel;
+    return NivelAcessoForm(nivelDe_);
 }
 
 void TFCdOpCel::Recarrega(const std::string& codigo) {

@@ -2,7 +2,7 @@
 // "Operadoras de Telefonia Celular": the mobile operators (OPERADORASCEL) a customer's mobile number
 // belongs to. One instance (FCdOpCel), a child window of the main window, opened by the customer
 // screen's "Inclui Operadora de Cel." button and F2 on its operator code. Its level is the customer
-// module's; every change is posted at once.
+// module's (from the menu, its own entry's); every change is posted at once.
 #include <memory>
 #include <string>
 
@@ -24,6 +24,9 @@ public:
     QTableView* GridGrupo;
 
     plat::RowSet& OperadorasCel() { return *tabela_; }
+    // The form whose level the screen takes, as its opener gives it: the customer module's (the
+    // customer screen opens it), or its own entry's when the menu opens it.
+    void NivelDe(const std::string& form) { nivelDe_ = form; }
 
     void FormActivate() override;
     void PHabilitaOpcao();
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<plat::RowSet> tabela_;
     std::unique_ptr<plat::qt::RowSetModel> modelo_;
     std::unique_ptr<plat::qt::GridHelper> grade_;
+    std::string nivelDe_ = "FCadClie";
 
     std::string Nivel() const;
     bool Vazia();

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -1191,7 +1192,11 @@ bool TFCdVende::eventFilter(QObject* obj, QEvent* event) {
     }
     if (event->type() == QEvent::FocusOut && obj == Telefone && isVisible()) SetT(Telefone, FormataTelefone(T(Telefone)));
     if (event->type() == QEvent::FocusOut && isVisible()) {
-        if (obj == Cep && Cep->isEnabled()) {
+        // Left for Cancelar or Sair, the typing is being thrown away: a cancel confirmed looks
+        // nothing up (and the fields going idle are disabled first).
+        QWidget* destino = QApplication::focusWidget();
+        const bool descarta = destino == BtCancelar || destino == BtSair;
+        if (obj == Cep && Cep->isEnabled() && !descarta) {
             if (plat::Trim(T(Endereco)).empty() && plat::Trim(T(Bairro)).empty() && plat::Trim(T(Estado)).empty() &&
                 (MostraCidade->Chave().empty() || plat::Trim(T(CodCidade)).empty()))
                 PBuscaCep();
