@@ -78,7 +78,16 @@ for c in readlink pgrep grep ps stat find cat ls; do
   printf '#!/bin/sh\necho %s >>%q\nexec %q "$@"\n' "$c" "$work/calls" "$real" >"$work/bin/$c"
   chmod +x "$work/bin/$c"
 done
-mkfifo "$work/neto" "$work/solto"
+mkfifo "$work/neto" "$work/solto" "$work/alheio" "$work/alheio-segue"
+# A process the run did not start never carries the mark, not even for the instant before its own
+# program runs: it leaves the mark in the subshell that forks it (whose environment in /proc is
+# still the one this script started with), then execs. Its first program here holds it at its
+# first instruction until the end has read the processes' table, so the end reads that table in
+# that very instant, however loaded the machine (started as "env -u MV_RUN_MARK ...", `env` itself
+# carried the mark while it ran, and an end that came then ended it).
+# shellcheck disable=SC2016
+printf '#!/bin/sh\necho $$ >"$1"\nread -r _ <"$2"\nshift 2\nexec "$@"\n' >"$work/lento"
+chmod +x "$work/lento"
 (
   # shellcheck source=scripts/run-helpers.sh
   . "$helpers"
@@ -90,10 +99,14 @@ mkfifo "$work/neto" "$work/solto"
   # shellcheck disable=SC2016
   setsid -f sh -c 'echo $$ >"$0"; exec sleep 1000' "$work/solto"
   read -r solto <"$work/solto"
-  env -u MV_RUN_MARK sleep 1000 &
-  alheio=$!
+  (unset MV_RUN_MARK && exec "$work/lento" "$work/alheio" "$work/alheio-segue" sleep 1000) &
+  read -r alheio <"$work/alheio"
   echo "$filho $neto $solto $alheio" >"$work/pids"
   PATH="$work/bin:$PATH" end_started
+  # Opened for reading and writing, the fifo never blocks, also when the process is gone.
+  exec 7<>"$work/alheio-segue"
+  echo >&7
+  exec 7>&-
 )
 calls=$(wc -l <"$work/calls" 2>/dev/null || echo 0)
 [ "$calls" -le 2 ] || fail "the end ran $calls commands to find the processes: $(sort "$work/calls" | uniq -c | tr '\n' ' ')"
