@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# scripts/run's build output and its end of what it started (scripts/run-helpers.sh), on a small
-# real Ninja build and real processes:
+# The build output of scripts/run and scripts/test and scripts/run's end of what it started
+# (scripts/run-helpers.sh), on a small real Ninja build and real processes:
 #   run_test.sh SOURCE_DIR
 set -uo pipefail
 src=${1:?usage: run_test.sh SOURCE_DIR}
@@ -23,11 +23,19 @@ foreach(i RANGE 1 40)
     COMMAND ${CMAKE_COMMAND} -E touch passo${i}.txt)
   list(APPEND passos passo${i}.txt)
 endforeach()
-add_custom_target(tudo DEPENDS ${passos})
+add_custom_target(tudo ALL DEPENDS ${passos})
 add_custom_target(quebra COMMAND ${CMAKE_COMMAND} -E echo "erro: passo quebrado" COMMAND ${CMAKE_COMMAND} -E false)
+# A build whose second step lasts until the test lets it end (closes its fifo): a quiet stretch.
+add_custom_command(OUTPUT rapido.txt COMMAND ${CMAKE_COMMAND} -E touch rapido.txt)
+add_custom_command(OUTPUT lento.txt DEPENDS rapido.txt COMMAND cat ${ESPERA} COMMAND ${CMAKE_COMMAND} -E touch lento.txt)
+add_custom_target(lento DEPENDS lento.txt)
 EOF
-cmake -S "$work/proj" -B "$work/build" -G Ninja >/dev/null || { echo "FAIL: configure"; exit 1; }
+mkfifo "$work/espera"
+cmake -S "$work/proj" -B "$work/build" -G Ninja -DESPERA="$work/espera" >/dev/null || { echo "FAIL: configure"; exit 1; }
 helpers="$src/scripts/run-helpers.sh"
+# The progress lines' clock, which the test moves: no test waits a real minute.
+echo 1000 >"$work/relogio"
+export MV_PROGRESS_CLOCK="$work/relogio"
 # The run's build of the named targets, as scripts/run calls it.
 build_cmd() {
   printf 'set -euo pipefail; . %q; build=%q; jobs=2; buildlog=%q; build_targets %s' \
@@ -38,12 +46,12 @@ build_cmd() {
 # which goes to the log.
 : >"$work/run-build.log"
 bash -c "$(build_cmd tudo)" >"$work/out" 2>&1 || fail "the build failed: $(cat "$work/out")"
-if grep -vqE '^Building tudo: [0-9]+/[0-9]+ \([0-9]+%\)$' "$work/out"; then
+if grep -vqE '^Building tudo: [0-9]+/[0-9]+ \([0-9]+%\), 0 min 00 s$' "$work/out"; then
   fail "lines other than progress: $(grep -vE '^Building tudo: ' "$work/out" | head -3)"
 fi
 lines=$(wc -l <"$work/out")
 { [ "$lines" -ge 2 ] && [ "$lines" -le 21 ]; } || fail "$lines progress lines: $(cat "$work/out")"
-tail -1 "$work/out" | grep -qE '\(100%\)$' || fail "the last line is not 100 %: $(tail -1 "$work/out")"
+tail -1 "$work/out" | grep -qE '\(100%\), ' || fail "the last line is not 100 %: $(tail -1 "$work/out")"
 # Each line at least 5 percent after the one before.
 awk -F'[(%]' 'NR > 1 && int($2 / 5) <= int(prev / 5) { bad = 1 } { prev = $2 } END { exit bad }' "$work/out" ||
   fail "progress lines closer than 5 percent: $(cat "$work/out")"
@@ -62,6 +70,51 @@ if command -v script >/dev/null; then
   [ "$(tr -cd '\n' <"$work/tty" | wc -c)" -eq 1 ] || fail "more than one line on a terminal: $(cat -v "$work/tty")"
   grep -q '(100%)' "$work/tty" || fail "the terminal's line does not reach 100 %: $(cat -v "$work/tty")"
 fi
+
+# A quiet stretch of the build: a line at least every minute, with the time the build has taken,
+# though no step ends; then the build's end. The clock is moved while the second step waits.
+expect_line() {
+  local got
+  if ! IFS= read -r -t 30 got <&6; then
+    fail "no line \"$1\" (after: $(tr '\n' '|' <"$work/quieto"))"
+    return 1
+  fi
+  printf '%s\n' "$got" >>"$work/quieto"
+  [ "$got" = "$1" ] || fail "\"$got\" where \"$1\" was due"
+}
+: >"$work/quieto"
+mkfifo "$work/saida"
+exec 7<>"$work/espera"
+MV_PROGRESS_POLL=0.05 bash -c "$(build_cmd lento)" >"$work/saida" 2>&1 7>&- &
+quieto=$!
+exec 6<"$work/saida"
+if expect_line "Building lento: 1/2 (50%), 0 min 00 s"; then
+  echo 1030 >"$work/relogio"
+  echo 1061 >"$work/relogio"
+  expect_line "Building lento: 1/2 (50%), 1 min 01 s"
+  echo 1125 >"$work/relogio"
+  expect_line "Building lento: 1/2 (50%), 2 min 05 s"
+fi
+echo 1130 >"$work/relogio"
+exec 7>&-
+expect_line "Building lento: 2/2 (100%), 2 min 10 s"
+IFS= read -r -t 30 resto <&6 && fail "a line after the end: $resto"
+exec 6<&-
+wait "$quieto" || fail "the quiet build failed: $(cat "$work/run-build.log")"
+echo 1000 >"$work/relogio"
+
+# scripts/test's build step: its line, then only progress lines; the compiler's output in its log.
+rm -f "$work"/build/passo*.txt
+# shellcheck disable=SC2016
+bash -c 'set -euo pipefail; . "$0"; build=$1; jobs=2; buildlog=$2; build_all' "$helpers" "$work/build" \
+  "$work/build.log" >"$work/out" 2>&1 || fail "scripts/test's build failed: $(cat "$work/out")"
+head -1 "$work/out" | grep -qxF "test: building in $work/build (output in $work/build.log)" ||
+  fail "scripts/test's build does not say where it builds: $(head -1 "$work/out")"
+lines=$(tail -n +2 "$work/out" | grep -cE "^Building $work/build: [0-9]+/[0-9]+ \([0-9]+%\), 0 min 00 s\$")
+{ [ "$lines" -ge 2 ] && [ "$lines" -eq $(($(wc -l <"$work/out") - 1)) ]; } ||
+  fail "scripts/test's build printed other than its progress: $(cat "$work/out")"
+tail -1 "$work/out" | grep -qF '(100%)' || fail "scripts/test's build does not reach 100 %: $(tail -1 "$work/out")"
+[ "$(grep -c 'aviso: ruido' "$work/build.log")" -eq 40 ] || fail "scripts/test's build log lacks the build's output"
 
 # A failed build: status 1, its error lines shown.
 bash -c "$(build_cmd quebra)" >"$work/out" 2>&1 && fail "a failed build went on"
