@@ -50,7 +50,7 @@ running() {
 # held in the file MV_PROGRESS_CLOCK names.
 progress_clock() {
   if [ -n "${MV_PROGRESS_CLOCK:-}" ]; then
-    read -r now <"$MV_PROGRESS_CLOCK" || now=0
+    read -r now <"$MV_PROGRESS_CLOCK" || [ -n "$now" ] || now=0
   else
     now=$EPOCHSECONDS
   fi
