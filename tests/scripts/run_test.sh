@@ -23,7 +23,15 @@ foreach(i RANGE 1 40)
     COMMAND ${CMAKE_COMMAND} -E touch passo${i}.txt)
   list(APPEND passos passo${i}.txt)
 endforeach()
-add_custom_target(tudo ALL DEPENDS ${passos})
+add_custom_target(tudo DEPENDS ${passos})
+# What scripts/test builds: everything (a few steps: each costs a process start).
+foreach(i RANGE 1 4)
+  add_custom_command(OUTPUT geral${i}.txt
+    COMMAND ${CMAKE_COMMAND} -E echo "aviso: ruido geral ${i}"
+    COMMAND ${CMAKE_COMMAND} -E touch geral${i}.txt)
+  list(APPEND gerais geral${i}.txt)
+endforeach()
+add_custom_target(geral ALL DEPENDS ${gerais})
 add_custom_target(quebra COMMAND ${CMAKE_COMMAND} -E echo "erro: passo quebrado" COMMAND ${CMAKE_COMMAND} -E false)
 # A build whose second step lasts until the test lets it end (closes its fifo): a quiet stretch.
 add_custom_command(OUTPUT rapido.txt COMMAND ${CMAKE_COMMAND} -E touch rapido.txt)
@@ -104,17 +112,16 @@ wait "$quieto" || fail "the quiet build failed: $(cat "$work/run-build.log")"
 echo 1000 >"$work/relogio"
 
 # scripts/test's build step: its line, then only progress lines; the compiler's output in its log.
-rm -f "$work"/build/passo*.txt
 # shellcheck disable=SC2016
 bash -c 'set -euo pipefail; . "$0"; build=$1; jobs=2; buildlog=$2; build_all' "$helpers" "$work/build" \
   "$work/build.log" >"$work/out" 2>&1 || fail "scripts/test's build failed: $(cat "$work/out")"
 head -1 "$work/out" | grep -qxF "test: building in $work/build (output in $work/build.log)" ||
   fail "scripts/test's build does not say where it builds: $(head -1 "$work/out")"
 lines=$(tail -n +2 "$work/out" | grep -cE "^Building $work/build: [0-9]+/[0-9]+ \([0-9]+%\), 0 min 00 s\$")
-{ [ "$lines" -ge 2 ] && [ "$lines" -eq $(($(wc -l <"$work/out") - 1)) ]; } ||
+{ [ "$lines" -eq 4 ] && [ "$lines" -eq $(($(wc -l <"$work/out") - 1)) ]; } ||
   fail "scripts/test's build printed other than its progress: $(cat "$work/out")"
 tail -1 "$work/out" | grep -qF '(100%)' || fail "scripts/test's build does not reach 100 %: $(tail -1 "$work/out")"
-[ "$(grep -c 'aviso: ruido' "$work/build.log")" -eq 40 ] || fail "scripts/test's build log lacks the build's output"
+[ "$(grep -c 'aviso: ruido geral' "$work/build.log")" -eq 4 ] || fail "scripts/test's build log lacks the build's output"
 
 # A failed build: status 1, its error lines shown.
 bash -c "$(build_cmd quebra)" >"$work/out" 2>&1 && fail "a failed build went on"
