@@ -210,8 +210,8 @@ std::string ChamaServico(const Conexao& conexao, const std::string& url, Servico
         resposta.shrink_to_fit();
         long verificacao = X509_V_OK;
         curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verificacao);
-        std::string motivo = !textoFalha.empty() ? textoFalha : plat::net::DescribeCurlFailure(rc);
-        if (textoFalha.empty() && verificacao != X509_V_OK)
+        std::string motivo = !textoFalha.empty() ? textoFalha : plat::net::DescribeCurlFailure(rc, 0, erro);
+        if (textoFalha.empty() && verificacao != X509_V_OK && plat::net::HostOfOtherName(erro).empty())
             motivo += " (" + std::string(X509_verify_cert_error_string(verificacao)) + ")";
         throw FalhaComunicacao("Falha de comunicação SSL com " + Destino(url) + ": " + motivo);
     }

@@ -192,8 +192,8 @@ TEST(TFuncoesTest, EncerraProcessoSoOProgramaDoCaminhoExato) {
     fs::copy_file("/bin/sleep", alvo, fs::copy_options::overwrite_existing);
     fs::copy_file("/bin/sleep", outro, fs::copy_options::overwrite_existing);
     auto p1 = plat::StartProcess(alvo.string(), {"30"});
+    // StartProcess returns once the program runs (its /proc entry names it): nothing to wait for.
     auto p2 = plat::StartProcess(outro.string(), {"30"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     EXPECT_NE(TFuncoes::encerraProcesso(alvo.string()), 0);
     EXPECT_EQ(p1->WaitFor(5000), plat::WaitResult::Exited);

@@ -177,13 +177,14 @@ TEST(Controle, DocumentNumbers) {
 }
 
 TEST(Controle, ExportFileOfTheLastCoupon) {
+    // The day is the test's own: read twice from the real clock, it could change between the reads.
+    plat::ScopedClock relogio(plat::EncodeDateTime(2026, 5, 20, 10, 0, 0, 0));
     Till t;
     t.till.Params->PathCupomEmit = " " + t.till.Pasta().string() + " ";
     t.till.Params->TipoGerCupomEmit = 0;
     t.till.Controle->geraArquivoExportacao();
     const std::string texto = plat::ReadFileBytes((t.till.Pasta() / "0003001234.TXT").string());
-    const std::string hoje = plat::FormatDateTime("ddmmyyyy", plat::Date());
-    EXPECT_EQ(texto, "0JIX INFORMATICAARQUIVO DE EXPORTACAO DE VENDAS DO PDV FISCAL (MIRVANO)" + hoje +
+    EXPECT_EQ(texto, "0JIX INFORMATICAARQUIVO DE EXPORTACAO DE VENDAS DO PDV FISCAL (MIRVANO)20052026"
                          "\r\n40003000055\r\n");
 
     std::filesystem::remove(t.till.Pasta() / "0003001234.TXT");

@@ -84,14 +84,16 @@ TEST_F(Demonstracao, PaymentTotalisers) {
 }
 
 TEST_F(Demonstracao, NeutralAnswersAndAbstractSlot) {
+    // The day is the test's own: read twice from the real clock, it could change between the reads.
+    plat::ScopedClock relogio(plat::EncodeDateTime(2026, 3, 1, 0, 0, 0, 0));
     TJixImp d;
     EXPECT_EQ(d.getGrandeTotal(), "0");
     EXPECT_EQ(d.getModoArredondamento(), "A");
     EXPECT_ANY_THROW(d.imprimeTextoNaoFiscal({}));
     EXPECT_EQ(ImpressoraFiscal(), nullptr);
     EXPECT_ANY_THROW(DispositivoFiscal());
-    EXPECT_EQ(d.getDataMovimento(), plat::FormatDateTime("dd/mm/yy", plat::Date()));
-    EXPECT_EQ(d.getDataUltimaReducao(), plat::DateToStr(plat::Date() - 1));
+    EXPECT_EQ(d.getDataMovimento(), "01/03/26");
+    EXPECT_EQ(d.getDataUltimaReducao(), "28/02/2026");
 }
 
 TEST_F(Demonstracao, UnsupportedOperationsAlertEvenWhenMessagesAreOff) {

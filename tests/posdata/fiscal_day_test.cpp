@@ -400,6 +400,9 @@ TEST_F(DiaFiscal, EcfGeralTwiceLeavesOneRowWithTheSecondValues) {
 }
 
 TEST_F(DiaFiscal, AnotherTillIsInUseWhenItSoldTodayWithoutAReduction) {
+    // The day is the test's own: read here and by the module from the real clock, it could change
+    // between the reads.
+    plat::ScopedClock relogio(plat::EncodeDateTime(2026, 5, 20, 10, 0, 0, 0));
     const std::string hoje = plat::FormatDateTime("dd.mm.yyyy", plat::Date());
     Insere("PDVFISC (MAQUINA, CODEMPRESA, MARCA, NUMEROMAQUINA)",
            {"('002', '01', 'EPSON', '0002')", "('003', '01', 'DEMONSTRAÇÃO', '0003')"});

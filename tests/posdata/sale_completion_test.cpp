@@ -771,6 +771,9 @@ TEST_F(VendaEletronica, ImportedItemsCheckFollowsTheBranchSetting) {
 }
 
 TEST_F(VendaEletronica, ExchangeCouponValidity) {
+    // The day is the test's own: read here and by the module from the real clock, it could change
+    // between the reads.
+    plat::ScopedClock relogio(plat::EncodeDateTime(2026, 5, 20, 10, 0, 0, 0));
     till.Params->Pdv = "03";
     const std::string hoje = plat::FormatDateTime("yyyy-mm-dd", plat::Date());
     const std::string ontem = plat::FormatDateTime("yyyy-mm-dd", plat::IncDay(plat::Date(), -1));

@@ -495,6 +495,25 @@ TEST_F(Importacao, DavFileHoldsTheR01LineOf310CharactersAndTheSignature) {
     EXPECT_EQ(linha.substr(290, 20), "20260520202605200112");
 }
 
+// The record's fields as its layout has them, also where they look odd: the installation time is
+// the time part of the day's date (000000), the version is cut to its ten places ("10.20.300." of
+// "10.20.300.1"), every blank of the software house's name, the padding included, is "?", and the
+// layout's own version is "0112".
+TEST_F(Importacao, DavFileR01KeepsItsLayoutsTimeVersionAndName) {
+    till.Params->RazaoSocialDesenvolvedora = "SOFT CASA LTDA";
+    till.Params->CnpjDesenvolvedora = "1234567890123";
+    till.Params->IEDesenvolvedora = "1234567890";
+    till.Params->NomeComercial = "MIRVANO PDV";
+    till.Params->Versao = "10.20.300.1";
+    const std::string linha = Dm().LinhaR01DavAnexoVI(plat::EncodeDateTime(2026, 5, 20, 15, 42, 7, 0));
+    ASSERT_EQ(linha.size(), 310u) << linha;
+    EXPECT_EQ(linha.substr(81, 14), "20260520000000");
+    EXPECT_EQ(linha.substr(168, 40), "SOFT?CASA?LTDA" + std::string(26, '?'));
+    EXPECT_EQ(linha.substr(208, 40), "MIRVANO PDV" + std::string(29, ' '));
+    EXPECT_EQ(linha.substr(248, 10), "10.20.300.");
+    EXPECT_EQ(linha.substr(306, 4), "0112");
+}
+
 // Registration numbers typed with their punctuation keep their digits and the layout's width; a
 // number longer than its field refuses the file, naming the setting, and writes nothing.
 TEST_F(Importacao, DavFileKeepsTheDigitsOfTheSoftwareHouseNumbersAndRefusesOnesThatDoNotFit) {

@@ -134,7 +134,7 @@ struct SmtpStandIn::Session {
                 }
                 Send("250-localhost");
                 if (tlsAvailable && !ssl) Send("250-STARTTLS");
-                if (!o.user.empty()) Send("250-AUTH LOGIN PLAIN");
+                if (!o.user.empty()) Send("250-AUTH " + o.authMechanisms);
                 Send("250 SIZE 52428800");
             } else if (verb == "STARTTLS") {
                 if (!tlsAvailable || ssl) {
@@ -337,7 +337,9 @@ std::vector<std::string> SmtpStandIn::Transcript() const {
     return transcript_;
 }
 
-void MakeTestCertificate(const std::string& certFile, const std::string& keyFile) {
+void MakeTestCertificate(const std::string& certFile, const std::string& keyFile, const std::string& nome) {
+    const std::string cn = nome.empty() ? "localhost" : nome;
+    const std::string alt = nome.empty() ? "DNS:localhost,IP:127.0.0.1" : "DNS:" + nome;
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* x = X509_new();
     if (!key || !x) throw std::runtime_error("smtpstandin: cannot make a key");
@@ -347,12 +349,12 @@ void MakeTestCertificate(const std::string& certFile, const std::string& keyFile
     X509_gmtime_adj(X509_getm_notAfter(x), 86400);
     X509_set_pubkey(x, key);
     X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1, 0);
     X509_set_issuer_name(x, name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-    for (auto [nid, value] : {std::pair{NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"},
+    for (auto [nid, value] : {std::pair{NID_subject_alt_name, alt.c_str()},
                               {NID_basic_constraints, "critical,CA:TRUE"},
                               {NID_key_usage, "critical,digitalSignature,keyCertSign"}}) {
         X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);

@@ -20,6 +20,7 @@ struct Options {
     std::string certFile, keyFile;    // STARTTLS offered when both are set
     std::string user, password;       // AUTH required when user is set
     bool requireTls = false;          // MAIL refused before STARTTLS
+    std::string authMechanisms = "LOGIN PLAIN";  // offered after "AUTH " in the EHLO answer
 };
 
 struct Received {
@@ -71,7 +72,8 @@ private:
 };
 
 // A self-signed certificate for "localhost" and 127.0.0.1 (EC P-256), valid one day; it is its
-// own CA, so a client trusts it by taking the certificate file as its CA file.
-void MakeTestCertificate(const std::string& certFile, const std::string& keyFile);
+// own CA, so a client trusts it by taking the certificate file as its CA file. With `name`, for that
+// host name alone (a server's certificate for another host).
+void MakeTestCertificate(const std::string& certFile, const std::string& keyFile, const std::string& name = {});
 
 } // namespace smtpstandin

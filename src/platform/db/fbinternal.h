@@ -168,6 +168,9 @@ struct Statement {
 
     void Bind(const std::vector<Param>& params, Firebird::ITransaction* t);
     void Fetch();
+    // A write refused for a text longer than its column (`e`): raised again in Portuguese, naming
+    // the field and the lengths, its codes kept (textolongo.cpp). Returns for any other failure.
+    void NomeiaTextoLongo(const std::vector<Param>& params, const DbError& e) const;
 
     unsigned char* InData() { return reinterpret_cast<unsigned char*>(inBuf.data()); }
     unsigned char* OutData() { return reinterpret_cast<unsigned char*>(outBuf.data()); }

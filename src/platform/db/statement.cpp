@@ -1258,6 +1258,10 @@ LinhasAfetadas Query::ExecSQL() {
             }
             s.hasRow = s.HasOutput();
         }
+    } catch (const DbError& e) {
+        c.EndOwn(own, false);
+        s.NomeiaTextoLongo(params_, e);
+        throw;
     } catch (...) {
         c.EndOwn(own, false);
         throw;

@@ -161,7 +161,12 @@ std::string LeRecusa(TipoDeRecusa tipo, const std::string& m) {
 
 std::string TextoParaOUsuario(const DbError& e) {
     const std::string m = e.what();
-    if (const TipoDeRecusa tipo = TipoDeRecusaPorCodigos(e); tipo != TipoDeRecusa::Nenhum) return LeRecusa(tipo, m);
+    if (const TipoDeRecusa tipo = TipoDeRecusaPorCodigos(e); tipo != TipoDeRecusa::Nenhum) {
+        // A write's text past its column is told by the statement already, naming the field.
+        if (tipo == TipoDeRecusa::Tamanho && m.rfind("O texto d", 0) == 0)
+            return "Não foi possível gravar o registro: o" + m.substr(1);
+        return LeRecusa(tipo, m);
+    }
     if (e.HasCode(kExcecao) || e.HasCode(kExcecao2)) {
         // A rule of the database's own: its text, the last line the engine gave.
         const auto l = LinhasDoMotor(m);

@@ -39,7 +39,19 @@ struct Trace {
     // A 421 at any step, the greeting included: the server is going away for now, whatever the
     // command it came after.
     std::string unavailable;
+    // The mechanisms of the server's last EHLO answer ("LOGIN PLAIN"), and whether the conversation
+    // went secure: what a login refused before any AUTH was sent is told by.
+    std::string authOffered;
+    bool secure = false;
 };
+
+// An EHLO answer's line of mechanisms, "250-AUTH LOGIN PLAIN" (or the old "250-AUTH=LOGIN"): the
+// mechanisms, else "".
+std::string AuthMechanisms(const std::string& line) {
+    if (line.size() < 9 || line.compare(0, 3, "250") != 0 || (line[3] != '-' && line[3] != ' ')) return {};
+    if (UpperCase(line.substr(4, 4)) != "AUTH" || (line[8] != ' ' && line[8] != '=')) return {};
+    return Trim(line.substr(9));
+}
 
 // A reply's last line that says no: a 4xx or 5xx code, then a blank or nothing.
 bool Refusal(const std::string& line) {
@@ -57,6 +69,7 @@ int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
         if (verb == "RCPT" || verb == "MAIL" || verb == "AUTH" || verb == "EHLO" || verb == "DATA" || verb == "QUIT" ||
             verb == "STARTTLS" || verb == "HELO")
             t->lastVerb = verb;
+        if (verb == "EHLO") t->authOffered.clear();
         if (verb == "RCPT") {
             size_t a = line.find('<'), b = line.find('>');
             t->lastRcpt = a != std::string::npos && b > a ? line.substr(a + 1, b - a - 1) : Trim(line.substr(8));
@@ -65,6 +78,8 @@ int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
         t->lastReply = Trim(line);
         if (t->lastVerb == "RCPT") t->rcptReply = t->lastReply;
         if (t->lastVerb == "AUTH") t->authReply = t->lastReply;
+        if (t->lastVerb == "EHLO" && t->authOffered.empty()) t->authOffered = AuthMechanisms(t->lastReply);
+        if (t->lastVerb == "STARTTLS" && t->lastReply.compare(0, 3, "220") == 0) t->secure = true;
         if (Refusal(t->lastReply)) {
             if (t->lastReply.compare(0, 3, "421") == 0 && t->unavailable.empty()) t->unavailable = t->lastReply;
             if (t->lastVerb == "MAIL" && t->mailRefusal.empty()) t->mailRefusal = t->lastReply;
@@ -87,6 +102,19 @@ plat::net::TransferLimits LimitsOf(const SmtpSettings& s) {
 } // namespace
 
 namespace {
+
+// Why a login ended before any AUTH was sent: the server offered no mechanism the account's method
+// takes (the program logs in with LOGIN, as the original's default did, and the library sends
+// nothing the server did not offer), so the credentials never left.
+std::string LoginNotOffered(const SmtpSettings& s, const Trace& t) {
+    const char* usado = s.auth == AuthMethod::Login ? "LOGIN" : s.auth == AuthMethod::Plain ? "PLAIN" : nullptr;
+    std::string why;
+    if (t.authOffered.empty()) why = "o servidor não ofereceu autenticação";
+    else if (usado) why = "o servidor oferece só a autenticação " + t.authOffered + ", e o envio usa " + usado;
+    else why = "o servidor oferece só a autenticação " + t.authOffered + ", que o envio não conhece";
+    if (!t.secure && s.security != Security::Tls) why += ", numa conexão sem criptografia";
+    return why + "; o usuário e a senha não foram enviados.";
+}
 
 // One SMTP exchange: with a message, MAIL/RCPT/DATA; without, a NOOP after the login.
 void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& body) {
@@ -148,6 +176,8 @@ void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& bod
     if (!limitText.empty()) throw EMailError("Falha ao enviar e-mail: " + limitText);
     if (StartsText("RCPT failed", error) && !trace.lastRcpt.empty())
         throw EMailError("O servidor recusou o destinatário " + trace.lastRcpt + ": " + trace.rcptReply);
+    if (rc == CURLE_LOGIN_DENIED && trace.authReply.empty())
+        throw EMailError("Falha na autenticação do e-mail: " + LoginNotOffered(s, trace));
     if (rc == CURLE_LOGIN_DENIED) throw EMailError("Falha na autenticação do e-mail: " + trace.authReply);
     // The server's word, not the library's reading of the conversation that followed it.
     if (!trace.dataRefusal.empty()) throw EMailError("O servidor recusou a mensagem: " + trace.dataRefusal);
@@ -156,7 +186,7 @@ void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& bod
     // The library's own text is English; the server's last reply says the rest.
     long verify = 0;
     curl_easy_getinfo(c.get(), CURLINFO_SSL_VERIFYRESULT, &verify);
-    const std::string reason = plat::net::DescribeCurlFailure(rc, verify);
+    const std::string reason = plat::net::DescribeCurlFailure(rc, verify, error);
     throw EMailError("Falha ao enviar e-mail: " + reason + (trace.lastReply.empty() ? "" : " (" + trace.lastReply + ")"));
 }
 

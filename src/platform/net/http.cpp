@@ -158,7 +158,7 @@ HttpResponse HttpClient::Executa(const char* method, const std::string& url, con
         long verificacao = 0;
         curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verificacao);
         throw EHttpError(KindOf(rc), "Falha na comunicação com " + OriginOf(url) + ": " +
-                                         DescribeCurlFailure(rc, verificacao) + ".");
+                                         DescribeCurlFailure(rc, verificacao, erro) + ".");
     }
     return r;
 }

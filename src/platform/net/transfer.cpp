@@ -165,7 +165,16 @@ bool IsWebAddress(const std::string& url) {
     return (s == "http" || s == "https") && url.compare(s.size(), 3, "://") == 0;
 }
 
-std::string DescribeCurlFailure(int curlResult, long verifyResult) {
+std::string HostOfOtherName(const std::string& libraryText) {
+    const std::string marca = "target host name '";
+    const auto at = libraryText.find(marca);
+    if (at == std::string::npos) return {};
+    const auto start = at + marca.size();
+    const auto end = libraryText.find('\'', start);
+    return end == std::string::npos ? std::string() : libraryText.substr(start, end - start);
+}
+
+std::string DescribeCurlFailure(int curlResult, long verifyResult, const std::string& libraryText) {
     switch (static_cast<CURLcode>(curlResult)) {
     case CURLE_OK: return {};
     case CURLE_UNSUPPORTED_PROTOCOL: return "protocolo não permitido";
@@ -180,6 +189,8 @@ std::string DescribeCurlFailure(int curlResult, long verifyResult) {
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_ENGINE_NOTFOUND: {
+        const std::string host = HostOfOtherName(libraryText);
+        if (!host.empty()) return "certificado do servidor não confiável: emitido para outro nome, não para " + host;
         std::string m = "certificado do servidor não confiável ou conexão segura recusada";
         if (verifyResult != 0) m += " (verificação " + std::to_string(verifyResult) + ")";
         return m;

@@ -52,8 +52,15 @@ std::string OriginOf(const std::string& url);
 
 // What a libcurl result (a CURLcode) means, in the user's words and without the library's
 // English: "servidor não encontrado", "conexão recusada", "certificado do servidor não
-// confiável..." (with the verification's reason when `verifyResult`, an X509 result, says one).
-std::string DescribeCurlFailure(int curlResult, long verifyResult = 0);
+// confiável..." (with the verification's reason when `verifyResult`, an X509 result, says one;
+// "... emitido para outro nome, não para HOST" when `libraryText`, the handle's error buffer, says
+// the certificate names another host).
+std::string DescribeCurlFailure(int curlResult, long verifyResult = 0, const std::string& libraryText = {});
+// The host a server's certificate was refused for because it names another, from libcurl's error
+// buffer ("SSL: no alternative certificate subject name matches target host name 'x'", or "...
+// certificate subject name 'y' does not match target host name 'x'": its verification result is
+// then only "unspecified"); "" when the text says nothing of a name.
+std::string HostOfOtherName(const std::string& libraryText);
 
 // HeadersTooLarge: the answer's header lines went past what the transport takes (a header flood);
 // the client refused them, the peer did not close.

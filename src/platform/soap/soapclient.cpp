@@ -222,7 +222,7 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
         long verify = 0;
         curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verify);
         // The library's own text is English: the user reads the cause in Portuguese.
-        const std::string detail = net::DescribeCurlFailure(rc, verify);
+        const std::string detail = net::DescribeCurlFailure(rc, verify, errorBuffer);
         const std::string where = SafeUrl(url);
         switch (failure) {
         case net::TransferFailure::TooLarge:

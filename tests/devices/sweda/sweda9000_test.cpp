@@ -79,17 +79,19 @@ TEST_F(Sweda9000, ItemDiscountText) {
     EXPECT_DOUBLE_EQ(item.DescontoVlr, 1.50);
 }
 
+// The day is the test's own: read twice from the real clock, it could change between the reads.
 TEST_F(Sweda9000, WithdrawalSendsTheCashCommand) {
+    plat::ScopedClock relogio(plat::EncodeDateTime(2026, 5, 20, 10, 0, 0, 0));
     ASSERT_TRUE(ecf->sangria("", 10.00));
-    const std::string data = plat::DateToStr(plat::Date());
-    EXPECT_EQ(Comandos(), (std::vector<std::string>{".1901", ".07SA000000001000" + data, ".1001000000001000",
+    EXPECT_EQ(Comandos(), (std::vector<std::string>{".1901", ".07SA000000001000" "20/05/2026", ".1001000000001000",
                                                     ".12N0" + std::string(40, ' ')}));
 }
 
 TEST_F(Sweda9000IE, WithdrawalSendsNoCashCommand) {
+    plat::ScopedClock relogio(plat::EncodeDateTime(2026, 5, 20, 10, 0, 0, 0));
     ASSERT_TRUE(ecf->sangria("", 10.00));
-    const std::string data = plat::DateToStr(plat::Date());
-    EXPECT_EQ(Comandos(), (std::vector<std::string>{".1901", ".07SA000000001000" + data, ".12N0" + std::string(40, ' ')}));
+    EXPECT_EQ(Comandos(),
+              (std::vector<std::string>{".1901", ".07SA000000001000" "20/05/2026", ".12N0" + std::string(40, ' ')}));
 }
 
 } // namespace

@@ -818,3 +818,41 @@ TEST_F(DbTest, DialectThreeStatementReadsTheGeneratorsWholeValueOnADialectOneDat
     EXPECT_EQ(Proximo(*conn, 0), -2147483645LL);
     EXPECT_EQ(Proximo(*conn, 3), 2147483652LL);
 }
+// A write with a text past its column is refused in Portuguese, naming the column the statement
+// stores it in (the engine names none) and both lengths; nothing is stored, and the failure keeps
+// the engine's codes. Blanks past the column still fit.
+TEST_F(DbTest, AWriteWithATextPastItsColumnNamesTheField) {
+    const struct {
+        const char* sql;
+        const char* parametro;
+        std::string texto;
+        std::string esperado;
+    } casos[] = {
+        {"INSERT INTO T_DB (ID, NOME, CODIGO) VALUES (:ID, :NOME, :CODIGO)", "CODIGO", "ABCDEFGH",
+         "O texto do campo CODIGO tem 8 caracteres, mais do que os 5 que ele aceita."},
+        {"INSERT INTO T_DB (ID, CODIGO, NOME) VALUES (:ID, 'A', :PNOME)", "PNOME", std::string(65, 'n') + "   ",
+         "O texto do campo NOME tem 65 caracteres, mais do que os 60 que ele aceita."},
+        {"UPDATE T_DB SET T_DB.NOME = :PNOME WHERE ID = :ID", "PNOME", std::string(61, 'n'),
+         "O texto do campo NOME tem 61 caracteres, mais do que os 60 que ele aceita."},
+        {"UPDATE T_DB SET NOME = :PNOME WHERE ID = :ID", "PNOME", std::string(40000, 'n'),
+         "O texto do campo NOME tem 40000 caracteres, mais do que os 60 que ele aceita."},
+    };
+    Insert(7, "antes");
+    for (const auto& c : casos) {
+        Query q(*conn);
+        q.SetSQL(c.sql);
+        q.ParamByName("ID").AsInteger(8);
+        q.ParamByName(c.parametro).AsString(c.texto);
+        try {
+            q.ExecSQL();
+            ADD_FAILURE() << c.sql << " stored";
+        } catch (const DbError& e) {
+            EXPECT_EQ(std::string(e.what()), c.esperado) << c.sql;
+            constexpr std::int64_t isc_string_truncation = 335544914;
+            EXPECT_TRUE(e.HasCode(isc_string_truncation)) << c.sql;
+            EXPECT_EQ(e.SqlCode(), -303) << c.sql;
+        }
+    }
+    EXPECT_EQ(Count(*conn), 1);
+    EXPECT_EQ(Count(*conn, " WHERE NOME = 'antes'"), 1);
+}

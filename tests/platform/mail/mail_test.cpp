@@ -300,3 +300,54 @@ TEST(MailCommand, ArgumentsAndTheConfiguredProgram) {
 }
 
 } // namespace
+
+// A refusal says why. A certificate made for another host says the name differs (its verification
+// result is only "unspecified"); a server that offers, in clear, only a mechanism the account does
+// not use ends the login before anything is sent, and the message says so, not an empty reply.
+TEST_F(SmtpTest, ARefusedCertificateOrLoginSaysWhy) {
+    const std::string outroCert = (dir / "outro.pem").string(), outroChave = (dir / "outro-chave.pem").string();
+    smtpstandin::MakeTestCertificate(outroCert, outroChave, "outro.exemplo");
+    smtpstandin::Options o;
+    o.certFile = outroCert;
+    o.keyFile = outroChave;
+    o.user = "loja";
+    o.password = "s3nh@-Secreta";
+    smtpstandin::SmtpStandIn outroNome(o);
+    SmtpSettings tls = settings;
+    tls.port = outroNome.Start();
+    tls.caFile = outroCert;
+
+    smtpstandin::Options claro;
+    claro.user = "loja";
+    claro.password = "s3nh@-Secreta";
+    claro.authMechanisms = "PLAIN";
+    smtpstandin::SmtpStandIn soPlain(claro);
+    SmtpSettings login = settings;
+    login.port = soPlain.Start();
+    login.security = Security::None;
+    login.caFile.clear();
+
+    const struct {
+        const char* nome;
+        SmtpSettings conta;
+        std::string esperado;
+    } casos[] = {
+        {"certificado de outro nome", tls,
+         "Falha ao enviar e-mail: certificado do servidor não confiável: emitido para outro nome, não para localhost"},
+        {"só PLAIN, sem criptografia", login,
+         "Falha na autenticação do e-mail: o servidor oferece só a autenticação PLAIN, e o envio usa LOGIN, numa "
+         "conexão sem criptografia; o usuário e a senha não foram enviados."},
+    };
+    for (const auto& c : casos) {
+        try {
+            SendMail(c.conta, Message());
+            ADD_FAILURE() << c.nome;
+        } catch (const EMailError& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, c.esperado.size()), c.esperado) << c.nome;
+        }
+    }
+    for (const auto* servidor : {&outroNome, &soPlain}) {
+        EXPECT_TRUE(servidor->Messages().empty());
+        for (const std::string& linha : servidor->Transcript()) EXPECT_NE(linha.rfind("AUTH", 0), 0u) << linha;
+    }
+}

@@ -13,7 +13,10 @@
 #include <unistd.h>
 
 #include "platform/ini/inifile.h"
+#include "platform/net/http.h"
 #include "platform/net/transfer.h"
+#include "smtpstandin.h"
+#include "support/hostilepeer.h"
 
 using namespace plat::net;
 using Clock = std::chrono::steady_clock;
@@ -230,4 +233,42 @@ TEST(TransferRules, LimitsFromASettingsSection) {
     EXPECT_EQ(b.minBytesPerSecond, 1024);
     EXPECT_EQ(b.readTimeoutMs, 60000);
     std::filesystem::remove(path);
+}
+
+// A server whose certificate names another host is refused, and the message says the name differs
+// (the library's verification result is only "unspecified"); a certificate of no trusted maker is
+// still told by its verification.
+TEST(TransferRules, ACertificateForAnotherHostIsToldByItsName) {
+    namespace fs = std::filesystem;
+    const fs::path pasta = fs::temp_directory_path() / ("mv_outronome_" + std::to_string(::getpid()));
+    fs::create_directories(pasta);
+    const std::string cert = (pasta / "cert.pem").string(), chave = (pasta / "chave.pem").string();
+    smtpstandin::MakeTestCertificate(cert, chave, "outro.exemplo");
+    hostil::Opcoes o;
+    o.certificadoPem = cert;
+    o.chavePem = chave;
+    hostil::HostilePeer peer(o);
+    const struct {
+        const char* nome;
+        std::string ca;
+        std::string esperado;
+    } casos[] = {
+        {"outro nome", cert, "certificado do servidor não confiável: emitido para outro nome, não para localhost."},
+        {"emissor desconhecido", "/etc/ssl/certs/ca-certificates.crt",
+         "certificado do servidor não confiável ou conexão segura recusada (verificação "},
+    };
+    for (const auto& c : casos) {
+        HttpClient http;
+        http.caFile = c.ca;
+        const std::string url = peer.Url("/", "localhost");
+        try {
+            http.Get(url);
+            ADD_FAILURE() << c.nome;
+        } catch (const EHttpError& e) {
+            const std::string esperado = "Falha na comunicação com " + OriginOf(url) + ": " + c.esperado;
+            EXPECT_EQ(std::string(e.what()).substr(0, esperado.size()), esperado) << c.nome;
+        }
+    }
+    EXPECT_EQ(peer.Pedidos().size(), 0u);
+    fs::remove_all(pasta);
 }

@@ -1,6 +1,7 @@
 #include "platform/os/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/os/files.h"
@@ -95,9 +96,17 @@ TEST(Process, TimeOutThenTerminate) {
     EXPECT_EQ(p->ExitCode(), 128 + 15);
 }
 
+// The program ignores TERM from its first instruction: it inherits the ignoring (kept across exec)
+// rather than setting it itself, which a shell did only once it ran, and a request sent before
+// that, on a loaded machine, ended it with TERM.
 TEST(Process, TerminateEscalatesWhenTheProgramIgnoresTheRequest) {
-    auto p = plat::StartProcess("/bin/sh", {"-c", "trap '' TERM; exec sleep 30"});
-    EXPECT_EQ(p->WaitFor(200), WaitResult::Timeout);
+    struct sigaction ignora {}, antes {};
+    ignora.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignora.sa_mask);
+    ASSERT_EQ(::sigaction(SIGTERM, &ignora, &antes), 0);
+    auto p = plat::StartProcess("/bin/sleep", {"30"});
+    ::sigaction(SIGTERM, &antes, nullptr);
+    EXPECT_TRUE(p->Running());
     p->Terminate(200);
     EXPECT_FALSE(p->Running());
     EXPECT_EQ(p->ExitCode(), 128 + 9);
