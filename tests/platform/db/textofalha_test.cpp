@@ -83,6 +83,21 @@ TEST_F(TextoDaFalha, EachRefusalIsToldByItsKindInPortuguese) {
     }
 }
 
+TEST_F(TextoDaFalha, AWritesTextPastItsColumnKeepsTheFieldItsStatementNames) {
+    plat::db::Query q(*con);
+    q.SetSQL("INSERT INTO PAI_TXF (ID, NOME) VALUES (:ID, :NOME)");
+    q.ParamByName("ID").AsInteger(4);
+    q.ParamByName("NOME").AsString("NOME LONGO");
+    try {
+        q.ExecSQL();
+        ADD_FAILURE() << "stored";
+    } catch (const plat::db::DbError& e) {
+        EXPECT_EQ(plat::TextoDaFalha(e),
+                  "Não foi possível gravar o registro: o texto do campo NOME tem 10 caracteres, mais do que os 5 que "
+                  "ele aceita.");
+    }
+}
+
 TEST_F(TextoDaFalha, ABoxDropsALineThatOnlyNamesAType) {
     plat::ScopedRecordingMessages msgs;
     for (const char* tipo : {"Exception", "EDatabaseError", "EConvertError", "N4plat2db14EDatabaseErrorE",
