@@ -234,6 +234,9 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     for (QWidget* w : findChildren<QWidget*>())
         if (auto* e = qobject_cast<QLineEdit*>(w)) campos_.push_back(e);
     LigaVerificacoes();
+    // What the clerk changes in an inclusion or alteration: the main window's exit asks before it
+    // drops it (this screen's own close asks in either mode, changed or not, as its rules say).
+    VigiaEdicao(*this);
     // The customer satellites' handlers.
     PLigaSatelites();
     // Back from a registry the screen opened (closed, or left for this screen): the lists it adds
@@ -1525,6 +1528,7 @@ void TFCadClie::PEntraChave() {
 }
 
 void TFCadClie::PExecutaOpcao() {
+    EdicaoRecomeca();
     // A failure entering an alteration is told, and the screen stays in the mode.
     try {
         PEntraModo();
@@ -1693,6 +1697,7 @@ void TFCadClie::BtCancelarClick() {
 }
 
 void TFCadClie::PVoltaStatus() {
+    EdicaoRecomeca();
     vindoDaLista_ = false;
     identificadoPorChave_ = false;
     SetPainel(1, "");

@@ -512,6 +512,7 @@ void TFCdVende::FormActivate() {
 void TFCdVende::PRotasVisiveis() { GbRotas->setVisible(!TProgramasChamadores::OcultaRotas()); }
 
 void TFCdVende::HabilitaOpcao() {
+    EdicaoRecomeca();
     BtOk->setEnabled(false);
     SetPainel(0, "");
     SetPainel(1, "");
@@ -562,6 +563,7 @@ void TFCdVende::GuardaNiveis() {
 }
 
 void TFCdVende::PExecutaOpcao() {
+    EdicaoRecomeca();
     PCamposNaoEnabled();
     BtCancelar->setEnabled(true);
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista}) b->setEnabled(false);

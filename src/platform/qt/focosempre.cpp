@@ -1,0 +1,127 @@
+#include "platform/qt/focosempre.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace plat::qt {
+
+namespace {
+
+// A control that takes the keyboard: on view, enabled and taking the focus.
+bool Controle(const QWidget* w) {
+    return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && !w->isWindow() &&
+           !qobject_cast<const QMdiSubWindow*>(w) && !qobject_cast<const QMdiArea*>(w);
+}
+
+// The screen at work in a window: the active child window's screen inside an area of child windows
+// (the main window's), else the window itself.
+QWidget* TelaDaJanela(QWidget* janela) {
+    for (QMdiArea* area : janela->findChildren<QMdiArea*>()) {
+        if (area->window() != janela || !area->isVisible()) continue;
+        QMdiSubWindow* s = area->activeSubWindow();
+        if (!s) s = area->currentSubWindow();
+        if (s && s->isVisible() && s->widget()) return s->widget();
+    }
+    return janela;
+}
+
+// The screen's first control on view that takes the keyboard, in its focus order: a button first.
+QWidget* PrimeiroControle(QWidget* tela, bool soBotao) {
+    for (QWidget* w = tela->nextInFocusChain(); w && w != tela; w = w->nextInFocusChain()) {
+        if (!tela->isAncestorOf(w) || !Controle(w) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        if (!soBotao || qobject_cast<QAbstractButton*>(w)) return w;
+    }
+    return nullptr;
+}
+
+class FocoSempre : public QObject {
+public:
+    explicit FocoSempre(QApplication& app) : QObject(&app) {
+        setObjectName("FocoSempreNumControle");
+        connect(&app, &QApplication::focusChanged, this, [this] { Agenda(); });
+        app.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        // A window going away while it is active: the one that opened it takes the keyboard back.
+        if (e->type() == QEvent::Hide || e->type() == QEvent::Close) {
+            auto* w = qobject_cast<QWidget*>(obj);
+            if (w && w->isWindow() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) &&
+                (w == QApplication::activeWindow() || w->isAncestorOf(QApplication::focusWidget()))) {
+                QWidget* pai = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+                abridor_ = pai && pai != w ? pai : nullptr;
+                fechou_ = true;
+                Agenda();
+            }
+        }
+        return false;
+    }
+
+private:
+    void Agenda() {
+        if (agendado_) return;
+        agendado_ = true;
+        // Once the work at hand is done: a screen ending a mode moves the focus itself at its end.
+        QTimer::singleShot(0, this, [this] { Verifica(); });
+    }
+
+    // The window that takes the keyboard once an active window closed: its opener, else the modal
+    // window on view, else the main window (the visible window of its own that is not a dialog).
+    QWidget* JanelaSeguinte() const {
+        if (abridor_ && abridor_->isVisible()) return abridor_;
+        if (QWidget* m = QApplication::activeModalWidget(); m && m->isVisible()) return m;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowType() == Qt::Window && w->findChild<QMdiArea*>()) return w;
+        return nullptr;
+    }
+
+    void Verifica() {
+        agendado_ = false;
+        if (QApplication::activePopupWidget()) return;
+        QWidget* janela = QApplication::activeWindow();
+        if (!janela && fechou_) {
+            // The window manager gives the activation back only a moment later (or, to a window
+            // that is not the opener, never): the keys would reach nothing meanwhile.
+            janela = JanelaSeguinte();
+            if (janela) {
+                janela->activateWindow();
+                QApplication::setActiveWindow(janela);
+            }
+        }
+        fechou_ = false;
+        abridor_ = nullptr;
+        if (!janela || !janela->isVisible()) return;
+        QWidget* foco = QApplication::focusWidget();
+        QWidget* tela = TelaDaJanela(janela);
+        // A control of the screen at work keeps it, and so does the window's menu bar the clerk
+        // went to by its Alt key.
+        if (foco && foco->window() == janela && Controle(foco) &&
+            (tela == janela || tela->isAncestorOf(foco) || qobject_cast<QMenuBar*>(foco)))
+            return;
+        QWidget* alvo = tela->focusWidget();
+        if (!(alvo && tela->isAncestorOf(alvo) && Controle(alvo))) alvo = PrimeiroControle(tela, true);
+        if (!alvo) alvo = PrimeiroControle(tela, false);
+        if (alvo) alvo->setFocus(Qt::OtherFocusReason);
+    }
+
+    bool agendado_ = false;
+    bool fechou_ = false;
+    QPointer<QWidget> abridor_;
+};
+
+} // namespace
+
+void FocoSempreNumControle(QApplication& app) {
+    if (app.findChild<QObject*>("FocoSempreNumControle", Qt::FindDirectChildrenOnly)) return;
+    new FocoSempre(app);
+}
+
+} // namespace plat::qt
