@@ -14,10 +14,12 @@ namespace plat::qt {
 
 namespace {
 
-// A control that takes the keyboard: on view, enabled and taking the focus.
+// A control that holds the keyboard: on view and enabled, not a window nor the frame of one. A
+// button that takes no focus by itself still holds it where the screen put it (the "+" a city code
+// hands the focus to).
 bool Controle(const QWidget* w) {
-    return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && !w->isWindow() &&
-           !qobject_cast<const QMdiSubWindow*>(w) && !qobject_cast<const QMdiArea*>(w);
+    return w && w->isVisible() && w->isEnabled() && !w->isWindow() && !qobject_cast<const QMdiSubWindow*>(w) &&
+           !qobject_cast<const QMdiArea*>(w);
 }
 
 // The screen at work in a window: the active child window's screen inside an area of child windows
@@ -102,8 +104,11 @@ private:
         QWidget* foco = QApplication::focusWidget();
         QWidget* tela = TelaDaJanela(janela);
         // A control of the screen at work keeps it, and so does the window's menu bar the clerk
-        // went to by its Alt key.
-        if (foco && foco->window() == janela && Controle(foco) &&
+        // went to by its Alt key; so does one the program focused on a page not on view (the
+        // toolkit itself moves the focus off a control that hides).
+        const bool segura = foco && foco->isEnabled() && !foco->isWindow() && !qobject_cast<QMdiSubWindow*>(foco) &&
+                            !qobject_cast<QMdiArea*>(foco);
+        if (segura && foco->window() == janela &&
             (tela == janela || tela->isAncestorOf(foco) || qobject_cast<QMenuBar*>(foco)))
             return;
         QWidget* alvo = tela->focusWidget();
