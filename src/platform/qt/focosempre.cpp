@@ -6,7 +6,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -47,24 +46,9 @@ class FocoSempre : public QObject {
 public:
     explicit FocoSempre(QApplication& app) : QObject(&app) {
         setObjectName("FocoSempreNumControle");
+        // A window that closes takes the focus with it, and the one active next gets it back
+        // (or gets none): every change of the focus is looked at again.
         connect(&app, &QApplication::focusChanged, this, [this] { Agenda(); });
-        app.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* e) override {
-        // A window going away while it is active: the one that opened it takes the keyboard back.
-        if (e->type() == QEvent::Hide || e->type() == QEvent::Close) {
-            auto* w = qobject_cast<QWidget*>(obj);
-            if (w && w->isWindow() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) &&
-                (w == QApplication::activeWindow() || w->isAncestorOf(QApplication::focusWidget()))) {
-                QWidget* pai = w->parentWidget() ? w->parentWidget()->window() : nullptr;
-                abridor_ = pai && pai != w ? pai : nullptr;
-                fechou_ = true;
-                Agenda();
-            }
-        }
-        return false;
     }
 
 private:
@@ -75,31 +59,10 @@ private:
         QTimer::singleShot(0, this, [this] { Verifica(); });
     }
 
-    // The window that takes the keyboard once an active window closed: its opener, else the modal
-    // window on view, else the main window (the visible window of its own that is not a dialog).
-    QWidget* JanelaSeguinte() const {
-        if (abridor_ && abridor_->isVisible()) return abridor_;
-        if (QWidget* m = QApplication::activeModalWidget(); m && m->isVisible()) return m;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowType() == Qt::Window && w->findChild<QMdiArea*>()) return w;
-        return nullptr;
-    }
-
     void Verifica() {
         agendado_ = false;
         if (QApplication::activePopupWidget()) return;
         QWidget* janela = QApplication::activeWindow();
-        if (!janela && fechou_) {
-            // The window manager gives the activation back only a moment later (or, to a window
-            // that is not the opener, never): the keys would reach nothing meanwhile.
-            janela = JanelaSeguinte();
-            if (janela) {
-                janela->activateWindow();
-                QApplication::setActiveWindow(janela);
-            }
-        }
-        fechou_ = false;
-        abridor_ = nullptr;
         if (!janela || !janela->isVisible()) return;
         QWidget* foco = QApplication::focusWidget();
         QWidget* tela = TelaDaJanela(janela);
@@ -118,8 +81,6 @@ private:
     }
 
     bool agendado_ = false;
-    bool fechou_ = false;
-    QPointer<QWidget> abridor_;
 };
 
 } // namespace

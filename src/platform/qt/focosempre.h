@@ -6,12 +6,13 @@
 // screen's keys (its mnemonics inside the main window, Enter, its function keys) then reach
 // nothing until a click.
 //
-// Whenever the focus moves or a window closes, the watcher looks again once the work at hand is
-// done: with no control of the active window's screen (the active child window's screen inside the
-// main window) holding the focus, it goes back to the control that screen had last, else to the
-// screen's first button on view and enabled (its idle state's first), else its first control. A
-// window that closes while it is active hands the activation to the one that opened it. A screen
-// that puts the focus somewhere itself (the one its rules name) is left as it put it.
+// Whenever the focus moves (a window that closes takes it along), the watcher looks again once the
+// work at hand is done: with no control of the active window's screen (the active child window's
+// screen inside the main window) holding the focus, it goes back to the control that screen had
+// last, else to the screen's first button on view and enabled (its idle state's first), else its
+// first control. A screen that puts the focus somewhere itself (the one its rules name) is left as
+// it put it. Which window becomes active after one closes stays the window manager's (and, for a
+// message box, the message service's).
 class QApplication;
 
 namespace plat::qt {
