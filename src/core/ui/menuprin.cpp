@@ -10,9 +10,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <QHBoxLayout>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QLayout>
 #include <QScrollArea>
@@ -27,6 +32,7 @@
 #include "platform/data/dataset.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/atalhos.h"
+#include "platform/qt/focosempre.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 
@@ -116,6 +122,7 @@ TMenuPrin::TMenuPrin(QWidget* parent)
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         plat::qt::TeclasDeFuncaoSoSemModificador(*app);
         plat::qt::TeclaComModificadorNuncaETexto(*app);
+        plat::qt::FocoSempreNumControle(*app);
     }
     plat::qt::TeclasDaTelaPrimeiro(menuBar(), [this]() -> QWidget* {
         QWidget* foco = QApplication::focusWidget();
@@ -123,7 +130,10 @@ TMenuPrin::TMenuPrin(QWidget* parent)
             if (auto* s = qobject_cast<QMdiSubWindow*>(w)) return s->mdiArea() == MDI ? s->widget() : nullptr;
         // No control of the screen at work holds the focus (none of them takes it now): its keys
         // still come before the menu's.
-        if ((!foco || foco == this || foco == MDI) && MDI->activeSubWindow()) return MDI->activeSubWindow()->widget();
+        // Nor while the menu bar, or a menu of it, has the keyboard.
+        if ((!foco || foco == this || foco == MDI || foco == menuBar() || qobject_cast<QMenu*>(foco)) &&
+            MDI->activeSubWindow())
+            return MDI->activeSubWindow()->widget();
         return nullptr;
     });
     for (const char* nome : {"cnMirvano", "DbMirvano", "Filiais", "ParaCad", "RelatorP", "RlPadrao"}) new Componente(this, nome);
@@ -227,12 +237,58 @@ TMenuPrin::~TMenuPrin() {
 
 TMenuPrin* TMenuPrin::Instancia() { return instancia; }
 
+// Marks the screen's operation changed on what only the clerk's hand changes: a field's typing,
+// pasting, cutting or undoing (a line edit's textEdited, never its setText), a choice in a list
+// (activated), a box or option clicked; a text box's change while it has the focus.
+class TVigiaEdicao : public QObject {
+public:
+    TVigiaEdicao(QWidget& tela, TTelaComEdicao& edicao) : QObject(&tela), tela_(tela), edicao_(edicao) {
+        Liga(&tela);
+        for (QWidget* w : tela.findChildren<QWidget*>()) Liga(w);
+        // Controls a screen makes later (a page built on demand) are watched once they take the
+        // focus, which typing and a choice by the keyboard or the mouse give them first.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
+            for (QWidget* w = agora; w && (w == &tela_ || tela_.isAncestorOf(w)); w = w->parentWidget()) Liga(w);
+        });
+    }
+
+private:
+    void Marca() {
+        if (!edicao_.EdicaoAberta().empty()) edicao_.alterada_ = true;
+    }
+    void Liga(QWidget* w) {
+        if (w->property("vigiaEdicao").toBool()) return;
+        w->setProperty("vigiaEdicao", true);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            connect(e, &QLineEdit::textEdited, this, [this] { Marca(); });
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            connect(c, &QComboBox::activated, this, [this] { Marca(); });
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) {
+            connect(b, &QAbstractButton::clicked, this, [this] { Marca(); });
+        } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+            connect(t, &QPlainTextEdit::textChanged, this, [this, t] {
+                if (t->hasFocus()) Marca();
+            });
+        } else if (auto* t2 = qobject_cast<QTextEdit*>(w)) {
+            connect(t2, &QTextEdit::textChanged, this, [this, t2] {
+                if (t2->hasFocus()) Marca();
+            });
+        }
+    }
+
+    QWidget& tela_;
+    TTelaComEdicao& edicao_;
+};
+
+void TTelaComEdicao::VigiaEdicao(QWidget& tela) { new TVigiaEdicao(tela, *this); }
+
 namespace {
 
-// The operation open on the screen, as a sentence says it ("inclusão"), or empty.
+// The operation open on the screen and changed since it began, as a sentence says it
+// ("inclusão"), or empty.
 std::string EdicaoDaTela(const QWidget& tela) {
     const auto* edicao = dynamic_cast<const TTelaComEdicao*>(&tela);
-    std::string aberta = edicao ? edicao->EdicaoAberta() : std::string();
+    std::string aberta = edicao && edicao->EdicaoAlterada() ? edicao->EdicaoAberta() : std::string();
     if (!aberta.empty()) aberta[0] = static_cast<char>(plat::LowerCase(aberta.substr(0, 1))[0]);
     return aberta;
 }

@@ -17,17 +17,35 @@ class QToolBar;
 namespace plat::db { class TSimpleDataSet; }
 
 // A screen that may hold an inclusion or alteration not saved yet: the main window's exit asks
-// before it throws it away.
+// before it throws it away, and so does a close the screen's rules do not name, but only once the
+// clerk changed something in it since it began.
 class TTelaComEdicao {
 public:
     virtual ~TTelaComEdicao() = default;
     // The open operation whose typing Ok would save ("Inclusão", "Alteração"), or empty.
     virtual std::string EdicaoAberta() const = 0;
+    // The clerk changed something in the operation since it began: typed or pasted into a field,
+    // chose in a list or ticked a box, by keys or the mouse. What the screen fills itself (a code
+    // proposed, a record shown) is no change.
+    bool EdicaoAlterada() const { return alterada_; }
+
+protected:
+    // An operation begins or ends (entered, saved and entered again, cancelled, left for the idle
+    // state): nothing is changed in it yet. Every screen calls it where its modes begin and end.
+    void EdicaoRecomeca() { alterada_ = false; }
+    // Watches the controls of `tela` (those made later too, once they take the focus) for what
+    // the clerk changes while an operation is open. Once, from the screen's constructor.
+    void VigiaEdicao(QWidget& tela);
+
+private:
+    bool alterada_ = false;
+    friend class TVigiaEdicao;
 };
 
 // A close of `tela` that its rules do not name (Ctrl+W, the window's close button) asks before it
-// drops the inclusion or alteration open there, "Não" the default: true when the screen may close
-// (nothing open, or the clerk let it go). The screen's own way out ("Sair", Esc) asks nothing more.
+// drops the inclusion or alteration open there once the clerk changed something in it, "Não" the
+// default: true when the screen may close (nothing open or changed, or the clerk let it go). The
+// screen's own way out ("Sair", Esc) asks nothing more.
 bool FechamentoPermitido(const QWidget& tela);
 
 class TMenuPrin : public QMainWindow {

@@ -16,6 +16,7 @@
 #include "platform/messages/falhas.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/enterbotao.h"
+#include "platform/qt/focosempre.h"
 #include "platform/qt/focovisivel.h"
 #include "platform/qt/natela.h"
 #include "platform/qt/roda.h"
@@ -36,6 +37,8 @@ Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     EnterPressionaBotaoFocado(*this);
     TeclasDeFuncaoSoSemModificador(*this);
     TeclaComModificadorNuncaETexto(*this);
+    // Every mode that ends and every window that closes leaves the keyboard on a control.
+    FocoSempreNumControle(*this);
 }
 
 std::string MensagemFalha(const std::exception_ptr& falha) {

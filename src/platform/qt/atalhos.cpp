@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QShortcut>
@@ -36,6 +37,7 @@ public:
     ~TelaPrimeiro() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject* obj, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) return TeclaNoMenu(obj, static_cast<QKeyEvent*>(e));
         if (e->type() != QEvent::Shortcut) return false;
         auto* se = static_cast<QShortcutEvent*>(e);
         QWidget* tela = telaComFoco_ ? telaComFoco_() : nullptr;
@@ -65,6 +67,33 @@ public:
     }
 
 private:
+    // A key with Ctrl, Alt or Meta that the screen owns, pressed while the menu bar has the
+    // keyboard (a menu an Alt key of no screen's opened, and still up while Alt is held; the bar
+    // left in its keyboard mode): the menu never takes such a key (it has no text), and the
+    // screen's key would do nothing at all. The menu goes away, the keyboard goes back to the
+    // screen and the key acts there as if the menu had never been opened.
+    bool TeclaNoMenu(QObject* obj, QKeyEvent* k) {
+        const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!mods || k->key() == Qt::Key_Alt || k->key() == Qt::Key_Control || k->key() == Qt::Key_Meta ||
+            k->key() == Qt::Key_Shift || k->key() == Qt::Key_AltGr)
+            return false;
+        auto* menu = qobject_cast<QMenu*>(obj);
+        if (obj != barra_ && !(menu && barra_->actions().contains(menu->menuAction()))) return false;
+        QWidget* tela = telaComFoco_ ? telaComFoco_() : nullptr;
+        if (!tela) return false;
+        const QKeySequence tecla(QKeyCombination(k->modifiers() & (mods | Qt::ShiftModifier), Qt::Key(k->key())));
+        if (DonosDaTecla(tela, tecla).empty()) return false;
+        while (QWidget* p = QApplication::activePopupWidget()) p->close();
+        QWidget* volta = tela->focusWidget();
+        if (!volta || !tela->isAncestorOf(volta) || !volta->isEnabled() || !volta->isVisible()) volta = tela;
+        volta->setFocus(Qt::OtherFocusReason);
+        if (!QApplication::focusWidget() || QApplication::focusWidget() == barra_) return true;
+        QKeyEvent outra(QEvent::KeyPress, k->key(), k->modifiers(), QString(), false, 1);
+        outra.setTimestamp(k->timestamp());
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &outra);
+        return true;
+    }
+
     QMenuBar* barra_;
     std::function<QWidget*()> telaComFoco_;
 };

@@ -219,9 +219,16 @@ void MaskedEdit::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    // What the clerk types, pastes or erases is an edit of theirs, as a line edit tells it
+    // (textEdited), never the program's setText: a screen watching for changes sees this one too.
+    const QString antes = text();
+    auto editou = [this, &antes] {
+        if (text() != antes) Q_EMIT textEdited(text());
+    };
     if (event->matches(QKeySequence::Paste)) {
         LimpaSelecao();
         TypeText(FromQString(QApplication::clipboard()->text()));
+        editou();
         return;
     }
     if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) {
@@ -237,10 +244,12 @@ void MaskedEdit::keyPressEvent(QKeyEvent* event) {
             entry_[static_cast<size_t>(pos_)] = ' ';
         }
         Show();
+        editou();
         return;
     case Qt::Key_Delete:
         if (!LimpaSelecao() && pos_ < mask_.EditableCount()) entry_[static_cast<size_t>(pos_)] = ' ';
         Show();
+        editou();
         return;
     case Qt::Key_Left:
         // Without Shift a selection collapses to its start, as in a line edit.
@@ -261,6 +270,7 @@ void MaskedEdit::keyPressEvent(QKeyEvent* event) {
         // What is typed takes the place of the selected positions only.
         LimpaSelecao();
         TypeText(FromQString(t));
+        editou();
         return;
     }
     event->ignore();

@@ -178,10 +178,12 @@ TEST_F(Foco, EveryButtonBoxAndListShowsTheFocusTheProgramGaveIt) {
             QApplication::processEvents();
             if (!w->hasFocus()) continue;
             const QImage com = w->grab().toImage();
+            // Taken away for the picture alone: once the events are handled the program puts the
+            // keyboard back on a control of the screen.
             tela->window()->setFocus();
             w->clearFocus();
-            QApplication::processEvents();
             const QImage sem = w->grab().toImage();
+            QApplication::processEvents();
             if (!pasta.isEmpty()) {
                 QDir().mkpath(QString::fromLocal8Bit(pasta));
                 const QString base = QString::fromLocal8Bit(pasta) + "/" + caso.tela + "_" + w->objectName();

@@ -18,6 +18,7 @@
 #include <QLayout>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -47,6 +49,7 @@
 
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "backoffice/lookups/ui/pesqfornece.h"
 #include "backoffice/accounts/planocontas.h"
 #include "backoffice/suppliers/ui/fcdforne.h"
@@ -59,6 +62,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/aolado.h"
 #include "platform/qt/atalhos.h"
+#include "platform/text/text.h"
 #include "abretela.h"
 #include "support/geometria.h"
 #include "percurso.h"
@@ -490,6 +494,25 @@ QLineEdit* CampoDeTexto(QWidget* tela) {
     return nullptr;
 }
 
+// The first field of the screen that takes `texto` typed into it (or pasted, with `cola`): a field
+// that refuses it (a taxpayer number takes no letters) is left as it was.
+QLineEdit* CampoQueAceita(QWidget* tela, const QString& texto, const std::function<void(QLineEdit*)>& cola = {}) {
+    auto tenta = [&](QLineEdit* e) {
+        if (!e || !tela->isAncestorOf(e) || !e->isVisible() || !e->isEnabled() || e->isReadOnly() ||
+            !(e->focusPolicy() & Qt::TabFocus))
+            return false;
+        e->setFocus();
+        const QString antes = e->text();
+        if (cola) cola(e);
+        else QTest::keyClicks(e, texto);
+        return e->text() != antes && e->text().contains(texto);
+    };
+    if (auto* e = CampoDeTexto(tela); tenta(e)) return e;
+    for (QLineEdit* e : tela->findChildren<QLineEdit*>())
+        if (tenta(e)) return e;
+    return nullptr;
+}
+
 // Every screen of the main window's menus and the windows they open, an operation started by its
 // "Inclusão" where it has one (so its fields take typing and its mode buttons are off): every Alt key
 // the screen names that no enabled control on view owns, sent as the display sends it with the focus
@@ -600,10 +623,9 @@ TEST_F(Teclas, ACloseTheScreenDoesNotNameAsksBeforeItDropsAnInclusion) {
         QTest::mouseClick(tela->findChild<QAbstractButton*>("BtInc"), Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_FALSE(edicao->EdicaoAberta().empty()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
-        QPointer<QLineEdit> campo = CampoDeTexto(tela);
+        // Typed into the first field that takes it (a taxpayer number takes no letters).
+        QPointer<QLineEdit> campo = CampoQueAceita(tela, "TEXTO");
         ASSERT_TRUE(campo);
-        campo->setFocus();
-        QTest::keyClicks(campo, "TEXTO");
         const QString digitado = campo->text();
 
         const std::vector<std::pair<const char*, std::function<void()>>> fechos = {
@@ -701,6 +723,7 @@ TEST_F(Teclas, TheFirstKeyAfterABoxOrASearchActsOnTheScreen) {
         ASSERT_TRUE(t);
         QTest::mouseClick(t->BtInc, Qt::LeftButton);
         t->Nome->setFocus();
+        QTest::keyClicks(t->Nome, "MARIA");
         QApplication::processEvents();
         // Alt+F4: the Alt reaches the screen, the window manager closes the main window, and the
         // Alt's release goes to the question.
@@ -925,6 +948,449 @@ TEST_F(Teclas, TheKeysOfButtonsBesideFieldsRunTheirButtons) {
         EXPECT_TRUE(aberta) << nome;
         for (QMdiSubWindow* s : menu->MDI->subWindowList()) mvtest::FechaTela(msgs, s->widget());
     }
+}
+
+// The registries a clerk opens inside the main window, each as the program opens it (its menu entry,
+// else the opener given): every screen that can hold an inclusion or alteration.
+std::vector<std::pair<std::string, std::function<void()>>> Registros(TMenuPrin& menu) {
+    return {
+        {"mnFCadClie", {}}, {"mnFCdForne", {}}, {"mnVendedores", {}}, {"mnTransportadoras", {}},
+        {"mnFabricantes", {}}, {"mnSegmentos", {}}, {"mnStatusClientes", {}}, {"mnPrazos", {}},
+        {"mnPracas", {}}, {"mnCidades", {}}, {"mnPaises", {}}, {"mnOperadorasCel", {}},
+        {"mnContasCaixa", {}}, {"mnPlanoContas", {}}, {"FAutAbast", [] { AbreFAutAbast(); }},
+        // The supplier types, as the supplier screen's button opens them.
+        {"CadTipFor", [&menu] {
+             mvtest::AbreTela(menu, {}, "mnFCdForne");
+             TFCdForne::AbreTiposFornecedor()();
+         }},
+    };
+}
+
+bool PerguntouNaoGravada(plat::ScopedRecordingMessages& msgs) {
+    for (const plat::MessageRequest& m : msgs->shown)
+        if (m.text.find("não gravada") != std::string::npos) return true;
+    return false;
+}
+
+// The close asked before it dropped the operation, once, "Não" the default: the customer screen and
+// the suppliers' ask their own question on every close of an inclusion, the others ask it once the
+// clerk changed something.
+bool Perguntou(const std::string& tela, plat::ScopedRecordingMessages& msgs) {
+    if (msgs->shown.size() != 1 || msgs->shown.front().defaultButton != plat::MsgButton::No) return false;
+    return tela == "mnFCadClie" || tela == "mnFCdForne" || PerguntouNaoGravada(msgs);
+}
+
+// A control of the window the keys go to: the focus on view and enabled, inside the screen at work
+// (the active child window's, inside the main window).
+std::string FocoNumControle(TMenuPrin& menu, QWidget* tela) {
+    QWidget* f = QApplication::focusWidget();
+    QWidget* ativa = QApplication::activeWindow();
+    auto nome = [](QWidget* w) {
+        return w ? FromQString(w->objectName()) + " (" + w->metaObject()->className() + ")" : std::string("nada");
+    };
+    if (!f) return "o foco em nada, ativa " + nome(ativa);
+    if (!ativa || f->window() != ativa) return "o foco em " + nome(f) + " fora da janela ativa " + nome(ativa);
+    if (!f->isEnabled() || !f->isVisible()) return "o foco em " + nome(f) + ", desabilitado ou escondido";
+    if (tela && !tela->isAncestorOf(f)) return "o foco em " + nome(f) + ", fora da tela";
+    if (!tela && menu.MDI->activeSubWindow() && !menu.MDI->activeSubWindow()->isAncestorOf(f))
+        return "o foco em " + nome(f) + ", fora da janela filha ativa";
+    return "";
+}
+
+// Every registry, an inclusion begun by its button: a text pasted in a field (Ctrl+V) is a change,
+// and Ctrl+W asks before it drops it; so does a choice made in a list with the mouse. Cancelled (or
+// left with Esc), the screen is idle: Esc closes it at once, asked nothing.
+TEST_F(Teclas, EscClosesAnIdleRegistryAtOnceAndACloseAsksOnlyOnceSomethingChanged) {
+    MascaraContabil = "#.#.##";
+    struct SemMascara {
+        ~SemMascara() { MascaraContabil.clear(); }
+    } semMascara;
+    auto abre = [this](const std::string& nome, const std::function<void()>& f) -> QPointer<QWidget> {
+        msgs->Clear();
+        if (!f) return mvtest::AbreTela(*menu, {}, nome);
+        f();
+        QApplication::processEvents();
+        QMdiSubWindow* s = menu->MDI->activeSubWindow();
+        return s ? s->widget() : nullptr;
+    };
+    auto inclui = [this](QWidget* tela) {
+        QApplication::setActiveWindow(menu.get());
+        QTest::mouseClick(tela->findChild<QAbstractButton*>("BtInc"), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    int listas = 0;
+    for (const auto& [nome, abridor] : Registros(*menu)) {
+        SCOPED_TRACE(nome);
+        {
+            SCOPED_TRACE("colado");
+            QPointer<QWidget> tela = abre(nome, abridor);
+            ASSERT_TRUE(tela);
+            inclui(tela);
+            // Pasted (Ctrl+V as the display sends it) into the first field that takes it.
+            QApplication::clipboard()->setText(QStringLiteral("COLA"));
+            QPointer<QLineEdit> campo =
+                CampoQueAceita(tela, QStringLiteral("COLA"), [this](QLineEdit*) { Tecla(Qt::Key_V, Qt::ControlModifier); });
+            ASSERT_TRUE(campo);
+            msgs->Clear();
+            msgs->script = {plat::MsgButton::No};
+            Tecla(Qt::Key_W, Qt::ControlModifier);
+            EXPECT_TRUE(Perguntou(nome, msgs));
+            ASSERT_TRUE(tela);
+            EXPECT_TRUE(tela->isVisible());
+
+            // Cancelled: idle, and Esc closes the screen at once.
+            msgs->Clear();
+            msgs->script.assign(3, plat::MsgButton::Yes);
+            auto* cancelar = tela->findChild<QAbstractButton*>("BtCancelar");
+            if (!cancelar) cancelar = tela->findChild<QAbstractButton*>("BtCanc");
+            ASSERT_TRUE(cancelar);
+            QTest::mouseClick(cancelar, Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_TRUE(tela);
+            EXPECT_TRUE(dynamic_cast<TTelaComEdicao*>(tela.data())->EdicaoAberta().empty() ||
+                        !dynamic_cast<TTelaComEdicao*>(tela.data())->EdicaoAlterada());
+            msgs->Clear();
+            msgs->script.clear();
+            QApplication::setActiveWindow(menu.get());
+            if (!tela->isAncestorOf(QApplication::focusWidget())) tela->setFocus();
+            Tecla(Qt::Key_Escape);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            EXPECT_FALSE(PerguntouNaoGravada(msgs)) << msgs->shown.front().text;
+            // The suppliers' screen asks its own question on leaving; the others close unasked.
+            if (nome != "mnFCdForne") {
+                EXPECT_TRUE(!tela || !tela->isVisible());
+                EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+            }
+            for (QMdiSubWindow* s : menu->MDI->subWindowList()) mvtest::FechaTela(msgs, s->widget());
+        }
+        {
+            SCOPED_TRACE("escolhido na lista");
+            QPointer<QWidget> tela = abre(nome, abridor);
+            ASSERT_TRUE(tela);
+            inclui(tela);
+            QComboBox* lista = nullptr;
+            for (QComboBox* c : tela->findChildren<QComboBox*>())
+                if (c->isVisible() && c->isEnabled() && c->count() > 1 && !c->isEditable()) {
+                    lista = c;
+                    break;
+                }
+            if (lista) {
+                ++listas;
+                lista->showPopup();
+                QApplication::processEvents();
+                QAbstractItemView* v = lista->view();
+                const int linha = lista->currentIndex() == 1 ? 0 : 1;
+                const QRect r = v->visualRect(v->model()->index(linha, lista->modelColumn()));
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+                QApplication::processEvents();
+                ASSERT_EQ(lista->currentIndex(), linha) << FromQString(lista->objectName());
+                QApplication::setActiveWindow(menu.get());
+                msgs->Clear();
+                msgs->script = {plat::MsgButton::No};
+                Tecla(Qt::Key_W, Qt::ControlModifier);
+                EXPECT_TRUE(Perguntou(nome, msgs)) << FromQString(lista->objectName());
+                ASSERT_TRUE(tela);
+                EXPECT_TRUE(tela->isVisible());
+            }
+            for (QMdiSubWindow* s : menu->MDI->subWindowList()) mvtest::FechaTela(msgs, s->widget());
+        }
+    }
+    EXPECT_GT(listas, 2);
+}
+
+// The segments (by F2 in the customer's segment code) and the payment terms: an inclusion saved,
+// the screen stays in insertion; Esc leaves it idle and Esc again closes it, asked nothing. The
+// row saved is read back.
+TEST_F(Teclas, EscClosesASegmentOrPaymentTermRegistryAfterASave) {
+    struct Caso {
+        const char* nome;
+        std::function<QPointer<QWidget>()> abre;
+        const char* descricao;
+        const char* contagem;
+    };
+    const std::vector<Caso> casos = {
+        {"segmentos pelo F2 do cliente",
+         [this]() -> QPointer<QWidget> {
+             auto* cliente = dynamic_cast<TFCadClie*>(mvtest::AbreTela(*menu, {}, "mnFCadClie"));
+             if (!cliente) return nullptr;
+             QApplication::setActiveWindow(menu.get());
+             QTest::mouseClick(cliente->BtInc, Qt::LeftButton);
+             QApplication::processEvents();
+             auto* codigo = cliente->findChild<QWidget*>("CodSegmento");
+             if (!codigo) return nullptr;
+             for (int i = 0; i < cliente->PageCliente->count(); ++i)
+                 if (cliente->PageCliente->widget(i)->isAncestorOf(codigo)) cliente->PageCliente->setCurrentIndex(i);
+             codigo->setFocus();
+             QApplication::processEvents();
+             Tecla(Qt::Key_F2);
+             QMdiSubWindow* s = menu->MDI->activeSubWindow();
+             return s && s->widget() != cliente ? s->widget() : nullptr;
+         },
+         "ATACADO", "select count(*) from CADSEGM where DESCRICAO = 'ATACADO'"},
+        {"prazos", [this] { return QPointer<QWidget>(mvtest::AbreTela(*menu, {}, "mnPrazos")); }, "30 DIAS",
+         "select count(*) from CONDPAG where DESCRICAO = '30 DIAS'"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        msgs->Clear();
+        QPointer<QWidget> tela = c.abre();
+        ASSERT_TRUE(tela);
+        auto* registro = dynamic_cast<TFCadastroPadrao*>(tela.data());
+        ASSERT_TRUE(registro);
+        QApplication::setActiveWindow(menu.get());
+        QTest::mouseClick(registro->BtInc, Qt::LeftButton);
+        QApplication::processEvents();
+        registro->Descricao->setFocus();
+        QTest::keyClicks(registro->Descricao, c.descricao);
+        msgs->Clear();
+        msgs->script = {plat::MsgButton::Yes};
+        QTest::mouseClick(registro->BtOk, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(tela);
+        // A term without days asks whether it goes on as the cash term: it does.
+        for (const auto& m : msgs->shown)
+            if (m.buttons.size() < 2) ADD_FAILURE() << plat::Cp1252ToUtf8(m.text);
+        plat::db::Query q(*con);
+        q.SetSQL(c.contagem);
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsString(), "1");
+        EXPECT_EQ(registro->Modo(), "I");
+        msgs->Clear();
+        QApplication::setActiveWindow(menu.get());
+        Tecla(Qt::Key_Escape);
+        ASSERT_TRUE(tela);
+        EXPECT_FALSE(registro->BtOk->isEnabled());
+        Tecla(Qt::Key_Escape);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+        EXPECT_TRUE(!tela || !tela->isVisible());
+        for (QMdiSubWindow* s : menu->MDI->subWindowList()) mvtest::FechaTela(msgs, s->widget());
+    }
+}
+
+// Every registry, each of its modes begun by its button and ended by "Cancelar" and by Esc: the
+// focus is on a control of the screen, never nowhere. The closes named below, each followed by a key
+// of the screen that must act: Esc in a payment term's inclusion, the supplier types closed by
+// "Sair" and by Esc over the supplier screen, Esc in the exchange entry's "Exclusão".
+TEST_F(Teclas, AfterAModeEndsOrAWindowClosesTheFocusIsOnAControlAndItsKeysAct) {
+    MascaraContabil = "#.#.##";
+    struct SemMascara {
+        ~SemMascara() { MascaraContabil.clear(); }
+    } semMascara;
+    std::vector<std::string> falhas;
+    for (const auto& [nome, abridor] : Registros(*menu)) {
+        msgs->Clear();
+        QPointer<QWidget> tela;
+        if (abridor) {
+            abridor();
+            QApplication::processEvents();
+            tela = menu->MDI->activeSubWindow() ? menu->MDI->activeSubWindow()->widget() : nullptr;
+        } else {
+            tela = mvtest::AbreTela(*menu, {}, nome);
+        }
+        if (!tela) {
+            falhas.push_back(nome + ": não abriu");
+            continue;
+        }
+        for (const char* modo : {"BtInc", "BtAlt", "BtExc", "BtCons"}) {
+            for (const bool porEsc : {false, true}) {
+                if (!tela) break;
+                auto* botao = tela->findChild<QAbstractButton*>(modo);
+                if (!botao || !botao->isEnabled() || !botao->isVisible()) continue;
+                QApplication::setActiveWindow(menu.get());
+                msgs->script.assign(3, plat::MsgButton::Yes);
+                QTest::mouseClick(botao, Qt::LeftButton);
+                QApplication::processEvents();
+                auto* cancelar = tela->findChild<QAbstractButton*>("BtCancelar");
+                if (!cancelar) cancelar = tela->findChild<QAbstractButton*>("BtCanc");
+                if (porEsc) Tecla(Qt::Key_Escape);
+                else if (cancelar && cancelar->isEnabled() && cancelar->isVisible()) QTest::mouseClick(cancelar, Qt::LeftButton);
+                else continue;
+                QApplication::processEvents();
+                if (!tela || !tela->isVisible()) break;
+                if (const std::string f = FocoNumControle(*menu, tela); !f.empty())
+                    falhas.push_back(nome + " " + modo + (porEsc ? " Esc" : " Cancelar") + ": " + f);
+            }
+        }
+        msgs->script.clear();
+        for (QMdiSubWindow* s : menu->MDI->subWindowList()) mvtest::FechaTela(msgs, s->widget());
+    }
+    for (const auto& f : falhas) ADD_FAILURE() << f;
+
+    {
+        SCOPED_TRACE("Esc na inclusão de um prazo");
+        QPointer<TFRegistro> t = dynamic_cast<TFRegistro*>(mvtest::AbreTela(*menu, {}, "mnPrazos"));
+        ASSERT_TRUE(t);
+        QApplication::setActiveWindow(menu.get());
+        QTest::mouseClick(t->BtInc, Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), "5");
+        msgs->Clear();
+        Tecla(Qt::Key_Escape);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(FocoNumControle(*menu, t), "");
+        Tecla(Qt::Key_F2);
+        EXPECT_EQ(t->Modo(), "I");
+        EXPECT_TRUE(t->BtOk->isEnabled());
+        mvtest::FechaTela(msgs, QPointer<QWidget>(t.data()));
+    }
+    for (const bool porEsc : {false, true}) {
+        SCOPED_TRACE(porEsc ? "tipos de fornecedor fechados por Esc" : "tipos de fornecedor fechados por Sair");
+        QPointer<TFRegistro> f = dynamic_cast<TFRegistro*>(mvtest::AbreTela(*menu, {}, "mnFCdForne"));
+        ASSERT_TRUE(f);
+        QApplication::setActiveWindow(menu.get());
+        TFCdForne::AbreTiposFornecedor()();
+        QApplication::processEvents();
+        QPointer<QWidget> tipos = menu->MDI->activeSubWindow() ? menu->MDI->activeSubWindow()->widget() : nullptr;
+        ASSERT_TRUE(tipos);
+        ASSERT_NE(tipos.data(), f.data());
+        msgs->Clear();
+        if (porEsc) Tecla(Qt::Key_Escape);
+        else QTest::mouseClick(tipos->findChild<QAbstractButton*>("BtSair"), Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_TRUE(!tipos || !tipos->isVisible());
+        ASSERT_TRUE(f);
+        EXPECT_EQ(FocoNumControle(*menu, f), "");
+        Tecla(Qt::Key_F2);
+        EXPECT_EQ(f->Modo(), "I");
+        for (QMdiSubWindow* s : menu->MDI->subWindowList()) mvtest::FechaTela(msgs, s->widget());
+    }
+    {
+        SCOPED_TRACE("Esc na exclusão do lançamento de trocas");
+        for (const char* sql : {
+                 "insert into CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, "
+                 "COMISSAO) values ('700', 'TROCA COM DOCUMENTO', 'A', 'S', 'N', 'N', 'S', 'S', 'N')",
+                 "insert into CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, "
+                 "COMISSAO) values ('701', 'TROCA SEM DOCUMENTO', 'A', 'N', 'N', 'N', 'S', 'S', 'N')",
+                 "insert into PARAMTROCAS (CODEMPRESA, CODOPERDOCTOIDENT, CODOPERDOCTONAOIDENT, QTDEPADRAODOCUMENTOS,"
+                 " QTDEPADRAODIASCONSULTA, PERMITEITEMSEMDOCTOORIGEM, MOVIMENTACAODEESTOQUE, EMITECOMPROVANTEDETROCA,"
+                 " CONSIDERAACRESCIMO, VISUALIZAPEDIDOSFATURADOS, GERACREDITOFINALTROCA, MASCARAQUANT, MASCARAVALOR,"
+                 " INFORMARVENDEDOR, ABATERFINANCEIRO, TROCAITEMPRECOPROMOCIONAL, ALTERACREDITOITEM, PERMITEREIMPRESSAO,"
+                 " ALTERADATADATROCA) values ('01', '700', '701', 15, 45, 1, 0, 2, 0, 1, 2, '###0.000', '#,##0.00', 1, 0,"
+                 " 1, 0, 0, 0)",
+                 "insert into TROCA_MOTIVOS (IDMOTIVO, MOTIVO) values (1, 'DEFEITO')",
+             })
+            con->ExecuteDirect(sql);
+        bool abriu = false;
+        QTimer vigia;
+        vigia.setInterval(0);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto* t = dynamic_cast<TFrmLancamentoDeTrocas*>(QApplication::activeModalWidget());
+            if (!t || abriu) return;
+            abriu = true;
+            vigia.stop();
+            QApplication::processEvents();
+            QApplication::setActiveWindow(t);
+            QApplication::processEvents();
+            msgs->Clear();
+            QTest::mouseClick(t->btnExcluir, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(t->Modo, "E");
+            QTest::keyClick(t->windowHandle(), Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_TRUE(t->Modo.empty());
+            QWidget* foco = QApplication::focusWidget();
+            EXPECT_TRUE(foco && t->isAncestorOf(foco) && foco->isEnabled() && foco->isVisible())
+                << (foco ? FromQString(foco->objectName()) : std::string("nada"));
+            QTest::keyClick(t->windowHandle(), Qt::Key_F2);
+            QApplication::processEvents();
+            EXPECT_EQ(t->Modo, "I");
+            msgs->script.assign(3, plat::MsgButton::Yes);
+            t->close();
+        });
+        vigia.start();
+        menu->findChild<QAction*>("mnFrmLancamentoDeTrocas")->trigger();
+        vigia.stop();
+        QApplication::processEvents();
+        EXPECT_TRUE(abriu);
+    }
+}
+
+// The customer screen in an alteration, a name typed in "Nome Fantasia", then a run of Alt keys that
+// no control on view takes (Alt+D opens the main window's "Documentos Fiscais") and Alt+O, the keys
+// stamped as a display stamps them: each Alt let go, all at one time, Alt held through the run, an
+// Alt release the display never sent. Alt+O saves once every time, and the name is read back.
+TEST_F(Teclas, AltOSavesOnceAfterEveryRunOfAltLetters) {
+    con->ExecuteDirect("insert into ESTADOS (ESTADO, NOME) values ('MG', 'MINAS GERAIS')");
+    con->ExecuteDirect("insert into CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) values ('31000', 'BELO HORIZONTE', "
+                       "'MG', '3106200')");
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, CGCCPF, ATIVO, DT_CADASTRO, PESSOA_FJ, "
+                       "ENDERECO, NUMERO, BAIRRO, CODCIDADE, ESTADO, CEP, FONE, CODCLASCLI) values ('01000001', "
+                       "'MARIA DAS DORES', 'MARIA', '12345678909', 'S', '2026-01-05', 'F', 'RUA A', '10', 'CENTRO', "
+                       "'31000', 'MG', '30110000', '3132221100', '001')");
+    QPointer<TFCadClie> t = dynamic_cast<TFCadClie*>(mvtest::AbreTela(*menu, {}, "mnFCadClie"));
+    ASSERT_TRUE(t);
+    enum class Alt { SoltoACada, TempoUnico, Segurado, SolturaEngolida };
+    const std::vector<std::pair<const char*, Alt>> casos = {
+        {"cada Alt solto", Alt::SoltoACada}, {"tempos iguais", Alt::TempoUnico},
+        {"Alt segurado", Alt::Segurado}, {"soltura do Alt engolida", Alt::SolturaEngolida}};
+    const std::vector<Qt::Key> corrida = {Qt::Key_I, Qt::Key_A, Qt::Key_E, Qt::Key_L, Qt::Key_R, Qt::Key_X,
+                                          Qt::Key_B, Qt::Key_N, Qt::Key_F, Qt::Key_P, Qt::Key_T, Qt::Key_D};
+    unsigned long tempo = 100000;
+    auto envia = [&](QEvent::Type tipo, Qt::Key k, Qt::KeyboardModifiers m, unsigned long t0) {
+        QString texto;
+        if (k >= Qt::Key_A && k <= Qt::Key_Z) texto = QChar(QLatin1Char(char('a' + (k - Qt::Key_A))));
+        QKeyEvent e(tipo, k, m, texto);
+        e.setTimestamp(t0);
+        QApplication::sendEvent(menu->windowHandle(), &e);
+        QApplication::processEvents();
+    };
+    int vez = 0;
+    for (int repeticao = 0; repeticao < 2; ++repeticao)
+        for (const auto& [nome, modo] : casos) {
+            SCOPED_TRACE(nome);
+            ++vez;
+            QApplication::setActiveWindow(menu.get());
+            msgs->Clear();
+            QTest::mouseClick(t->BtAlt, Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_EQ(ModoCadastro, "A");
+            t->CodCliente->setFocus();
+            QTest::keyClicks(t->CodCliente, "01000001");
+            Tecla(Qt::Key_Return);
+            ASSERT_TRUE(ClienteSelecionado) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+            t->NomeFantasia->setFocus();
+            t->NomeFantasia->selectAll();
+            const std::string fantasia = "LOJA " + std::to_string(vez);
+            QTest::keyClicks(t->NomeFantasia, plat::qt::ToQString(fantasia));
+            QSignalSpy ok(t->BtOk, &QAbstractButton::clicked);
+            const bool mesmoTempo = modo == Alt::TempoUnico;
+            auto passo = [&] { return mesmoTempo ? tempo : (tempo += 7); };
+            if (modo == Alt::Segurado) envia(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, passo());
+            for (Qt::Key k : corrida) {
+                if (modo != Alt::Segurado) envia(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, passo());
+                envia(QEvent::KeyPress, k, Qt::AltModifier, passo());
+                envia(QEvent::KeyRelease, k, Qt::AltModifier, passo());
+                const bool engole = modo == Alt::SolturaEngolida && (k == Qt::Key_D || k == Qt::Key_R);
+                if (modo != Alt::Segurado && !engole) envia(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, passo());
+            }
+            if (modo != Alt::Segurado) envia(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, passo());
+            envia(QEvent::KeyPress, Qt::Key_O, Qt::AltModifier, passo());
+            envia(QEvent::KeyRelease, Qt::Key_O, Qt::AltModifier, passo());
+            envia(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, passo());
+            tempo += 1000;
+            // A mnemonic presses its button as the toolkit animates it: the click comes a moment later.
+            if (ok.isEmpty()) ok.wait(2000);
+            QApplication::processEvents();
+            EXPECT_EQ(ok.count(), 1);
+            EXPECT_NE(ModoCadastro, "A");
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            for (const auto& m : msgs->shown) ADD_FAILURE() << plat::Cp1252ToUtf8(m.text);
+            plat::db::Query q(*con);
+            q.SetSQL("select NOMEFANTASIA from CLIENTE where CODCLIENTE = '01000001'");
+            q.Open();
+            EXPECT_EQ(plat::Trim(q.Fields(0).AsString()), fantasia);
+            if (QWidget* p = QApplication::activePopupWidget()) p->close();
+            if (ModoCadastro == "A") {
+                msgs->script.assign(3, plat::MsgButton::Yes);
+                QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
+                QApplication::processEvents();
+            }
+        }
+    mvtest::FechaTela(msgs, QPointer<QWidget>(t.data()));
 }
 
 } // namespace

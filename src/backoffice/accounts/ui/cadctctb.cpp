@@ -326,6 +326,7 @@ void TCadCtCtb::PMostraCampos(bool mostra) {
 }
 
 void TCadCtCtb::HabilitaOpcao() {
+    EdicaoRecomeca();
     modo_.clear();
     for (QPushButton* b : {BtOk, BtCancelar, BtProximo, BtAnterior}) b->setEnabled(false);
     MostraOperacoes(true);
@@ -344,6 +345,7 @@ void TCadCtCtb::PTestaPermissao() {
 }
 
 void TCadCtCtb::PExecutaOpcao() {
+    EdicaoRecomeca();
     BtCancelar->setEnabled(true);
     for (QPushButton* b : {btnClonar, BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista}) b->setEnabled(false);
     PHabilitaCampos(false);

@@ -277,6 +277,7 @@ void TCadPContas::PMostraDados() {
 }
 
 void TCadPContas::PHabilitaOpcao() {
+    EdicaoRecomeca();
     consulta_ = false;
     SetPainel(0, "");
     modo_.clear();
@@ -313,6 +314,7 @@ void TCadPContas::PTestaPermissao() {
 }
 
 void TCadPContas::PExecutaOpcao() {
+    EdicaoRecomeca();
     BtCancelar->setEnabled(true);
     if (IntegraContabil) BtCContLancAvulso->setEnabled(true);
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista}) b->setEnabled(false);

@@ -235,6 +235,9 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     for (QWidget* w : findChildren<QWidget*>())
         if (auto* e = qobject_cast<QLineEdit*>(w)) campos_.push_back(e);
     LigaVerificacoes();
+    // What the clerk changes in an inclusion or alteration: the main window's exit asks before it
+    // drops it (this screen's own close asks in either mode, changed or not, as its rules say).
+    VigiaEdicao(*this);
     // The customer satellites' handlers.
     PLigaSatelites();
     // Back from a registry the screen opened (closed, or left for this screen): the lists it adds
@@ -1527,6 +1530,7 @@ void TFCadClie::PEntraChave() {
 }
 
 void TFCadClie::PExecutaOpcao() {
+    EdicaoRecomeca();
     // A failure entering an alteration is told, and the screen stays in the mode.
     try {
         PEntraModo();
@@ -1711,6 +1715,7 @@ void TFCadClie::PVoltaStatus() {
     } retoma{this, VerificacoesLigadas()};
     DesligaVerificacoes();
     CampoDeixadoAoCancelar();
+    EdicaoRecomeca();
     vindoDaLista_ = false;
     identificadoPorChave_ = false;
     SetPainel(1, "");

@@ -295,6 +295,7 @@ TFormMedicos::TFormMedicos(QWidget* parent, plat::db::Connection* con) : QDialog
     BtProximo->setEnabled(false);
     BtAnterior->setEnabled(false);
     habilitaOpcao();
+    VigiaEdicao(*this);
 }
 
 TFormMedicos::~TFormMedicos() {
@@ -370,6 +371,7 @@ void TFormMedicos::LimpaCampos() {
 }
 
 void TFormMedicos::habilitaOpcao() {
+    EdicaoRecomeca();
     RegistroEscolhido = false;
     Opcao.clear();
     LimpaCampos();
@@ -410,6 +412,7 @@ bool TFormMedicos::existeMedico(const std::string& verbo) {
 }
 
 void TFormMedicos::executaOpcao() {
+    EdicaoRecomeca();
     Campos(false);
     BtCancelar->setEnabled(true);
     for (QPushButton* b : {BtInc, BtAlt, BtExc, BtCons, BtPesq, BtLista, BtProximo, BtAnterior}) b->setEnabled(false);

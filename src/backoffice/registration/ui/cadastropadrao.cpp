@@ -179,6 +179,7 @@ void TFCadastroPadrao::IntegracaoContabil(const std::string& acao) {
 }
 
 void TFCadastroPadrao::HabilitaOpcao() {
+    EdicaoRecomeca();
     consulta_ = false;
     BtOk->setEnabled(false);
     BtProximo->hide();
@@ -244,6 +245,7 @@ void TFCadastroPadrao::PMostraDados() {
 }
 
 void TFCadastroPadrao::PExecutaOpcao() {
+    EdicaoRecomeca();
     BtOk->setEnabled(true);
     BtCancelar->setEnabled(true);
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista}) b->setEnabled(false);
@@ -588,8 +590,7 @@ void TFCadastroPadrao::TeclaEsc() {
     if (consulta_) {
         BtVoltarClick();
     } else if (BtCons->isEnabled()) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
+        FechaJanela();  // the screen's own way out: asked nothing
         return;
     }
     consulta_ = false;

@@ -297,6 +297,7 @@ void TCadCdPra::showEvent(QShowEvent* event) {
 // ---- idle state, modes and access
 
 void TCadCdPra::HabilitaOpcao() {
+    EdicaoRecomeca();
     BtOk->setEnabled(false);
     BtCancelar->setEnabled(false);
     BtAnterior->hide();
@@ -338,6 +339,7 @@ void TCadCdPra::EstadoEdicao() {
 }
 
 void TCadCdPra::PExecutaOpcao() {
+    EdicaoRecomeca();
     BtCancelar->setEnabled(true);
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista}) b->setEnabled(false);
     Codigo->setEnabled(true);
@@ -1315,8 +1317,7 @@ void TCadCdPra::TeclaEsc() {
     if (Grade->isVisible() || consulta_) {
         BtVoltarClick();
     } else if (BtCons->isEnabled()) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
+        FechaJanela();  // the screen's own way out: asked nothing
         return;
     }
     consulta_ = false;

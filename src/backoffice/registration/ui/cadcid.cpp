@@ -155,6 +155,7 @@ void TCadCid::FormActivate() {
 }
 
 void TCadCid::HabilitaOpcao() {
+    EdicaoRecomeca();
     consulta_ = false;
     modo_.clear();
     for (QPushButton* b : {BtOk, BtCancelar, BtAnterior, BtProximo}) b->setEnabled(false);
@@ -194,6 +195,7 @@ void TCadCid::MostraTudo() {
 }
 
 void TCadCid::PExecutaOpcao() {
+    EdicaoRecomeca();
     BtCancelar->setEnabled(true);
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista, btnImporta}) b->setEnabled(false);
     if (modo_ == "I") {
@@ -631,8 +633,7 @@ void TCadCid::TeclaEsc() {
     } else if (grAbrir->isVisible()) {
         btnCancImportaClick();
     } else if (BtCons->isEnabled()) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
+        FechaJanela();  // the screen's own way out: asked nothing
     } else {
         BtCancelarClick();
     }

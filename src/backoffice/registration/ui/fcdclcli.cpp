@@ -68,6 +68,7 @@ void TFCdClCli::HabilitaOpcao() {
 }
 
 void TFCdClCli::PExecutaOpcao() {
+    EdicaoRecomeca();
     PCamposNaoEnabled();
     BtCancelar->setEnabled(true);
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista}) b->setEnabled(false);
@@ -156,8 +157,7 @@ void TFCdClCli::TeclaEsc() {
     } else if (!modo_.empty()) {
         HabilitaOpcao();
     } else {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
+        FechaJanela();  // the screen's own way out: asked nothing
     }
 }
 

@@ -254,6 +254,7 @@ void TFCdPracTr::Falha(QWidget* w, const std::string& m, bool limpa) {
 }
 
 void TFCdPracTr::HabilitaOpcao() {
+    EdicaoRecomeca();
     consulta_ = false;
     modo_.clear();
     cidadeSelecionada_.clear();
@@ -272,6 +273,7 @@ void TFCdPracTr::HabilitaOpcao() {
 }
 
 void TFCdPracTr::PExecutaOpcao() {
+    EdicaoRecomeca();
     Inicia();
     CodPraca->setEnabled(false);
     Descricao->setEnabled(false);
@@ -908,9 +910,7 @@ void TFCdPracTr::TeclaEsc() {
         Descricao->setFocus();
     } else if (BtCancelar->isEnabled()) {
         BtCancelarClick();
-    } else if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        s->close();
     } else {
-        close();
-    }
+        FechaJanela();  // the screen's own way out: asked nothing
+}
 }

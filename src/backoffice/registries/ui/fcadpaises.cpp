@@ -147,6 +147,7 @@ void TFCadPaises::PMostraDados() {
 }
 
 void TFCadPaises::PHabilitaOpcao() {
+    EdicaoRecomeca();
     modo_.clear();
     for (QPushButton* b : {BtOk, BtCancelar, BtProximo, BtAnterior}) b->setEnabled(false);
     BtProximo->hide();
@@ -169,6 +170,7 @@ bool TFCadPaises::FExistePais() {
 }
 
 void TFCadPaises::PExecutaOpcao() {
+    EdicaoRecomeca();
     BtCancelar->setEnabled(true);
     HabilitaOperacoes(false);
     CodPais->setEnabled(true);

@@ -386,6 +386,7 @@ void TFCadTrans::MascaraCgcCpf(bool fisica) {
 // ---- Idle, operations and the consult state.
 
 void TFCadTrans::HabilitaOpcao() {
+    EdicaoRecomeca();
     BtOk->show();
     BtCancelar->show();
     BtOk->setEnabled(false);
@@ -475,6 +476,7 @@ void TFCadTrans::POpNaoVisiveis() {
 }
 
 void TFCadTrans::PExecutaOpcao() {
+    EdicaoRecomeca();
     amarracaoRecusada_.clear();
     BtCancelar->setEnabled(true);
     HabilitaOperacoes(false);

@@ -174,6 +174,7 @@ void TFCdFabri::PMostraDados() {
 }
 
 void TFCdFabri::PHabilitaOpcao() {
+    EdicaoRecomeca();
     consulta_ = false;
     modo_.clear();
     PCamposNaoEnabled();
@@ -204,6 +205,7 @@ void TFCdFabri::PTestaPermissao() {
 }
 
 void TFCdFabri::PExecutaOpcao() {
+    EdicaoRecomeca();
     BtOk->setEnabled(true);
     BtCancelar->setEnabled(true);
     PDesabOp();

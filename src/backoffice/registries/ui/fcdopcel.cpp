@@ -175,6 +175,7 @@ void TFCdOpCel::PMostraDados() {
 }
 
 void TFCdOpCel::PHabilitaOpcao() {
+    EdicaoRecomeca();
     consulta_ = false;
     BtOk->setEnabled(false);
     BtAnterior->hide();
@@ -183,6 +184,7 @@ void TFCdOpCel::PHabilitaOpcao() {
 }
 
 void TFCdOpCel::PExecutaOpcao() {
+    EdicaoRecomeca();
     BtOk->setEnabled(true);
     BtCancelar->setEnabled(true);
     HabilitaOperacoes(false);

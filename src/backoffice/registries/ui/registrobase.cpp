@@ -109,8 +109,8 @@ TFRegistro::TFRegistro(const char* nome, const char* titulo, QWidget* parent) : 
     raiz->addWidget(BarraStatus);
     BtVoltar->hide();
     connect(BtSair, &QPushButton::clicked, this, [this] { FechaJanela(); });
-    // A new operation starts with nothing typed (connected before the screen's own handlers).
-    for (QPushButton* b : {BtInc, BtAlt}) connect(b, &QPushButton::clicked, this, [this] { digitado_ = false; });
+    // A new operation starts with nothing changed (connected before the screen's own handlers).
+    for (QPushButton* b : {BtInc, BtAlt}) connect(b, &QPushButton::clicked, this, [this] { EdicaoRecomeca(); });
 }
 
 TFRegistro::~TFRegistro() = default;
@@ -327,6 +327,9 @@ void TFRegistro::RolaCorpo() {
 
 void TFRegistro::ObservaFilhos() {
     OrdenaFoco();
+    // What the clerk changes in an inclusion or alteration: a close the screen does not name asks
+    // before it drops it (one left as the screen began it drops nothing).
+    VigiaEdicao(*this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     // After the filters above: the tabs' own clicks, wheel, keys and mnemonics are the guard's.
     for (QTabWidget* abas : findChildren<QTabWidget*>())
@@ -368,12 +371,6 @@ bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
     }
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(obj, event);
     auto* k = static_cast<QKeyEvent*>(event);
-    // What the clerk typed into the operation open: a close the screen does not name asks before it
-    // drops it (an inclusion left as the screen began it drops nothing).
-    if (!qobject_cast<QAbstractButton*>(obj) &&
-        ((!k->text().isEmpty() && k->text().at(0).isPrint()) || k->key() == Qt::Key_Backspace ||
-         k->key() == Qt::Key_Delete))
-        digitado_ = true;
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     // An Enter held down acts where it went down: its repeats do not carry on into the control
     // that press moved to (Enter on "Inclusão" would otherwise leave the empty code it just
@@ -449,7 +446,7 @@ std::string TFRegistro::EdicaoAberta() const {
 }
 
 void TFRegistro::closeEvent(QCloseEvent* event) {
-    if (!fechandoPelaTela_ && digitado_ && !FechamentoPermitido(*this)) {
+    if (!fechandoPelaTela_ && !FechamentoPermitido(*this)) {
         event->ignore();
         return;
     }

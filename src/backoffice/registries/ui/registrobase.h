@@ -58,7 +58,6 @@ protected:
     int ultimaTecla_ = 0;
     bool saidaPorTab_ = false;
     bool fechandoPelaTela_ = false;  // the close comes from FechaJanela
-    bool digitado_ = false;          // the clerk typed since the operation began
     QPointer<QObject> enterEm_;  // where the Enter being held went down
     QBoxLayout* corpo_;  // the screen's fields and grid go here
 
@@ -145,7 +144,8 @@ protected:
     static bool PintaComFoco(QPushButton* b, QEvent* event);
     // The screen's own way out ("Sair", Esc) closes as its rules say; any other close (Ctrl+W, the
     // window's close button) asks first, "Não" the default, when it would drop an inclusion or an
-    // alteration.
+    // alteration the clerk changed (FechamentoPermitido). The screen marks where its modes begin
+    // and end (EdicaoRecomeca in its idle state and its PExecutaOpcao).
     void closeEvent(QCloseEvent* event) override;
     // The close itself, asked nothing: a screen that asks its own question on every close calls it.
     void FechaSemPerguntar(QCloseEvent* event);

@@ -513,6 +513,7 @@ void TFCdVende::FormActivate() {
 void TFCdVende::PRotasVisiveis() { GbRotas->setVisible(!TProgramasChamadores::OcultaRotas()); }
 
 void TFCdVende::HabilitaOpcao() {
+    EdicaoRecomeca();
     BtOk->setEnabled(false);
     SetPainel(0, "");
     SetPainel(1, "");
@@ -563,6 +564,7 @@ void TFCdVende::GuardaNiveis() {
 }
 
 void TFCdVende::PExecutaOpcao() {
+    EdicaoRecomeca();
     PCamposNaoEnabled();
     BtCancelar->setEnabled(true);
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista}) b->setEnabled(false);

@@ -162,6 +162,7 @@ TCadTipFor::TCadTipFor(QWidget* parent, plat::db::Connection* conexao)
     GridTipoFor->hide();
     HabilitaOpcao();
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    VigiaEdicao(*this);
 }
 
 TCadTipFor::~TCadTipFor() {
@@ -232,6 +233,7 @@ void TCadTipFor::MostraOpcoes(bool visiveis) {
 }
 
 void TCadTipFor::HabilitaOpcao() {
+    EdicaoRecomeca();
     operacao_.clear();
     for (QPushButton* b : {BtOk, BtCanc, BtProx, BtAnt}) b->setEnabled(false);
     BtProx->hide();
@@ -263,6 +265,7 @@ void TCadTipFor::PTestaPermissao() {
 }
 
 void TCadTipFor::PExecutaOpcao() {
+    EdicaoRecomeca();
     BtCanc->setEnabled(true);
     CodTipo->setEnabled(true);
     for (QPushButton* b : {BtInc, BtAlt, BtExc, BtCons, BtPesq, BtLista}) b->setEnabled(false);

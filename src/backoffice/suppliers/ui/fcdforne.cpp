@@ -353,6 +353,7 @@ void TFCdForne::closeEvent(QCloseEvent* event) {
 // ---- Idle state, modes.
 
 void TFCdForne::PHabilitaBotoes() {
+    EdicaoRecomeca();
     modo_.clear();
     consulta_ = false;
     SetPainel(0, "");
@@ -377,6 +378,7 @@ void TFCdForne::PHabilitaBotoes() {
 }
 
 void TFCdForne::PExecutaOpcao() {
+    EdicaoRecomeca();
     BtCancelar->setEnabled(true);
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista, BtSelecao, BtEtiquetas, BtAnterior, BtProximo})
         b->setEnabled(false);

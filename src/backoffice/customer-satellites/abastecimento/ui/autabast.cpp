@@ -397,6 +397,7 @@ void TFAutAbast::PCamposVisiveis() {
 }
 
 void TFAutAbast::HabilitaOpcao() {
+    EdicaoRecomeca();
     ModoAutAbast.clear();
     modo_.clear();
     // Idle at every level: the operation left behind no longer names itself.
@@ -420,6 +421,7 @@ void TFAutAbast::HabilitaOpcao() {
 }
 
 void TFAutAbast::PExecutaOpcao() {
+    EdicaoRecomeca();
     modo_ = ModoAutAbast;
     BtCancelar->setEnabled(true);
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista, BtAnterior, BtProximo}) b->setEnabled(false);
