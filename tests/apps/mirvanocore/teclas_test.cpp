@@ -1018,7 +1018,10 @@ public:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         if (!menu_.isVisible()) falhas.push_back(a.nome + ": a janela principal fechou");
-        for (QWidget* w : Janelas()) {
+        std::vector<QPointer<QWidget>> ficaram;
+        for (QWidget* w : Janelas()) ficaram.push_back(w);
+        for (const QPointer<QWidget>& w : ficaram) {
+            if (!w || !w->isVisible()) continue;
             falhas.push_back(a.nome + ": ficou aberta " + mvtest::Nome(w));
             Fecha(w);
         }
@@ -1073,12 +1076,12 @@ private:
     }
 
     void TrataNovas(const std::vector<QWidget*>& antes, int nivel) {
-        for (QWidget* w : Janelas()) {
-            if (std::find(antes.begin(), antes.end(), w) != antes.end() || emCaminhada_.count(w)) continue;
-            QPointer<QWidget> janela = w;
-            Trata(w, nivel);
-            if (janela) Fecha(janela);
-        }
+        std::vector<QPointer<QWidget>> novas;
+        for (QWidget* w : Janelas())
+            if (std::find(antes.begin(), antes.end(), w) == antes.end() && !emCaminhada_.count(w)) novas.push_back(w);
+        // Walking one may close or free another.
+        for (const QPointer<QWidget>& w : novas)
+            if (w && w->isVisible()) Trata(w, nivel);
     }
 
     // Qt's own dialogs (files, printers, colours) are the toolkit's, not the program's: closed
@@ -1131,15 +1134,18 @@ private:
     // ways out.
     static int Ordem(const QAbstractButton* b) {
         const QString t = QString(b->text()).remove(QLatin1Char('&')).trimmed().toLower();
-        for (const char* s : {"sair", "fechar", "voltar", "retornar", "fim"})
+        for (const char* s : {"sair", "fechar", "retornar", "fim"})
             if (t == QLatin1String(s)) return 2;
-        for (const char* s : {"ok", "cancelar", "cancela", "confirmar", "confirma", "gravar", "salvar", "aplicar"})
+        for (const char* s : {"ok", "cancelar", "cancela", "voltar", "confirmar", "confirma", "gravar", "salvar", "aplicar"})
             if (t == QLatin1String(s)) return 1;
         return 0;
     }
 
-    std::vector<QPointer<QAbstractButton>> Botoes(QWidget* janela) const {
-        QWidget* tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
+    // A window a press freed has none.
+    std::vector<QPointer<QAbstractButton>> Botoes(const QPointer<QWidget>& janela) const {
+        if (!janela) return {};
+        QWidget* tela = janela;
+        if (auto* s = qobject_cast<QMdiSubWindow*>(tela)) tela = s->widget();
         std::vector<QAbstractButton*> r;
         if (!tela) return {};
         for (QAbstractButton* b : tela->findChildren<QAbstractButton*>()) {
@@ -1153,23 +1159,76 @@ private:
         return {r.begin(), r.end()};
     }
 
+    // Each button not pressed yet, the ways out last. A button a mode turned off (an inclusion
+    // started by "Inclusão") gets its turn once the mode is cancelled.
     void Percorre(QWidget* janela, int nivel) {
         QPointer<QWidget> p = janela;
         const std::string nome = mvtest::Nome(janela);
         auto& feitos = feitos_[nome];
-        for (int rodada = 0; rodada < 3; ++rodada) {
-            bool apertou = false;
-            for (const QPointer<QAbstractButton>& b : Botoes(janela)) {
-                if (!p || !p->isVisible()) return;
-                if (!b || !b->isEnabled() || !b->isVisible()) continue;
-                const std::string chave = Chave(b);
-                if (!feitos.insert(chave).second) continue;
-                if (pulados_.count(nome + "/" + chave)) continue;
-                apertou = true;
-                Aperta(nome, b, nivel);
+        std::set<std::string> ativos;
+        auto vez = [&](const QPointer<QAbstractButton>& b) {
+            const std::string chave = Chave(b);
+            if (feitos.count(chave) || pulados_.count(nome + "/" + chave)) return false;
+            feitos.insert(chave);
+            Aperta(nome, b, nivel);
+            return true;
+        };
+        // A pass presses what is on now (after "Inclusão", the inclusion's own buttons); the
+        // buttons the mode turned off get the next pass, once the mode is cancelled.
+        auto rodadas = [&] {
+            for (int rodada = 0; rodada < 10; ++rodada) {
+                const auto lista = Botoes(p);
+                for (const QPointer<QAbstractButton>& b : lista)
+                    if (b && b->isEnabled() && b->isVisible()) ativos.insert(Chave(b));
+                bool apertou = false, adiou = false;
+                for (const QPointer<QAbstractButton>& b : lista) {
+                    if (!p || !p->isVisible()) return;
+                    if (!b || Ordem(b) == 2) continue;
+                    if (!b->isEnabled() || !b->isVisible()) {
+                        adiou |= ativos.count(Chave(b)) && !feitos.count(Chave(b));
+                        continue;
+                    }
+                    apertou |= vez(b);
+                }
+                if (!adiou && !apertou) return;
+                if (adiou && !Restaura(p, nome, nivel) && !apertou) return;
             }
-            if (!apertou) return;
+        };
+        rodadas();
+        if (!p || !p->isVisible()) return;
+        // Then page by page, as the clerk turns them.
+        QWidget* tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
+        std::vector<QPointer<QTabWidget>> abas;
+        if (tela)
+            for (QTabWidget* a : tela->findChildren<QTabWidget*>()) abas.push_back(a);
+        for (const QPointer<QTabWidget>& a : abas)
+            for (int i = 0; a && i < a->count(); ++i) {
+                if (!p || !p->isVisible()) return;
+                if (!a->isVisible() || !a->isTabEnabled(i) || !a->isTabVisible(i)) continue;
+                a->setCurrentIndex(i);
+                QApplication::processEvents();
+                rodadas();
+            }
+        for (const QPointer<QAbstractButton>& b : Botoes(p)) {
+            if (!p || !p->isVisible()) return;
+            if (b && Ordem(b) == 2 && b->isEnabled() && b->isVisible()) vez(b);
         }
+    }
+
+    // Cancels the mode at work, as the clerk's "Cancelar" does (its question answered yes).
+    bool Restaura(const QPointer<QWidget>& janela, const std::string& nome, int nivel) {
+        for (const QPointer<QAbstractButton>& b : Botoes(janela)) {
+            if (!b) continue;
+            const QString t = QString(b->text()).remove(QLatin1Char('&')).trimmed().toLower();
+            if (!b->isEnabled() || !b->isVisible() ||
+                (t != QLatin1String("cancelar") && t != QLatin1String("cancela") && t != QLatin1String("voltar")))
+                continue;
+            Caixas().script.assign(2, plat::MsgButton::Yes);
+            Aperta(nome, b, nivel);
+            Caixas().script.clear();
+            return true;
+        }
+        return false;
     }
 
     void Aperta(const std::string& nome, QAbstractButton* b, int nivel) {
