@@ -995,8 +995,7 @@ private:
 // and its Cancelar both come. The buttons that close a window come last.
 class TApertaBotoes {
 public:
-    TApertaBotoes(TMenuPrin& menu, std::map<std::string, std::string> pulados)
-        : menu_(menu), pulados_(std::move(pulados)) {}
+    explicit TApertaBotoes(TMenuPrin& menu) : menu_(menu) {}
 
     int apertados = 0;
     std::vector<std::string> falhas;
@@ -1168,7 +1167,7 @@ private:
         std::set<std::string> ativos;
         auto vez = [&](const QPointer<QAbstractButton>& b) {
             const std::string chave = Chave(b);
-            if (feitos.count(chave) || pulados_.count(nome + "/" + chave)) return false;
+            if (feitos.count(chave)) return false;
             feitos.insert(chave);
             Aperta(nome, b, nivel);
             return true;
@@ -1250,7 +1249,6 @@ private:
     }
 
     TMenuPrin& menu_;
-    std::map<std::string, std::string> pulados_;
     std::set<QWidget*> emCaminhada_;
     std::map<std::string, std::set<std::string>> feitos_;
 };
@@ -1260,7 +1258,9 @@ private:
 // Every screen the program opens (every entry of the main window's menus, the windows the customer
 // screen opens, and those other screens open), inside the main window as the program opens them:
 // every enabled button pressed once, every box and dialog that comes accepted and cancelled, every
-// window opened closed. The program is still running at the end and no window is left behind.
+// window opened closed. The program is still running at the end and no window is left behind. No
+// button is left out: what would reach outside the program (a link, a file, the look-up services)
+// goes to nothing here.
 TEST_F(Teclas, EveryButtonOfEveryScreenPressedOnceLeavesTheProgramRunning) {
     con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
                        "'12345678909', 'S')");
@@ -1281,10 +1281,7 @@ TEST_F(Teclas, EveryButtonOfEveryScreenPressedOnceLeavesTheProgramRunning) {
     TFCadClieFoto::AbreArquivo() = anota;
     auto respostas = std::make_unique<TRespostasAlternadas>();
     auto anterior = plat::MessageService::Install(std::move(respostas));
-    // Buttons left alone, and why.
-    const std::map<std::string, std::string> pulados = {
-    };
-    TApertaBotoes caminhada(*menu, pulados);
+    TApertaBotoes caminhada(*menu);
     std::vector<mvtest::TAbertura> aberturas = mvtest::AberturasDoMenu(*menu);
     for (auto& a : mvtest::AberturasDoCliente(*con)) aberturas.push_back(std::move(a));
     for (auto& a : mvtest::AberturasVizinhas(*con)) aberturas.push_back(std::move(a));
@@ -1294,7 +1291,7 @@ TEST_F(Teclas, EveryButtonOfEveryScreenPressedOnceLeavesTheProgramRunning) {
     }
     plat::MessageService::Install(std::move(anterior));
     std::cout << "Botões apertados: " << caminhada.apertados << "\n";
-    EXPECT_GT(caminhada.apertados, 100);
+    EXPECT_GT(caminhada.apertados, 300);
     EXPECT_TRUE(menu->isVisible());
     for (const auto& f : caminhada.falhas) ADD_FAILURE() << f;
 }
