@@ -1195,19 +1195,33 @@ private:
         };
         rodadas();
         if (!p || !p->isVisible()) return;
-        // Then page by page, as the clerk turns them.
+        // Then page by page, as the clerk turns them: at rest, and in an inclusion (the buttons
+        // beside the fields work only there), which is cancelled afterwards.
         QWidget* tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
         std::vector<QPointer<QTabWidget>> abas;
         if (tela)
             for (QTabWidget* a : tela->findChildren<QTabWidget*>()) abas.push_back(a);
-        for (const QPointer<QTabWidget>& a : abas)
-            for (int i = 0; a && i < a->count(); ++i) {
-                if (!p || !p->isVisible()) return;
-                if (!a->isVisible() || !a->isTabEnabled(i) || !a->isTabVisible(i)) continue;
-                a->setCurrentIndex(i);
-                QApplication::processEvents();
-                rodadas();
-            }
+        auto paginas = [&] {
+            for (const QPointer<QTabWidget>& a : abas)
+                for (int i = 0; a && i < a->count(); ++i) {
+                    if (!p || !p->isVisible()) return;
+                    if (!a->isVisible() || !a->isTabEnabled(i) || !a->isTabVisible(i)) continue;
+                    a->setCurrentIndex(i);
+                    QApplication::processEvents();
+                    rodadas();
+                }
+        };
+        paginas();
+        if (!p || !p->isVisible()) return;
+        QPointer<QAbstractButton> inclusao = tela ? tela->findChild<QAbstractButton*>("BtInc") : nullptr;
+        if (inclusao && inclusao->isEnabled() && inclusao->isVisible()) {
+            Aperta(nome, inclusao, nivel);
+            if (!p || !p->isVisible()) return;
+            rodadas();
+            paginas();
+            if (!p || !p->isVisible()) return;
+            Restaura(p, nome, nivel);
+        }
         for (const QPointer<QAbstractButton>& b : Botoes(p)) {
             if (!p || !p->isVisible()) return;
             if (b && Ordem(b) == 2 && b->isEnabled() && b->isVisible()) vez(b);
