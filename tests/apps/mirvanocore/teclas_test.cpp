@@ -3,7 +3,8 @@
 // screen first (Alt+S is its "&Sair", never the main window's), Ctrl+F4 starts no mode, and the main
 // window's own exit asks before it throws away an inclusion typed on a screen; an Alt key is never
 // text, a close the screen does not name asks, a question that deletes has "Não" as its default, and
-// the first key after a box acts.
+// the first key after a box acts. No button ends the program: every button of every screen pressed
+// once, and the column settings' OK from both selections.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
