@@ -91,8 +91,8 @@ TCadCid::TCadCid(QWidget* parent, plat::db::Connection* conexao) : TFCadastroPad
     edtEndereco->setObjectName("edtEndereco");
     li->addWidget(edtEndereco, 1);
     btnAbrir = BotaoRegistro("btnAbrir", "...", grAbrir);
-    btnConfImporta = BotaoRegistro("btnConfImporta", "&Importar", grAbrir);
-    btnCancImporta = BotaoRegistro("btnCancImporta", "&Cancelar", grAbrir);
+    btnConfImporta = BotaoRegistro("btnConfImporta", "Impor&tar", grAbrir);
+    btnCancImporta = BotaoRegistro("btnCancImporta", "Cancela&r", grAbrir);
     Barra = new QProgressBar(grAbrir);
     Barra->setObjectName("Barra");
     for (QWidget* w : std::initializer_list<QWidget*>{btnAbrir, btnConfImporta, btnCancImporta, Barra}) li->addWidget(w);
