@@ -457,7 +457,16 @@ void TCadCid::BtPesqClick() {
     tabela_->SetIndice("Cidades2");
     tabela_->First();
     consulta_ = true;
+    AjustaTamanho();
     EdtPesquisa->setFocus();
+}
+
+void TCadCid::AjustaTamanho() {
+    // The original's size, taller while the search's list and field are on view with the fields:
+    // squeezed into it, the fields were a strip each.
+    QSize tamanho(560, 380);
+    if (Grade->isVisibleTo(this) && layout()) tamanho = tamanho.expandedTo(layout()->totalMinimumSize());
+    setFixedSize(tamanho);
 }
 
 void TCadCid::BtLocalizarClick() {
@@ -473,6 +482,7 @@ void TCadCid::Voltacons() {
     for (QPushButton* b : {BtInc, BtExc, BtCons, BtPesq, BtAlt, BtSair, BtLista}) b->show();
     PnPesq->hide();
     Grade->hide();
+    AjustaTamanho();
     BtVoltar->hide();
     BtOk->show();
     BtOk->setEnabled(false);
@@ -497,6 +507,7 @@ void TCadCid::BtVoltarClick() {
     btnImporta->setEnabled(true);
     PnPesq->hide();
     Grade->hide();
+    AjustaTamanho();
     BtVoltar->hide();
     consulta_ = false;
     tabela_->SetIndice("");

@@ -41,6 +41,7 @@ public:
     void PExclui(bool semRetorno) override;
     void ProximoCod() override;
     void BtPesqClick() override;
+    void AjustaTamanho();
     void BtCancelarClick() override;
     void BtVoltarClick() override;
     void BtIncClick() override;
