@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -46,6 +47,24 @@ inline void FechaTela(plat::ScopedRecordingMessages& msgs, const QPointer<QWidge
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     msgs->script.clear();
+}
+
+// Runs `f` once on the first modal window of type T, however many loops run before it opens (for the
+// screens that `QObject::inherits` cannot name). The watch answers, for the caller to end it when the
+// window never came. Each call has a watch of its own, so one may wait inside the loop of another.
+template <class T>
+QPointer<QTimer> QuandoAbrirTipo(const std::function<void(T*)>& f) {
+    auto* vigia = new QTimer();
+    vigia->setInterval(0);
+    QObject::connect(vigia, &QTimer::timeout, [vigia, f] {
+        auto* janela = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (!janela) return;
+        vigia->stop();
+        vigia->deleteLater();
+        f(janela);
+    });
+    vigia->start();
+    return vigia;
 }
 
 }  // namespace mvtest

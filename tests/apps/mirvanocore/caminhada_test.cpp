@@ -105,6 +105,7 @@
 #include "support/trocapagina.h"
 #include "support/testdb.h"
 #include "dbtool/script.h"
+#include "abretela.h"
 
 namespace {
 
@@ -1580,23 +1581,7 @@ TEST_F(Caminhada, DigitsTypedAfterAClickLandInTheMaskedCodeFields) {
 
 namespace {
 
-// Runs `f` once on the first modal window of type T, however many loops run before it opens (for the
-// screens that `QObject::inherits` cannot name). The watch answers, for the caller to end it when the
-// window never came.
-template <class T>
-QPointer<QTimer> QuandoAbrirTipo(const std::function<void(T*)>& f) {
-    auto* vigia = new QTimer();
-    vigia->setInterval(0);
-    QObject::connect(vigia, &QTimer::timeout, [vigia, f] {
-        auto* janela = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!janela) return;
-        vigia->stop();
-        vigia->deleteLater();
-        f(janela);
-    });
-    vigia->start();
-    return vigia;
-}
+using mvtest::QuandoAbrirTipo;
 
 // Every row of a table as text, column by column, in the order of its first column: what a screen
 // left untouched must give back the same.

@@ -21,10 +21,14 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/prescriptions/ui/formreceitas.h"
+#include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/selections/ui/filtrocl.h"
 #include "core/acessos.h"
@@ -43,6 +47,57 @@ inline std::string Nome(const QWidget* w) {
     if (const auto* s = qobject_cast<const QMdiSubWindow*>(w); s && s->widget()) w = s->widget();
     const std::string n = plat::qt::FromQString(w->objectName());
     return n.empty() ? std::string(w->metaObject()->className()) : n;
+}
+
+// One way the program opens a screen: its name for the messages, and the opening itself.
+struct TAbertura {
+    std::string nome;
+    std::function<void()> abre;
+};
+
+// Every entry of the main window's menus, menu by menu, as a click on it opens it.
+inline std::vector<TAbertura> AberturasDoMenu(TMenuPrin& menu) {
+    std::vector<TAbertura> r;
+    for (QAction* a : menu.menuBar()->actions())
+        for (QAction* item : a->menu() ? a->menu()->actions() : QList<QAction*>{})
+            if (!item->isSeparator() && !item->menu())
+                r.push_back({plat::qt::FromQString(item->text()), [item] { item->trigger(); }});
+    return r;
+}
+
+// The windows the customer screen opens, as it opens them: the selection in its three modes, the
+// prescriptions, the delivery places and the credit record of customer 000001.
+inline std::vector<TAbertura> AberturasDoCliente(plat::db::Connection& con) {
+    std::vector<TAbertura> r;
+    for (int modo : {1, 2, 3})
+        r.push_back({"Selecao " + std::to_string(modo), [modo] { TSelecaoClientes::Executa()(modo, nullptr); }});
+    r.push_back({"Receitas do cliente", [&con] { TFCadClie::AbreReceitasCliente()(con, "000001"); }});
+    r.push_back({"Locais de Entrega", [] { TSatelitesCliente::Locais()("000001", nullptr); }});
+    r.push_back({"Ficha Cadastral", [] {
+                     TSatelitesCliente::TDadosCliente d;
+                     d.codigo = "000001";
+                     d.nome = "MARIA DAS DORES";
+                     d.cgccpf = "12345678909";
+                     TSatelitesCliente::Ficha()(d, nullptr);
+                 }});
+    return r;
+}
+
+// The windows other screens open that neither the menus nor the customer screen reach: the
+// doctors' registry and search the prescriptions open, the fuel-station program's contracts and the
+// goals the salespeople screen opens (for salesperson 0001).
+inline std::vector<TAbertura> AberturasVizinhas(plat::db::Connection& con) {
+    return {
+        {"Cadastro de médicos", [] { TFormReceitas::AbreCadastroMedico()(nullptr); }},
+        {"Pesquisa de médicos", [&con] { TFormReceitas::PesquisaMedico()(nullptr, con); }},
+        {"FAutAbast", [] { AbreFAutAbast(); }},
+        {"TFCadComMeta", [&con] {
+             auto* t = new TFCadComMeta(nullptr, con);
+             t->setAttribute(Qt::WA_DeleteOnClose);
+             t->Prepara({"0001", "ANA"});
+             t->show();
+         }},
+    };
 }
 
 class TPercursoTelas {
@@ -96,26 +151,14 @@ public:
             if (TModulosBO::get().TemTela(m.nome)) Abre(m.nome, [&m] { TModulosBO::get().executa(m.nome); });
     }
     // Every entry of the main window's menus, menu by menu.
-    void EntradasDoMenu() {
-        for (QAction* a : menu_.menuBar()->actions())
-            for (QAction* item : a->menu() ? a->menu()->actions() : QList<QAction*>{})
-                if (!item->isSeparator() && !item->menu())
-                    Abre(plat::qt::FromQString(item->text()), [item] { item->trigger(); });
-    }
+    void EntradasDoMenu() { AbreTodas(AberturasDoMenu(menu_)); }
     // The windows the customer screen opens: the selection in its three modes, the prescriptions,
     // the delivery places and the credit record of customer 000001.
-    void JanelasDoCliente(plat::db::Connection& con) {
-        for (int modo : {1, 2, 3})
-            Abre("Selecao " + std::to_string(modo), [modo] { TSelecaoClientes::Executa()(modo, nullptr); });
-        Abre("Receitas do cliente", [&con] { TFCadClie::AbreReceitasCliente()(con, "000001"); });
-        Abre("Locais de Entrega", [] { TSatelitesCliente::Locais()("000001", nullptr); });
-        Abre("Ficha Cadastral", [] {
-            TSatelitesCliente::TDadosCliente d;
-            d.codigo = "000001";
-            d.nome = "MARIA DAS DORES";
-            d.cgccpf = "12345678909";
-            TSatelitesCliente::Ficha()(d, nullptr);
-        });
+    void JanelasDoCliente(plat::db::Connection& con) { AbreTodas(AberturasDoCliente(con)); }
+    // The windows other screens open that neither the menus nor the customer screen reach.
+    void JanelasVizinhas(plat::db::Connection& con) { AbreTodas(AberturasVizinhas(con)); }
+    void AbreTodas(const std::vector<TAbertura>& aberturas) {
+        for (const TAbertura& a : aberturas) Abre(a.nome, a.abre);
     }
 
 private:

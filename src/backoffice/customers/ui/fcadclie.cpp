@@ -1952,8 +1952,9 @@ void TFCadClie::PesquisaClick() {
         if (AbreConfPesq()) {
             AbreConfPesq()();
         } else {
-            TFConfPesq tela(nullptr, &con_);
-            tela.exec();
+            // The settings free themselves when they close: on the heap, as the searches make them.
+            if (!FConfPesq) FConfPesq = new TFConfPesq(nullptr, &con_);
+            FConfPesq->exec();
         }
         FechaListaClientes();
         MontaListaConfigurada();

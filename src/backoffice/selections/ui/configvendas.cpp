@@ -286,10 +286,10 @@ std::function<void(TFConfigVendas&)>& MostraConfigVendas() {
     return f;
 }
 
-void ExecutaConfigVendas(TTabelaVarCorel& tab) {
+void ExecutaConfigVendas(TTabelaVarCorel& tab, QWidget* dono) {
     TabVarCorel = &tab;
     NomeFormVarCorel = tab.NomeForm();
     CarregaPadraoVarCorel(tab);
-    if (!FConfigVendas) new TFConfigVendas;
+    if (!FConfigVendas) new TFConfigVendas(dono);
     MostraConfigVendas()(*FConfigVendas);
 }

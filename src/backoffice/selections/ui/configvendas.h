@@ -57,7 +57,8 @@ extern TFConfigVendas* FConfigVendas;
 
 // The selections' "&Configurar" of a listing: TabVarCorel and NomeFormVarCorel take the table,
 // its default order is loaded again, and the screen is created (when FConfigVendas is empty) and
-// shown modally through MostraConfigVendas.
-void ExecutaConfigVendas(TTabelaVarCorel& tab);
+// shown modally through MostraConfigVendas, over `dono` when given. The screen frees itself when it
+// closes: it is made only here, on the heap, never on a caller's stack.
+void ExecutaConfigVendas(TTabelaVarCorel& tab, QWidget* dono = nullptr);
 // How the screen is shown (exec); tests put their own.
 std::function<void(TFConfigVendas&)>& MostraConfigVendas();

@@ -139,11 +139,10 @@ std::function<std::pair<std::string, std::string>()>& TFFiltroCl::PesquisaClient
 }
 
 std::function<bool(TFFiltroCl&)>& TFFiltroCl::ConfiguraColunas() {
+    // The settings free themselves when they close: made by the one routine both selections use,
+    // never on this stack.
     static std::function<bool(TFFiltroCl&)> f = [](TFFiltroCl& tela) {
-        TabVarCorel = &tela.VarCorel();
-        CarregaPadraoVarCorel(tela.VarCorel());
-        TFConfigVendas dlg(&tela);
-        dlg.exec();
+        ExecutaConfigVendas(tela.VarCorel(), &tela);
         return true;
     };
     return f;

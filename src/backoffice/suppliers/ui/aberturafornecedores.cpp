@@ -61,8 +61,9 @@ void InstalaFornecedores(TMenuPrin* menu) {
     };
     TFCdForne::AbreConfPesquisa() = [](const std::string& tabela) {
         DefineTabelaConfPesquisa(tabela);
-        TFConfPesq tela;
-        tela.exec();
+        // The settings free themselves when they close: on the heap, as the searches make them.
+        if (!FConfPesq) FConfPesq = new TFConfPesq;
+        FConfPesq->exec();
     };
     // The carrier screen opens this one and, with the carrier-to-supplier switch, hands it its carrier.
     TFCadTrans::AbreFornecedores() = [] { AbreFCdForne(); };
