@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -442,7 +441,9 @@ void TCadCid::PExclui(bool semRetorno) {
 }
 
 void TCadCid::BtPesqClick() {
-    PCamposVisiveis();
+    // The list fills the form over the fields, which it covers whole: they go from view rather
+    // than being squeezed under it into strips.
+    PCamposNaoVisiveis();
     PCamposNaoEnabled();
     SetPainel(0, "Pesquisa");
     textoPesquisa_.clear();
@@ -457,16 +458,7 @@ void TCadCid::BtPesqClick() {
     tabela_->SetIndice("Cidades2");
     tabela_->First();
     consulta_ = true;
-    AjustaTamanho();
     EdtPesquisa->setFocus();
-}
-
-void TCadCid::AjustaTamanho() {
-    // The original's size, taller while the search's list and field are on view with the fields:
-    // squeezed into it, the fields were a strip each.
-    QSize tamanho(560, 380);
-    if (Grade->isVisibleTo(this) && layout()) tamanho = tamanho.expandedTo(layout()->totalMinimumSize());
-    setFixedSize(tamanho);
 }
 
 void TCadCid::BtLocalizarClick() {
@@ -477,12 +469,12 @@ void TCadCid::BtLocalizarClick() {
 void TCadCid::Voltacons() {
     textoPesquisa_.clear();
     SetPainel(0, "Consulta");
+    PCamposVisiveis();
     MostraTudo();
     PCamposNaoEnabled();
     for (QPushButton* b : {BtInc, BtExc, BtCons, BtPesq, BtAlt, BtSair, BtLista}) b->show();
     PnPesq->hide();
     Grade->hide();
-    AjustaTamanho();
     BtVoltar->hide();
     BtOk->show();
     BtOk->setEnabled(false);
@@ -507,7 +499,6 @@ void TCadCid::BtVoltarClick() {
     btnImporta->setEnabled(true);
     PnPesq->hide();
     Grade->hide();
-    AjustaTamanho();
     BtVoltar->hide();
     consulta_ = false;
     tabela_->SetIndice("");

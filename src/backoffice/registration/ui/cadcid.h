@@ -41,7 +41,6 @@ public:
     void PExclui(bool semRetorno) override;
     void ProximoCod() override;
     void BtPesqClick() override;
-    void AjustaTamanho();
     void BtCancelarClick() override;
     void BtVoltarClick() override;
     void BtIncClick() override;
