@@ -246,6 +246,9 @@ private:
             QPointer<QDialog> d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!d || d == modalDaTela) return;
             Ve(d);
+            // Through the window's own close, which lets go what it holds (the customer search the
+            // program keeps while it is open), then Qt's where that one would not close it.
+            if (d && d->isVisible()) d->reject();
             if (d && d->isVisible()) d->QDialog::done(QDialog::Rejected);
         });
         dentro.start();

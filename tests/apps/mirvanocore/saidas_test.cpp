@@ -121,7 +121,6 @@ protected:
         MascaraContabil = "#.#.#.##.#####";
         con->ExecuteDirect("insert into CONFIGETIQUETA (CODETIQ, NOME, TABELA, LINHA, COLUNA) values ('001', 'GONDOLA', 'P', 5, 1)");
         con->ExecuteDirect("insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('31000', 'BELO HORIZONTE', 'MG')");
-        con->ExecuteDirect("insert into TIPOFOR (CODTIPO, DESCTIPO) values ('001', 'DISTRIBUIDOR')");
         menu = std::make_unique<TMenuPrin>();
         InstalaModulosMirvanoCore(*menu);
         menu->resize(1366, 768);
@@ -181,6 +180,9 @@ protected:
     // `antesDaTecla` acts on the field between the typing and the key (to disable or hide it);
     // `escolhe` names the key by the field instead (Qt::Key_unknown: none, nothing is pressed).
     using Escolha = std::function<std::pair<Qt::Key, Qt::KeyboardModifiers>(QWidget&)>;
+    // The supplier type the cases' type codes name.
+    void TipoDeFornecedor() { con->ExecuteDirect("insert into TIPOFOR (CODTIPO, DESCTIPO) values ('009', 'DISTRIBUIDOR')"); }
+
     Efeito Sai(const Caso& c, Qt::Key tecla, const std::function<void(QWidget&)>& antesDaTecla = {},
                const Escolha& escolhe = {}) {
         Efeito efeito;
@@ -245,10 +247,10 @@ const std::vector<Caso>& Casos() {
         {"mnVendedores", "BtInc", {}, "Nome", ""},
         {"mnFCdForne", "BtInc", {{"Estado", "MG"}}, "CodCidade", "31000"},
         {"mnFCdForne", "BtInc", {}, "Nome", ""},
-        {"mnFCdForne", "BtInc", {}, "CodTipo", "1"},
+        {"mnFCdForne", "BtInc", {}, "CodTipo", "9"},
         {"FAutAbast", "BtInc", {}, "CodCliente", "999999"},
         {"TCadTipFor", "BtInc", {}, "CodTipo", ""},
-        {"TCadTipFor", "BtCons", {}, "CodTipo", "1"},
+        {"TCadTipFor", "BtCons", {}, "CodTipo", "9"},
         {"TFCadMeta", "BtCons", {}, "CodMeta", "99"},
         {"TFCadComMeta", "BtInc", {}, "edtMeta", "99"},
         {"TFFiltraVendedor", "", {}, "CodRota", "999"},
@@ -278,6 +280,7 @@ const std::vector<Caso>& Casos() {
 }
 
 TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
+    TipoDeFornecedor();
     for (const Caso& c : Casos()) {
         SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);
         const Efeito enter = Sai(c, Qt::Key_Return);
@@ -297,6 +300,7 @@ TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
 // messages, the focus kept exactly when Tab keeps it, the same neighbour fields filled (a supplier
 // type's name beside its code).
 TEST_F(Saidas, APageKeyLeavesAFieldAsTabDoes) {
+    TipoDeFornecedor();
     int paginadas = 0;
     for (const Caso& c : Casos()) {
         for (const bool pgdn : {false, true}) {
@@ -329,6 +333,7 @@ TEST_F(Saidas, APageKeyLeavesAFieldAsTabDoes) {
 
 // Going back with Shift+Tab runs none of the checks Enter runs, as going back with Up.
 TEST_F(Saidas, ShiftTabGoesBackUnchecked) {
+    TipoDeFornecedor();
     for (const Caso& c : Casos()) {
         SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);
         const Efeito enter = Sai(c, Qt::Key_Return);

@@ -565,13 +565,7 @@ TEST_F(Teclas, NoTwoControlsOnViewShareAnAltKey) {
         p.pressionaBotoes = true;
         p.EntradasDoMenu();
         p.JanelasDoCliente(*con);
-        p.Abre("FAutAbast", [] { AbreFAutAbast(); });
-        p.Abre("TFCadComMeta", [this] {
-            auto* t = new TFCadComMeta(nullptr, *con);
-            t->setAttribute(Qt::WA_DeleteOnClose);
-            t->Prepara({"0001", "ANA"});
-            t->show();
-        });
+        p.JanelasVizinhas(*con);
     }
     std::string lista;
     for (const auto& m : medidas) lista += m + " ";
