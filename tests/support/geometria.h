@@ -1,6 +1,7 @@
 #pragma once
 // What a clerk cannot see or reach on a window laid out on the display: a control outside the
-// visible area and out of reach of any scroll bar, a control cut by the box that holds it, two
+// visible area and out of reach of any scroll bar, a control cut by the box that holds it or
+// squeezed by it into a strip, two
 // controls over one another, a button without text or icon, a text wider than its control (a
 // label, a button, a box's title, a masked field's mask, the text of a field only read, a grid's
 // column title) and a grid column wider than its grid; and, asked for a grid, the cells whose text
@@ -278,6 +279,7 @@ private:
         for (size_t i = 0; i < filhos.size(); ++i) {
             QWidget* w = filhos[i];
             Alcance(w);
+            Espremido(w);
             Textos(w);
             for (size_t j = i + 1; j < filhos.size(); ++j) {
                 const QRect a = filhos[i]->geometry(), b = filhos[j]->geometry();
@@ -285,7 +287,8 @@ private:
                 // Frames drawn edge to edge may share a line of pixels; a backdrop covers its whole
                 // window under the controls.
                 const bool fundo = a == p->rect() || b == p->rect();
-                if (c.width() > 2 && c.height() > 2 && !fundo && !qobject_cast<QScrollArea*>(p))
+                if (c.width() > 2 && c.height() > 2 && !fundo && !qobject_cast<QScrollArea*>(p) &&
+                    !MarcaTodosNaGrade(filhos[i], filhos[j]))
                     Falha(filhos[i], "sobre " + NomeDe(filhos[j]) + " em " + Ret(c));
             }
             if (Recipiente(w)) Percorre(w);
@@ -324,6 +327,33 @@ private:
             Falha(w, "fora da area visivel: " + Ret(r) + " em " + Ret(visivel_));
             cortados_.insert(w);
         }
+    }
+
+    // A control its box squeezes into a strip (a group shown where nothing laid it out, its buttons
+    // and check box a few pixels high): lower or narrower than a line of its text. The forms laid
+    // out by coordinates keep their controls a little under Qt's own least sizes, which is no fault.
+    void Espremido(QWidget* w) {
+        if (cortados_.count(w) || w->rect().isEmpty() || Recipiente(w) || qobject_cast<QLabel*>(w) ||
+            qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QScrollBar*>(w) || qobject_cast<QTabBar*>(w))
+            return;
+        const int linha = w->fontMetrics().height();
+        if (w->width() >= linha && w->height() >= linha) return;
+        Falha(w, "espremido: " + std::to_string(w->width()) + "x" + std::to_string(w->height()) + " < " +
+                     std::to_string(linha) + " de altura do texto");
+        cortados_.insert(w);
+    }
+
+    // A check box without text laid above a grid's title row, inside it: the mark-all of its marker
+    // column, where the clerk finds it.
+    static bool MarcaTodosNaGrade(QWidget* a, QWidget* b) {
+        auto marca = [](QWidget* caixa, QWidget* grade) {
+            auto* c = qobject_cast<QCheckBox*>(caixa);
+            auto* g = qobject_cast<QTableView*>(grade);
+            if (!c || !g || !c->text().isEmpty() || !g->horizontalHeader()->isVisible()) return false;
+            const QRect titulos(g->geometry().topLeft(), QSize(g->width(), g->horizontalHeader()->height() + g->frameWidth()));
+            return titulos.contains(c->geometry());
+        };
+        return marca(a, b) || marca(b, a);
     }
 
     static QString SemAtalho(QString t) {

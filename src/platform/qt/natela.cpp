@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QEvent>
@@ -38,6 +39,31 @@ QMargins MolduraPrevista(const QWidget& janela) {
     return QMargins(4, 30, 4, 4);
 }
 
+// Centred over the window it belongs to when that is on view, else over its screen's free area, its
+// frame included (as the program's dialogs open).
+void Centra(QWidget& janela, const QMargins& prevista) {
+    const QScreen* tela = janela.screen();
+    if (!tela) return;
+    QRect sobre = tela->availableGeometry();
+    if (const QWidget* pai = janela.parentWidget(); pai && pai->window()->isVisible()) sobre = pai->window()->frameGeometry();
+    const QSize moldura = janela.size() + QSize(prevista.left() + prevista.right(), prevista.top() + prevista.bottom());
+    QPoint canto = sobre.center() - QPoint(moldura.width() / 2, moldura.height() / 2);
+    const QRect livre = tela->availableGeometry();
+    canto.setX(std::clamp(canto.x(), livre.left(), std::max(livre.left(), livre.right() + 1 - moldura.width())));
+    canto.setY(std::clamp(canto.y(), livre.top(), std::max(livre.top(), livre.bottom() + 1 - moldura.height())));
+    janela.move(canto);
+}
+
+// At the top left corner of its screen's free area while smaller than it, or past its edges (placed
+// over a main window that is not on view): where bringing it inside would leave it at the corner.
+bool NoCanto(const QWidget& janela) {
+    const QScreen* tela = janela.screen();
+    if (!tela) return false;
+    const QRect livre = tela->availableGeometry(), f = janela.frameGeometry();
+    if (f.left() < livre.left() || f.top() < livre.top()) return true;
+    return f.topLeft() == livre.topLeft() && (f.width() < livre.width() || f.height() < livre.height());
+}
+
 class NaTela : public QObject {
 public:
     explicit NaTela(QObject* pai) : QObject(pai) { setObjectName("JanelasNaTela"); }
@@ -45,21 +71,41 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override {
         const QEvent::Type t = event->type();
+        // Before the window is mapped: a window the program did not place would be placed by the
+        // window manager, and some leave it at the display's corner (Qt places a dialog itself, as
+        // it shows it); one placed over a main window not on view (a module from the command line)
+        // would open at that corner too.
+        if (t == QEvent::Show && !ajustando_ && obj->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(obj);
+            if (JanelaDeTrabalho(*w) &&
+                (w->testAttribute(Qt::WA_Moved) ? NoCanto(*w) : !qobject_cast<QDialog*>(w))) {
+                ajustando_ = true;
+                Centra(*w, MolduraPrevista(*w));
+                ajustando_ = false;
+            }
+        }
         // Activation too: by then the window manager has put its frame around the window.
         if (ajustando_ || (t != QEvent::Show && t != QEvent::Resize && t != QEvent::Move && t != QEvent::WindowActivate) ||
             !obj->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(obj);
-        if (!JanelaDeTrabalho(*w) || pendentes_.contains(w)) return false;
+        if (!JanelaDeTrabalho(*w)) return false;
+        if (t == QEvent::Show) abrindo_.insert(w);
+        if (pendentes_.contains(w)) return false;
         // Once the layout has settled: a size set while Qt still grows the window would be undone.
         pendentes_.insert(w);
         QMetaObject::invokeMethod(
             this,
             [this, janela = QPointer<QWidget>(w), chave = w] {
                 pendentes_.remove(chave);
+                const bool abriu = abrindo_.remove(chave);
                 if (!janela || !JanelaDeTrabalho(*janela)) return;
                 ajustando_ = true;
-                TrazParaATela(*janela, MolduraPrevista(*janela));
+                const QMargins moldura = MolduraPrevista(*janela);
+                TrazParaATela(*janela, moldura);
+                // A screen that placed itself as it showed, over a main window not on view, is
+                // past the corner or brought to it.
+                if (abriu && NoCanto(*janela)) Centra(*janela, moldura);
                 ajustando_ = false;
             },
             Qt::QueuedConnection);
@@ -69,6 +115,7 @@ protected:
 private:
     bool ajustando_ = false;
     QSet<QWidget*> pendentes_;
+    QSet<QWidget*> abrindo_;  // shown since their last check: where they open is still the program's
 };
 
 } // namespace

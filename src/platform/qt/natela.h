@@ -1,7 +1,9 @@
 #pragma once
 // A window never leaves the display: one that opens, moves or grows past the display's free area
 // (a panel shown inside it makes it taller) is brought back inside it, smaller when its content can
-// be, so its buttons stay where the clerk can click them.
+// be, so its buttons stay where the clerk can click them. A window of its own the program shows
+// without placing it opens centred over the window it belongs to, else over the display (Qt places
+// the dialogs so), never where a window manager would leave it (the display's corner).
 #include <QMargins>
 
 class QApplication;

@@ -99,6 +99,7 @@ struct Efeito {
     std::map<std::string, std::string> campos;  // every named edit and list of the screen
     bool ficou = false;                          // the focus stayed in the field
     bool mudouOutro = false;                     // a field other than the one left changed
+    bool pressionada = true;                     // the key was pressed
 };
 
 std::map<std::string, std::string> Campos(QWidget& tela) {
@@ -178,8 +179,14 @@ protected:
     // Closes the screen, mid-operation too: "abort this operation?" answered yes.
     void Fecha(const QPointer<QWidget>& tela) { mvtest::FechaTela(msgs, tela); }
 
-    // `antesDaTecla` acts on the field between the typing and the key (to disable or hide it).
-    Efeito Sai(const Caso& c, Qt::Key tecla, const std::function<void(QWidget&)>& antesDaTecla = {}) {
+    // `antesDaTecla` acts on the field between the typing and the key (to disable or hide it);
+    // `escolhe` names the key by the field instead (Qt::Key_unknown: none, nothing is pressed).
+    using Escolha = std::function<std::pair<Qt::Key, Qt::KeyboardModifiers>(QWidget&)>;
+    // The supplier type the cases' type codes name.
+    void TipoDeFornecedor() { con->ExecuteDirect("insert into TIPOFOR (CODTIPO, DESCTIPO) values ('009', 'DISTRIBUIDOR')"); }
+
+    Efeito Sai(const Caso& c, Qt::Key tecla, const std::function<void(QWidget&)>& antesDaTecla = {},
+               const Escolha& escolhe = {}) {
         Efeito efeito;
         QPointer<QWidget> tela = Abre(c.tela);
         if (!tela) {
@@ -205,7 +212,10 @@ protected:
             // What hiding or disabling the field does on its own (the focus leaves it) is not the key's.
             if (antesDaTecla) antesDaTecla(*campo);
             const size_t mostradas = msgs->shown.size();
-            QTest::keyClick(campo, tecla, tecla == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            std::pair<Qt::Key, Qt::KeyboardModifiers> k{tecla, tecla == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier};
+            if (escolhe) k = escolhe(*campo);
+            efeito.pressionada = k.first != Qt::Key_unknown;
+            if (efeito.pressionada) QTest::keyClick(campo, k.first, k.second);
             QApplication::processEvents();
             for (size_t i = mostradas; i < msgs->shown.size(); ++i) efeito.mensagens.push_back(msgs->shown[i].text);
             efeito.ficou = QApplication::focusWidget() == campo;
@@ -239,8 +249,10 @@ const std::vector<Caso>& Casos() {
         {"mnVendedores", "BtInc", {}, "Nome", ""},
         {"mnFCdForne", "BtInc", {{"Estado", "MG"}}, "CodCidade", "31000"},
         {"mnFCdForne", "BtInc", {}, "Nome", ""},
+        {"mnFCdForne", "BtInc", {}, "CodTipo", "9"},
         {"FAutAbast", "BtInc", {}, "CodCliente", "999999"},
         {"TCadTipFor", "BtInc", {}, "CodTipo", ""},
+        {"TCadTipFor", "BtCons", {}, "CodTipo", "9"},
         {"TFCadMeta", "BtCons", {}, "CodMeta", "99"},
         {"TFCadComMeta", "BtInc", {}, "edtMeta", "99"},
         {"TFFiltraVendedor", "", {}, "CodRota", "999"},
@@ -270,6 +282,7 @@ const std::vector<Caso>& Casos() {
 }
 
 TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
+    TipoDeFornecedor();
     for (const Caso& c : Casos()) {
         SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);
         const Efeito enter = Sai(c, Qt::Key_Return);
@@ -284,8 +297,45 @@ TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
     }
 }
 
+// A field on a page of a screen's tabs left by a page key (Ctrl+Tab and Ctrl+PgDn toward a page
+// after it, Ctrl+Shift+Tab and Ctrl+PgUp toward one before) is left as Tab leaves it: the same
+// messages, the focus kept exactly when Tab keeps it, the same neighbour fields filled (a supplier
+// type's name beside its code).
+TEST_F(Saidas, APageKeyLeavesAFieldAsTabDoes) {
+    TipoDeFornecedor();
+    int paginadas = 0;
+    for (const Caso& c : Casos()) {
+        for (const bool pgdn : {false, true}) {
+            SCOPED_TRACE(std::string(c.tela) + " / " + c.campo + (pgdn ? " Ctrl+PgUp/PgDn" : " Ctrl+Tab"));
+            const Efeito pagina = Sai(c, Qt::Key_Tab, {}, [pgdn](QWidget& campo) -> std::pair<Qt::Key, Qt::KeyboardModifiers> {
+                QTabWidget* abas = nullptr;
+                for (QWidget* p = campo.parentWidget(); p && !abas; p = p->parentWidget()) abas = qobject_cast<QTabWidget*>(p);
+                if (!abas) return {Qt::Key_unknown, Qt::NoModifier};
+                auto vizinha = [abas](int passo) {
+                    for (int i = abas->currentIndex() + passo; i >= 0 && i < abas->count(); i += passo)
+                        if (abas->isTabEnabled(i) && abas->isTabVisible(i)) return true;
+                    return false;
+                };
+                if (vizinha(1)) return {pgdn ? Qt::Key_PageDown : Qt::Key_Tab, Qt::ControlModifier};
+                if (vizinha(-1))
+                    return {pgdn ? Qt::Key_PageUp : Qt::Key_Backtab,
+                            pgdn ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier};
+                return {Qt::Key_unknown, Qt::NoModifier};
+            });
+            if (!pagina.pressionada) continue;
+            ++paginadas;
+            const Efeito tab = Sai(c, Qt::Key_Tab);
+            EXPECT_EQ(pagina.mensagens, tab.mensagens);
+            EXPECT_EQ(pagina.ficou, tab.ficou);
+            EXPECT_EQ(pagina.campos, tab.campos);
+        }
+    }
+    EXPECT_GT(paginadas, 4);
+}
+
 // Going back with Shift+Tab runs none of the checks Enter runs, as going back with Up.
 TEST_F(Saidas, ShiftTabGoesBackUnchecked) {
+    TipoDeFornecedor();
     for (const Caso& c : Casos()) {
         SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);
         const Efeito enter = Sai(c, Qt::Key_Return);

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QScrollArea>
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QBoxLayout>
@@ -350,35 +351,10 @@ TEST_F(Teclas, EveryButtonThatTakesNoFocusHasAKeyNamedInItsHint) {
     for (const auto& s : sem) ADD_FAILURE() << s;
 }
 
-// The Alt keys a screen names: every letter its captions underline (buttons, labels of fields, group
-// boxes, tabs), enabled or not, on view or not, and the Alt keys of its buttons and shortcuts (the
-// customer's postcode buttons on a page not on view).
-std::set<int> TeclasAltDaTela(QWidget* tela) {
-    std::set<int> teclas;
-    auto junta = [&](const QKeySequence& k) {
-        if (k.count() == 1 && k[0].keyboardModifiers() == Qt::AltModifier) teclas.insert(k[0].key());
-    };
-    for (QAbstractButton* b : tela->findChildren<QAbstractButton*>()) {
-        junta(QKeySequence::mnemonic(b->text()));
-        junta(b->shortcut());
-    }
-    for (QLabel* l : tela->findChildren<QLabel*>())
-        if (l->buddy()) junta(QKeySequence::mnemonic(l->text()));
-    for (QGroupBox* g : tela->findChildren<QGroupBox*>()) junta(QKeySequence::mnemonic(g->title()));
-    for (QTabBar* t : tela->findChildren<QTabBar*>())
-        for (int i = 0; i < t->count(); ++i) junta(QKeySequence::mnemonic(t->tabText(i)));
-    for (QShortcut* a : tela->findChildren<QShortcut*>())
-        for (const QKeySequence& k : a->keys()) junta(k);
-    return teclas;
-}
-
-// The customer screen's buttons beside a field with an Alt key of their own (the postcode buttons,
-// the country's "+"): no caption of the screen underlines that letter, on any page, nor does another
-// shortcut take it, so the key names one thing wherever the clerk is.
-TEST_F(Teclas, TheCustomersButtonsBesideAFieldHaveAltKeysNoCaptionTakes) {
-    QPointer<QWidget> tela = mvtest::AbreTela(*menu, {}, "mnFCadClie");
-    ASSERT_TRUE(tela);
-    // Every Alt key the screen names, with how many times.
+// The Alt keys a screen names, each with how many times: every letter its captions underline
+// (buttons, labels of fields, group boxes, tabs), enabled or not, on view or not, and the Alt keys of
+// its buttons and shortcuts (the customer's postcode buttons on a page not on view).
+std::map<int, int> VezesAltDaTela(QWidget* tela) {
     std::map<int, int> vezes;
     auto junta = [&](const QKeySequence& k) {
         if (k.count() == 1 && k[0].keyboardModifiers() == Qt::AltModifier) ++vezes[k[0].key()];
@@ -394,6 +370,23 @@ TEST_F(Teclas, TheCustomersButtonsBesideAFieldHaveAltKeysNoCaptionTakes) {
         for (int i = 0; i < t->count(); ++i) junta(QKeySequence::mnemonic(t->tabText(i)));
     for (QShortcut* a : tela->findChildren<QShortcut*>())
         for (const QKeySequence& k : a->keys()) junta(k);
+    return vezes;
+}
+
+std::set<int> TeclasAltDaTela(QWidget* tela) {
+    std::set<int> teclas;
+    for (const auto& [tecla, n] : VezesAltDaTela(tela)) teclas.insert(tecla);
+    return teclas;
+}
+
+// The customer screen's buttons beside a field with an Alt key of their own (the postcode buttons,
+// the country's "+"): no caption of the screen underlines that letter, on any page, nor does another
+// shortcut take it, so the key names one thing wherever the clerk is.
+TEST_F(Teclas, TheCustomersButtonsBesideAFieldHaveAltKeysNoCaptionTakes) {
+    QPointer<QWidget> tela = mvtest::AbreTela(*menu, {}, "mnFCadClie");
+    ASSERT_TRUE(tela);
+    // Every Alt key the screen names, with how many times.
+    std::map<int, int> vezes = VezesAltDaTela(tela);
     int vistos = 0;
     for (QShortcut* a : tela->findChildren<QShortcut*>("atalhoAoLado")) {
         ++vistos;
@@ -457,27 +450,57 @@ TEST_F(Teclas, TheCustomersTermsAndFormsPanelOpensInsideItsPage) {
     mvtest::FechaTela(msgs, tela);
 }
 
-// Whether a control of the screen, enabled and on view, acts on the key (a shortcut acts through
-// the control it belongs to).
-bool AlguemAge(QWidget* tela, const QKeySequence& tecla) {
-    for (QObject* dono : plat::qt::DonosDaTecla(tela, tecla)) {
-        QWidget* w = qobject_cast<QWidget*>(dono);
-        if (auto* a = qobject_cast<QShortcut*>(dono)) {
-            if (!a->isEnabled()) continue;
-            w = qobject_cast<QWidget*>(a->parent());
-        }
-        if (auto* a = qobject_cast<QAction*>(dono); a && !a->isEnabled()) continue;
-        if (auto* l = qobject_cast<QLabel*>(dono)) w = l->buddy();
-        if (w && (!w->isEnabled() || !(w == tela || w->isVisibleTo(tela)))) continue;
-        if (auto* t = qobject_cast<QTabBar*>(dono)) {
-            bool aba = false;
-            for (int i = 0; i < t->count(); ++i)
-                aba |= t->isTabEnabled(i) && t->isTabVisible(i) && QKeySequence::mnemonic(t->tabText(i)) == tecla;
-            if (!aba) continue;
-        }
-        return true;
+// Whether an owner of the key on the screen acts on it: enabled and on view (a shortcut through the
+// control it belongs to, a label through the control it focuses, a tab bar through its tab).
+bool Age(QWidget* tela, QObject* dono, const QKeySequence& tecla) {
+    QWidget* w = qobject_cast<QWidget*>(dono);
+    if (auto* a = qobject_cast<QShortcut*>(dono)) {
+        if (!a->isEnabled()) return false;
+        w = qobject_cast<QWidget*>(a->parent());
     }
+    if (auto* a = qobject_cast<QAction*>(dono); a && !a->isEnabled()) return false;
+    if (auto* l = qobject_cast<QLabel*>(dono)) w = l->buddy();
+    if (w && (!w->isEnabled() || !(w == tela || w->isVisibleTo(tela)))) return false;
+    if (auto* t = qobject_cast<QTabBar*>(dono)) {
+        bool aba = false;
+        for (int i = 0; i < t->count(); ++i)
+            aba |= t->isTabEnabled(i) && t->isTabVisible(i) && QKeySequence::mnemonic(t->tabText(i)) == tecla;
+        return aba;
+    }
+    return true;
+}
+
+// Whether a control of the screen, enabled and on view, acts on the key.
+bool AlguemAge(QWidget* tela, const QKeySequence& tecla) {
+    for (QObject* dono : plat::qt::DonosDaTecla(tela, tecla))
+        if (Age(tela, dono, tecla)) return true;
     return false;
+}
+
+// Each Alt key that more than one enabled control on view of the screen answers, with its owners:
+// Qt gives such a key to none of them, each press only moves the focus between them.
+std::vector<std::string> LetrasRepetidas(QWidget* tela) {
+    std::vector<std::string> repetidas;
+    for (const int k : TeclasAltDaTela(tela)) {
+        const QKeySequence tecla(Qt::AltModifier | static_cast<Qt::Key>(k));
+        std::string donos;
+        int n = 0;
+        for (QObject* dono : plat::qt::DonosDaTecla(tela, tecla)) {
+            if (!Age(tela, dono, tecla)) continue;
+            ++n;
+            QString texto;
+            if (auto* b = qobject_cast<QAbstractButton*>(dono)) texto = b->text();
+            else if (auto* l = qobject_cast<QLabel*>(dono)) texto = l->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(dono)) texto = g->title();
+            else if (auto* t = qobject_cast<QTabBar*>(dono)) {
+                for (int i = 0; i < t->count(); ++i)
+                    if (QKeySequence::mnemonic(t->tabText(i)) == tecla) texto = t->tabText(i);
+            }
+            donos += " " + FromQString(dono->objectName()) + (texto.isEmpty() ? "" : " \"" + FromQString(texto) + "\"");
+        }
+        if (n > 1) repetidas.push_back(FromQString(tecla.toString()) + ":" + donos);
+    }
+    return repetidas;
 }
 
 // The field the clerk types into: the one with the focus when it takes letters, else the first one
@@ -580,6 +603,125 @@ TEST_F(Teclas, AnAltKeyNoControlOnViewTakesIsNeverTextInAField) {
     EXPECT_GT(medidas.size(), 10u);
     EXPECT_GT(teclas, 50);
     for (const auto& f : falhas) ADD_FAILURE() << f;
+}
+
+// Every screen of the main window's menus and every window they and their buttons open, inside the
+// main window as the program opens them, at rest, in an inclusion and in an alteration, on every
+// page of their tabs: no two enabled controls on view underline one letter (a label's counts for
+// the control it focuses; group boxes and tabs count), so Alt and a letter always reaches its one
+// control, and Alt+S is "Sair" wherever a screen has one.
+TEST_F(Teclas, NoTwoControlsOnViewShareAnAltKey) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    std::vector<std::string> falhas;
+    std::set<std::string> medidas;
+    mvtest::TPercursoTelas* percurso = nullptr;
+    auto confere = [&](QWidget* tela, const std::string& onde) {
+        auto junta = [&](const std::string& pagina) {
+            for (const auto& r : LetrasRepetidas(tela)) falhas.push_back(onde + pagina + ": " + r);
+            // Alt+S is the screen's "Sair" where it has one on view.
+            for (QAbstractButton* b : tela->findChildren<QAbstractButton*>())
+                if (QString(b->text()).remove(QLatin1Char('&')) == QLatin1String("Sair") && b->isVisibleTo(tela) &&
+                    b->isEnabled() && QKeySequence::mnemonic(b->text()) != QKeySequence(Qt::AltModifier | Qt::Key_S))
+                    falhas.push_back(onde + pagina + ": " + FromQString(b->objectName()) + " \"" + FromQString(b->text()) +
+                                     "\" sem Alt+S");
+        };
+        junta("");
+        for (QTabWidget* abas : tela->findChildren<QTabWidget*>()) {
+            if (!abas->isVisibleTo(tela)) continue;
+            const int atual = abas->currentIndex();
+            for (int i = 0; i < abas->count(); ++i) {
+                if (i == atual || !abas->isTabVisible(i) || !abas->isTabEnabled(i)) continue;
+                abas->setCurrentIndex(i);
+                QApplication::processEvents();
+                junta("/" + FromQString(abas->tabText(i)));
+            }
+            abas->setCurrentIndex(atual);
+            QApplication::processEvents();
+        }
+    };
+    auto mede = [&](QWidget* janela) {
+        QPointer<QWidget> tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
+        if (!tela) return;
+        const std::string nome = mvtest::Nome(tela) + (percurso->botao.empty() ? "" : " (" + percurso->botao + ")");
+        medidas.insert(mvtest::Nome(tela));
+        confere(tela, nome);
+        if (!percurso->botao.empty()) return;  // a screen as one of its buttons left it
+        for (const char* modo : {"BtInc", "BtAlt"}) {
+            auto* b = tela ? tela->findChild<QAbstractButton*>(modo) : nullptr;
+            if (!b || !b->isEnabled() || !b->isVisibleTo(tela)) continue;
+            b->click();
+            QApplication::processEvents();
+            if (!tela) return;
+            confere(tela, nome + (std::string(modo) == "BtInc" ? " em inclusão" : " em alteração"));
+            for (QAbstractButton* c : tela->findChildren<QAbstractButton*>())
+                if (c->isVisibleTo(tela) && c->isEnabled() && QString(c->text()).remove(QLatin1Char('&')) == QLatin1String("Cancelar")) {
+                    msgs->script.assign(3, plat::MsgButton::Yes);
+                    c->click();
+                    QApplication::processEvents();
+                    msgs->script.clear();
+                    break;
+                }
+        }
+    };
+    {
+        mvtest::TPercursoTelas p(*menu, mede);
+        percurso = &p;
+        p.respondePesquisa = true;
+        p.pressionaBotoes = true;
+        p.EntradasDoMenu();
+        p.JanelasDoCliente(*con);
+        p.JanelasVizinhas(*con);
+    }
+    std::string lista;
+    for (const auto& m : medidas) lista += m + " ";
+    std::cout << "Telas medidas: " << lista << "\n";
+    for (const char* tela : {"FCadClie", "FCdForne", "FFiltroFo", "FFiltroCl", "CadTipFor", "FPesqCliente"})
+        EXPECT_EQ(medidas.count(tela), 1u) << tela;
+    for (const auto& f : falhas) ADD_FAILURE() << f;
+}
+
+// The supplier selection, as the supplier screen's "Se&leção" opens it: Alt+S, as the display sends
+// it, is its "&Sair" and closes it, the supplier screen and the program staying.
+TEST_F(Teclas, AltSClosesTheSupplierSelection) {
+    QPointer<QWidget> fornecedores = mvtest::AbreTela(*menu, {}, "mnFCdForne");
+    ASSERT_TRUE(fornecedores);
+    auto* selecao = fornecedores->findChild<QPushButton*>("BtSelecao");
+    ASSERT_TRUE(selecao && selecao->isEnabled());
+    bool aberta = false, fechou = false;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QPointer<QDialog> d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || aberta) return;
+        aberta = true;
+        EXPECT_EQ(mvtest::Nome(d), "FFiltroFo");
+        QApplication::setActiveWindow(d);
+        QTest::keyClick(d->windowHandle(), Qt::Key_S, Qt::AltModifier);
+        QApplication::processEvents();
+        // A button's mnemonic presses it and lets it go a moment later, when it clicks: that
+        // moment's timer is delivered here at once, as the event loop would deliver it.
+        auto* sair = d->findChild<QPushButton*>("BtSair");
+        EXPECT_TRUE(sair && sair->isDown());
+        if (!sair) return d->reject();
+        QPointer<QPushButton> vivo(sair);
+        for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(sair)) {
+            if (!vivo || !vivo->isDown()) break;
+            QTimerEvent solta(t.timerId);
+            QApplication::sendEvent(sair, &solta);
+        }
+        QApplication::processEvents();
+        fechou = !d || !d->isVisible();
+        if (d && d->isVisible()) d->reject();
+    });
+    vigia.start();
+    selecao->click();
+    vigia.stop();
+    EXPECT_TRUE(aberta);
+    EXPECT_TRUE(fechou);
+    EXPECT_TRUE(fornecedores && fornecedores->isVisible());
+    EXPECT_TRUE(menu->isVisible());
+    mvtest::FechaTela(msgs, fornecedores);
 }
 
 // Every registry with an inclusion typed, opened as the program opens it inside the main window: a

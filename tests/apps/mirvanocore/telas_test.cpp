@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +65,7 @@
 #include "platform/os/files.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/natela.h"
+#include "platform/qt/qtmessages.h"
 #include "platform/qt/paginas.h"
 #include "platform/qt/roda.h"
 #include "records/sessao.h"
@@ -191,9 +193,12 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
     std::vector<std::string> fora, abertas;
     // MV_TELAS_PNG names a folder that gets a picture of every screen as measured (to look at them).
     const char* fotos = std::getenv("MV_TELAS_PNG");
+    mvtest::TPercursoTelas* percurso = nullptr;
     auto mede = [&](QWidget* w) {
-        abertas.push_back(Nome(w));
-        for (const auto& f : Verifica(*w)) fora.push_back(f);
+        // A screen again after one of its buttons, or a window a button opened, named with it.
+        const std::string botao = percurso && !percurso->botao.empty() ? " (" + percurso->botao + ")" : "";
+        abertas.push_back(Nome(w) + botao);
+        for (const auto& f : Verifica(*w)) fora.push_back(f + botao);
         if (fotos && *fotos) {
             QWidget* alvo = qobject_cast<QMdiSubWindow*>(w) ? w->window() : w;
             alvo->grab().save(QString::fromStdString(std::string(fotos) + "/" + std::to_string(abertas.size()) + "_" +
@@ -201,25 +206,121 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
         }
     };
     {
-        mvtest::TPercursoTelas percurso(menu, mede);
+        mvtest::TPercursoTelas p(menu, mede);
+        percurso = &p;
         // The modules as the command line opens them, and the menu's entries and the customer
         // screen's windows with the main window not on view: windows of their own.
-        percurso.Modulos();
-        percurso.EntradasDoMenu();
-        percurso.JanelasDoCliente(*con);
+        p.Modulos();
+        p.EntradasDoMenu();
+        p.JanelasDoCliente(*con);
         // The same with the main window on view maximised, as the program shows it: child windows
-        // of it.
+        // of it, each button of theirs pressed, with every window a button opens.
         menu.showMaximized();
-        percurso.EntradasDoMenu();
-        percurso.JanelasDoCliente(*con);
+        p.pressionaBotoes = true;
+        p.EntradasDoMenu();
+        p.JanelasDoCliente(*con);
         menu.hide();
     }
 
     EXPECT_NE(std::find(abertas.begin(), abertas.end(), "FCadClie"), abertas.end());
+    // The customer search's settings, which its "Configurar" opens.
+    EXPECT_NE(std::find(abertas.begin(), abertas.end(), "Configuracao (BtConfigurar)"), abertas.end());
     std::string lista;
     for (const auto& a : abertas) lista += a + " ";
     std::cout << "Telas verificadas: " << lista << "\n";
     for (const auto& f : fora) ADD_FAILURE() << f;
+}
+
+// A window of its own at the display's top left corner while it is smaller than the display: left
+// where nothing placed it, as a window manager that leaves the placing to the program shows it.
+std::string NoCanto(const QWidget& janela) {
+    const QRect livre = janela.screen()->availableGeometry();
+    const QRect f = janela.frameGeometry();
+    if (f.topLeft() != livre.topLeft() || (f.width() >= livre.width() && f.height() >= livre.height())) return {};
+    return Nome(&janela) + ": abre no canto da tela em " + std::to_string(f.x()) + "," + std::to_string(f.y()) + " " +
+           std::to_string(f.width()) + "x" + std::to_string(f.height());
+}
+
+// Every window of its own the program opens (its modules, its menu entries and the windows of the
+// customer screen with the main window away, the windows of the customer screen over the main window
+// maximised) opens centred over its screen, or over the window it belongs to, never at the corner.
+TEST_F(TelasNaTela, EveryWindowOfItsOwnOpensAwayFromTheDisplaysCorner) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    std::vector<std::string> falhas;
+    std::set<std::string> proprias;
+    auto mede = [&](QWidget* w) {
+        if (!w->isWindow() || w->isMaximized()) return;
+        proprias.insert(Nome(w));
+        if (const std::string f = NoCanto(*w); !f.empty()) falhas.push_back(f);
+    };
+    {
+        mvtest::TPercursoTelas percurso(menu, mede);
+        percurso.Modulos();
+        percurso.EntradasDoMenu();
+        percurso.JanelasDoCliente(*con);
+        menu.showMaximized();
+        percurso.JanelasDoCliente(*con);
+        menu.hide();
+    }
+    EXPECT_EQ(proprias.count("FrmLocalEntrega"), 1u);
+    EXPECT_EQ(proprias.count("FCadClie"), 1u);
+    for (const auto& f : falhas) ADD_FAILURE() << f;
+}
+
+// The main window's exit, as Alt+F4 asks it with an inclusion typed on a registry, through the
+// program's own boxes: the question opens centred over the main window, never at the corner.
+TEST_F(TelasNaTela, TheExitQuestionOpensCentredOverTheMainWindow) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnStatusClientes")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(menu.MDI->activeSubWindow());
+    QWidget* tela = menu.MDI->activeSubWindow()->widget();
+    QTest::mouseClick(tela->findChild<QPushButton*>("BtInc"), Qt::LeftButton);
+    auto* descricao = tela->findChild<QLineEdit*>("Descricao");
+    ASSERT_TRUE(descricao);
+    descricao->setFocus();
+    QTest::keyClicks(descricao, "BONS CLIENTES");
+    QRect caixa;
+    std::string canto;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        QApplication::processEvents();
+        caixa = box->frameGeometry();
+        canto = NoCanto(*box);
+        box->button(QMessageBox::No)->click();
+    });
+    {
+        auto anterior = plat::qt::InstallQtMessageService();
+        vigia.start();
+        // Alt+F4: the Alt reaches the screen, the window manager closes the main window.
+        QTest::keyPress(menu.windowHandle(), Qt::Key_Alt);
+        menu.close();
+        QApplication::processEvents();
+        vigia.stop();
+        QTest::keyRelease(menu.windowHandle(), Qt::Key_Alt);
+        plat::MessageService::Install(std::move(anterior));
+    }
+    ASSERT_TRUE(caixa.isValid());
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(canto, "");
+    const QPoint centro = menu.frameGeometry().center(), meio = caixa.center();
+    EXPECT_LE(std::abs(meio.x() - centro.x()), 2) << meio.x() << " " << centro.x();
+    EXPECT_LE(std::abs(meio.y() - centro.y()), 2) << meio.y() << " " << centro.y();
+    msgs->script.assign(3, plat::MsgButton::Yes);
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    msgs->script.clear();
+    menu.hide();
 }
 
 // Every entry of the main window's menus (but "Sair") in turn; each window other than the main one

@@ -1,5 +1,6 @@
 #include "backoffice/bank-collection/ui/configprocret.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -66,21 +67,25 @@ TFConfigProcRet::TFConfigProcRet(plat::db::Connection& conexao, QWidget* parent)
     setWindowTitle(ToQString("Configurações "));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(232, 132);
     auto* grupo = new QGroupBox(ToQString(" Configurações "), this);
     grupo->setObjectName("GroupBox1");
-    grupo->setGeometry(6, 4, 220, 88);
     ChbGerarCaixa = new QCheckBox(ToQString("Gerar Caixa das Movimentações."), grupo);
     ChbGerarCaixa->setObjectName("ChbGerarCaixa");
-    ChbGerarCaixa->setGeometry(8, 18, 206, 20);
     ChbGeraBanco = new QCheckBox(ToQString("Gera Banco Conciliado."), grupo);
     ChbGeraBanco->setObjectName("ChbGeraBanco");
-    ChbGeraBanco->setGeometry(8, 40, 206, 20);
     chkGeraUmMoviban = new QCheckBox(ToQString("Gera movimento bancário único"), grupo);
     chkGeraUmMoviban->setObjectName("chkGeraUmMoviban");
-    chkGeraUmMoviban->setGeometry(8, 62, 206, 20);
-    BtOk = fm::Botao("BtOk", "&Ok", this, 62, 100, 78);
-    BtCancelar = fm::Botao("BtCancelar", "&Cancelar", this, 146, 100, 78);
+    // The original's places, as wide as the longest text needs in this font.
+    int texto = 206;
+    for (QCheckBox* c : {ChbGerarCaixa, ChbGeraBanco, chkGeraUmMoviban}) texto = std::max(texto, c->sizeHint().width());
+    const int largura = texto + 26;
+    setFixedSize(largura, 132);
+    grupo->setGeometry(6, 4, largura - 12, 88);
+    ChbGerarCaixa->setGeometry(8, 18, texto, 20);
+    ChbGeraBanco->setGeometry(8, 40, texto, 20);
+    chkGeraUmMoviban->setGeometry(8, 62, texto, 20);
+    BtOk = fm::Botao("BtOk", "&Ok", this, largura - 170, 100, 78);
+    BtCancelar = fm::Botao("BtCancelar", "&Cancelar", this, largura - 86, 100, 78);
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -175,25 +180,25 @@ TFRelTarifasBan::TFRelTarifasBan(plat::db::Connection& conexao, QWidget* parent)
     setWindowTitle(ToQString("Relatório de Relação de Tarifas Bancárias"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(417, 163);
-    fm::Rotulo("lblPeriodo", "Período", this, 8, 8, 60);
+    fm::Rotulo("lblPeriodo", "Período", this, 2, 8, 68);
     DataIni = new plat::qt::MaskedEdit("!99/99/9999;1;_", this);
     DataIni->setObjectName("DataIni");
     DataIni->setGeometry(70, 6, 84, 22);
     DataFim = new plat::qt::MaskedEdit("!99/99/9999;1;_", this);
     DataFim->setObjectName("DataFim");
     DataFim->setGeometry(160, 6, 84, 22);
-    fm::Rotulo("lblBanco", "Banco", this, 8, 34, 60);
+    fm::Rotulo("lblBanco", "Banco", this, 2, 34, 68);
     CodBanco = fm::Edit("CodBanco", this, 70, 32, 50);
     CodBanco->setMaxLength(4);
     MostraBanco = new QComboBox(this);
     MostraBanco->setObjectName("MostraBanco");
     MostraBanco->setGeometry(124, 32, 286, 22);
-    fm::Rotulo("lblCliente", "Cliente", this, 8, 60, 60);
+    fm::Rotulo("lblCliente", "Cliente", this, 2, 60, 68);
     CodCliente = fm::Edit("CodCliente", this, 70, 58, 70);
     CodCliente->setMaxLength(8);
     MostraCliente = fm::Edit("MostraCliente", this, 144, 58, 266);
     MostraCliente->setReadOnly(true);
-    fm::Rotulo("lblDocto", "Documento", this, 8, 86, 60);
+    fm::Rotulo("lblDocto", "Documento", this, 2, 86, 68);
     CodDocto = fm::Edit("CodDocto", this, 70, 84, 120);
     CodDocto->setMaxLength(15);
     fm::Rotulo("lblRetorno", "Tipo Retorno", this, 200, 86, 80);

@@ -259,8 +259,9 @@ TFPesquisaEtiquetaProduto::TFPesquisaEtiquetaProduto(QWidget* parent, plat::db::
     dbgPesquisa = new QTableWidget(0, 2, this);
     dbgPesquisa->setObjectName("dbgPesquisa");
     dbgPesquisa->setHorizontalHeaderLabels({ToQString("Código"), ToQString("Nome")});
-    dbgPesquisa->setColumnWidth(0, 46);
-    dbgPesquisa->setColumnWidth(1, 303);
+    // "Código" whole in the bold of a chosen row; the name gives up the difference.
+    dbgPesquisa->setColumnWidth(0, 56);
+    dbgPesquisa->setColumnWidth(1, 293);
     dbgPesquisa->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgPesquisa->setEditTriggers(QAbstractItemView::NoEditTriggers);
     raiz->addWidget(dbgPesquisa);

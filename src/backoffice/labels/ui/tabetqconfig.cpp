@@ -241,7 +241,7 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     BtPesq = Botao(this, "BtPesq", "Pesquisar", "Pesquisar Etiqueta");
     BtOk = Botao(this, "BtOk", "OK", "OK");
     BtCancel = Botao(this, "BtCancel", "Cancelar", "Cancelar");
-    BtSair = Botao(this, "BtSair", "Sair", "Sair");
+    BtSair = Botao(this, "BtSair", "&Sair", "Sair");
     for (QPushButton* b : {BtInc, BtAlt, BtExc, BtCons, BtPesq, BtOk, BtCancel, BtSair}) botoes->addWidget(b);
     raiz->addLayout(botoes);
 

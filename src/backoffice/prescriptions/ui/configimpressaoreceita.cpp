@@ -1,5 +1,7 @@
 #include "backoffice/prescriptions/ui/configimpressaoreceita.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -22,31 +24,38 @@ TFormConfigImpressaoReceita::TFormConfigImpressaoReceita(QWidget* parent) : QDia
     setObjectName("FormConfigImpressaoReceita");
     setWindowTitle(ToQString("Configuração de Impressão"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(420, 260);
     rgParcialTotal = new TRadioGroupClique("Impressão da(s) receita(s) de forma ", {"Parcial", "Total"}, 2, this);
     rgParcialTotal->setObjectName("rgParcialTotal");
-    rgParcialTotal->setGeometry(8, 8, 404, 50);
     rgMatricialGrafica = new TRadioGroupClique("Opção de impressão", {"Matricial ", "Gráfica"}, 2, this);
     rgMatricialGrafica->setObjectName("rgMatricialGrafica");
-    rgMatricialGrafica->setGeometry(8, 62, 404, 50);
     RgNumCopias = new TRadioGroupClique("Número de cópias", {"Uma cópia", "Duas cópias"}, 2, this);
     RgNumCopias->setObjectName("RgNumCopias");
-    RgNumCopias->setGeometry(8, 116, 404, 50);
     cbSalvaAltPadraoNaoMostraImp =
         new QCheckBox(ToQString("Salvar Alterações como Padrão e Não Mostrar a Tela antes de Imprimir"), this);
     cbSalvaAltPadraoNaoMostraImp->setObjectName("cbSalvaAltPadraoNaoMostraImp");
-    cbSalvaAltPadraoNaoMostraImp->move(8, 172);
-    auto botao = [this](const char* nome, const char* texto, const char* dica, int x, int w) {
+    // The original's places, as tall and as wide as the groups' titles and items and the check
+    // box's whole text need in this font (the original's 50 pixels left the items a strip).
+    const int largura = std::max(420, cbSalvaAltPadraoNaoMostraImp->sizeHint().width() + 16);
+    int y = 8;
+    for (TRadioGroupClique* g : {rgParcialTotal, rgMatricialGrafica, RgNumCopias}) {
+        const int altura = std::max(50, g->sizeHint().height());
+        g->setGeometry(8, y, largura - 16, altura);
+        y += altura + 4;
+    }
+    cbSalvaAltPadraoNaoMostraImp->setGeometry(8, y + 2, largura - 16, cbSalvaAltPadraoNaoMostraImp->sizeHint().height());
+    y = cbSalvaAltPadraoNaoMostraImp->geometry().bottom() + 20;
+    auto botao = [this, y](const char* nome, const char* texto, const char* dica, int x, int w) {
         auto* b = new QPushButton(ToQString(texto), this);
         b->setObjectName(nome);
-        b->setGeometry(x, 220, w, 28);
+        b->setGeometry(x, y, w, 28);
         b->setToolTip(ToQString(dica));
         b->setAutoDefault(false);
         return b;
     };
     btOk = botao("btOk", "&Ok", "Ok <Alt + O>", 8, 80);
     BtSair = botao("BtSair", "&Sair", "Sair <Alt + S>", 92, 80);
-    BtLimpaConf = botao("BtLimpaConf", "Limpar Configurações", "", 260, 150);
+    BtLimpaConf = botao("BtLimpaConf", "Limpar Configurações", "", largura - 160, 150);
+    setFixedSize(largura, y + 40);
     rgParcialTotal->SetItemIndex(0);
     rgMatricialGrafica->SetItemIndex(0);
     RgNumCopias->SetItemIndex(0);

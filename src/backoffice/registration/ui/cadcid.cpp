@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -91,8 +90,8 @@ TCadCid::TCadCid(QWidget* parent, plat::db::Connection* conexao) : TFCadastroPad
     edtEndereco->setObjectName("edtEndereco");
     li->addWidget(edtEndereco, 1);
     btnAbrir = BotaoRegistro("btnAbrir", "...", grAbrir);
-    btnConfImporta = BotaoRegistro("btnConfImporta", "&Importar", grAbrir);
-    btnCancImporta = BotaoRegistro("btnCancImporta", "&Cancelar", grAbrir);
+    btnConfImporta = BotaoRegistro("btnConfImporta", "Impor&tar", grAbrir);
+    btnCancImporta = BotaoRegistro("btnCancImporta", "Cancela&r", grAbrir);
     Barra = new QProgressBar(grAbrir);
     Barra->setObjectName("Barra");
     for (QWidget* w : std::initializer_list<QWidget*>{btnAbrir, btnConfImporta, btnCancImporta, Barra}) li->addWidget(w);
@@ -444,7 +443,9 @@ void TCadCid::PExclui(bool semRetorno) {
 }
 
 void TCadCid::BtPesqClick() {
-    PCamposVisiveis();
+    // The list fills the form over the fields, which it covers whole: they go from view rather
+    // than being squeezed under it into strips.
+    PCamposNaoVisiveis();
     PCamposNaoEnabled();
     SetPainel(0, "Pesquisa");
     textoPesquisa_.clear();
@@ -470,6 +471,7 @@ void TCadCid::BtLocalizarClick() {
 void TCadCid::Voltacons() {
     textoPesquisa_.clear();
     SetPainel(0, "Consulta");
+    PCamposVisiveis();
     MostraTudo();
     PCamposNaoEnabled();
     for (QPushButton* b : {BtInc, BtExc, BtCons, BtPesq, BtAlt, BtSair, BtLista}) b->show();

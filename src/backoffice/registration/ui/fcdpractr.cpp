@@ -111,7 +111,8 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     BtExcCid = BotaoRegistro("BtExcCid", "-", PnlCidades);
     BtExcCid->setToolTip(ToQString("Excluir Cidade"));
     BtVoltarCid = BotaoRegistro("BtVoltarCid", "&Voltar", PnlCidades);
-    plat::qt::BotaoAoLado(BtIncCid, QKeySequence(Qt::ALT | Qt::Key_D));
+    // Alt+D is "Ci&dades", on view with it.
+    plat::qt::BotaoAoLado(BtIncCid, QKeySequence(Qt::ALT | Qt::Key_U));
     plat::qt::BotaoAoLado(BtExcCid, QKeySequence(Qt::ALT | Qt::Key_X));
     for (QWidget* w : std::initializer_list<QWidget*>{cbEstados, CodCidade, MostraCidade, BtIncCid, BtExcCid, BtVoltarCid})
         l1->addWidget(w);

@@ -202,7 +202,7 @@ TFCadTrans::TFCadTrans(QWidget* parent, plat::db::Connection* conexao)
     rotulo("lblPlaca", "Placa", linha, 0);
     g->addWidget(PlacaIni, linha, 1);
     ++linha;
-    CadFornecedor = new QCheckBox(ToQString("&Cad. em Fornecedor"), gerais);
+    CadFornecedor = new QCheckBox(ToQString("Cad. e&m Fornecedor"), gerais);
     CadFornecedor->setObjectName("CadFornecedor");
     CodEmFornece = Edit("CodEmFornece", 6, gerais);
     MostraFornec = Edit("MostraFornec", 0, gerais);

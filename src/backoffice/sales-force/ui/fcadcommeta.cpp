@@ -99,7 +99,7 @@ TFCadComMeta::TFCadComMeta(QWidget* owner, plat::db::Connection& conexao)
     auto botao = [this, botoes](QPushButton*& b, const char* nome, const char* dica) {
         b = new QPushButton(ToQString(dica), this);
         b->setObjectName(nome);
-        b->setToolTip(ToQString(dica));
+        b->setToolTip(ToQString(dica).remove(QLatin1Char('&')));
         botoes->addWidget(b);
     };
     botao(BtInc, "BtInc", "F2 - Incluir");
@@ -109,7 +109,7 @@ TFCadComMeta::TFCadComMeta(QWidget* owner, plat::db::Connection& conexao)
     botao(BtPesq, "BtPesq", "F8 - Pesquisar");
     botao(BtOk, "BtOk", "F9 - OK");
     botao(BtCancel, "BtCancel", "Cancelar");
-    botao(BtSair, "BtSair", "Sair");
+    botao(BtSair, "BtSair", "&Sair");
     raiz->addLayout(botoes);
     BarraStatus = new QLabel(this);
     BarraStatus->setObjectName("BarraStatus");

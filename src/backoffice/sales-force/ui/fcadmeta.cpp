@@ -34,7 +34,7 @@ TFCadMeta::TFCadMeta(QWidget* owner, plat::db::Connection& conexao)
     auto botao = [this, botoes](QPushButton*& b, const char* nome, const char* dica) {
         b = new QPushButton(this);
         b->setObjectName(nome);
-        b->setToolTip(ToQString(dica));
+        b->setToolTip(ToQString(dica).remove(QLatin1Char('&')));
         b->setText(ToQString(dica));
         b->setAutoDefault(false);
         botoes->addWidget(b);
@@ -48,7 +48,7 @@ TFCadMeta::TFCadMeta(QWidget* owner, plat::db::Connection& conexao)
     botao(BtProx, "BtProx", "Próximo");
     botao(BtOk, "BtOk", "OK");
     botao(BtCancel, "BtCancel", "Cancelar");
-    botao(BtSair, "BtSair", "Sair");
+    botao(BtSair, "BtSair", "&Sair");
     raiz->addLayout(botoes);
     auto* campos = new QHBoxLayout();
     campos->addWidget(new QLabel(ToQString("Código"), this));

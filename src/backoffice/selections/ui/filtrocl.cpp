@@ -203,8 +203,14 @@ void TFFiltroCl::CriaControles() {
     auto* raiz = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
-    // Another page only past the check of the field it would hide.
-    plat::qt::GuardaPaginas(PageControl1);
+    // Another page only past the check of the field it would hide, run as Tab runs it.
+    plat::qt::GuardaPaginas(PageControl1, [this] {
+        if (QWidget* campo = plat::qt::CampoDaPagina(PageControl1)) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            if (FormKeyDown(campo, &tab)) return false;
+        }
+        return plat::qt::SaiParaAbas(PageControl1);
+    });
     tsDadosCliente = new QWidget;
     tsDadosCliente->setObjectName("tsDadosCliente");
     tsDadosCartas = new QWidget;

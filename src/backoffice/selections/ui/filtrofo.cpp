@@ -190,8 +190,14 @@ TFFiltroFo::TFFiltroFo(QWidget* parent, plat::db::Connection* conexao)
     auto* raiz = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
-    // Another page only past the check of the field it would hide.
-    plat::qt::GuardaPaginas(PageControl);
+    // Another page leaves the field as Tab does, with its check.
+    plat::qt::GuardaPaginas(PageControl, [this] {
+        const int tecla = ultimaTecla_;
+        ultimaTecla_ = Qt::Key_Tab;
+        const bool pode = plat::qt::SaiParaAbas(PageControl);
+        ultimaTecla_ = tecla;
+        return pode;
+    });
     TabSelecao = new QWidget(PageControl);
     TabSelecao->setObjectName("TabSelecao");
     TabVisualizacao = new QWidget(PageControl);
@@ -213,7 +219,7 @@ TFFiltroFo::TFFiltroFo(QWidget* parent, plat::db::Connection* conexao)
     escolhas->addWidget(SelOrdem);
     sel->addLayout(escolhas);
 
-    GrupoSelecao = new QGroupBox(ToQString("&Seleção"), TabSelecao);
+    GrupoSelecao = new QGroupBox(ToQString("S&eleção"), TabSelecao);
     GrupoSelecao->setObjectName("GrupoSelecao");
     auto* g = new QGridLayout(GrupoSelecao);
     CodForInic = Edit(GrupoSelecao, "CodForInic", 6, true);

@@ -192,7 +192,7 @@ QWidget* TFCdForne::MontaDados() {
     Ativo = new QLabel("(Desativado)", p);
     Ativo->setObjectName("Ativo");
     Ativo->setStyleSheet("color: red;");
-    rotulo("&Código", l, 0, CodFornec);
+    rotulo("Có&digo", l, 0, CodFornec);
     g->addWidget(CodFornec, l, 1);
     rotulo("&Nome", l, 2, Nome);
     g->addWidget(Nome, l, 3, 1, 3);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -112,14 +113,14 @@ TFPesqCliente::TFPesqCliente(QWidget* parent, plat::db::Connection* conexao)
     l->addLayout(baixo);
     RgHistCliente = new QGroupBox(PagePesquisa);
     RgHistCliente->setObjectName("RgHistCliente");
-    auto* lh = new QHBoxLayout(RgHistCliente);
+    auto* lh = new QGridLayout(RgHistCliente);
     MostraHistCli = new QCheckBox(ToQString("Mostrar histórico de cliente"), RgHistCliente);
     MostraHistCli->setObjectName("MostraHistCli");
     BitBtn1 = Botao("BitBtn1", "&Ok", RgHistCliente);
     BitBtn2 = Botao("BitBtn2", "&Sair", RgHistCliente);
-    lh->addWidget(MostraHistCli);
-    lh->addWidget(BitBtn1);
-    lh->addWidget(BitBtn2);
+    lh->addWidget(MostraHistCli, 0, 0, 1, 2);
+    lh->addWidget(BitBtn1, 1, 0);
+    lh->addWidget(BitBtn2, 1, 1);
     RgHistCliente->hide();
 
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
@@ -137,13 +138,10 @@ TFPesqCliente::TFPesqCliente(QWidget* parent, plat::db::Connection* conexao)
         q.ParamByName("MostraHistoricoPesqCli").AsInteger(MostraHistCli->isChecked() ? 0 : 1);
         q.ExecSQL();
         plat::ShowMessage(plat::MsgKind::Information, "É necessário sair desta tela para validar as novas configurações.");
-        RgHistCliente->hide();
+        FechaConfiguracao();
     });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { RgHistCliente->hide(); });
-    connect(BtConfigurar, &QPushButton::clicked, this, [this] {
-        MostraHistCli->setChecked(LeParametrosPesquisa(con_, CodEmpresaLogada).mostraHistoricoPesqCli == 0);
-        RgHistCliente->show();
-    });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { FechaConfiguracao(); });
+    connect(BtConfigurar, &QPushButton::clicked, this, [this] { BtConfigurarClick(); });
 
     // FormCreate
     CodClientePesq.clear();
@@ -313,6 +311,31 @@ void TFPesqCliente::PcPesquisaChange() {
     HistoricoCli->PMontaHistorico();
 }
 
+void TFPesqCliente::BtConfigurarClick() {
+    // A small window of its own, made once per search screen, that the group moves into: on the
+    // search's page it would lie over the fields, never placed.
+    if (!configuracao_) {
+        configuracao_ = new QDialog(this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        configuracao_->setObjectName("Configuracao");
+        configuracao_->setWindowTitle(ToQString("Configuração"));
+        auto* l = new QVBoxLayout(configuracao_);
+        l->addWidget(RgHistCliente);
+    }
+    MostraHistCli->setChecked(LeParametrosPesquisa(con_, CodEmpresaLogada).mostraHistoricoPesqCli == 0);
+    RgHistCliente->show();
+    // The original's client area where the texts fit in it, larger where they need more.
+    configuracao_->setFixedSize(configuracao_->sizeHint().expandedTo(QSize(174, 73)));
+    if (const QScreen* tela = screen()) configuracao_->move(tela->availableGeometry().center() - configuracao_->rect().center());
+    MostraHistCli->setFocus();
+    configuracao_->exec();
+}
+
+void TFPesqCliente::FechaConfiguracao() {
+    if (configuracao_) configuracao_->close();
+    RgHistCliente->hide();
+}
+
 void TFPesqCliente::PesquisaClick() {
     if (!EhUsuarioTopo(NomeUsuarioLogado)) {
         plat::ShowMessage(plat::MsgKind::Warning, "Você não tem acesso a configuração dos campos de pesquisa!");
@@ -329,6 +352,9 @@ void TFPesqCliente::PesquisaClick() {
 
 bool TFPesqCliente::eventFilter(QObject* obj, QEvent* event) {
     if (fechando_) return QDialog::eventFilter(obj, event);
+    // The settings window's keys are its own (Esc closes it alone).
+    if (configuracao_ && obj->isWidgetType() && configuracao_->isAncestorOf(static_cast<QWidget*>(obj)))
+        return QDialog::eventFilter(obj, event);
     if (event->type() == QEvent::KeyRelease) ultimaTecla_ = 0;
     if (event->type() == QEvent::FocusOut && obj == dbgrdPesquisa && ultimaTecla_ == 13) {
         close();

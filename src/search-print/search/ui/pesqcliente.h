@@ -71,7 +71,10 @@ private:
     bool aberta_ = false;
     bool fechando_ = false;
     plat::qt::EscolhaAoMexer* escolha_;  // opened by Enter: nothing chosen until the clerk types or moves
+    QDialog* configuracao_ = nullptr;  // "Configuração", made by the first "Configurar"
     void PMontaSQLPesquisa();
+    void BtConfigurarClick();
+    void FechaConfiguracao();
     void FormActivate();
     void PesquisaPorClick();
     void FechaLista();

@@ -37,7 +37,7 @@ TFConsClieEmiteCF::TFConsClieEmiteCF(QWidget* parent, plat::db::Connection* cone
     cabecalho->setAlignment(Qt::AlignCenter);
     lblNome = f::Rotulo("lblNome", "Parte do &nome a ser pesquisado", this, 8, 36, 220);
     edtNomeCliente = f::Edit("edtNomeCliente", this, 8, 54, 300);
-    lblCodigo = f::Rotulo("lblCodigo", "Código do c&liente", this, 320, 36, 120);
+    lblCodigo = f::Rotulo("lblCodigo", "Código do cl&iente", this, 320, 36, 120);
     CodCliente = f::Edit("CodCliente", this, 320, 54, 90);
     CodCliente->setMaxLength(8);
     // Alt+N and Alt+L go to the fields the captions name.

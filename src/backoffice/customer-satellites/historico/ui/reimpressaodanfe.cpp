@@ -27,13 +27,13 @@ TFReimpressaoDanfe::TFReimpressaoDanfe(plat::db::Connection& conexao, QWidget* p
     // The number as the invoices store it: digits, up to nine.
     edtNumero->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtNumero));
     numero->setBuddy(edtNumero);
-    QLabel* serie = fm::Rotulo("lblSerie", "&Série", this, 250, 14, 50);
+    QLabel* serie = fm::Rotulo("lblSerie", "Séri&e", this, 250, 14, 50);
     edtSerie = fm::Edit("edtSerie", this, 302, 14, 50);
     edtSerie->setMaxLength(3);
     serie->setBuddy(edtSerie);
     BtImprimir = fm::Botao("BtImprimir", "&Imprimir DANFE", this, 12, 60, 130);
     BtEmail = fm::Botao("BtEmail", "&Reenviar E-mail", this, 150, 60, 130);
-    BtSair = fm::Botao("BtSair", "Sai&r", this, 318, 60, 90);
+    BtSair = fm::Botao("BtSair", "&Sair", this, 318, 60, 90);
     connect(BtImprimir, &QPushButton::clicked, this, [this] { Executa(false); });
     connect(BtEmail, &QPushButton::clicked, this, [this] { Executa(true); });
     connect(BtSair, &QPushButton::clicked, this, [this] { reject(); });

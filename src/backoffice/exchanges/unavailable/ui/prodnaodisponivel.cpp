@@ -278,7 +278,7 @@ void TfrmProdutosNaoDisponiveis::CriaControles() {
     BtIncItem = Botao("BtIncItem", "&Incluir", this);
     BtAltItem = Botao("BtAltItem", "&Alterar", this);
     BtExItem = Botao("BtExItem", "&Excluir", this);
-    BtSalvarItem = Botao("BtSalvarItem", "&Salvar", this);
+    BtSalvarItem = Botao("BtSalvarItem", "Sal&var", this);
     BtCanItem = Botao("BtCanItem", "Ca&ncelar", this);
     for (QPushButton* b : {BtIncItem, BtAltItem, BtExItem, BtSalvarItem, BtCanItem}) itens->addWidget(b);
     raiz->addLayout(itens);
