@@ -26,7 +26,9 @@ namespace {
 int Usage() {
     std::cerr << "usage:\n"
                  "  mvdb create <file.fdb> [--legacy] [--schema-dir DIR] [--replace] [--no-forced-writes]\n"
-                 "    (--replace: a local file only; a server's database is dropped on its server)\n"
+                 "              [--page-buffers N]\n"
+                 "    (--replace: a local file only; a server's database is dropped on its server;\n"
+                 "     --page-buffers: the pages the engine caches for it, 0 for the server's default)\n"
                  "  mvdb info <database>\n"
                  "  mvdb exec <database> <file.sql>\n"
                  "  mvdb upgrade <database> [--schema-dir DIR]\n"
@@ -78,14 +80,28 @@ std::vector<fs::path> SchemaFiles(const fs::path& dir, bool legacy) {
     return base;
 }
 
+// The pages the engine caches for a database this tool makes, written in its header: a shop's base
+// of some hundred thousand customers and products keeps what its searches read again in memory
+// (the engine's default, 2,048 pages of 8 KiB, let the customer search read the disk again at every
+// repeat from 500,000 customers on). 16 MiB of descriptors and up to 256 MiB of pages, taken as
+// pages are read. A database made otherwise keeps what its administrator set (`gfix -buffers`).
+constexpr int kPaginasEmCache = 32768;
+
 int Create(const std::vector<std::string>& args, const std::string& user) {
     std::string file;
     fs::path schemaDir = "db";
     bool legacy = false, replace = false, forcedWrites = true;
+    int pageBuffers = kPaginasEmCache;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--legacy") legacy = true;
         else if (args[i] == "--replace") replace = true;
         else if (args[i] == "--no-forced-writes") forcedWrites = false;
+        else if (args[i] == "--page-buffers" && i + 1 < args.size()) {
+            const std::string n = args[++i];
+            if (n.empty() || n.size() > 7 || !std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                return Usage();
+            pageBuffers = std::stoi(n);
+        }
         else if (args[i] == "--schema-dir" && i + 1 < args.size()) schemaDir = args[++i];
         else if (file.empty() && args[i].rfind("--", 0) != 0) file = args[i];
         else return Usage();
@@ -107,7 +123,7 @@ int Create(const std::vector<std::string>& args, const std::string& user) {
     }
     auto files = SchemaFiles(schemaDir, legacy);
     TConnectionParams p = ParamsFor(file, user);
-    Connection::CreateDatabase(p, 8192, forcedWrites);
+    Connection::CreateDatabase(p, 8192, forcedWrites, pageBuffers);
     try {
         Connection c(p);
         for (const auto& f : files) RunScript(c, f);
@@ -170,15 +186,20 @@ int UpgradeCommand(const std::vector<std::string>& args, const std::string& user
     if (database.empty()) return Usage();
     Connection c(ParamsFor(database, user));
     std::ostringstream out;
+    // A wait for another upgrade is told as it starts, not with the rest at the end.
+    auto aviso = [](const std::string& texto) { std::cout << plat::Cp1252ToUtf8(texto) << std::endl; };
+    mvdb::UpgradeResult feito;
     try {
-        mvdb::Upgrade(c, schemaDir, out);
+        feito = mvdb::Upgrade(c, schemaDir, out, aviso);
     } catch (...) {
-        std::cout << plat::Cp1252ToUtf8(out.str());
+        // What it did before the failure, then (on the error stream) why it stopped.
+        std::cout << plat::Cp1252ToUtf8(out.str()) << std::flush;
         throw;
     }
     c.Close();
     std::cout << plat::Cp1252ToUtf8(out.str());
-    return 0;
+    // Something the schema needs was left undone (its last line says what): not a success.
+    return feito.undone.empty() ? 0 : 1;
 }
 
 // Maintenance a shop can schedule: the indexes' statistics measured again, so that the optimizer
