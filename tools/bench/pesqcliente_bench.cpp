@@ -2,11 +2,11 @@
 // statement built from the search's columns, every row read into the data set) on bases of 100,000
 // and 500,000 customers, one in 200 of them a "MARIA ...", against the same statement prepared once
 // and fetched through Firebird's interface used directly. Each base is a database as mvdb create
-// makes it (the build's template, with the page cache its header gives), so the figures are a
-// shop's: each size also prints the pages the search read from the disk in one repeat (none once
-// the rows it reads fit in the cache; the engine's default of 2,048 pages read 2,509 again at every
-// repeat of 500,000 customers). Prints "pesqcliente-N ratio X.XX" per base: our time over the
-// direct time (1.00 as fast as direct).
+// makes it (the schema, and the page cache its header gives), so the figures are a shop's: each
+// size also prints the pages the search read from the disk in one repeat (none once the rows it
+// reads fit in the cache; with the engine's default of 2,048 pages, some 2,500 at every repeat of
+// 500,000 customers). Prints "pesqcliente-N ratio X.XX" per base: our time over the direct time
+// (1.00 as fast as direct).
 #include <firebird/Interface.h>
 
 #include <cctype>
@@ -24,6 +24,7 @@
 
 #include "devices-interface/controlepdv.h"
 #include "devices-interface/jiximp.h"
+#include "../dbtool/criacao.h"
 #include "direto.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
@@ -169,6 +170,9 @@ int main() {
                 bench::CriaEsquema(c);
                 Preenche(c, clientes);
             }
+            // The build's template keeps the engine's default (db/CMakeLists.txt): the cache mvdb create
+            // gives a shop's database, taken when the engine opens it again.
+            plat::db::Connection::SetPageBuffers(params, mvdb::kPaginasEmCache);
             std::printf("base: %d customers in %.1f s\n", clientes, Seconds(t0));
             auto dm = std::make_unique<TDmFireBird>(parametros);
             plat::db::Connection monitor(params);

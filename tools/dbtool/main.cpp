@@ -14,6 +14,7 @@
 #include "platform/db/statistics.h"
 #include "platform/text/text.h"
 #include "platform/db/toollogin.h"
+#include "criacao.h"
 #include "script.h"
 #include "upgrade.h"
 
@@ -80,18 +81,11 @@ std::vector<fs::path> SchemaFiles(const fs::path& dir, bool legacy) {
     return base;
 }
 
-// The pages the engine caches for a database this tool makes, written in its header: a shop's base
-// of some hundred thousand customers and products keeps what its searches read again in memory
-// (the engine's default, 2,048 pages of 8 KiB, let the customer search read the disk again at every
-// repeat from 500,000 customers on). 16 MiB of descriptors and up to 256 MiB of pages, taken as
-// pages are read. A database made otherwise keeps what its administrator set (`gfix -buffers`).
-constexpr int kPaginasEmCache = 32768;
-
 int Create(const std::vector<std::string>& args, const std::string& user) {
     std::string file;
     fs::path schemaDir = "db";
     bool legacy = false, replace = false, forcedWrites = true;
-    int pageBuffers = kPaginasEmCache;
+    int pageBuffers = mvdb::kPaginasEmCache;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--legacy") legacy = true;
         else if (args[i] == "--replace") replace = true;

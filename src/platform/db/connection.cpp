@@ -171,8 +171,8 @@ std::vector<unsigned char> BuildDpb(const TConnectionParams& p, bool create, int
         b->insertInt(&st, isc_dpb_set_db_sql_dialect, p.dialect);
         b->insertString(&st, isc_dpb_set_db_charset, p.charset.empty() ? "WIN1252" : p.charset.c_str());
         b->insertInt(&st, isc_dpb_force_write, forcedWrites ? 1 : 0);
-        if (pageBuffers > 0) b->insertInt(&st, isc_dpb_set_page_buffers, pageBuffers);
     }
+    if (pageBuffers > 0) b->insertInt(&st, isc_dpb_set_page_buffers, pageBuffers);
     check();
     const unsigned char* buf = b->getBuffer(&st);
     unsigned len = b->getBufferLength(&st);
@@ -545,6 +545,16 @@ void Connection::ExecuteDirect(const std::string& sql) {
         }
     }
     c.EndOwn(own, true);
+}
+
+void Connection::SetPageBuffers(const TConnectionParams& params, int pageBuffers) {
+    std::vector<unsigned char> dpb = detail::BuildDpb(params, false, 0, true, pageBuffers);
+    detail::LocalStatus ls;
+    IAttachment* a = detail::fb().provider->attachDatabase(&ls.w, params.database.c_str(),
+                                                           static_cast<unsigned>(dpb.size()), dpb.data());
+    if (detail::Failed(ls.w)) detail::ThrowFrom(&ls.w);
+    a->detach(&ls.w);
+    if (detail::Failed(ls.w)) a->release();
 }
 
 void Connection::SetLockTimeout(int seconds) {

@@ -114,6 +114,9 @@ public:
     // engine caches for it (as `gfix -buffers` sets it); 0 leaves the server's default.
     static void CreateDatabase(const TConnectionParams& params, int pageSize = 8192,
                                bool forcedWrites = true, int pageBuffers = 0);
+    // Writes `pageBuffers` (above 0) in an existing database's header, as CreateDatabase does; the
+    // engine takes it when it next opens the database (no attachment of this process open to it).
+    static void SetPageBuffers(const TConnectionParams& params, int pageBuffers);
 
     // Prepared statements kept for reuse.
     int CachedStatementCount() const;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/db/db.h"
 #include "platform/db/nomemaiusculo.h"
 #include "platform/os/process.h"
@@ -554,12 +556,31 @@ TEST(MvdbUpgrade, AnUpgradeThatWaitsForAnotherSaysSoAtOnce) {
     }
 }
 
-// The databases mvdb create makes cache pages for a shop's base, not the engine's default.
+// The databases mvdb create makes cache pages for a shop's base, not the engine's default; another
+// figure is given on the command line.
 TEST(MvdbCreate, GivesTheDatabaseAPageCacheForAShopsBase) {
-    mvtest::TestDatabase banco;
-    auto c = banco.Connect();
-    EXPECT_EQ(Lista(*c, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE"), "32768\n");
-    c->Close();
+    const fs::path pasta = fs::temp_directory_path() / ("mvtest-criacao-" + std::to_string(::getpid()));
+    fs::create_directories(pasta / "esquema");
+    std::ofstream(pasta / "esquema" / "a.sql") << "CREATE TABLE A (ID INTEGER);\n";
+    const struct {
+        std::vector<std::string> opcoes;
+        const char* paginas;
+    } casos[] = {{{}, "8192\n"}, {{"--page-buffers", "512"}, "512\n"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.paginas);
+        const std::string arquivo = (pasta / "loja.fdb").string();
+        std::vector<std::string> args = {"create", arquivo, "--replace", "--no-forced-writes", "--schema-dir",
+                                         (pasta / "esquema").string()};
+        args.insert(args.end(), caso.opcoes.begin(), caso.opcoes.end());
+        std::string saida;
+        ASSERT_EQ(Mvdb(args, saida), 0) << saida;
+        plat::db::TConnectionParams p;
+        p.database = arquivo;
+        Connection c(p);
+        EXPECT_EQ(Lista(c, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE"), caso.paginas);
+        c.Close();
+    }
+    fs::remove_all(pasta);
 }
 
 // On a server: the owner upgrades the database the shop's user works on, and the user goes on
