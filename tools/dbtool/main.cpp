@@ -14,6 +14,7 @@
 #include "platform/db/statistics.h"
 #include "platform/text/text.h"
 #include "platform/db/toollogin.h"
+#include "criacao.h"
 #include "script.h"
 #include "upgrade.h"
 
@@ -26,7 +27,9 @@ namespace {
 int Usage() {
     std::cerr << "usage:\n"
                  "  mvdb create <file.fdb> [--legacy] [--schema-dir DIR] [--replace] [--no-forced-writes]\n"
-                 "    (--replace: a local file only; a server's database is dropped on its server)\n"
+                 "              [--page-buffers N]\n"
+                 "    (--replace: a local file only; a server's database is dropped on its server;\n"
+                 "     --page-buffers: the pages the engine caches for it, 0 for the server's default)\n"
                  "  mvdb info <database>\n"
                  "  mvdb exec <database> <file.sql>\n"
                  "  mvdb upgrade <database> [--schema-dir DIR]\n"
@@ -82,10 +85,17 @@ int Create(const std::vector<std::string>& args, const std::string& user) {
     std::string file;
     fs::path schemaDir = "db";
     bool legacy = false, replace = false, forcedWrites = true;
+    int pageBuffers = mvdb::kPaginasEmCache;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--legacy") legacy = true;
         else if (args[i] == "--replace") replace = true;
         else if (args[i] == "--no-forced-writes") forcedWrites = false;
+        else if (args[i] == "--page-buffers" && i + 1 < args.size()) {
+            const std::string n = args[++i];
+            if (n.empty() || n.size() > 7 || !std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                return Usage();
+            pageBuffers = std::stoi(n);
+        }
         else if (args[i] == "--schema-dir" && i + 1 < args.size()) schemaDir = args[++i];
         else if (file.empty() && args[i].rfind("--", 0) != 0) file = args[i];
         else return Usage();
@@ -107,7 +117,7 @@ int Create(const std::vector<std::string>& args, const std::string& user) {
     }
     auto files = SchemaFiles(schemaDir, legacy);
     TConnectionParams p = ParamsFor(file, user);
-    Connection::CreateDatabase(p, 8192, forcedWrites);
+    Connection::CreateDatabase(p, 8192, forcedWrites, pageBuffers);
     try {
         Connection c(p);
         for (const auto& f : files) RunScript(c, f);
@@ -170,15 +180,20 @@ int UpgradeCommand(const std::vector<std::string>& args, const std::string& user
     if (database.empty()) return Usage();
     Connection c(ParamsFor(database, user));
     std::ostringstream out;
+    // A wait for another upgrade is told as it starts, not with the rest at the end.
+    auto aviso = [](const std::string& texto) { std::cout << plat::Cp1252ToUtf8(texto) << std::endl; };
+    mvdb::UpgradeResult feito;
     try {
-        mvdb::Upgrade(c, schemaDir, out);
+        feito = mvdb::Upgrade(c, schemaDir, out, aviso);
     } catch (...) {
-        std::cout << plat::Cp1252ToUtf8(out.str());
+        // What it did before the failure, then (on the error stream) why it stopped.
+        std::cout << plat::Cp1252ToUtf8(out.str()) << std::flush;
         throw;
     }
     c.Close();
     std::cout << plat::Cp1252ToUtf8(out.str());
-    return 0;
+    // Something the schema needs was left undone (its last line says what): not a success.
+    return feito.undone.empty() ? 0 : 1;
 }
 
 // Maintenance a shop can schedule: the indexes' statistics measured again, so that the optimizer

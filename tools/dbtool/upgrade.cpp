@@ -351,8 +351,9 @@ bool PedeOQueAcabouDeFazer(const std::exception& e) {
 
 class Atualizacao {
 public:
-    Atualizacao(Connection& c, std::ostream& out, std::set<std::string> daBase)
-        : c_(c), out_(out), daBase_(std::move(daBase)) {}
+    Atualizacao(Connection& c, std::ostream& out, std::set<std::string> daBase,
+                std::function<void(const std::string&)> aviso)
+        : c_(c), out_(out), daBase_(std::move(daBase)), aviso_(std::move(aviso)) {}
 
     ~Atualizacao() {
         if (!marcada_) return;
@@ -362,11 +363,8 @@ public:
         }
     }
 
-    int Executa(const std::vector<fs::path>& arquivos) {
-        // Another upgrade holding the database's row: this one waits for its first commit, then
-        // looks again.
-        while (!Tranca()) {
-        }
+    UpgradeResult Executa(const std::vector<fs::path>& arquivos) {
+        Tranca();
         std::vector<Passo> adiados;
         std::string textoAdiados;
         try {
@@ -452,16 +450,43 @@ private:
     std::vector<std::string> concessoes_;
     std::vector<std::string> textos_;  // of the files, in their order
     std::set<std::string> daBase_;     // the tables the base files make
+    std::function<void(const std::string&)> aviso_;
+    std::vector<std::string> pendentes_;  // what the schema needs and the run could not make
 
     bool marcada_ = false;
 
-    // Two upgrades of one database at once would change the schema side by side. Each starts by
-    // writing the database's own row (its description, written back as it is), which the engine
-    // lets one transaction hold at a time: whoever holds it looks for another upgrade's mark and
-    // marks its own attachment before letting go, so that of two started together one runs and
-    // the other waits, then finds the mark (it stops) or the work done. Answers false when the
-    // row was taken by another upgrade's commit while this one waited: look again.
-    bool Tranca() {
+    // Two upgrades of one database at once would change the schema side by side. Each starts its
+    // transaction by writing the database's own row (its description, written back as it is),
+    // which the engine lets one transaction hold at a time: whoever holds it looks for another
+    // upgrade's mark and marks its own attachment, so that of two started together one runs and
+    // the other waits, then finds the mark (it stops) or the work done. The row is asked for
+    // without waiting, so that a wait is told before it starts: the transaction that holds it
+    // waits for nothing (a row or a table another attachment holds stops the run, named, rather
+    // than leave it hanging), and the wait for the other upgrade is a transaction of its own.
+    void Tranca() {
+        struct Espera {
+            Connection& c;
+            const int segundos;
+            ~Espera() { c.SetLockTimeout(segundos); }
+        } espera{c_, c_.Params().lockTimeout};
+        bool avisou = false;
+        for (;;) {
+            c_.SetLockTimeout(0);
+            if (TomaLinha()) return;
+            if (!avisou && aviso_)
+                aviso_("outra atualização deste banco de dados (mvdb upgrade) está em andamento: aguardando que ela "
+                       "termine.");
+            avisou = true;
+            // Waits for the holder's commit or rollback, then asks again.
+            c_.SetLockTimeout(espera.segundos);
+            TomaLinha();
+            c_.Rollback(kTransacao);
+        }
+    }
+
+    // Starts the run's transaction writing the database's row; false (and no transaction) when
+    // another holds it or changed it meanwhile.
+    bool TomaLinha() {
         c_.StartTransaction(kTransacao);
         try {
             Query q(c_);
@@ -539,23 +564,68 @@ private:
                 else if (!tipo.empty() && it->second != tipo)
                     difere += (difere.empty() ? "" : "; ") + ("a coluna " + coluna + " é " + it->second + " e o arquivo a faz " + tipo);
             }
-            if (!difere.empty())
-                out_ << "difere: tabela " << tabela << " já existia e não é a que " << arquivo << " cria: " << difere << "\n";
+            if (difere.empty()) continue;
+            out_ << "difere: tabela " << tabela << " já existia e não é a que " << arquivo << " cria: " << difere << "\n";
+            pendentes_.push_back("tabela " + tabela + " como " + arquivo + " a cria");
         }
     }
 
-    // An index a file makes only where its name is missing, there already on another table (a
-    // shop's own of that name): the file's index is not made, and what it would serve goes
-    // without it. The run goes on (what else it adds is what the programs need to work at all)
-    // and says so, naming both tables, so that the shop renames its index and runs it again.
+    // An index a file makes only where its name is missing, there already on another table or
+    // over other columns (a shop's own of that name): the file's index is not made, and what it
+    // would serve goes without it (a search reads the whole table). The run goes on (what else it
+    // adds is what the programs need to work at all) and says so, naming both, so that the shop
+    // renames its index and runs it again; the run does not end up to date.
     void ComparaIndices(const std::string& arquivo, const std::string& texto, const Catalogo& antesDoArquivo) {
-        for (const auto& [indice, tabela] : IndicesCriados(texto)) {
+        for (const auto& [indice, declarado] : IndicesDeclarados(texto)) {
             const auto it = antesDoArquivo.find({Indice, indice});
-            if (it == antesDoArquivo.end() || TabelaDe(it->second) == tabela) continue;
-            out_ << "difere: índice " << indice << " já existia na tabela " << TabelaDe(it->second) << " e não é o que "
-                 << arquivo << " cria em " << tabela << ", que ficou sem ele: dê outro nome ao índice de "
-                 << TabelaDe(it->second) << " e execute mvdb upgrade de novo\n";
+            if (it == antesDoArquivo.end()) continue;
+            const std::string tabela = TabelaDe(it->second);
+            if (tabela != declarado.tabela) {
+                out_ << "difere: índice " << indice << " já existia na tabela " << tabela << " e não é o que " << arquivo
+                     << " cria em " << declarado.tabela << ", que ficou sem ele: dê outro nome ao índice de " << tabela
+                     << " e execute mvdb upgrade de novo\n";
+            } else {
+                const IndiceDeclarado existente = IndiceDoCatalogo(indice);
+                // A file's index whose text this reading could not follow is taken as it is there.
+                if (declarado.chave.empty() || (existente.chave == declarado.chave &&
+                                                existente.unico == declarado.unico &&
+                                                existente.descendente == declarado.descendente))
+                    continue;
+                out_ << "difere: índice " << indice << " já existia na tabela " << tabela << " sobre "
+                     << Definicao(existente) << " e não é o que " << arquivo << " cria sobre " << Definicao(declarado)
+                     << ", e a tabela ficou sem ele: dê outro nome ao índice de " << tabela
+                     << " e execute mvdb upgrade de novo\n";
+            }
+            pendentes_.push_back("índice " + indice + " em " + declarado.tabela + " como " + arquivo + " o cria");
         }
+    }
+
+    // An index of the catalogue as the files declare one.
+    IndiceDeclarado IndiceDoCatalogo(const std::string& indice) {
+        Query q(c_);
+        q.SetSQL("SELECT TRIM(RDB$RELATION_NAME) AS T, COALESCE(RDB$UNIQUE_FLAG, 0) AS U, COALESCE(RDB$INDEX_TYPE, 0) AS D, "
+                 "RDB$EXPRESSION_SOURCE AS E FROM RDB$INDICES WHERE RDB$INDEX_NAME = :I");
+        q.ParamByName("I").AsString(indice);
+        q.Open();
+        IndiceDeclarado r;
+        if (q.Eof()) return r;
+        r.tabela = q.FieldByName("T").AsString();
+        r.unico = q.FieldByName("U").AsInteger() == 1;
+        r.descendente = q.FieldByName("D").AsInteger() == 1;
+        const std::string expressao = q.FieldByName("E").AsBlobText();
+        q.Close();
+        Query s(c_);
+        s.SetSQL("SELECT TRIM(RDB$FIELD_NAME) AS C FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = :I "
+                 "ORDER BY RDB$FIELD_POSITION");
+        s.ParamByName("I").AsString(indice);
+        std::string colunas;
+        for (s.Open(); !s.Eof(); s.Next()) colunas += (colunas.empty() ? "" : ",") + s.FieldByName("C").AsString();
+        r.chave = DefinicaoDeIndice(colunas, expressao);
+        return r;
+    }
+
+    static std::string Definicao(const IndiceDeclarado& d) {
+        return std::string(d.unico ? "UNIQUE " : "") + (d.descendente ? "DESCENDING " : "") + d.chave;
     }
 
     void Roda(const Passo& passo) {
@@ -571,10 +641,16 @@ private:
                 dono = DonoDoBanco(c_);
             } catch (const std::exception&) {
             }
+            std::string falta;
+            try {
+                falta = FaltaDoPasso(passo.texto);
+            } catch (const std::exception&) {
+            }
             throw UpgradeRefused("o usuário " + usuario_ +
                                  " não pode alterar a estrutura do banco de dados, e a atualização precisa criar e "
-                                 "alterar tabelas, índices e procedimentos e conceder seu uso (" + onde + ": " +
-                                 UmaLinha(e.what()) + "); execute mvdb upgrade como " +
+                                 "alterar tabelas, índices e procedimentos e conceder seu uso (" +
+                                 (falta.empty() ? std::string() : "falta no banco de dados: " + falta + "; ") + onde +
+                                 ": " + UmaLinha(e.what()) + "); execute mvdb upgrade como " +
                                  (dono.empty() || dono == usuario_ ? std::string("o dono do banco ou como SYSDBA")
                                   : dono == "SYSDBA"               ? std::string("SYSDBA, o dono do banco")
                                                                    : "o dono do banco (" + dono + ") ou como SYSDBA") +
@@ -583,6 +659,26 @@ private:
         throw std::runtime_error("a atualização parou em " + onde + " (" +
                                  UmaLinha(StatementWords(passo.texto)).substr(0, 120) + "): " + UmaLinha(e.what()) +
                                  ".");
+    }
+
+    // What a step makes by name that the database lacks: its tables, views, procedures, generators,
+    // exceptions, indexes and columns (a block's as its statements write them), the first few named.
+    std::string FaltaDoPasso(const std::string& texto) {
+        const Catalogo agora = LeCatalogo(c_, true);
+        std::vector<std::string> faltam;
+        for (const auto& chave : ObjetosDoArquivo(texto))
+            if (!agora.count(chave)) faltam.push_back(std::string(kNomesTipo[chave.first]) + " " + chave.second);
+        for (const auto& [indice, declarado] : IndicesDeclarados(texto))
+            if (!agora.count({Indice, indice})) faltam.push_back("índice " + indice + " em " + declarado.tabela);
+        for (const auto& coluna : ColunasAcrescentadas(texto))
+            // Of a table there: a block adds some only where their table is.
+            if (!agora.count({Coluna, coluna}) && agora.count({Tabela, coluna.substr(0, coluna.find('.'))}))
+                faltam.push_back("coluna " + coluna);
+        constexpr std::size_t kNomeados = 6;
+        std::string r;
+        for (std::size_t i = 0; i < faltam.size() && i < kNomeados; ++i) r += (r.empty() ? "" : ", ") + faltam[i];
+        if (faltam.size() > kNomeados) r += " e mais " + std::to_string(faltam.size() - kNomeados);
+        return r;
     }
 
     // What a file made is given to whoever could use the tables it works on (failing those,
@@ -732,22 +828,45 @@ private:
         }
     }
 
-    int Relata(const Catalogo& depois) {
+    // Each line of what changed and of the rights given, then the last: up to date, with what was
+    // done counted by kind, or not, naming what is left undone.
+    UpgradeResult Relata(const Catalogo& depois) {
         const auto linhas = Diferencas(antes_, depois);
-        const int n = static_cast<int>(linhas.size());
-        for (const auto& linha : linhas) out_ << linha << "\n";
+        int acrescimos = 0, alteracoes = 0, retiradas = 0;
+        for (const auto& linha : linhas) {
+            out_ << linha << "\n";
+            if (linha.rfind("acrescentado:", 0) == 0) ++acrescimos;
+            else if (linha.rfind("alterado:", 0) == 0) ++alteracoes;
+            else ++retiradas;
+        }
         for (const auto& linha : concessoes_) out_ << linha << "\n";
-        if (n == 0)
-            out_ << "o banco de dados está atualizado: nada a acrescentar.\n";
-        else
-            out_ << "o banco de dados está atualizado: " << n << (n == 1 ? " acréscimo.\n" : " acréscimos.\n");
-        return n;
+        const int permissoes = static_cast<int>(concessoes_.size());
+        std::string feito;
+        auto conta = [&](int n, const char* um, const char* varios) {
+            if (n > 0) feito += (feito.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? um : varios);
+        };
+        conta(acrescimos, "acréscimo", "acréscimos");
+        conta(alteracoes, "alteração", "alterações");
+        conta(retiradas, "retirada", "retiradas");
+        conta(permissoes, "permissão", "permissões");
+        if (pendentes_.empty()) {
+            out_ << "o banco de dados está atualizado: " << (feito.empty() ? "nada a acrescentar" : feito) << ".\n";
+        } else {
+            std::string faltam;
+            for (const auto& p : pendentes_) faltam += (faltam.empty() ? "" : "; ") + p;
+            out_ << "o banco de dados NÃO está atualizado: ficou faltando " << faltam
+                 << " (um objeto da loja de mesmo nome está no caminho, veja \"difere:\" acima): dê outro nome ao da "
+                    "loja e execute mvdb upgrade de novo. Feito nesta execução: "
+                 << (feito.empty() ? "nada" : feito) << ".\n";
+        }
+        return UpgradeResult{static_cast<int>(linhas.size()) + permissoes, pendentes_};
     }
 };
 
 } // namespace
 
-int Upgrade(Connection& c, const fs::path& schemaDir, std::ostream& out) {
+UpgradeResult Upgrade(Connection& c, const fs::path& schemaDir, std::ostream& out,
+                      const std::function<void(const std::string&)>& aviso) {
     const auto arquivos = AddedFiles(schemaDir);
     if (arquivos.empty()) throw std::runtime_error("nenhum arquivo *.added.sql em " + schemaDir.string());
     // Firebird changes the schema inside a transaction: one for the whole upgrade, so that a step
@@ -762,7 +881,7 @@ int Upgrade(Connection& c, const fs::path& schemaDir, std::ostream& out) {
             continue;
         for (const auto& [tabela, colunas] : TabelasCriadas(plat::Utf8ToCp1252(LeArquivo(e.path())))) daBase.insert(tabela);
     }
-    return Atualizacao(c, out, std::move(daBase)).Executa(arquivos);
+    return Atualizacao(c, out, std::move(daBase), aviso).Executa(arquivos);
 }
 
 } // namespace mvdb

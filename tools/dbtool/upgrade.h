@@ -2,8 +2,10 @@
 // Bringing an existing database up to date: every addition of the schema's *.added.sql files that
 // the database lacks, in one transaction.
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/db/db.h"
@@ -19,15 +21,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a run did: the things it added, changed or removed and the rights it gave, and what the
+// schema needs that it could not make (a shop's own table or index of the same name in the way),
+// each named; the database is up to date when nothing is left undone.
+struct UpgradeResult {
+    int changes = 0;
+    std::vector<std::string> undone;
+};
+
 // Applies to `c` (open, with no transaction active) what the files of `schemaDir` add and the
 // database lacks, each statement only where its object is missing, in one transaction; gives the
 // users that could use the tables a file works on the same use of the tables, procedures and
-// generators that file added. Writes to `out` (Windows-1252) one line per thing added and a last
-// line saying the database is up to date; answers how many things were added. On any failure
-// rolls everything back and throws: UpgradeRefused for a user without the right to change the
-// schema, std::runtime_error naming the file, its line and the engine's reason otherwise. Another
-// upgrade of the database at work: waits for its first commit, then stops (std::runtime_error, in
-// Portuguese) while it still runs, or goes on to find its work done.
-int Upgrade(plat::db::Connection& c, const std::filesystem::path& schemaDir, std::ostream& out);
+// generators that file added. Writes to `out` (Windows-1252) one line per thing added, changed or
+// removed and per right given, and last a line saying whether the database is up to date, with
+// what was done counted by kind and what is left undone named. On any failure rolls everything
+// back and throws: UpgradeRefused for a user without the right to change the schema where the
+// database lacks something (named), std::runtime_error naming the file, its line and the engine's
+// reason otherwise. Another upgrade of the database at work: says at once through `aviso` that it
+// waits for it, waits for its end, then goes on to find its work done, or stops
+// (std::runtime_error, in Portuguese) when that one is still marked at work.
+UpgradeResult Upgrade(plat::db::Connection& c, const std::filesystem::path& schemaDir, std::ostream& out,
+                      const std::function<void(const std::string&)>& aviso = {});
 
 } // namespace mvdb

@@ -169,24 +169,129 @@ std::set<std::pair<int, std::string>> ObjetosDoArquivo(const std::string& texto)
     return r;
 }
 
-std::map<std::string, std::string> IndicesCriados(const std::string& texto) {
+namespace {
+
+// The text between the parenthesis at `abre` and the one that closes it (quotes skipped: a block's
+// doubled ones open and close alike); empty when it does not close.
+std::string EntreParenteses(const std::string& t, std::size_t abre, std::size_t* fim) {
+    int nivel = 0;
+    bool aspas = false;
+    for (std::size_t i = abre; i < t.size(); ++i) {
+        const char ch = t[i];
+        if (ch == '\'') aspas = !aspas;
+        if (aspas) continue;
+        if (ch == '(') ++nivel;
+        if (ch == ')' && --nivel == 0) {
+            *fim = i + 1;
+            return t.substr(abre + 1, i - abre - 1);
+        }
+    }
+    return {};
+}
+
+// Upper case, a blank only between two words, a run of quotes as one.
+std::string Normaliza(const std::string& texto) {
+    std::string r;
+    bool branco = false;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(texto[i])));
+        if (Branco(ch)) {
+            branco = true;
+            continue;
+        }
+        if (ch == '\'' && !r.empty() && r.back() == '\'') continue;
+        if (branco && !r.empty() && DePalavra(r.back()) && DePalavra(ch)) r += ' ';
+        branco = false;
+        r += ch;
+    }
+    return r;
+}
+
+// Without the parentheses that wrap the whole of it.
+std::string SemParentesesDeFora(std::string e) {
+    while (e.size() >= 2 && e.front() == '(') {
+        std::size_t fim = 0;
+        const std::string dentro = EntreParenteses(e, 0, &fim);
+        if (fim != e.size()) break;
+        e = dentro;
+    }
+    return e;
+}
+
+} // namespace
+
+std::string DefinicaoDeIndice(const std::string& colunas, const std::string& expressao) {
+    if (!colunas.empty()) return "(" + Normaliza(colunas) + ")";
+    std::string e = Normaliza(expressao);
+    for (const char* prefixo : {"COMPUTED BY", "COMPUTED"})
+        if (e.rfind(prefixo, 0) == 0) {
+            e.erase(0, std::string(prefixo).size());
+            break;
+        }
+    return "COMPUTED BY (" + SemParentesesDeFora(e) + ")";
+}
+
+std::map<std::string, IndiceDeclarado> IndicesDeclarados(const std::string& texto) {
     const std::string t = Maiusculo(texto);
-    std::map<std::string, std::string> r;
+    std::map<std::string, IndiceDeclarado> r;
     ProcuraCriacao(t, false, [&](Leitura& l, bool) {
         if (!l.Brancos()) return false;
-        std::string indice, tabela;
+        std::string indice;
+        IndiceDeclarado d;
         auto resto = [&](Leitura x) {
-            x.UmaDe({"ASC", "ASCENDING", "DESC", "DESCENDING"});
-            if (!x.Palavra("INDEX") || !x.Nome(&indice) || !x.Brancos() || !x.Palavra("ON") || !x.Nome(&tabela))
+            std::string direcao;
+            if (x.UmaDe({"ASC", "ASCENDING", "DESC", "DESCENDING"}, &direcao)) d.descendente = direcao[0] == 'D';
+            if (!x.Palavra("INDEX") || !x.Nome(&indice) || !x.Brancos() || !x.Palavra("ON") || !x.Nome(&d.tabela))
                 return std::size_t{0};
             return x.Posicao();
         };
         Leitura unica = l;
-        std::size_t fim = unica.Palavra("UNIQUE") ? resto(unica) : 0;
-        if (!fim) fim = resto(l);
+        std::size_t fim = 0;
+        if (unica.Palavra("UNIQUE")) {
+            fim = resto(unica);
+            d.unico = fim != 0;
+        }
+        if (!fim) {
+            d.descendente = false;
+            fim = resto(l);
+        }
         if (!fim) return false;
-        r[indice] = tabela;
-        l = Leitura(t, fim);
+        // What it orders by: its columns, or COMPUTED [BY] and the expression.
+        Leitura x(t, fim);
+        x.Brancos(false);
+        std::size_t depois = 0;
+        if (x.Texto("(")) {
+            d.chave = DefinicaoDeIndice(EntreParenteses(t, x.Posicao() - 1, &depois), "");
+        } else if (x.Texto("COMPUTED")) {
+            x.Brancos(false);
+            if (x.Texto("BY")) x.Brancos(false);
+            if (x.Texto("(")) d.chave = DefinicaoDeIndice("", "(" + EntreParenteses(t, x.Posicao() - 1, &depois) + ")");
+        }
+        r[indice] = d;
+        l = Leitura(t, depois > fim ? depois : fim);
+        return true;
+    });
+    return r;
+}
+
+std::map<std::string, std::string> IndicesCriados(const std::string& texto) {
+    std::map<std::string, std::string> r;
+    for (const auto& [indice, d] : IndicesDeclarados(texto)) r[indice] = d.tabela;
+    return r;
+}
+
+std::set<std::string> ColunasAcrescentadas(const std::string& texto) {
+    const std::string t = Maiusculo(texto);
+    std::set<std::string> r;
+    Procura(t, "ALTER", true, [&](Leitura& l) {
+        std::string tabela, coluna;
+        if (!l.Palavra("ALTER") || !l.Palavra("TABLE") || !l.Nome(&tabela) || !l.Brancos() || !l.Palavra("ADD") ||
+            !l.Nome(&coluna))
+            return false;
+        if (coluna == "CONSTRAINT" || coluna == "PRIMARY" || coluna == "UNIQUE" || coluna == "FOREIGN" ||
+            coluna == "CHECK")
+            return true;
+        r.insert(tabela + "." + coluna);
         return true;
     });
     return r;

@@ -23,6 +23,24 @@ std::set<std::pair<int, std::string>> ObjetosDoArquivo(const std::string& texto)
 // The indexes a schema file makes: name to table.
 std::map<std::string, std::string> IndicesCriados(const std::string& texto);
 
+// An index as a file makes it: its table, its kind, and what it orders by, "(A,B)" for columns or
+// "COMPUTED BY (UPPER(NOME))" for an expression, as `DefinicaoDeIndice` writes them.
+struct IndiceDeclarado {
+    std::string tabela;
+    bool unico = false;
+    bool descendente = false;
+    std::string chave;
+};
+std::map<std::string, IndiceDeclarado> IndicesDeclarados(const std::string& texto);
+
+// What an index orders by, written one way whatever the blanks, case and quoting of its text (a
+// file's statement, a block's quoted one, the catalogue's source): `colunas` listed in order, or
+// without them the expression `expressao` (with or without "COMPUTED BY" and its parentheses).
+std::string DefinicaoDeIndice(const std::string& colunas, const std::string& expressao);
+
+// The columns a schema file adds to tables with ALTER TABLE ... ADD, as "TABLE.COLUMN".
+std::set<std::string> ColunasAcrescentadas(const std::string& texto);
+
 // The tables a schema file creates, each with its columns as declared: table to column to type
 // (`TipoDeclarado`).
 std::map<std::string, std::map<std::string, std::string>> TabelasCriadas(const std::string& texto);

@@ -153,7 +153,8 @@ struct LocalStatus {
     LocalStatus& operator=(const LocalStatus&) = delete;
 };
 
-std::vector<unsigned char> BuildDpb(const TConnectionParams& p, bool create, int pageSize, bool forcedWrites) {
+std::vector<unsigned char> BuildDpb(const TConnectionParams& p, bool create, int pageSize, bool forcedWrites,
+                                    int pageBuffers) {
     LocalStatus ls;
     CheckStatusWrapper& st = ls.w;
     IXpbBuilder* b = fb().util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
@@ -177,6 +178,7 @@ std::vector<unsigned char> BuildDpb(const TConnectionParams& p, bool create, int
         b->insertString(&st, isc_dpb_set_db_charset, p.charset.empty() ? "WIN1252" : p.charset.c_str());
         b->insertInt(&st, isc_dpb_force_write, forcedWrites ? 1 : 0);
     }
+    if (pageBuffers > 0) b->insertInt(&st, isc_dpb_set_page_buffers, pageBuffers);
     check();
     const unsigned char* buf = b->getBuffer(&st);
     unsigned len = b->getBufferLength(&st);
@@ -233,7 +235,7 @@ void ConnectionImpl::RequireOpen() const {
 void ConnectionImpl::Open(const TConnectionParams& p) {
     Close();
     params = p;
-    std::vector<unsigned char> dpb = BuildDpb(p, false, 0, true);
+    std::vector<unsigned char> dpb = BuildDpb(p, false, 0, true, 0);
     IAttachment* a = fb().provider->attachDatabase(&status, p.database.c_str(),
                                                    static_cast<unsigned>(dpb.size()), dpb.data());
     Check();
@@ -551,8 +553,25 @@ void Connection::ExecuteDirect(const std::string& sql) {
     c.EndOwn(own, true);
 }
 
-void Connection::CreateDatabase(const TConnectionParams& params, int pageSize, bool forcedWrites) {
-    std::vector<unsigned char> dpb = detail::BuildDpb(params, true, pageSize, forcedWrites);
+void Connection::SetPageBuffers(const TConnectionParams& params, int pageBuffers) {
+    std::vector<unsigned char> dpb = detail::BuildDpb(params, false, 0, true, pageBuffers);
+    detail::LocalStatus ls;
+    IAttachment* a = detail::fb().provider->attachDatabase(&ls.w, params.database.c_str(),
+                                                           static_cast<unsigned>(dpb.size()), dpb.data());
+    if (detail::Failed(ls.w)) detail::ThrowFrom(&ls.w);
+    a->detach(&ls.w);
+    if (detail::Failed(ls.w)) a->release();
+}
+
+void Connection::SetLockTimeout(int seconds) {
+    auto& c = *impl_;
+    c.params.lockTimeout = seconds;
+    c.tpbWrite = detail::BuildTpb(true, seconds);
+    c.tpbRead = detail::BuildTpb(false, seconds);
+}
+
+void Connection::CreateDatabase(const TConnectionParams& params, int pageSize, bool forcedWrites, int pageBuffers) {
+    std::vector<unsigned char> dpb = detail::BuildDpb(params, true, pageSize, forcedWrites, pageBuffers);
     detail::LocalStatus ls;
     IAttachment* a = detail::fb().provider->createDatabase(&ls.w, params.database.c_str(),
                                                            static_cast<unsigned>(dpb.size()), dpb.data());

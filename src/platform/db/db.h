@@ -104,11 +104,19 @@ public:
     // Runs one statement without parameters (DDL, scripts).
     void ExecuteDirect(const std::string& sql);
 
+    // How long the transactions started from now on wait for a row another transaction holds (as
+    // TConnectionParams::lockTimeout); those already active keep theirs.
+    void SetLockTimeout(int seconds);
+
     // Creates a database file (or server database) in dialect 1 with default character set
     // WIN1252 and the given page size. Forced writes off suits throw-away databases (tests,
-    // templates) only.
+    // templates) only. `pageBuffers` above 0 is written in the database's header as the pages the
+    // engine caches for it (as `gfix -buffers` sets it); 0 leaves the server's default.
     static void CreateDatabase(const TConnectionParams& params, int pageSize = 8192,
-                               bool forcedWrites = true);
+                               bool forcedWrites = true, int pageBuffers = 0);
+    // Writes `pageBuffers` (above 0) in an existing database's header, as CreateDatabase does; the
+    // engine takes it when it next opens the database (no attachment of this process open to it).
+    static void SetPageBuffers(const TConnectionParams& params, int pageBuffers);
 
     // Prepared statements kept for reuse.
     int CachedStatementCount() const;

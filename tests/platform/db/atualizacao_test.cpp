@@ -2,13 +2,17 @@
 // as a shop's owner runs it, on an embedded file and on a server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <latch>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/db/db.h"
 #include "platform/db/nomemaiusculo.h"
@@ -319,7 +323,7 @@ TEST(MvdbUpgrade, ASecondUpgradeWhileOneIsRunningStopsAndChangesNothing) {
     EXPECT_EQ(Esquema(*segunda), antes);
     // Alone, it runs (once is enough to show).
     if (aOutraAntes) {
-        EXPECT_GT(mvdb::Upgrade(*segunda, MV_SCHEMA_DIR, saida), 0);
+        EXPECT_GT(mvdb::Upgrade(*segunda, MV_SCHEMA_DIR, saida).changes, 0);
     }
     segunda->Close();
     }
@@ -350,7 +354,7 @@ TEST(MvdbUpgrade, UpgradesStartedTogetherRunOneAfterTheOther) {
             std::ostringstream saida;
             largada.arrive_and_wait();
             try {
-                r.n = mvdb::Upgrade(c, pasta, saida);
+                r.n = mvdb::Upgrade(c, pasta, saida).changes;
             } catch (const std::exception& e) {
                 r.erro = e.what();
             }
@@ -377,7 +381,9 @@ TEST(MvdbUpgrade, UpgradesStartedTogetherRunOneAfterTheOther) {
 // columns: the upgrade says, column by column, where it differs from what the file makes (a plain
 // statement and a block's alike); a table as the file makes it is not named. An index of the shop's
 // with a name the file uses, on another table, is said with both tables: the file's is not made,
-// and the run goes on (what else it adds the programs need to work at all).
+// and the run goes on (what else it adds the programs need to work at all); it ends saying last that
+// the database is not up to date, naming what is missing, with a status that is not success. An
+// index as the file makes it, written another way, is the file's.
 TEST(MvdbUpgrade, AShopsOwnTableOfTheSameNameIsComparedWithTheFile) {
     auto banco = mvtest::TestDatabase::Legacy();
     {
@@ -388,6 +394,8 @@ TEST(MvdbUpgrade, AShopsOwnTableOfTheSameNameIsComparedWithTheFile) {
         c->ExecuteDirect("CREATE INDEX IX_LOJA_NOME ON FORNECE (NOME)");
         c->ExecuteDirect("CREATE INDEX IX_LOJA_MAIUSC ON VENDEND COMPUTED BY (UPPER(NOME))");
         c->ExecuteDirect("CREATE INDEX IX_IGUAL_NOME ON IGUAL (NOME)");
+        // The same index as the file's, written with other blanks, case and quoting.
+        c->ExecuteDirect("CREATE INDEX IX_IGUAL_MAIUSC ON IGUAL computed by ( upper ( nome||'-' ) )");
         c->Close();
     }
     banco.ReleaseForOtherProcesses();
@@ -409,10 +417,18 @@ TEST(MvdbUpgrade, AShopsOwnTableOfTheSameNameIsComparedWithTheFile) {
            "EXECUTE BLOCK AS\nBEGIN\n"
            "  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_LOJA_MAIUSC')) THEN\n"
            "    EXECUTE STATEMENT 'CREATE INDEX IX_LOJA_MAIUSC ON CLIENTE COMPUTED BY (UPPER(NOME))';\n"
+           "  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_IGUAL_MAIUSC')) THEN\n"
+           "    EXECUTE STATEMENT 'CREATE INDEX IX_IGUAL_MAIUSC ON IGUAL COMPUTED BY (UPPER(NOME || ''-''))';\n"
            "END^\n"
            "SET TERM ; ^\n";
     std::string saida;
-    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 0) << saida;
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 1) << saida;
+    EXPECT_EQ(UltimaLinha(saida),
+              "o banco de dados NÃO está atualizado: ficou faltando tabela PROPRIA como a.added.sql a cria; "
+              "tabela PROPRIA2 como a.added.sql a cria; índice IX_LOJA_MAIUSC em CLIENTE como a.added.sql o cria; "
+              "índice IX_LOJA_NOME em CLIENTE como a.added.sql o cria (um objeto da loja de mesmo nome está no "
+              "caminho, veja \"difere:\" acima): dê outro nome ao da loja e execute mvdb upgrade de novo. Feito "
+              "nesta execução: nada.");
     EXPECT_NE(saida.find("difere: tabela PROPRIA já existia e não é a que a.added.sql cria: a coluna NOME é VARCHAR(20) "
                          "e o arquivo a faz VARCHAR(40); falta a coluna VALOR\n"),
               std::string::npos) << saida;
@@ -428,9 +444,148 @@ TEST(MvdbUpgrade, AShopsOwnTableOfTheSameNameIsComparedWithTheFile) {
     fs::remove_all(pasta);
 }
 
+// A shop's own index with the name of one the upgrade makes, on the customers' code instead of the
+// upper-cased name, and another of its indexes on the suppliers: neither passes for the upgrade's.
+// Both are named, and the run ends saying last that the database is not up to date, with a status
+// that is not success; once the shop renamed them, the next run makes the upgrade's and the customer
+// search is served by it.
+TEST(MvdbUpgrade, AShopsIndexOfTheSameNameOverOtherColumnsIsNotTheUpgrades) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("CREATE INDEX IX_CLIENTE_NOME_MAIUSC ON CLIENTE (CODCLIENTE)");
+        c->ExecuteDirect("CREATE INDEX IX_CLIENTE_NOMEFANTASIA_MAIUSC ON FORNECE COMPUTED BY (UPPER(NOME))");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    std::string saida;
+    EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 1) << saida;
+    for (const char* linha :
+         {"difere: índice IX_CLIENTE_NOME_MAIUSC já existia na tabela CLIENTE sobre (CODCLIENTE) e não é o que "
+          "search.added.sql cria sobre COMPUTED BY (UPPER(NOME)), e a tabela ficou sem ele: dê outro nome ao índice "
+          "de CLIENTE e execute mvdb upgrade de novo\n",
+          "difere: índice IX_CLIENTE_NOMEFANTASIA_MAIUSC já existia na tabela FORNECE e não é o que search.added.sql "
+          "cria em CLIENTE, que ficou sem ele: dê outro nome ao índice de FORNECE e execute mvdb upgrade de novo\n"})
+        EXPECT_NE(saida.find(linha), std::string::npos) << linha << saida;
+    EXPECT_EQ(UltimaLinha(saida).rfind(
+                  "o banco de dados NÃO está atualizado: ficou faltando índice IX_CLIENTE_NOMEFANTASIA_MAIUSC em "
+                  "CLIENTE como search.added.sql o cria; índice IX_CLIENTE_NOME_MAIUSC em CLIENTE como "
+                  "search.added.sql o cria (",
+                  0),
+              0u)
+        << saida;
+    EXPECT_EQ(saida.find("o banco de dados está atualizado"), std::string::npos) << saida;
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("DROP INDEX IX_CLIENTE_NOME_MAIUSC");
+        c->ExecuteDirect("CREATE INDEX IX_LOJA_CLIENTE_CODIGO ON CLIENTE (CODCLIENTE)");
+        c->ExecuteDirect("DROP INDEX IX_CLIENTE_NOMEFANTASIA_MAIUSC");
+        c->ExecuteDirect("CREATE INDEX IX_LOJA_FORNECE_MAIUSC ON FORNECE COMPUTED BY (UPPER(NOME))");
+        c->Close();
+    }
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    EXPECT_EQ(saida, "acrescentado: índice IX_CLIENTE_NOMEFANTASIA_MAIUSC\nacrescentado: índice IX_CLIENTE_NOME_MAIUSC\n"
+                     "o banco de dados está atualizado: 2 acréscimos.\n");
+    auto c = banco.Connect();
+    Query q(*c);
+    q.SetSQL("SELECT CODCLIENTE FROM CLIENTE WHERE " + plat::db::CondicaoIniciaCom("NOME", ":PNOME", ":PINICIO"));
+    EXPECT_NE(q.Plan().find("IX_CLIENTE_NOME_MAIUSC"), std::string::npos) << q.Plan();
+    c->Close();
+}
+
+// The last line counts what the run did by what it is: things added, changed and removed, and the
+// rights it gave.
+TEST(MvdbUpgrade, TheLastLineCountsWhatWasDoneByWhatItIs) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("CREATE TABLE VELHA (ID INTEGER NOT NULL, TXT VARCHAR(10), CONSTRAINT PK_VELHA PRIMARY KEY (ID))");
+        c->ExecuteDirect("GRANT SELECT ON VELHA TO CAIXA1");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    const fs::path pasta = fs::path(banco.Path()).parent_path() / "esquema-contagem";
+    fs::create_directories(pasta);
+    std::ofstream(pasta / "a.added.sql") << "CREATE TABLE NOVA_A (ID INTEGER);\n"
+                                            "ALTER TABLE VELHA ALTER TXT TYPE VARCHAR(40);\n"
+                                            "ALTER TABLE VELHA DROP CONSTRAINT PK_VELHA;\n";
+    std::string saida;
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 0) << saida;
+    EXPECT_EQ(saida, "acrescentado: tabela NOVA_A\nalterado: coluna VELHA.TXT\nretirado: índice PK_VELHA\n"
+                     "retirado: restrição PK_VELHA\npermissão: SELECT em NOVA_A para CAIXA1\n"
+                     "o banco de dados está atualizado: 1 acréscimo, 1 alteração, 2 retiradas, 1 permissão.\n");
+    fs::remove_all(pasta);
+}
+
+// An upgrade that finds another at work on the database says so at once, before it waits for it,
+// once however long it waits, and then goes on: the other rolled back or committed alike.
+TEST(MvdbUpgrade, AnUpgradeThatWaitsForAnotherSaysSoAtOnce) {
+    for (bool confirma : {false, true}) {
+        SCOPED_TRACE(confirma ? "a outra confirma" : "a outra desfaz");
+        mvtest::TestDatabase banco;
+        auto outra = banco.Connect();
+        auto esta = banco.Connect();
+        // The other holds the database's row, as an upgrade at work holds it.
+        outra->StartTransaction(1);
+        outra->ExecuteDirect("COMMENT ON DATABASE IS NULL");
+        std::promise<std::string> avisado;
+        auto aviso = avisado.get_future();
+        std::ostringstream saida;
+        std::string erro;
+        std::thread t([&] {
+            try {
+                mvdb::Upgrade(*esta, MV_SCHEMA_DIR, saida, [&](const std::string& texto) { avisado.set_value(texto); });
+            } catch (const std::exception& e) {
+                erro = e.what();
+            }
+        });
+        // Told while the other still holds it (a bound only against a run that never tells).
+        const bool dito = aviso.wait_for(std::chrono::minutes(5)) == std::future_status::ready;
+        if (confirma)
+            outra->Commit(1);
+        else
+            outra->Rollback(1);
+        t.join();
+        ASSERT_TRUE(dito);
+        EXPECT_EQ(aviso.get(), "outra atualização deste banco de dados (mvdb upgrade) está em andamento: aguardando que "
+                               "ela termine.");
+        EXPECT_EQ(erro, "");
+        EXPECT_EQ(saida.str(), "o banco de dados está atualizado: nada a acrescentar.\n");
+        outra->Close();
+        esta->Close();
+    }
+}
+
+// The databases mvdb create makes cache pages for a shop's base, not the engine's default; another
+// figure is given on the command line.
+TEST(MvdbCreate, GivesTheDatabaseAPageCacheForAShopsBase) {
+    const fs::path pasta = fs::temp_directory_path() / ("mvtest-criacao-" + std::to_string(::getpid()));
+    fs::create_directories(pasta / "esquema");
+    std::ofstream(pasta / "esquema" / "a.sql") << "CREATE TABLE A (ID INTEGER);\n";
+    const struct {
+        std::vector<std::string> opcoes;
+        const char* paginas;
+    } casos[] = {{{}, "8192\n"}, {{"--page-buffers", "512"}, "512\n"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.paginas);
+        const std::string arquivo = (pasta / "loja.fdb").string();
+        std::vector<std::string> args = {"create", arquivo, "--replace", "--no-forced-writes", "--schema-dir",
+                                         (pasta / "esquema").string()};
+        args.insert(args.end(), caso.opcoes.begin(), caso.opcoes.end());
+        std::string saida;
+        ASSERT_EQ(Mvdb(args, saida), 0) << saida;
+        plat::db::TConnectionParams p;
+        p.database = arquivo;
+        Connection c(p);
+        EXPECT_EQ(Lista(c, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE"), caso.paginas);
+        c.Close();
+    }
+    fs::remove_all(pasta);
+}
+
 // On a server: the owner upgrades the database the shop's user works on, and the user goes on
 // working, the new tables included; a user that may not change the schema is refused in
-// Portuguese and changes nothing.
+// Portuguese, naming what the database lacks, and changes nothing.
 class AtualizacaoServidor : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -475,6 +630,10 @@ TEST_F(AtualizacaoServidor, TheOwnersUpgradeReachesTheUsersAndAnotherUserIsRefus
     EXPECT_NE(saida.find("o usuário " + servidor_->Usuario() + " não pode alterar a estrutura do banco de dados, e a "
                          "atualização precisa criar e alterar tabelas"),
               std::string::npos) << saida;
+    // It names what the database lacks, not only the engine's refusal.
+    EXPECT_NE(saida.find("(falta no banco de dados: tabela DOCUPAG, tabela PCONTAS_CONTACT; accounts.added.sql:7: "),
+              std::string::npos)
+        << saida;
     EXPECT_NE(saida.find("; execute mvdb upgrade como SYSDBA, o dono do banco."), std::string::npos) << saida;
     EXPECT_NE(saida.find("Nada foi alterado."), std::string::npos) << saida;
     Connection c(servidor_->Params(outro));
@@ -504,4 +663,38 @@ TEST_F(AtualizacaoServidor, TheOwnersUpgradeReachesTheUsersAndAnotherUserIsRefus
             << m;
     }
     c.Close();
+}
+
+// The shop's own user (every table, procedure, generator and exception given, not the owner) and a
+// user given nothing, who still reads the catalogue: on a database up to date the upgrade adds
+// nothing and ends well for both, since no step already done runs again.
+TEST_F(AtualizacaoServidor, AnUpToDateDatabaseUpgradesForAnyUserWhoReadsIt) {
+    for (bool semDireitos : {false, true}) {
+        SCOPED_TRACE(semDireitos ? "usuário sem direito algum" : "usuário da loja");
+        const std::string arquivo = servidor_->CopiaModelo(semDireitos ? "nenhum.fdb" : "atual.fdb");
+        if (semDireitos) {
+            plat::db::TConnectionParams dono;
+            dono.database = arquivo;
+            Connection c(dono);
+            c.ExecuteDirect("EXECUTE BLOCK AS DECLARE N VARCHAR(63); DECLARE T INTEGER; BEGIN "
+                            "FOR SELECT DISTINCT TRIM(RDB$RELATION_NAME), RDB$OBJECT_TYPE FROM RDB$USER_PRIVILEGES "
+                            "WHERE RDB$USER = '" + servidor_->Usuario() + "' INTO :N, :T DO "
+                            "EXECUTE STATEMENT 'REVOKE ' || DECODE(T, 0, 'ALL ON ', 5, 'EXECUTE ON PROCEDURE ', "
+                            "14, 'USAGE ON GENERATOR ', 7, 'USAGE ON EXCEPTION ') || N || ' FROM " +
+                            servidor_->Usuario() + "'; END");
+            EXPECT_EQ(Lista(c, "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '" + servidor_->Usuario() + "'"),
+                      "0\n");
+            c.Close();
+        }
+        std::string saida;
+        // The owner's upgrade, on the file directly (the test's server has no password for it).
+        ASSERT_EQ(Mvdb({"upgrade", arquivo, "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+        EXPECT_EQ(saida, "o banco de dados está atualizado: nada a acrescentar.\n");
+        EXPECT_EQ(Mvdb({"upgrade", servidor_->Nome(arquivo), "--user", servidor_->Usuario(), "--schema-dir",
+                        MV_SCHEMA_DIR},
+                       saida, {{"MV_DB_PASSWORD", servidor_->Senha()}}),
+                  0)
+            << saida;
+        EXPECT_EQ(saida, "o banco de dados está atualizado: nada a acrescentar.\n");
+    }
 }

@@ -59,4 +59,28 @@ TEST(VarreduraEsquema, ReadsTheColumnsOfTheTablesAFileCreates) {
     EXPECT_EQ(ObjetosDoArquivo("RECREATE TABLE T (A INTEGER)"), (std::set<std::pair<int, std::string>>{{Tabela, "T"}}));
 }
 
+// What an index orders by is read one way from a file's statement, a block's quoted one and the
+// catalogue's source alike: blanks, case, doubled quotes, "COMPUTED" with or without "BY" and the
+// parentheses around the expression do not matter; its kind does.
+TEST(VarreduraEsquema, ReadsWhatAnIndexOrdersByAndTheColumnsAFileAdds) {
+    const auto d = IndicesDeclarados(
+        "CREATE UNIQUE DESC INDEX I1 ON T (A, b);\n"
+        "EXECUTE STATEMENT 'CREATE INDEX I2 ON T COMPUTED BY (NULLIF(TRIM(X), ''''))';\n"
+        "create index i3 on t computed ( upper( nome ) ); CREATE INDEX I4 ON T");
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d.at("I1").chave, "(A,B)");
+    EXPECT_TRUE(d.at("I1").unico);
+    EXPECT_TRUE(d.at("I1").descendente);
+    EXPECT_EQ(d.at("I2").chave, DefinicaoDeIndice("", "(NULLIF(TRIM(X), ''))"));
+    EXPECT_FALSE(d.at("I2").unico);
+    EXPECT_EQ(d.at("I3").chave, "COMPUTED BY (UPPER(NOME))");
+    EXPECT_EQ(d.at("I3").chave, DefinicaoDeIndice("", "COMPUTED BY ((UPPER(NOME)))"));
+    EXPECT_EQ(d.at("I4").chave, "");
+    EXPECT_EQ(DefinicaoDeIndice("CODCLIENTE", ""), "(CODCLIENTE)");
+    EXPECT_NE(DefinicaoDeIndice("", "(UPPER(NOME) || 'A')"), DefinicaoDeIndice("", "(UPPER(NOME) || 'B')"));
+    EXPECT_EQ(ColunasAcrescentadas("ALTER TABLE T ADD C1 INTEGER; EXECUTE STATEMENT 'ALTER TABLE U ADD C2 VARCHAR(5)'; "
+                                   "ALTER TABLE T ADD CONSTRAINT PK PRIMARY KEY (C1); alter table v add c3 date"),
+              (std::set<std::string>{"T.C1", "U.C2", "V.C3"}));
+}
+
 } // namespace
