@@ -459,10 +459,10 @@ private:
     // transaction by writing the database's own row (its description, written back as it is),
     // which the engine lets one transaction hold at a time: whoever holds it looks for another
     // upgrade's mark and marks its own attachment, so that of two started together one runs and
-    // the other waits, then finds the mark (it stops) or the work done. The row is asked for
-    // without waiting, so that a wait is told before it starts: the transaction that holds it
-    // waits for nothing (a row or a table another attachment holds stops the run, named, rather
-    // than leave it hanging), and the wait for the other upgrade is a transaction of its own.
+    // the other waits, then finds the mark (it stops) or the work done. The row is first asked for
+    // in a transaction that waits for nothing and is rolled back at once, so that a wait for
+    // another upgrade is told before it starts; the run's own transaction then waits for locks as
+    // long as the program's setting allows, as before (a till's lock is waited for, not fatal).
     void Tranca() {
         struct Espera {
             Connection& c;
@@ -472,15 +472,16 @@ private:
         bool avisou = false;
         for (;;) {
             c_.SetLockTimeout(0);
-            if (TomaLinha()) return;
-            if (!avisou && aviso_)
+            if (TomaLinha()) {
+                c_.Rollback(kTransacao);
+            } else if (!avisou && aviso_) {
                 aviso_("outra atualização deste banco de dados (mvdb upgrade) está em andamento: aguardando que ela "
                        "termine.");
-            avisou = true;
-            // Waits for the holder's commit or rollback, then asks again.
+                avisou = true;
+            }
+            // Waits for the holder's commit or rollback; false when the row changed meanwhile: asks again.
             c_.SetLockTimeout(espera.segundos);
-            TomaLinha();
-            c_.Rollback(kTransacao);
+            if (TomaLinha()) return;
         }
     }
 
