@@ -275,7 +275,8 @@ TEST(LogSat, AFailedWriteIsRaisedAsTheSatLogs) {
                           0),
                   0u)
             << m;
-        EXPECT_NE(m.find("truncation"), std::string::npos) << m;
+        EXPECT_NE(m.find("O texto do campo Pdv tem 5 caracteres, mais do que os 4 que ele aceita."), std::string::npos)
+            << m;
     }
     r.Pdv = "0001";
     TLogSat(*cn).grava(r);

@@ -230,7 +230,8 @@ TEST_F(Tabelas, FalhaNaLiquidacaoNomeiaADaoEOMotivoDoServidor) {
         const std::string texto = e.what();
         const std::string inicio = "Ocorreu um erro ao tentar inserir os dados da TLiqreceberconvDao.\rMotivo: ";
         ASSERT_EQ(texto.rfind(inicio, 0), 0u) << texto;
-        EXPECT_NE(texto.find("truncation", inicio.size()), std::string::npos) << texto;
+        EXPECT_EQ(texto.substr(inicio.size()), "O texto do campo Codempresa tem 4 caracteres, mais do que os 3 que ele aceita.")
+            << texto;
     }
 }
 
