@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -13,11 +14,16 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,7 +32,13 @@
 #include <gtest/gtest.h>
 
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
+#include "backoffice/customer-satellites/ficha/ui/fcadcliefoto.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas.h"
+#include "backoffice/lookups/cepservice.h"
+#include "backoffice/lookups/cpfcnpjservice.h"
+#include "backoffice/registries/ui/registrobase.h"
+#include "backoffice/suppliers/ui/cadtipfor.h"
 #include "backoffice/prescriptions/ui/formreceitas.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/customers/ui/vizinhos.h"
@@ -100,11 +112,416 @@ inline std::vector<TAbertura> AberturasVizinhas(plat::db::Connection& con) {
     };
 }
 
+// While a walk presses buttons nothing leaves the machine: the postcode and CNPJ look-ups go to no
+// service at all, and a link or file a button opens is noted in `abertos`, never handed to the
+// desktop. What was set before comes back afterwards.
+class TSemSaida {
+public:
+    TSemSaida()
+        : cep_(TCEPService::UrlBase()), cnpj_(TCPFCNPJService::UrlBase()), registro_(TFRegistro::AbreUrl()),
+          cliente_(TFCadClie::AbreUrl()), trocas_(TFrmLancamentoDeTrocas::AbreUrl()), tipos_(TCadTipFor::AbreUrl()),
+          filtro_(TFFiltroCl::AbreArquivo()), foto_(TFCadClieFoto::AbreArquivo()) {
+        TCEPService::DefineUrlBase("http://127.0.0.1:0/api");
+        TCPFCNPJService::DefineUrlBase("http://127.0.0.1:0/api");
+        auto anota = [this](const std::string& u) {
+            abertos.push_back(u);
+            return true;
+        };
+        TFRegistro::AbreUrl() = anota;
+        TFCadClie::AbreUrl() = anota;
+        TFrmLancamentoDeTrocas::AbreUrl() = anota;
+        TCadTipFor::AbreUrl() = anota;
+        TFFiltroCl::AbreArquivo() = anota;
+        TFCadClieFoto::AbreArquivo() = anota;
+    }
+    ~TSemSaida() {
+        TCEPService::DefineUrlBase(cep_);
+        TCPFCNPJService::DefineUrlBase(cnpj_);
+        TFRegistro::AbreUrl() = registro_;
+        TFCadClie::AbreUrl() = cliente_;
+        TFrmLancamentoDeTrocas::AbreUrl() = trocas_;
+        TCadTipFor::AbreUrl() = tipos_;
+        TFFiltroCl::AbreArquivo() = filtro_;
+        TFCadClieFoto::AbreArquivo() = foto_;
+    }
+    TSemSaida(const TSemSaida&) = delete;
+    TSemSaida& operator=(const TSemSaida&) = delete;
+
+    std::vector<std::string> abertos;
+
+private:
+    std::string cep_, cnpj_;
+    std::function<bool(const std::string&)> registro_, cliente_, trocas_, tipos_, filtro_, foto_;
+};
+
+// Every window a screen opens, walked as a clerk who presses each button once: each enabled push or
+// tool button on view is pressed (the buttons a press enables next, such as a mode's "Ok", in a
+// further round); every window a press opens is walked the same way (a modal one from inside its
+// own loop) and closed; a window met again is walked on from the buttons not pressed yet, so its Ok
+// and its Cancelar both come. The buttons that close a window come last.
+class TCaminhada {
+public:
+    // `ve` gets every window the walk meets, before its buttons are pressed, and the window pressed
+    // after each press, as the press left it (`botao` names the press).
+    explicit TCaminhada(TMenuPrin& menu, std::function<void(QWidget*)> ve = {}) : menu_(menu), ve_(std::move(ve)) {}
+    TCaminhada(const TCaminhada&) = delete;
+    TCaminhada& operator=(const TCaminhada&) = delete;
+
+    int apertados = 0;
+    // What went wrong on the way: a press that raised, a window that would not close, the main
+    // window gone.
+    std::vector<std::string> falhas;
+    // While a press is at work and its windows are met: the button (its object name, else its text).
+    std::string botao;
+    // How deep the walk goes: a window opened by a press at a deeper level is met and closed, not
+    // walked (1: the windows the walk was handed are walked, the ones their presses open only met).
+    int niveis = 4;
+    // A window walked once over the buttons on at rest, the ways out left alone: each pressed, then
+    // each button the press turned on (an inclusion's "+" beside a field; not its "Ok"), then the
+    // mode it started left by its "Voltar" or "Cancelar" (no further rounds, pages, inclusion).
+    bool rasa = false;
+
+    // Opens a screen as the program does and walks every window that comes.
+    void Abre(const TAbertura& a) {
+        std::cerr << "Abrindo " << a.nome << std::endl;
+        const auto antes = Janelas();
+        {
+            TVigia vigia(*this, 0);
+            try {
+                a.abre();
+            } catch (const std::exception& e) {
+                falhas.push_back(a.nome + ": " + e.what());
+            }
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        }
+        TrataNovas(antes, 0);
+    }
+
+    // Each window's buttons pressed again from the first (the next opening of a screen shows it in
+    // another state: the selection's other mode).
+    void Esquece() { feitos_.clear(); }
+
+    // Walks a window another walk met (the screen walk's openings), leaving it open to that walk.
+    void Caminha(QWidget* janela) {
+        if (emCaminhada_.count(janela) || DoToolkit(janela)) return;
+        emCaminhada_.insert(janela);
+        Percorre(janela, 0);
+        emCaminhada_.erase(janela);
+    }
+
+    // The windows on view besides the main one: child windows of it and windows of their own.
+    std::vector<QWidget*> Janelas() const {
+        std::vector<QWidget*> r;
+        for (QMdiSubWindow* s : menu_.MDI->subWindowList())
+            if (s->isVisible()) r.push_back(s);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &menu_ && w->isVisible() &&
+                (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+                r.push_back(w);
+        return r;
+    }
+
+    // Closes a window the walk opened, saying yes to whatever its close asks.
+    void Fecha(QWidget* janela) {
+        QPointer<QWidget> p = janela;
+        if (!p || !p->isVisible()) return;
+        auto& caixas = Caixas();
+        caixas.script.assign(4, plat::MsgButton::Yes);
+        // Through the window's close, as its title bar closes it (a dialog's closing rejects it): a
+        // screen that lets go of itself there (the customer screen the program keeps while it is
+        // open) is not kept hidden for the next session.
+        janela->close();
+        QApplication::processEvents();
+        if (p && p->isVisible()) {
+            if (auto* d = qobject_cast<QDialog*>(p.data())) d->QDialog::done(QDialog::Rejected);
+            else if (!p->close()) falhas.push_back(Nome(p) + ": não fecha");
+            QApplication::processEvents();
+        }
+        caixas.script.clear();
+    }
+
+private:
+
+    // Waits, from inside whatever loop runs, for a modal window the walk has not met yet: walks it
+    // and closes it, so the press that opened it comes back.
+    class TVigia {
+    public:
+        TVigia(TCaminhada& dono, int nivel) : dono_(dono), nivel_(nivel) {
+            timer_.setInterval(0);
+            QObject::connect(&timer_, &QTimer::timeout, [this] {
+                // A button's drop-down menu: left as the clerk's Esc leaves it.
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                    menu->close();
+                    return;
+                }
+                QWidget* m = QApplication::activeModalWidget();
+                if (!m || dono_.emCaminhada_.count(m)) return;
+                if (tratadas_.count(m)) {
+                    // Still up after the walk closed it: put away as the window manager would.
+                    if (auto* d = qobject_cast<QDialog*>(m)) d->QDialog::done(QDialog::Rejected);
+                    else m->hide();
+                    return;
+                }
+                tratadas_.insert(m);
+                dono_.Trata(m, nivel_);
+            });
+            timer_.start();
+        }
+
+    private:
+        TCaminhada& dono_;
+        int nivel_;
+        QTimer timer_;
+        std::set<QWidget*> tratadas_;
+    };
+
+    void TrataNovas(const std::vector<QWidget*>& antes, int nivel) {
+        std::vector<QPointer<QWidget>> novas;
+        for (QWidget* w : Janelas())
+            if (std::find(antes.begin(), antes.end(), w) == antes.end() && !emCaminhada_.count(w)) novas.push_back(w);
+        // Walking one may close or free another.
+        for (const QPointer<QWidget>& w : novas)
+            if (w && w->isVisible()) Trata(w, nivel);
+    }
+
+    // Qt's own dialogs (files, printers, colours) are the toolkit's, not the program's: closed
+    // unwalked (their buttons would make folders on the disk).
+    static bool DoToolkit(const QWidget* janela) {
+        const QWidget* tela = qobject_cast<const QMdiSubWindow*>(janela) ? static_cast<const QMdiSubWindow*>(janela)->widget() : janela;
+        if (!tela) return true;
+        const QString classe = QString::fromLatin1(tela->metaObject()->className());
+        return classe.startsWith(QLatin1Char('Q')) && classe != QLatin1String("QDialog") &&
+               classe != QLatin1String("QWidget");
+    }
+
+    void Trata(QWidget* janela, int nivel) {
+        QPointer<QWidget> p = janela;
+        if (ve_) ve_(janela);
+        if (p && nivel < niveis && !DoToolkit(janela)) {
+            emCaminhada_.insert(janela);
+            Percorre(janela, nivel);
+            emCaminhada_.erase(janela);
+        }
+        if (p) Fecha(p);
+    }
+
+    static plat::RecordingMessageService& Caixas() {
+        return dynamic_cast<plat::RecordingMessageService&>(plat::MessageService::Instance());
+    }
+
+    static std::string Chave(const QAbstractButton* b) {
+        const std::string nome = plat::qt::FromQString(b->objectName());
+        return nome.empty() ? plat::qt::FromQString(QString(b->text()).remove(QLatin1Char('&'))) : nome;
+    }
+
+    // Buttons that end a window's work come last: the others first, then Ok and its kind, then the
+    // ways out.
+    static int Ordem(const QAbstractButton* b) {
+        const QString t = QString(b->text()).remove(QLatin1Char('&')).trimmed().toLower();
+        for (const char* s : {"sair", "fechar", "retornar", "fim"})
+            if (t == QLatin1String(s)) return 2;
+        for (const char* s : {"ok", "cancelar", "cancela", "voltar", "confirmar", "confirma", "gravar", "salvar", "aplicar"})
+            if (t == QLatin1String(s)) return 1;
+        return 0;
+    }
+
+    // A window a press freed has none.
+    std::vector<QPointer<QAbstractButton>> Botoes(const QPointer<QWidget>& janela) const {
+        if (!janela) return {};
+        QWidget* tela = janela;
+        if (auto* s = qobject_cast<QMdiSubWindow*>(tela)) tela = s->widget();
+        std::vector<QAbstractButton*> r;
+        if (!tela) return {};
+        for (QAbstractButton* b : tela->findChildren<QAbstractButton*>()) {
+            if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) continue;
+            if (b->objectName().startsWith("qt_") || qobject_cast<QTabBar*>(b->parentWidget()) ||
+                qobject_cast<QAbstractItemView*>(b->parentWidget()) || b->window() != tela->window())
+                continue;
+            r.push_back(b);
+        }
+        std::stable_sort(r.begin(), r.end(), [](auto* a, auto* b) { return Ordem(a) < Ordem(b); });
+        return {r.begin(), r.end()};
+    }
+
+    // Each button not pressed yet, the ways out last. A button a mode turned off (an inclusion
+    // started by "Inclusão") gets its turn once the mode is cancelled.
+    void Percorre(QWidget* janela, int nivel) {
+        QPointer<QWidget> p = janela;
+        const std::string nome = Nome(janela);
+        if (rasa) {
+            PercorreRasa(p, nome, nivel);
+            return;
+        }
+        auto& feitos = feitos_[nome];
+        std::set<std::string> ativos;
+        auto vez = [&](const QPointer<QAbstractButton>& b) {
+            const std::string chave = Chave(b);
+            if (feitos.count(chave)) return false;
+            feitos.insert(chave);
+            Aperta(p, nome, b, nivel);
+            return true;
+        };
+        // A pass presses what is on now (after "Inclusão", the inclusion's own buttons); the
+        // buttons the mode turned off get the next pass, once the mode is cancelled.
+        auto rodadas = [&] {
+            for (int rodada = 0; rodada < 10; ++rodada) {
+                const auto lista = Botoes(p);
+                for (const QPointer<QAbstractButton>& b : lista)
+                    if (b && b->isEnabled() && b->isVisible()) ativos.insert(Chave(b));
+                bool apertou = false, adiou = false;
+                for (const QPointer<QAbstractButton>& b : lista) {
+                    if (!p || !p->isVisible()) return;
+                    if (!b || Ordem(b) == 2) continue;
+                    if (!b->isEnabled() || !b->isVisible()) {
+                        adiou |= ativos.count(Chave(b)) && !feitos.count(Chave(b));
+                        continue;
+                    }
+                    apertou |= vez(b);
+                }
+                if (!adiou && !apertou) return;
+                if (adiou && !Restaura(p, nome, nivel) && !apertou) return;
+            }
+        };
+        rodadas();
+        if (!p || !p->isVisible()) return;
+        // Then page by page, as the clerk turns them: at rest, and in an inclusion (the buttons
+        // beside the fields work only there), which is cancelled afterwards.
+        QWidget* tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
+        std::vector<QPointer<QTabWidget>> abas;
+        if (tela)
+            for (QTabWidget* a : tela->findChildren<QTabWidget*>()) abas.push_back(a);
+        auto paginas = [&] {
+            for (const QPointer<QTabWidget>& a : abas)
+                for (int i = 0; a && i < a->count(); ++i) {
+                    if (!p || !p->isVisible()) return;
+                    if (!a->isVisible() || !a->isTabEnabled(i) || !a->isTabVisible(i)) continue;
+                    a->setCurrentIndex(i);
+                    QApplication::processEvents();
+                    rodadas();
+                }
+        };
+        paginas();
+        if (!p || !p->isVisible()) return;
+        QPointer<QAbstractButton> inclusao = tela ? tela->findChild<QAbstractButton*>("BtInc") : nullptr;
+        if (inclusao && inclusao->isEnabled() && inclusao->isVisible()) {
+            Aperta(p, nome, inclusao, nivel);
+            if (!p || !p->isVisible()) return;
+            rodadas();
+            paginas();
+            if (!p || !p->isVisible()) return;
+            Restaura(p, nome, nivel);
+        }
+        for (const QPointer<QAbstractButton>& b : Botoes(p)) {
+            if (!p || !p->isVisible()) return;
+            if (b && Ordem(b) == 2 && b->isEnabled() && b->isVisible()) vez(b);
+        }
+    }
+
+    static bool DeSaida(const QAbstractButton* b) {
+        const QString t = QString(b->text()).remove(QLatin1Char('&')).trimmed().toLower();
+        for (const char* s : {"sair", "fechar", "retornar", "fim", "cancelar", "cancela", "voltar"})
+            if (t == QLatin1String(s)) return true;
+        return false;
+    }
+    static bool DeConfirmar(const QAbstractButton* b) {
+        return QString(b->text()).remove(QLatin1Char('&')).trimmed().toLower() == QLatin1String("ok");
+    }
+    std::vector<QPointer<QAbstractButton>> BotoesRasos(const QPointer<QWidget>& janela) const {
+        std::vector<QPointer<QAbstractButton>> r, porUltimo;
+        for (const QPointer<QAbstractButton>& b : Botoes(janela))
+            if (b && !b->objectName().isEmpty() && b->isVisible() && b->isEnabled() && !DeSaida(b) &&
+                b->objectName() != QLatin1String("btnVideoTrei"))
+                (DeConfirmar(b) ? porUltimo : r).push_back(b);
+        r.insert(r.end(), porUltimo.begin(), porUltimo.end());
+        return r;
+    }
+    void PercorreRasa(const QPointer<QWidget>& p, const std::string& nome, int nivel) {
+        for (const QPointer<QAbstractButton>& b : BotoesRasos(p)) {
+            if (!p || !p->isVisible()) return;
+            if (!b || !b->isVisible() || !b->isEnabled()) continue;
+            std::set<QAbstractButton*> ativos;
+            for (const QPointer<QAbstractButton>& v : Botoes(p))
+                if (v && v->isVisible() && v->isEnabled()) ativos.insert(v);
+            Aperta(p, nome, b, nivel);
+            for (const QPointer<QAbstractButton>& v : BotoesRasos(p)) {
+                if (!p || !p->isVisible()) return;
+                if (v && !ativos.count(v) && !DeConfirmar(v) && v->isVisible() && v->isEnabled()) Aperta(p, nome, v, nivel);
+            }
+            for (int vez = 0; vez < 2 && p && p->isVisible(); ++vez) {
+                bool deixou = false;
+                for (const QPointer<QAbstractButton>& v : Botoes(p)) {
+                    if (!v || ativos.count(v) || !v->isVisible() || !v->isEnabled()) continue;
+                    const QString t = QString(v->text()).remove(QLatin1Char('&')).trimmed().toLower();
+                    if (t != QLatin1String("voltar") && t != QLatin1String("cancelar")) continue;
+                    Caixas().script.assign(3, plat::MsgButton::Yes);
+                    Aperta(p, nome, v, nivel);
+                    Caixas().script.clear();
+                    deixou = true;
+                    break;
+                }
+                if (!deixou) break;
+            }
+        }
+    }
+
+    // Cancels the mode at work, as the clerk's "Cancelar" does (its question answered yes).
+    bool Restaura(const QPointer<QWidget>& janela, const std::string& nome, int nivel) {
+        for (const QPointer<QAbstractButton>& b : Botoes(janela)) {
+            if (!b) continue;
+            const QString t = QString(b->text()).remove(QLatin1Char('&')).trimmed().toLower();
+            if (!b->isEnabled() || !b->isVisible() ||
+                (t != QLatin1String("cancelar") && t != QLatin1String("cancela") && t != QLatin1String("voltar")))
+                continue;
+            Caixas().script.assign(2, plat::MsgButton::Yes);
+            Aperta(janela, nome, b, nivel);
+            Caixas().script.clear();
+            return true;
+        }
+        return false;
+    }
+
+    void Aperta(const QPointer<QWidget>& janela, const std::string& nome, QAbstractButton* b, int nivel) {
+        const std::string antes_botao = botao;
+        botao = Chave(b);
+        std::cerr << std::string(static_cast<size_t>(nivel) * 2, ' ') << "Apertando " << nome << "/" << Chave(b)
+                  << std::endl;
+        const auto antes = Janelas();
+        const bool principal = menu_.isVisible();
+        {
+            TVigia vigia(*this, nivel + 1);
+            ++apertados;
+            try {
+                QTest::mouseClick(b, Qt::LeftButton);
+            } catch (const std::exception& e) {
+                falhas.push_back(nome + "/" + Chave(b) + ": " + e.what());
+            }
+            QApplication::processEvents();
+        }
+        TrataNovas(antes, nivel + 1);
+        if (principal && !menu_.isVisible()) falhas.push_back(nome + ": a janela principal fechou");
+        if (ve_ && janela && janela->isVisible()) ve_(janela);
+        botao = antes_botao;
+    }
+
+    TMenuPrin& menu_;
+    std::function<void(QWidget*)> ve_;
+    TSemSaida semSaida_;
+    std::set<QWidget*> emCaminhada_;
+    std::map<std::string, std::set<std::string>> feitos_;
+};
+
+
 class TPercursoTelas {
+    // First: `botao` below is the walk's own.
+    TMenuPrin& menu_;
+    std::function<void(QWidget*)> mede_;
+    TCaminhada caminhada_;
+
 public:
     // `mede` gets each window once per opening, by address and name (a window freed and another
     // made at its address are two windows).
-    TPercursoTelas(TMenuPrin& menu, std::function<void(QWidget*)> mede) : menu_(menu), mede_(std::move(mede)) {
+    TPercursoTelas(TMenuPrin& menu, std::function<void(QWidget*)> mede)
+        : menu_(menu), mede_(std::move(mede)), caminhada_(menu, [this](QWidget* w) { mede_(w); }) {
         vigia_.setInterval(0);
         QObject::connect(&vigia_, &QTimer::timeout, [this] { Fecha(); });
         vigia_.start();
@@ -120,22 +537,20 @@ public:
     bool falhaSeLancar = false;
     // The opening at work, named before it opens: a screen that never returns is the last one named.
     std::string entrada;
-    // Every window a screen opens, and the screen as each of its buttons leaves it: each enabled
-    // button on view of a screen the walk hands to `mede` (but the ones that leave it: "Sair",
-    // "Fechar", "Cancelar", "Voltar"; "Ok" last) is pressed once, and after it each button the press
-    // enabled (an inclusion's "+" beside a field; not its "Ok"). The screen is handed to `mede` again
-    // after each press, and so is every window a press brings on view (a box or window inside that
-    // one closed unanswered, as the walk closes them), before it closes; a press that started an
-    // operation is left by the screen's "Voltar" or "Cancelar" (its question answered yes), so the
-    // next button is pressed at rest.
+    // Every screen the walk hands to `mede` is walked further by a clerk who presses each button
+    // once (TCaminhada): every window a press brings on view is handed to `mede` too, walked the same
+    // way and closed, and the screen is handed to `mede` again after each press, as it left it.
     bool pressionaBotoes = false;
     // While a screen's buttons are pressed: the one pressed last, for `mede` to name ("" otherwise).
-    std::string botao;
+    const std::string& botao = caminhada_.botao;
+    // The walk of the buttons, to set how far it goes.
+    TCaminhada& Caminhada() { return caminhada_; }
 
     void Abre(const std::string& qual, const std::function<void()>& f) {
         entrada = qual;
         std::cerr << "Abrindo " << qual << std::endl;
         vistas_.clear();
+        caminhada_.Esquece();
         try {
             f();
         } catch (const std::exception& e) {
@@ -165,7 +580,16 @@ private:
     void Ve(QWidget* w) {
         if (!vistas_.insert({w, Nome(w)}).second) return;
         mede_(w);
-        if (pressionaBotoes && !pressionando_) PressionaBotoes(w);
+        if (!pressionaBotoes || pressionando_) return;
+        // The walk answers the windows its presses open from inside their own loops.
+        const bool vigiando = vigia_.isActive();
+        vigia_.stop();
+        pressionando_ = true;
+        caminhada_.Caminha(w);
+        pressionando_ = false;
+        for (const std::string& f : caminhada_.falhas) ADD_FAILURE() << entrada << ": " << f;
+        caminhada_.falhas.clear();
+        if (vigiando) vigia_.start();
     }
     void Fecha() {
         if (QPointer<QDialog> d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -193,126 +617,6 @@ private:
             }
     }
 
-    // The windows on view but the main one: its child windows and the windows of their own.
-    std::set<QWidget*> NaVista() const {
-        std::set<QWidget*> v;
-        for (QMdiSubWindow* s : menu_.MDI->subWindowList())
-            if (s->isVisible()) v.insert(s);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != &menu_ && !qobject_cast<QMenu*>(w) && w->windowType() != Qt::ToolTip) v.insert(w);
-        return v;
-    }
-
-    static QString Texto(const QAbstractButton* b) { return QString(b->text()).remove(QLatin1Char('&')).trimmed(); }
-
-    // An answer of "Sim" to the questions `f` asks (leaving an operation throws its typing away).
-    static void ComSim(const std::function<void()>& f) {
-        auto* gravador = dynamic_cast<plat::RecordingMessageService*>(&plat::MessageService::Instance());
-        if (gravador) gravador->script.assign(3, plat::MsgButton::Yes);
-        f();
-        if (gravador) gravador->script.clear();
-    }
-
-    static bool DeSaida(const QAbstractButton* b) {
-        const QString t = Texto(b);
-        return t == QLatin1String("Sair") || t == QLatin1String("Fechar") || t == QLatin1String("Cancelar") ||
-               t == QLatin1String("Voltar");
-    }
-    static bool DeConfirmar(const QAbstractButton* b) {
-        return Texto(b).compare(QLatin1String("Ok"), Qt::CaseInsensitive) == 0;
-    }
-    // The buttons of the screen a press could act on: enabled, on view, the screen's own (not the
-    // parts of a tab bar or list), but the ones that leave it and the training video's (a page on
-    // the web).
-    static std::vector<QPointer<QAbstractButton>> Botoes(QWidget* tela) {
-        std::vector<QPointer<QAbstractButton>> botoes;
-        for (QAbstractButton* b : tela->findChildren<QAbstractButton*>())
-            if ((qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b)) && !b->objectName().isEmpty() &&
-                !b->objectName().startsWith(QLatin1String("qt_")) && b->isVisible() && b->isEnabled() && !DeSaida(b) &&
-                b->objectName() != QLatin1String("btnVideoTrei"))
-                botoes.push_back(b);
-        return botoes;
-    }
-
-    // One press: the windows it opens over the screen (inside their own loops) and beside it are
-    // handed to `mede` and closed, then the screen as the press left it.
-    void Pressiona(QAbstractButton* b, QPointer<QWidget> tela, QPointer<QWidget> moldura, QWidget* modalDaTela) {
-        botao = plat::qt::FromQString(b->objectName());
-        const std::set<QWidget*> antes = NaVista();
-        QTimer dentro;
-        dentro.setInterval(0);
-        QObject::connect(&dentro, &QTimer::timeout, [&] {
-            if (QWidget* p = QApplication::activePopupWidget()) p->close();
-            QPointer<QDialog> d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || d == modalDaTela) return;
-            Ve(d);
-            // Through the window's own close, which lets go what it holds (the customer search the
-            // program keeps while it is open), then Qt's where that one would not close it.
-            if (d && d->isVisible()) d->reject();
-            if (d && d->isVisible()) d->QDialog::done(QDialog::Rejected);
-        });
-        dentro.start();
-        b->click();
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-        dentro.stop();
-        for (QWidget* w : NaVista()) {
-            if (antes.count(w)) continue;
-            QPointer<QWidget> nova(w);
-            Ve(w);
-            if (nova && nova != moldura) ComSim([&] { nova->close(); });
-        }
-        QApplication::processEvents();
-        if (tela && tela->isVisible() && moldura) mede_(moldura);
-    }
-
-    void PressionaBotoes(QWidget* janela) {
-        QPointer<QWidget> tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
-        if (!tela) return;
-        QPointer<QWidget> moldura = janela;
-        std::vector<QPointer<QAbstractButton>> botoes = Botoes(tela), porUltimo;
-        botoes.erase(std::remove_if(botoes.begin(), botoes.end(),
-                                    [&](const QPointer<QAbstractButton>& b) {
-                                        if (!DeConfirmar(b)) return false;
-                                        porUltimo.push_back(b);
-                                        return true;
-                                    }),
-                     botoes.end());
-        botoes.insert(botoes.end(), porUltimo.begin(), porUltimo.end());
-        const bool vigiando = vigia_.isActive();
-        vigia_.stop();
-        pressionando_ = true;
-        QWidget* modalDaTela = QApplication::activeModalWidget();
-        for (const QPointer<QAbstractButton>& b : botoes) {
-            if (!tela || !tela->isVisible()) break;
-            if (!b || !b->isVisible() || !b->isEnabled()) continue;
-            // What was at work before the press: what it enables after it belongs to the
-            // operation it started (an inclusion's "+" beside a field, its "Cancelar").
-            std::set<QAbstractButton*> ativos;
-            for (QAbstractButton* v : tela->findChildren<QAbstractButton*>())
-                if (v->isVisible() && v->isEnabled()) ativos.insert(v);
-            Pressiona(b, tela, moldura, modalDaTela);
-            if (!tela || !tela->isVisible()) break;
-            for (const QPointer<QAbstractButton>& v : Botoes(tela)) {
-                if (!tela || !tela->isVisible()) break;
-                if (v && !ativos.count(v) && !DeConfirmar(v) && v->isVisible() && v->isEnabled())
-                    Pressiona(v, tela, moldura, modalDaTela);
-            }
-            for (int vez = 0; vez < 2 && tela; ++vez)
-                for (QAbstractButton* v : tela->findChildren<QAbstractButton*>())
-                    if (v->isVisible() && v->isEnabled() && !ativos.count(v) &&
-                        (Texto(v) == QLatin1String("Voltar") || Texto(v) == QLatin1String("Cancelar"))) {
-                        ComSim([v] { v->click(); });
-                        QApplication::processEvents();
-                        break;
-                    }
-        }
-        botao.clear();
-        pressionando_ = false;
-        if (vigiando) vigia_.start();
-    }
-
-    TMenuPrin& menu_;
-    std::function<void(QWidget*)> mede_;
     std::set<std::pair<QWidget*, std::string>> vistas_;
     bool pressionando_ = false;
     QTimer vigia_;

@@ -669,6 +669,9 @@ TEST_F(Teclas, NoTwoControlsOnViewShareAnAltKey) {
         percurso = &p;
         p.respondePesquisa = true;
         p.pressionaBotoes = true;
+        // The screens and the windows their buttons open, each at rest and in its modes (above).
+        p.Caminhada().niveis = 1;
+        p.Caminhada().rasa = true;
         p.EntradasDoMenu();
         p.JanelasDoCliente(*con);
         p.JanelasVizinhas(*con);
@@ -1687,284 +1690,21 @@ private:
     std::map<std::string, int> vezes_;
 };
 
-// Every window a screen opens, walked as a clerk who presses each button once: each enabled push or
-// tool button on view is pressed (the buttons a press enables next, such as a mode's "Ok", in a
-// further round); every window a press opens is walked the same way (a modal one from inside its
-// own loop) and closed; a window met again is walked on from the buttons not pressed yet, so its Ok
-// and its Cancelar both come. The buttons that close a window come last.
-class TApertaBotoes {
-public:
-    explicit TApertaBotoes(TMenuPrin& menu) : menu_(menu) {}
-
-    int apertados = 0;
-    std::vector<std::string> falhas;
-
-    // Opens a screen as the program does and walks every window that comes.
-    void Abre(const mvtest::TAbertura& a) {
-        std::cerr << "Abrindo " << a.nome << std::endl;
-        const auto antes = Janelas();
-        {
-            TVigia vigia(*this, 0);
-            try {
-                a.abre();
-            } catch (const std::exception& e) {
-                falhas.push_back(a.nome + ": " + e.what());
-            }
-            for (int i = 0; i < 3; ++i) QApplication::processEvents();
-        }
-        TrataNovas(antes, 0);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        if (!menu_.isVisible()) falhas.push_back(a.nome + ": a janela principal fechou");
-        std::vector<QPointer<QWidget>> ficaram;
-        for (QWidget* w : Janelas()) ficaram.push_back(w);
-        for (const QPointer<QWidget>& w : ficaram) {
-            if (!w || !w->isVisible()) continue;
-            falhas.push_back(a.nome + ": ficou aberta " + mvtest::Nome(w));
-            Fecha(w);
-        }
+// Opens a screen as the program does and walks every window that comes (mvtest::TCaminhada); the
+// main window is still there afterwards and no window is left behind.
+void AbreECaminha(TMenuPrin& menu, mvtest::TCaminhada& caminhada, const mvtest::TAbertura& a) {
+    caminhada.Abre(a);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    if (!menu.isVisible()) caminhada.falhas.push_back(a.nome + ": a janela principal fechou");
+    std::vector<QPointer<QWidget>> ficaram;
+    for (QWidget* w : caminhada.Janelas()) ficaram.push_back(w);
+    for (const QPointer<QWidget>& w : ficaram) {
+        if (!w || !w->isVisible()) continue;
+        caminhada.falhas.push_back(a.nome + ": ficou aberta " + mvtest::Nome(w));
+        caminhada.Fecha(w);
     }
-
-private:
-    static constexpr int kNiveis = 4;
-
-    // Waits, from inside whatever loop runs, for a modal window the walk has not met yet: walks it
-    // and closes it, so the press that opened it comes back.
-    class TVigia {
-    public:
-        TVigia(TApertaBotoes& dono, int nivel) : dono_(dono), nivel_(nivel) {
-            timer_.setInterval(0);
-            QObject::connect(&timer_, &QTimer::timeout, [this] {
-                // A button's drop-down menu: left as the clerk's Esc leaves it.
-                if (QWidget* menu = QApplication::activePopupWidget()) {
-                    menu->close();
-                    return;
-                }
-                QWidget* m = QApplication::activeModalWidget();
-                if (!m || dono_.emCaminhada_.count(m)) return;
-                if (tratadas_.count(m)) {
-                    // Still up after the walk closed it: put away as the window manager would.
-                    if (auto* d = qobject_cast<QDialog*>(m)) d->QDialog::done(QDialog::Rejected);
-                    else m->hide();
-                    return;
-                }
-                tratadas_.insert(m);
-                dono_.Trata(m, nivel_);
-            });
-            timer_.start();
-        }
-
-    private:
-        TApertaBotoes& dono_;
-        int nivel_;
-        QTimer timer_;
-        std::set<QWidget*> tratadas_;
-    };
-
-    // The windows on view besides the main one: child windows of it and windows of their own.
-    std::vector<QWidget*> Janelas() const {
-        std::vector<QWidget*> r;
-        for (QMdiSubWindow* s : menu_.MDI->subWindowList())
-            if (s->isVisible()) r.push_back(s);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &menu_ && w->isVisible() &&
-                (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
-                r.push_back(w);
-        return r;
-    }
-
-    void TrataNovas(const std::vector<QWidget*>& antes, int nivel) {
-        std::vector<QPointer<QWidget>> novas;
-        for (QWidget* w : Janelas())
-            if (std::find(antes.begin(), antes.end(), w) == antes.end() && !emCaminhada_.count(w)) novas.push_back(w);
-        // Walking one may close or free another.
-        for (const QPointer<QWidget>& w : novas)
-            if (w && w->isVisible()) Trata(w, nivel);
-    }
-
-    // Qt's own dialogs (files, printers, colours) are the toolkit's, not the program's: closed
-    // unwalked (their buttons would make folders on the disk).
-    static bool DoToolkit(const QWidget* janela) {
-        const QWidget* tela = qobject_cast<const QMdiSubWindow*>(janela) ? static_cast<const QMdiSubWindow*>(janela)->widget() : janela;
-        if (!tela) return true;
-        const QString classe = QString::fromLatin1(tela->metaObject()->className());
-        return classe.startsWith(QLatin1Char('Q')) && classe != QLatin1String("QDialog") &&
-               classe != QLatin1String("QWidget");
-    }
-
-    void Trata(QWidget* janela, int nivel) {
-        QPointer<QWidget> p = janela;
-        if (nivel < kNiveis && !DoToolkit(janela)) {
-            emCaminhada_.insert(janela);
-            Percorre(janela, nivel);
-            emCaminhada_.erase(janela);
-        }
-        if (p) Fecha(p);
-    }
-
-    // Closes a window the walk opened, saying yes to whatever its close asks.
-    void Fecha(QWidget* janela) {
-        QPointer<QWidget> p = janela;
-        if (!p || !p->isVisible()) return;
-        auto& caixas = Caixas();
-        caixas.script.assign(4, plat::MsgButton::Yes);
-        if (auto* d = qobject_cast<QDialog*>(janela)) d->reject();
-        else janela->close();
-        QApplication::processEvents();
-        if (p && p->isVisible()) {
-            if (auto* d = qobject_cast<QDialog*>(p.data())) d->QDialog::done(QDialog::Rejected);
-            else if (!p->close()) falhas.push_back(mvtest::Nome(p) + ": não fecha");
-            QApplication::processEvents();
-        }
-        caixas.script.clear();
-    }
-
-    static plat::RecordingMessageService& Caixas() {
-        return dynamic_cast<plat::RecordingMessageService&>(plat::MessageService::Instance());
-    }
-
-    static std::string Chave(const QAbstractButton* b) {
-        const std::string nome = plat::qt::FromQString(b->objectName());
-        return nome.empty() ? plat::qt::FromQString(QString(b->text()).remove(QLatin1Char('&'))) : nome;
-    }
-
-    // Buttons that end a window's work come last: the others first, then Ok and its kind, then the
-    // ways out.
-    static int Ordem(const QAbstractButton* b) {
-        const QString t = QString(b->text()).remove(QLatin1Char('&')).trimmed().toLower();
-        for (const char* s : {"sair", "fechar", "retornar", "fim"})
-            if (t == QLatin1String(s)) return 2;
-        for (const char* s : {"ok", "cancelar", "cancela", "voltar", "confirmar", "confirma", "gravar", "salvar", "aplicar"})
-            if (t == QLatin1String(s)) return 1;
-        return 0;
-    }
-
-    // A window a press freed has none.
-    std::vector<QPointer<QAbstractButton>> Botoes(const QPointer<QWidget>& janela) const {
-        if (!janela) return {};
-        QWidget* tela = janela;
-        if (auto* s = qobject_cast<QMdiSubWindow*>(tela)) tela = s->widget();
-        std::vector<QAbstractButton*> r;
-        if (!tela) return {};
-        for (QAbstractButton* b : tela->findChildren<QAbstractButton*>()) {
-            if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) continue;
-            if (b->objectName().startsWith("qt_") || qobject_cast<QTabBar*>(b->parentWidget()) ||
-                qobject_cast<QAbstractItemView*>(b->parentWidget()) || b->window() != tela->window())
-                continue;
-            r.push_back(b);
-        }
-        std::stable_sort(r.begin(), r.end(), [](auto* a, auto* b) { return Ordem(a) < Ordem(b); });
-        return {r.begin(), r.end()};
-    }
-
-    // Each button not pressed yet, the ways out last. A button a mode turned off (an inclusion
-    // started by "Inclusão") gets its turn once the mode is cancelled.
-    void Percorre(QWidget* janela, int nivel) {
-        QPointer<QWidget> p = janela;
-        const std::string nome = mvtest::Nome(janela);
-        auto& feitos = feitos_[nome];
-        std::set<std::string> ativos;
-        auto vez = [&](const QPointer<QAbstractButton>& b) {
-            const std::string chave = Chave(b);
-            if (feitos.count(chave)) return false;
-            feitos.insert(chave);
-            Aperta(nome, b, nivel);
-            return true;
-        };
-        // A pass presses what is on now (after "Inclusão", the inclusion's own buttons); the
-        // buttons the mode turned off get the next pass, once the mode is cancelled.
-        auto rodadas = [&] {
-            for (int rodada = 0; rodada < 10; ++rodada) {
-                const auto lista = Botoes(p);
-                for (const QPointer<QAbstractButton>& b : lista)
-                    if (b && b->isEnabled() && b->isVisible()) ativos.insert(Chave(b));
-                bool apertou = false, adiou = false;
-                for (const QPointer<QAbstractButton>& b : lista) {
-                    if (!p || !p->isVisible()) return;
-                    if (!b || Ordem(b) == 2) continue;
-                    if (!b->isEnabled() || !b->isVisible()) {
-                        adiou |= ativos.count(Chave(b)) && !feitos.count(Chave(b));
-                        continue;
-                    }
-                    apertou |= vez(b);
-                }
-                if (!adiou && !apertou) return;
-                if (adiou && !Restaura(p, nome, nivel) && !apertou) return;
-            }
-        };
-        rodadas();
-        if (!p || !p->isVisible()) return;
-        // Then page by page, as the clerk turns them: at rest, and in an inclusion (the buttons
-        // beside the fields work only there), which is cancelled afterwards.
-        QWidget* tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
-        std::vector<QPointer<QTabWidget>> abas;
-        if (tela)
-            for (QTabWidget* a : tela->findChildren<QTabWidget*>()) abas.push_back(a);
-        auto paginas = [&] {
-            for (const QPointer<QTabWidget>& a : abas)
-                for (int i = 0; a && i < a->count(); ++i) {
-                    if (!p || !p->isVisible()) return;
-                    if (!a->isVisible() || !a->isTabEnabled(i) || !a->isTabVisible(i)) continue;
-                    a->setCurrentIndex(i);
-                    QApplication::processEvents();
-                    rodadas();
-                }
-        };
-        paginas();
-        if (!p || !p->isVisible()) return;
-        QPointer<QAbstractButton> inclusao = tela ? tela->findChild<QAbstractButton*>("BtInc") : nullptr;
-        if (inclusao && inclusao->isEnabled() && inclusao->isVisible()) {
-            Aperta(nome, inclusao, nivel);
-            if (!p || !p->isVisible()) return;
-            rodadas();
-            paginas();
-            if (!p || !p->isVisible()) return;
-            Restaura(p, nome, nivel);
-        }
-        for (const QPointer<QAbstractButton>& b : Botoes(p)) {
-            if (!p || !p->isVisible()) return;
-            if (b && Ordem(b) == 2 && b->isEnabled() && b->isVisible()) vez(b);
-        }
-    }
-
-    // Cancels the mode at work, as the clerk's "Cancelar" does (its question answered yes).
-    bool Restaura(const QPointer<QWidget>& janela, const std::string& nome, int nivel) {
-        for (const QPointer<QAbstractButton>& b : Botoes(janela)) {
-            if (!b) continue;
-            const QString t = QString(b->text()).remove(QLatin1Char('&')).trimmed().toLower();
-            if (!b->isEnabled() || !b->isVisible() ||
-                (t != QLatin1String("cancelar") && t != QLatin1String("cancela") && t != QLatin1String("voltar")))
-                continue;
-            Caixas().script.assign(2, plat::MsgButton::Yes);
-            Aperta(nome, b, nivel);
-            Caixas().script.clear();
-            return true;
-        }
-        return false;
-    }
-
-    void Aperta(const std::string& nome, QAbstractButton* b, int nivel) {
-        std::cerr << std::string(static_cast<size_t>(nivel) * 2, ' ') << "Apertando " << nome << "/" << Chave(b)
-                  << std::endl;
-        const auto antes = Janelas();
-        {
-            TVigia vigia(*this, nivel + 1);
-            ++apertados;
-            try {
-                QTest::mouseClick(b, Qt::LeftButton);
-            } catch (const std::exception& e) {
-                falhas.push_back(nome + "/" + Chave(b) + ": " + e.what());
-            }
-            QApplication::processEvents();
-        }
-        TrataNovas(antes, nivel + 1);
-        if (!menu_.isVisible()) falhas.push_back(nome + ": a janela principal fechou");
-    }
-
-    TMenuPrin& menu_;
-    std::set<QWidget*> emCaminhada_;
-    std::map<std::string, std::set<std::string>> feitos_;
-};
+}
 
 } // namespace
 
@@ -1977,30 +1717,16 @@ private:
 TEST_F(Teclas, EveryButtonOfEveryScreenPressedOnceLeavesTheProgramRunning) {
     con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
                        "'12345678909', 'S')");
-    // Nothing leaves the machine: the postcode and CNPJ look-ups go to no service at all.
-    TCEPService::DefineUrlBase("http://127.0.0.1:0/api");
-    TCPFCNPJService::DefineUrlBase("http://127.0.0.1:0/api");
-    // A link or file a button opens is noted, never handed to the desktop.
-    std::vector<std::string> abertos;
-    auto anota = [&abertos](const std::string& u) {
-        abertos.push_back(u);
-        return true;
-    };
-    TFRegistro::AbreUrl() = anota;
-    TFCadClie::AbreUrl() = anota;
-    TFrmLancamentoDeTrocas::AbreUrl() = anota;
-    TCadTipFor::AbreUrl() = anota;
-    TFFiltroCl::AbreArquivo() = anota;
-    TFCadClieFoto::AbreArquivo() = anota;
+    // Nothing leaves the machine while the walk presses (mvtest::TSemSaida).
     auto respostas = std::make_unique<TRespostasAlternadas>();
     auto anterior = plat::MessageService::Install(std::move(respostas));
-    TApertaBotoes caminhada(*menu);
+    mvtest::TCaminhada caminhada(*menu);
     std::vector<mvtest::TAbertura> aberturas = mvtest::AberturasDoMenu(*menu);
     for (auto& a : mvtest::AberturasDoCliente(*con)) aberturas.push_back(std::move(a));
     for (auto& a : mvtest::AberturasVizinhas(*con)) aberturas.push_back(std::move(a));
     for (const auto& a : aberturas) {
         QApplication::setActiveWindow(menu.get());
-        caminhada.Abre(a);
+        AbreECaminha(*menu, caminhada, a);
     }
     plat::MessageService::Install(std::move(anterior));
     std::cout << "Botões apertados: " << caminhada.apertados << "\n";
