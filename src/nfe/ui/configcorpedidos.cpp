@@ -51,12 +51,14 @@ TFConfigCorPedidos::TFConfigCorPedidos(QWidget* owner, plat::db::Connection* con
     setFixedSize(305, 160);
     setModal(true);
     Label1 = new QLabel(ToQString("Pedidos Faturados"), this);
-    Label1->setGeometry(10, 10, 150, 20);
+    // Up to the second column's label, not under it.
+    Label1->setGeometry(10, 10, 135, 20);
     EFaturado = new QLineEdit(this);
     EFaturado->setObjectName("EFaturado");
     EFaturado->setReadOnly(true);
     EFaturado->setGeometry(10, 34, 65, 24);
-    BtFaturado = new QPushButton(this);
+    // The colour pickers show the usual "..." of a button that opens a chooser.
+    BtFaturado = new QPushButton(ToQString("..."), this);
     BtFaturado->setObjectName("BtFaturado");
     BtFaturado->setGeometry(80, 28, 35, 35);
     Label2 = new QLabel(ToQString("Pedidos Não Faturados"), this);
@@ -65,7 +67,7 @@ TFConfigCorPedidos::TFConfigCorPedidos(QWidget* owner, plat::db::Connection* con
     ENaoFaturado->setObjectName("ENaoFaturado");
     ENaoFaturado->setReadOnly(true);
     ENaoFaturado->setGeometry(150, 34, 65, 24);
-    BtNaoFaturado = new QPushButton(this);
+    BtNaoFaturado = new QPushButton(ToQString("..."), this);
     BtNaoFaturado->setObjectName("BtNaoFaturado");
     BtNaoFaturado->setGeometry(220, 28, 35, 35);
     BtSalvar = new QPushButton(ToQString("Gravar"), this);
@@ -76,7 +78,7 @@ TFConfigCorPedidos::TFConfigCorPedidos(QWidget* owner, plat::db::Connection* con
     BtLimpar->setObjectName("BtLimpar");
     BtLimpar->setToolTip(ToQString("Limpar"));
     BtLimpar->setGeometry(107, 90, 90, 30);
-    BtSair = new QPushButton(ToQString("Sair"), this);
+    BtSair = new QPushButton(ToQString("&Sair"), this);
     BtSair->setObjectName("BtSair");
     BtSair->setToolTip(ToQString("Sair"));
     BtSair->setGeometry(204, 90, 90, 30);

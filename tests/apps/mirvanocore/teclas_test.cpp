@@ -670,8 +670,6 @@ TEST_F(Teclas, NoTwoControlsOnViewShareAnAltKey) {
         p.respondePesquisa = true;
         p.pressionaBotoes = true;
         // The screens and the windows their buttons open, each at rest and in its modes (above).
-        p.Caminhada().niveis = 1;
-        p.Caminhada().rasa = true;
         p.EntradasDoMenu();
         p.JanelasDoCliente(*con);
         p.JanelasVizinhas(*con);

@@ -217,11 +217,6 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
         // of it, each button of theirs pressed, with every window a button opens.
         menu.showMaximized();
         p.pressionaBotoes = true;
-        // The screens the walk was handed and the windows their buttons open; the walk that goes
-        // deeper (the windows those open, every page in an inclusion) finds windows not yet mended
-        // (the order colours, the label layout's help, the credit record in an alteration).
-        p.Caminhada().niveis = 1;
-        p.Caminhada().rasa = true;
         p.EntradasDoMenu();
         p.JanelasDoCliente(*con);
         menu.hide();

@@ -226,8 +226,13 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     GbAjuda = new QGroupBox(ToQString("Ajuda "), this);
     GbAjuda->setObjectName("GbAjuda");
     auto* ga = new QVBoxLayout(GbAjuda);
-    for (const auto& [termo, texto] : TextosAjuda())
-        ga->addWidget(new QLabel(ToQString(termo.empty() ? texto : termo + " " + texto), GbAjuda));
+    // In the settings' place while it is read, its texts wrapped at the screen's width: the display
+    // holds neither the two together nor the texts on one line each.
+    for (const auto& [termo, texto] : TextosAjuda()) {
+        auto* l = new QLabel(ToQString(termo.empty() ? texto : termo + " " + texto), GbAjuda);
+        l->setWordWrap(true);
+        ga->addWidget(l);
+    }
     BtVoltar = Botao(GbAjuda, "BtVoltar", "Voltar");
     ga->addWidget(BtVoltar);
     GbAjuda->hide();
@@ -795,12 +800,16 @@ void TFTabEtqConfig::MascaraExit() {
 }
 
 void TFTabEtqConfig::BtAjudaClick() {
-    GbAjuda->move(8, 0);
+    GbConfig->hide();
     GbAjuda->show();
-    GbAjuda->raise();
+    BtVoltar->setFocus();
 }
 
-void TFTabEtqConfig::BtVoltarClick() { GbAjuda->hide(); }
+void TFTabEtqConfig::BtVoltarClick() {
+    GbAjuda->hide();
+    GbConfig->show();
+    MargemLateral->setFocus();
+}
 
 void TFTabEtqConfig::Configurarcampo1Click() {
     QListWidgetItem* it = MostraImp->currentItem();
@@ -839,7 +848,7 @@ bool TFTabEtqConfig::FormKeyDown(QObject* obj, int tecla, Qt::KeyboardModifiers 
         return true;
     case Qt::Key_Escape:
         RegistroEscolhido = false;
-        if (GbAjuda->isVisible()) GbAjuda->hide();
+        if (GbAjuda->isVisible()) BtVoltarClick();
         else if (GbConfig->isVisible()) GbConfig->hide();
         else if (BtCancel->isEnabled()) BtCancelClick();
         else close();

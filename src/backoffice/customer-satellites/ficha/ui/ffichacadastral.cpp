@@ -180,7 +180,12 @@ void TFFichaCadastral::Monta() {
     PesqCliente->setMaxLength(8);
     PesqCliente->setVisible(false);
     controles_["PesqCliente"] = PesqCliente;
-    if (auto* g = qobject_cast<QGridLayout*>(TsCliente->layout())) g->addWidget(PesqCliente, 0, 3);
+    // In the code field's own cell: shown in its place, the field hidden meanwhile (PoePesqCliente).
+    if (auto* g = qobject_cast<QGridLayout*>(TsCliente->layout())) {
+        int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+        g->getItemPosition(g->indexOf(Controle("CodCliente")), &linha, &coluna, &linhas, &colunas);
+        g->addWidget(PesqCliente, linha, coluna);
+    }
 
     // The search by name.
     PnPesq = new QWidget(this);
@@ -235,7 +240,7 @@ void TFFichaCadastral::Monta() {
     botao(Pesquisar, "Pesquisar", "&Pesquisa", this);
     botao(btOk, "btOk", "&OK", this);
     botao(btCancel, "btCancel", "&Cancelar", this);
-    botao(btnImprimiFicha, "btnImprimiFicha", "&Imprimir", this);
+    botao(btnImprimiFicha, "btnImprimiFicha", "I&mprimir", this);
     botao(BtSair, "BtSair", "&Sair", this);
     botao(AntPasso, "AntPasso", "<<", this);
     botao(ProxPasso, "ProxPasso", ">>", this);
@@ -507,8 +512,9 @@ void TFFichaCadastral::PAjustaBotoesNivel() {
 }
 
 void TFFichaCadastral::EscondeBotoes() {
+    // The search's grid takes the pages' place: the display holds the tallest page or the grid, not both.
     for (QWidget* w : std::vector<QWidget*>{BtInc, BtAlt, BtExc, btCancel, BtSair, btOk, ProxPasso, AntPasso, Voltar,
-                                            Pesquisar, GridPesquisar, PnPesq})
+                                            Pesquisar, GridPesquisar, PnPesq, Paginas})
         w->setVisible(!w->isVisible());
 }
 
@@ -557,8 +563,13 @@ void TFFichaCadastral::AntPassoClick() {
     if (PassoAtual() > kCliente) MostraPagina(PassoAtual() - 1);
 }
 
+void TFFichaCadastral::PoePesqCliente(bool mostra) {
+    PesqCliente->setVisible(mostra);
+    Controle("CodCliente")->setVisible(!mostra);
+}
+
 void TFFichaCadastral::MostraPesqCliente() {
-    PesqCliente->setVisible(true);
+    PoePesqCliente(true);
     PesqCliente->setEnabled(true);
     PesqCliente->setFocus();
 }
@@ -649,7 +660,7 @@ void TFFichaCadastral::PCancela() {
     if (FichaCarregada || Modo != "A") {
         PesqCliente->clear();
         PesqCliente->setEnabled(false);
-        PesqCliente->setVisible(false);
+        PoePesqCliente(false);
     }
     PLimpaCampos();
     Modo.clear();

@@ -185,6 +185,8 @@ private:
     void MostraPagina(int passo);
     int PassoAtual() const;
     void MostraPesqCliente();
+    // The code search in the code field's place, or the field again.
+    void PoePesqCliente(bool mostra);
     std::vector<QWidget*> Editaveis() const;
     void CarregaCidades(const std::string& campoCidade, const std::string& uf);
     void Sair(const std::string& nome);  // the field's exit handler

@@ -292,7 +292,7 @@ bool TFFichaCadastral::FPesqClienteExit2() {
         FichaCarregada = false;
         return false;
     }
-    PesqCliente->setVisible(false);
+    PoePesqCliente(false);
     registro_ = linha;
     cpfCnpjAnterior_ = registro_.Texto("CGCCPFCLI");
     PAtribuiCampos();
@@ -347,8 +347,7 @@ void TFFichaCadastral::VoltarClick() {
         PCancela();
     }
     if (CamposHabilitados) PTrataCampos();
-    Controle("CodCliente")->setVisible(true);
-    PesqCliente->setVisible(false);
+    PoePesqCliente(false);
     voltarMantemLinhas_ = false;
 }
 

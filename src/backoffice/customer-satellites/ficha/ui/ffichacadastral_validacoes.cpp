@@ -35,7 +35,7 @@ bool PartesMesAno(const std::string& texto, std::string& mes, std::string& ano) 
 bool TFFichaCadastral::FValidaDados() {
     if (Modo == "A" && !FichaCarregada) {
         Aviso("Pesquise o cliente que deseja alterar.");
-        PesqCliente->setVisible(true);
+        PoePesqCliente(true);
         PesqCliente->setEnabled(true);
         PesqCliente->setFocus();
         return false;
