@@ -669,6 +669,9 @@ TEST_F(Teclas, NoTwoControlsOnViewShareAnAltKey) {
         percurso = &p;
         p.respondePesquisa = true;
         p.pressionaBotoes = true;
+        // Two levels: the windows a press opens are walked too; a third would press the print
+        // prompt's "Imprimir" of the listings, with no printer set up for the tests.
+        p.Caminhada().niveis = 2;
         // The screens and the windows their buttons open, each at rest and in its modes (above).
         p.EntradasDoMenu();
         p.JanelasDoCliente(*con);

@@ -217,6 +217,9 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
         // of it, each button of theirs pressed, with every window a button opens.
         menu.showMaximized();
         p.pressionaBotoes = true;
+        // Two levels: the windows a press opens are walked too; a third would press the print
+        // prompt's "Imprimir" of the listings, with no printer set up for the tests.
+        p.Caminhada().niveis = 2;
         p.EntradasDoMenu();
         p.JanelasDoCliente(*con);
         menu.hide();
