@@ -434,8 +434,7 @@ void TFCadClie::CriaControles() {
     botao(BtCancelar, "BtCancelar", "&Cancelar", 1);
     coluna = 0;
     botao(BtInc, "BtInc", "&Inclusão", 0);
-    // Alt+O: every letter of the terms panel's "C&ancelar", on view beside this one, is taken.
-    botao(BtAlt, "BtAlt", "Alteraçã&o", 0);
+    botao(BtAlt, "BtAlt", "&Alteração", 0);
     botao(BtExc, "BtExc", "&Exclusão", 0);
     botao(BtCons, "BtCons", "&Consulta", 0);
     botao(BtLista, "BtLista", "&Lista", 0);

@@ -41,9 +41,12 @@ void MontaPainel(TFCadClie* tela) {
     l->addWidget(fr, 0, 1);
     auto* botoes = new QHBoxLayout();
     for (auto [nome, texto] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"BtLimpaPrFr", "Li&mpar"}, {"BtConfPrFr", "Con&firmar"}, {"BtCancelPrFr", "C&ancelar"}}) {
+             {"BtLimpaPrFr", "Li&mpar"}, {"BtConfPrFr", "Con&firmar"}, {"BtCancelPrFr", "Cancelar"}}) {
         auto* b = new QPushButton(ToQString(texto), g);
         b->setObjectName(nome);
+        // Every letter of "Cancelar" is another key of the screen on view beside the panel (Alt+A is
+        // "&Alteração", which clerks know), so the panel's cancel is its Esc, named in the hint.
+        if (std::string(nome) == "BtCancelPrFr") b->setToolTip(ToQString("Cancelar (Esc)"));
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
