@@ -29,6 +29,7 @@
 #include "statutory/anexos.h"
 #include "posdata/firebird/catalogo_fiscal_day.h"
 #include "posdata/firebird/dmfirebird.h"
+#include "caixa.h"
 #include "curto.h"
 
 using namespace Firebird;
@@ -42,21 +43,6 @@ const int kDias = bench::Medida(30, 2);
 const int kCuponsDia = bench::Medida(1000, 50);
 const int kRodadas = bench::Rodadas(15);
 
-class Dispositivo : public TJixImp {
-public:
-    std::string getNumeroCupom() override { return "000123"; }
-    std::string getNumeroCaixa() override { return "0001"; }
-    std::string getNumeroSerie() override { return "BENCH"; }
-    std::string getDataMovimento() override { return "20/05/26"; }
-    std::unique_ptr<TDadosReducaoZ> getDadosReducaoZ() override { return nullptr; }
-    std::string getGrandeTotal() override { return "0"; }
-};
-
-class Controle : public TControlePDV {
-public:
-    bool usaDocumentoEletronico() override { return false; }
-    std::string getCodEmpresa() override { return "01"; }
-};
 
 // May 2026: coupon c of the month has 7 items when c is not a multiple of 3, else 6 (200,000).
 void Preenche(plat::db::Connection& c) {
@@ -174,8 +160,8 @@ int main() {
                                                 << "\n";
         ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
         TParamsEcf& parametros = CriaParamsEcf();
-        DefineImpressoraFiscal(std::make_unique<Dispositivo>());
-        DefineControlePDV(std::make_unique<Controle>());
+        DefineImpressoraFiscal(std::make_unique<bench::DispositivoFixo>());
+        DefineControlePDV(std::make_unique<bench::ControleFixo>());
         auto empresa = std::make_unique<TEmpresa>();
         empresa->CodEmpresa = "01";
         DefineEmpresaPdv(std::move(empresa));

@@ -32,6 +32,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/dmfirebird.h"
+#include "caixa.h"
 #include "curto.h"
 
 using namespace Firebird;
@@ -45,21 +46,6 @@ using bench::Seconds;
 const char* const kNome = "MARIA";
 const int kRodadas = bench::Rodadas(21);
 
-class Dispositivo : public TJixImp {
-public:
-    std::string getNumeroCupom() override { return "000123"; }
-    std::string getNumeroCaixa() override { return "0001"; }
-    std::string getNumeroSerie() override { return "BENCH"; }
-    std::string getDataMovimento() override { return "20/05/26"; }
-    std::unique_ptr<TDadosReducaoZ> getDadosReducaoZ() override { return nullptr; }
-    std::string getGrandeTotal() override { return "0"; }
-};
-
-class Controle : public TControlePDV {
-public:
-    bool usaDocumentoEletronico() override { return false; }
-    std::string getCodEmpresa() override { return "01"; }
-};
 
 // `n` customers in 100 cities, a row as wide as a shop's (address, phones, documents); one in 200 is a
 // "MARIA DA SILVA n", the others "CLIENTE n", so that the ones the search finds lie on pages apart.
@@ -151,8 +137,8 @@ int main() {
     std::ofstream(pasta / "MirvanoECF.Ini") << "[LOCALCONFIG]\nCODEMPRESA=01\nPDV=1\n[CONEXAO]\nCAMINHO=" << path << "\n";
     ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
     TParamsEcf& parametros = CriaParamsEcf();
-    DefineImpressoraFiscal(std::make_unique<Dispositivo>());
-    DefineControlePDV(std::make_unique<Controle>());
+    DefineImpressoraFiscal(std::make_unique<bench::DispositivoFixo>());
+    DefineControlePDV(std::make_unique<bench::ControleFixo>());
     auto empresa = std::make_unique<TEmpresa>();
     empresa->CodEmpresa = "01";
     DefineEmpresaPdv(std::move(empresa));
