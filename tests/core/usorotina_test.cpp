@@ -13,6 +13,7 @@
 #include "core/globais.h"
 #include "core/usorotina.h"
 #include "support/hostilepeer.h"
+#include "loopback/semsigpipe.h"
 
 namespace {
 
@@ -37,7 +38,10 @@ protected:
             });
         });
         porta_ = servidor_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { servidor_.listen_after_bind(); });
+        thread_ = std::thread([this] {
+        loopback::SemSigpipeNestaLinha();
+        servidor_.listen_after_bind();
+    });
         while (!servidor_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 #include <regex>
 #include <stdexcept>
 #include <thread>
+#include "loopback/semsigpipe.h"
 
 namespace cobrancastandin {
 
@@ -318,7 +319,10 @@ CobrancaStandIn::CobrancaStandIn(Configuracao c) : e_(std::make_unique<Estado>()
 
     e->porta = s.bind_to_any_port("127.0.0.1");
     if (e->porta <= 0) throw std::runtime_error("cobrancastandin: no port");
-    e->fio = std::thread([e] { e->servidor.listen_after_bind(); });
+    e->fio = std::thread([e] {
+        loopback::SemSigpipeNestaLinha();
+        e->servidor.listen_after_bind();
+    });
     while (!s.is_running()) std::this_thread::yield();
 }
 

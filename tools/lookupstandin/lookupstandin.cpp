@@ -10,6 +10,7 @@
 #include <regex>
 #include <stdexcept>
 #include <thread>
+#include "loopback/semsigpipe.h"
 
 namespace lookupstandin {
 
@@ -231,7 +232,10 @@ LookupStandIn::LookupStandIn(Configuracao c) : e_(std::make_unique<Estado>()) {
     e->servidor->Get(R"(/CpfCnpjAPI/v1/person/cnpj/([^/]*))", [e](const httplib::Request& q, httplib::Response& r) { e->Cnpj(q, r); });
     e->porta = e->servidor->bind_to_any_port("127.0.0.1");
     if (e->porta <= 0) throw std::runtime_error("lookupstandin: porta indisponível");
-    e->fio = std::thread([e] { e->servidor->listen_after_bind(); });
+    e->fio = std::thread([e] {
+        loopback::SemSigpipeNestaLinha();
+        e->servidor->listen_after_bind();
+    });
     // stop() only reaches a server that is listening: a stand-in stopped at once must not leave
     // its thread behind.
     while (!e->servidor->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

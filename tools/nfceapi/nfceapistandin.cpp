@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include "loopback/semsigpipe.h"
 
 namespace nfceapistandin {
 
@@ -136,7 +137,10 @@ NfceApiStandIn::NfceApiStandIn(Configuracao c) : e_(std::make_unique<Estado>()) 
     e->servidor.Post("/oauth/token", [e](const httplib::Request& q, httplib::Response& r) { e->Token(q, r); });
     e->servidor.Post("/api/consultarNFCe", [e](const httplib::Request& q, httplib::Response& r) { e->Consulta(q, r); });
     e->porta = e->servidor.bind_to_any_port("127.0.0.1");
-    e->fio = std::thread([e] { e->servidor.listen_after_bind(); });
+    e->fio = std::thread([e] {
+        loopback::SemSigpipeNestaLinha();
+        e->servidor.listen_after_bind();
+    });
     // Bound and listening already: a connection made before the loop starts waits in the backlog.
 }
 

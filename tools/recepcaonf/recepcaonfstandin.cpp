@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include "loopback/semsigpipe.h"
 
 namespace recepcaonfstandin {
 
@@ -103,7 +104,10 @@ RecepcaoNFStandIn::RecepcaoNFStandIn(Configuracao c) : e_(std::make_unique<Estad
     e->servidor->Post("/v1/nota", [e](const httplib::Request& q, httplib::Response& r) { e->Nota(q, r); });
     e->porta = e->servidor->bind_to_any_port("127.0.0.1");
     if (e->porta <= 0) throw std::runtime_error("recepcaonfstandin: porta indisponível");
-    e->fio = std::thread([e] { e->servidor->listen_after_bind(); });
+    e->fio = std::thread([e] {
+        loopback::SemSigpipeNestaLinha();
+        e->servidor->listen_after_bind();
+    });
     while (!e->servidor->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

@@ -21,6 +21,7 @@
 
 #include "loopback/encerraociosas.h"
 #include "signer/assinatura.h"
+#include "loopback/semsigpipe.h"
 
 namespace sefazstandin {
 
@@ -779,7 +780,10 @@ Servidor::Servidor(Certificados certificados, Conferencia conferencia)
     });
     e->porta = e->servidor.bind_to_any_port("127.0.0.1");
     if (e->porta <= 0) throw std::runtime_error("sefazstandin: não foi possível abrir a porta");
-    e->linha = std::thread([e] { e->servidor.listen_after_bind(); });
+    e->linha = std::thread([e] {
+        loopback::SemSigpipeNestaLinha();
+        e->servidor.listen_after_bind();
+    });
     for (int i = 0; i < 500 && !e->servidor.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 

@@ -1,4 +1,5 @@
 #include "smtpstandin.h"
+#include "loopback/semsigpipe.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -285,6 +286,8 @@ int SmtpStandIn::Start(int port) {
 }
 
 void SmtpStandIn::AcceptLoop() {
+    // A client that refuses our certificate hangs up in mid-handshake, before our close_notify.
+    loopback::SemSigpipeNestaLinha();
     while (!stop_) {
         pollfd p{listenFd_, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;

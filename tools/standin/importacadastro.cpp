@@ -10,6 +10,7 @@
 #include "bindings/stock/wsimportacadastropaf.h"
 #include "platform/base/exception.h"
 #include "platform/soap/soapclient.h"
+#include "loopback/semsigpipe.h"
 
 namespace standin {
 
@@ -179,7 +180,10 @@ void ImportaCadastroStandIn::Start() {
     d.server->set_write_timeout(1, 0);
     d.port = d.server->bind_to_any_port(d.host);
     if (d.port <= 0) throw plat::Exception("Não foi possível abrir uma porta em " + d.host + ".");
-    d.thread = std::thread([&d] { d.server->listen_after_bind(); });
+    d.thread = std::thread([&d] {
+        loopback::SemSigpipeNestaLinha();
+        d.server->listen_after_bind();
+    });
     for (int i = 0; i < 5000 && !d.server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d.started = true;
     if (!d.server->is_running()) {

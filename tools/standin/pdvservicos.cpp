@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/soap/xmlnode.h"
+#include "loopback/semsigpipe.h"
 
 namespace standin {
 
@@ -133,7 +134,10 @@ void PdvServicos::Start() {
     });
     d.server.Post("/pedido", [&d](const httplib::Request& req, httplib::Response& res) { d.Post(kPedidoNs, req, res); });
     d.port = d.server.bind_to_any_port("127.0.0.1");
-    d.thread = std::thread([&d] { d.server.listen_after_bind(); });
+    d.thread = std::thread([&d] {
+        loopback::SemSigpipeNestaLinha();
+        d.server.listen_after_bind();
+    });
 }
 
 void PdvServicos::Stop() {

@@ -17,6 +17,7 @@
 #include "platform/soap/remotable.h"
 #include "platform/soap/soapclient.h"
 #include "bindings/sync/importapedidojava.h"
+#include "loopback/semsigpipe.h"
 
 namespace standin {
 
@@ -386,7 +387,10 @@ void StandIn::Start() {
         throw plat::Exception("Não foi possível abrir a porta " + std::to_string(d.options.port) + " em " + d.options.host +
                               ".");
     d.stopping = false;
-    d.thread = std::thread([&d] { d.server->listen_after_bind(); });
+    d.thread = std::thread([&d] {
+        loopback::SemSigpipeNestaLinha();
+        d.server->listen_after_bind();
+    });
     // stop() only reaches a server that is already listening: wait for it, so that a Stop()
     // right after Start() cannot leave the listening thread behind.
     for (int i = 0; i < 5000 && !d.server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

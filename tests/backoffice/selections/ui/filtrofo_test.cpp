@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include "core/usorotina.h"
+#include "loopback/semsigpipe.h"
 
 namespace {
 
@@ -626,7 +627,10 @@ TEST_F(FiltroFo, UsageIsReportedOncePerShowing) {
         res.set_content("{}", "application/json");
     });
     const int porta = servidor.bind_to_any_port("127.0.0.1");
-    std::thread fio([&] { servidor.listen_after_bind(); });
+    std::thread fio([&] {
+        loopback::SemSigpipeNestaLinha();
+        servidor.listen_after_bind();
+    });
     while (!servidor.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::ofstream(pasta / "Mirvano.ini") << "[USOROTINA]\r\nURL=http://127.0.0.1:" << porta << "/uso\r\n";
     ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
