@@ -15,6 +15,7 @@
 #include "core/conexao.h"
 #include "core/usorotina.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/ocupado.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "sync/logsincronizacaojava.h"
@@ -322,6 +323,7 @@ void TInterfaceReprocessaErrosSinc::Reprocessa() {
     std::string falha;
     bool falhou = false;
     try {
+        plat::qt::EntradaIgnoradaEnquantoOcupado ocupado;
         TDadosSincronizacao dados = Dados;
         dados.codEmpresa = CodEmpresa;
         dados.pausaLinhaMs = 0;

@@ -40,6 +40,7 @@
 #include "platform/net/http.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/qt/ocupado.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
@@ -485,6 +486,7 @@ void TFInterfaceSincronizador::VerificaErrosProcesso() {
 // ---- Runs -----------------------------------------------------------------------------------------
 
 void TFInterfaceSincronizador::SincronizaDadosJava() {
+    plat::qt::EntradaIgnoradaEnquantoOcupado ocupado;
     LimpaGrid();
     if (!CarregaConfiguracao()) {
         GravaLogSincronizador("SincronizaDadosJava",
@@ -543,6 +545,7 @@ void TFInterfaceSincronizador::RealizaSincronizacao() {
 }
 
 void TFInterfaceSincronizador::ReprocessaErrosSincronizacao() {
+    plat::qt::EntradaIgnoradaEnquantoOcupado ocupado;
     LimpaGrid();
     if (!CarregaConfiguracao()) {
         GravaLogSincronizador("ReprocessaErrosSincronizacao", "Configurações não carregadas.");

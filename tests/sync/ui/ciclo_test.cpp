@@ -7,7 +7,12 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <unistd.h>
 
@@ -191,4 +196,57 @@ TEST_F(CicloTest, UnloadedStartTriesAgainEveryFiveSeconds) {
     EXPECT_EQ(janela.tmrAtualizacao->interval(), 180000);
     avanca(179999);
     EXPECT_TRUE(servico_.Requests().empty());
+}
+
+// What the clerk presses while a cycle works (keys the display server kept during the wait on the
+// service, handed over when the cycle next lets the loop run) is not kept for later: the window
+// stays on view, no box comes over the cycle, and the cycle ends on its own.
+TEST_F(CicloTest, KeysPressedWhileACycleWorksActOnNothing) {
+    Pdv(3);
+    TFInterfaceSincronizador janela("1.0");
+    janela.VerificaInternet = [] { return true; };
+    janela.CarregaPontoDeVenda = [](std::unique_ptr<plat::db::Connection>&) { return true; };
+    ASSERT_TRUE(janela.Inicializa());
+    janela.tmrInicializacaoTimer();
+    recados_->Clear();
+    ASSERT_TRUE(janela.BtAtualizar->isEnabled());
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    janela.BtAtualizar->setFocus();
+
+    // As the display hands keys over: to the window, through its shortcuts.
+    auto tecla = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(janela.windowHandle(), k, mods);
+        QApplication::processEvents();
+    };
+    int entregues = 0;
+    auto teclas = [&] {
+        ++entregues;
+        tecla(Qt::Key_S, Qt::AltModifier);
+        tecla(Qt::Key_Space);
+        tecla(Qt::Key_Escape);
+        tecla(Qt::Key_W, Qt::ControlModifier);
+        QTest::mouseClick(janela.BtAtualizar, Qt::LeftButton);
+        QCloseEvent fechar;
+        QSpontaneKeyEvent::setSpontaneous(&fechar);
+        // As the display sends it (sendEvent would take its spontaneity away).
+        QApplication::instance()->notify(&janela, &fechar);
+    };
+    // Handed over at the cycle's first step, and again in the middle of it.
+    QTimer::singleShot(0, &janela, teclas);
+    QTimer::singleShot(0, &janela, [&] { QTimer::singleShot(0, &janela, teclas); });
+    janela.tmrAtualizacaoTimer();
+
+    EXPECT_EQ(entregues, 2);
+    EXPECT_TRUE(recados_->shown.empty()) << plat::Cp1252ToUtf8(recados_->shown.front().text);
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_FALSE(janela.isMinimized());
+    EXPECT_NE(Grade(janela).find("Fim da Sincronização."), std::string::npos) << plat::Cp1252ToUtf8(Grade(janela));
+    EXPECT_FALSE(TSincronizacaoJava::getInstancia().Sincronizando());
+
+    // Once the cycle is over the window answers the clerk as before (a space on the focused button:
+    // its mnemonic presses it only after a moment of the real clock).
+    const auto pedidos = servico_.Requests().size();
+    tecla(Qt::Key_Space);
+    EXPECT_GT(servico_.Requests().size(), pedidos);
 }
