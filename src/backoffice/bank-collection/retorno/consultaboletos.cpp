@@ -198,6 +198,9 @@ void TProcessaRetorno::Chama(const char* nome, const std::function<void()>& roti
 // ---- Shared steps ------------------------------------------------------------------------------
 
 bool TProcessaRetorno::PreparaBoleto() {
+    // Each slip starts from an empty record, as the first slip of a new screen: a slip has no
+    // header of its own, so nothing of the slip before it (its title above all) is this slip's.
+    Registro = TRegistroRetorno{};
     PLimpaRegistro();
     TRegistroRetorno& r = Registro;
     r.BancoArquivo = CodBanco;

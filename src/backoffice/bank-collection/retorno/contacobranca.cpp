@@ -78,9 +78,12 @@ bool TProcessaRetorno::FLocalizaContaCobranca() {
     const std::string banco = plat::Trim(CodBanco);
     if (Registro.BancoArquivo != banco) {
         plat::ShowMessage(plat::MsgKind::Warning,
-                          "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado.\r"
-                          "Linha 1, campo banco: esperado \"" + banco + "\", encontrado \"" + Registro.BancoArquivo +
-                              "\".");
+                          "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado.\r" +
+                              (ArquivoMarcado()
+                               ? std::string("Linha 1: o arquivo traz a marca \"ARQUIVO JA PROCESSADO\" de um "
+                                             "processamento anterior.")
+                               : "Linha 1, campo banco: esperado \"" + banco + "\", encontrado \"" +
+                                     Registro.BancoArquivo + "\"."));
         return false;
     }
     const std::string valor = plat::Trim(Registro.ContaArquivo);
@@ -205,4 +208,12 @@ void TProcessaRetorno::PLimpaRegistro() {
     r.ValorTarifa = r.ValorAcrescimos = r.ValorDesconto = r.ValorAbatimento = r.ValorIOF = 0;
     r.ValorPago = r.ValorLiquido = r.ValorTitulo = 0;
     r.Linha.clear();
+    // The title the previous line found is not this line's: a search by a key left over would
+    // settle it, or charge it, with this line's money. A reader gives the key of its own line.
+    r.CodEmpresaTitulo.clear();
+    r.CodCliente.clear();
+    r.TipoDocto.clear();
+    r.CodDocto.clear();
+    QDocurec = TTitulo{};
+    QDocurecAberto = false;
 }

@@ -259,6 +259,72 @@ std::string ArquivoVazio(const std::string& arquivo) {
 }
 } // namespace
 
+std::unique_ptr<TProcessaRetorno> TProcessaRetorno::NovaExecucao() const {
+    auto n = std::make_unique<TProcessaRetorno>(con_);
+    n->Tela = Tela;
+    n->AoClassificar = AoClassificar;
+    n->ImprimeRelatorio = ImprimeRelatorio;
+    n->CodBanco = CodBanco;
+    n->Arquivo = Arquivo;
+    n->AbaAPI = AbaAPI;
+    n->AgenciaAPI = AgenciaAPI;
+    n->ContaAPI = ContaAPI;
+    n->DataIniAPI = DataIniAPI;
+    n->DataFimAPI = DataFimAPI;
+    n->NomeBancoAPI = NomeBancoAPI;
+    n->CaFileServicos = CaFileServicos;
+    n->CaminhoIni = CaminhoIni;
+    n->OpLiqDocRec = OpLiqDocRec;
+    n->CodTipoOp = CodTipoOp;
+    n->DescTipoOp = DescTipoOp;
+    n->IntegraBancos = IntegraBancos;
+    n->ProcessamentoBloqueado = ProcessamentoBloqueado;
+    n->cdsAgenciaConta = cdsAgenciaConta;
+    n->QBancos = QBancos;
+    n->ParaRec = ParaRec;
+    n->QParaban = QParaban;
+    n->UsarLog = UsarLog;
+    n->ParamRem = ParamRem;
+    return n;
+}
+
+void TProcessaRetorno::PIniciaExecucao() {
+    nomes_.clear();
+    carteiras_.clear();
+    rateio_.clear();
+    tiposRetorno_.clear();
+    titulosExistentes_.clear();
+    tipoLanRec_.clear();
+    tipoLanRecLido_ = false;
+    // A run rolled back before its pending bank movement was written leaves it here: never the next run's.
+    acumulado_.reset();
+    QtdeEntradas = 0;
+    ImprimindoRelatorio = false;
+    NovaPagina = false;
+    Tag = 0;
+    SequenciaEnceLiq = 0;
+    NumOrdUltimaLiquidacao.clear();
+    Registro = TRegistroRetorno{};
+    Tarifa = TContextoTarifa{};
+    QTipoRetorno = TTipoRetorno{};
+    DtMovimentoRun.clear();
+    DtCreditoLiq.clear();
+    DataArquivo240.clear();
+    NossoNumeroDV.clear();
+    NomeCliente20.clear();
+    VlrAbatDescRet = VlrDiferencaRet = 0;
+    Candidatos.clear();
+    TituloAceito = nullptr;
+    QDocurec = TTitulo{};
+    QDocurecAberto = false;
+    MsgManuais.clear();
+    MsgNaoEncontrados.clear();
+    MsgBaixas.clear();
+    MsgRejeitados.clear();
+    Tabelas.LimpaResultados();
+    Tabelas.LimpaTarifas();
+}
+
 bool TProcessaRetorno::Executa() {
     // The run's statements are prepared afresh for this run and let go when it ends, however it ends.
     LiberaComandos();
@@ -266,15 +332,7 @@ bool TProcessaRetorno::Executa() {
         TProcessaRetorno& p;
         ~TFimDaExecucao() { p.LiberaComandos(); }
     } fimDaExecucao{*this};
-    nomes_.clear();
-    carteiras_.clear();
-    rateio_.clear();
-    tiposRetorno_.clear();
-    titulosExistentes_.clear();
-    tipoLanRecLido_ = false;
-    QtdeEntradas = 0;
-    ImprimindoRelatorio = false;
-    NumOrdUltimaLiquidacao.clear();
+    PIniciaExecucao();
     auto habilita = [&](bool f) {
         if (Tela.HabilitaBotoes) Tela.HabilitaBotoes(f);
     };
@@ -947,12 +1005,21 @@ std::string TProcessaRetorno::DataDoArquivoSemData() {
     return trabalho;
 }
 
+bool TProcessaRetorno::ArquivoMarcado() const {
+    return !Texto.Linhas.empty() && Texto.Linhas.front().rfind("ARQUIVO JA PROCESSADO", 0) == 0;
+}
+
 bool TProcessaRetorno::ArquivoInvalido(const std::string& layout, const std::string& falha) {
+    // A file this screen already processed carries its mark before the header, which moves every
+    // field of line 1: the mark is the cause to name, not the first field it pushed aside.
+    std::string motivo = falha;
+    if (ArquivoMarcado())
+        motivo = "Linha 1: o arquivo traz a marca \"ARQUIVO JA PROCESSADO\" de um processamento anterior.";
     plat::ShowMessage(plat::MsgKind::Information,
                       "Não é possível fazer o processamento deste arquivo.\rArquivo inválido para o layout " + layout +
                           "\rVerifique se este arquivo já foi processado.\r"
                           "Em caso de dúvidas favor ligar para a Jix Informática." +
-                          (falha.empty() ? std::string() : "\r" + falha));
+                          (motivo.empty() ? std::string() : "\r" + motivo));
     if (Tela.LimpaCodBanco) Tela.LimpaCodBanco();
     return false;
 }

@@ -138,6 +138,10 @@ public:
     // sequence stamp, the success message and the report (through ImprimeRelatorio), then the
     // processed mark. False when nothing was kept.
     bool Executa();
+    // The run of the screen's next "Processar": a run object of its own, with what the screen read
+    // when it opened, its hooks and what the clerk chose, and nothing an earlier run found, settled
+    // or left half done (a rolled-back run's pending bank movement, a slip's title).
+    std::unique_ptr<TProcessaRetorno> NovaExecucao() const;
     std::function<void()> ImprimeRelatorio;  // PImprimeRelatorioFinal; the screen installs it
     bool FProcessaRetorno();
     bool FRetornoBancoBrasil();
@@ -259,6 +263,8 @@ public:
     // The four-line invalid-file box, then the line and field that failed; the bank-code edit
     // cleared; false.
     bool ArquivoInvalido(const std::string& layout, const std::string& falha = "");
+    // The file carries the mark of an earlier processing before its header.
+    bool ArquivoMarcado() const;
     // The first CONTAS row of the typed bank and the logged branch whose account (trimmed, "-"
     // removed) satisfies the rule; else the account box quoting the two fields and false.
     bool IdentificaConta(const std::function<bool(const std::string& contaSemTraco)>& confere,
@@ -382,6 +388,7 @@ public:
     // A digit field with two implied decimals; blank: 0. Anything but digits, or a field of nines,
     // raises: an amount that cannot be read is never posted.
     static double FValorRetorno(const std::string& texto);
+    // Before each detail line: its values and the title it was matched to emptied.
     void PLimpaRegistro();
 
     // ---- The statements of the title lookup and the settlement (liquidacaotitulo.cpp): each text is
@@ -475,6 +482,8 @@ public:
 
 private:
     bool Caixa240(int modelo);
+    // Everything a run finds, reads or leaves pending, emptied: a run starts as on a new screen.
+    void PIniciaExecucao();
     // The work date a file without a date in its header takes: the one it took when first read.
     std::string DataDoArquivoSemData();
 

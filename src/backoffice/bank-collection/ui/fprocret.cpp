@@ -40,6 +40,7 @@
 #include "backoffice/customers/rotinascadastro.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/printer/ui/telaimp.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -170,7 +171,7 @@ TFProcRet::TFProcRet(QWidget* parent, plat::db::Connection* conexao) : QWidget(p
         CodBanco->setText(MostraBanco->currentData().toString());
     });
     connect(cmbAgencia, &QComboBox::currentTextChanged, this, [this](const QString&) { cmbAgenciaChange(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 
     TProcessaRetorno& r = *run_;
     r.Tela.LimpaCodBanco = [this] {
@@ -411,7 +412,11 @@ bool TFProcRet::FValidaProcessamento() {
 }
 
 void TFProcRet::BtConvClick() {
-    if (!FValidaProcessamento()) return;
+    // The run under way is the one the screen holds: no second one starts in its messages.
+    if (rodando_ || !FValidaProcessamento()) return;
+    // Each "Processar" runs as on a screen just opened: a run of its own, which the report and the
+    // screen read until the next one.
+    run_ = run_->NovaExecucao();
     run_->Executa();
 }
 

@@ -435,6 +435,30 @@ TEST_F(LeitoresCnab, ItauPaysTheChargeWithTheTitleExceptInItsFreeOccurrences) {
     EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "2");
 }
 
+// A line's charge is its own title's, whatever title the line before it found: a confirmed title
+// that stays open is not charged with the next line's fee.
+TEST_F(LeitoresCnab, AChargeIsNeverPutOnTheTitleOfTheLineBefore) {
+    Banco("0341");
+    const Membro& m = kMembros[3];
+    auto linha = [&](const std::string& codigo, const std::string& nosso, long long tarifa) {
+        LinhaCnab l(Detalhe(m, codigo, nosso)[0]);
+        return l.Poe(38, "FT00000123 NF" + nosso.substr(0, 4)).Valor(176, 13, tarifa).str();
+    };
+    for (const char* doc : {"NF1111", "NF2222"})
+        Sql(*con, {std::string("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO,"
+                               " VALORDOCTO, VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO)"
+                               " VALUES ('01', '") +
+                   doc + "', '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, '" + std::string(9, doc[2]) +
+                   "', '001', '1001', '0341')"});
+    auto p = Corre("0341", {Cabecalho(m), linha("02", "111111111", 0), linha("06", "222222222", 250), Rodape(4)});
+    ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    ASSERT_EQ(p->Tabelas.KbTarifa.size(), 1u);
+    EXPECT_EQ(p->Tabelas.KbTarifa[0].CodDocto, "NF2222");
+    EXPECT_EQ(Um(*con, "SELECT LIST(DISTINCT CODDOCTO) FROM DESPESASDECOBRANCA"), "NF2222");
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "1");
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF2222'"), "2");
+}
+
 // Banco do Nordeste: the charge of a paid title is posted once, apart from the paid amount.
 TEST_F(LeitoresCnab, NordesteSettlesTheTitleAndPostsItsCharge) {
     Banco("0004");
