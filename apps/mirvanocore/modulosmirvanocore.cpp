@@ -32,6 +32,7 @@
 #include "backoffice/bank-collection/ui/fprocret.h"
 // The registration screens (segments, cities, statuses, payment terms, work areas, group picker).
 #include "backoffice/registration/ui/aberturacadastros.h"
+#include "backoffice/registration/ui/dlglistagruprod.h"
 // Fuel-supply contracts and unavailable-product requests.
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
@@ -260,8 +261,10 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
     abrecontas::ContasCaixa() = [] { AbreTCadPContas(); };
     // Optical prescriptions: the customer screen's "Recei&tas" and the screens they reach.
     InstalaReceitas();
-    // The customer selection from the customer screen's "&Lista", "P&rocura" and "E&tiquetas".
+    // The customer selection from the customer screen's "&Lista", "P&rocura" and "E&tiquetas"; its
+    // "Escolher Grupos" opens the product-group picker the customer screen's "G. Prod." opens.
     InstalaSelecaoClientes();
+    TFFiltroCl::SelecionaGrupos() = [](const std::string& atual) { return SelecionaGruposProduto(atual); };
     // The graphic preview's e-mail: the report's pages attached to the program's e-mail form.
     TPFPreview::EnviaEmail() = [](const std::string& anexo, const std::string& assunto) {
         TfEnviarEmail tela;

@@ -6,6 +6,7 @@
 #include "core/inicio.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/ini/inifile.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
@@ -257,7 +258,7 @@ void ExcluiConta(plat::db::Connection& con, int contaRedu) {
         plat::db::Query q(con);
         q.SetSQL("DELETE FROM CONTACT WHERE CONTAREDU = :PContaRedu");
         q.ParamByName("PContaRedu").AsInteger(contaRedu);
-        q.ExecSQL();
+        plat::db::ExigeRegistro(q.ExecSQL(), true, "CONTACT", "CONTAREDU = " + std::to_string(contaRedu));
         if (iniciou) con.Commit(id);
     } catch (...) {
         if (iniciou) con.Rollback(id);
@@ -288,7 +289,9 @@ bool TContactDao::inserir(const TContact& c) {
         q.ParamByName("Grau").AsInteger(c.Grau);
         q.ParamByName("Contaref").AsString(c.ContaRef);
         q.ParamByName("Codalterdata").AsString(c.CodAlterData);
-        q.ParamByName("DataCadastro").AsDate(c.DataCadastro);
+        // An account without a registration date keeps it empty (null), never 30/12/1899.
+        if (c.DataCadastro.value == 0) q.ParamByName("DataCadastro").Clear();
+        else q.ParamByName("DataCadastro").AsDate(c.DataCadastro);
         q.ParamByName("IDENTIFICADORCONTACONTABIL").AsString(c.IdentificadorContaContabil);
         q.ParamByName("GrupoConta").AsInteger(c.GrupoConta);
         q.ParamByName("PatrimonioLiquido").AsInteger(c.PatrimonioLiquido);

@@ -12,6 +12,12 @@ const char* const kColunas[] = {"CODEMPRESA", "NUMEROSERIE", "NUMCUPOMINTERNO", 
                                 "IMPEXTRATO", "TIPOAMBIENTE", "MOTIVOCANC", "DATAHORAEMISSAO", "SINCEMISSAO",
                                 "SINCCANCELAMENTO", "SINCERRO", "QRCODE", "NOMEDEST", "CPFCNPJDEST"};
 
+// A moment never set (the date type's zero) is stored as null, never as 30/12/1899.
+void Momento(plat::db::Param& p, TDateTime v) {
+    if (v.value == 0) p.Clear();
+    else p.AsDateTime(v);
+}
+
 void Liga(plat::db::Query& q, const TComplcfesat& r) {
     q.ParamByName("CODEMPRESA").AsString(r.Codempresa);
     q.ParamByName("NUMEROSERIE").AsString(r.Numeroserie);
@@ -22,11 +28,11 @@ void Liga(plat::db::Query& q, const TComplcfesat& r) {
     q.ParamByName("CFEXML").AsString(r.Cfexml);
     q.ParamByName("CANCELAMENTOXML").AsString(r.Cancelamentoxml);
     q.ParamByName("PROTOCOLO").AsString(r.Protocolo);
-    q.ParamByName("DATAHORAPROTOCOLO").AsDateTime(r.Datahoraprotocolo);
+    Momento(q.ParamByName("DATAHORAPROTOCOLO"), r.Datahoraprotocolo);
     q.ParamByName("IMPEXTRATO").AsString(r.Impextrato);
     q.ParamByName("TIPOAMBIENTE").AsString(r.Tipoambiente);
     q.ParamByName("MOTIVOCANC").AsString(r.Motivocanc);
-    q.ParamByName("DATAHORAEMISSAO").AsDateTime(r.Datahoraemissao);
+    Momento(q.ParamByName("DATAHORAEMISSAO"), r.Datahoraemissao);
     q.ParamByName("SINCEMISSAO").AsInteger(r.Sincemissao);
     q.ParamByName("SINCCANCELAMENTO").AsInteger(r.Sinccancelamento);
     q.ParamByName("SINCERRO").AsString(r.Sincerro);

@@ -56,6 +56,8 @@ std::string RowSetModel::CellText(int row, int column) const {
     Variant v = rows_.ValueAt(row, f);
     if (v.IsNull()) return std::string();
     FieldType t = rows_.FieldDefs(f).type;
+    // A date never set (the date type's zero, 30/12/1899) is an empty date: shown empty.
+    if (t == FieldType::DateTime && v.AsDateTime().value == 0) return std::string();
     if (!c.mask.empty()) {
         if (t == FieldType::DateTime) return FormatDateTime(c.mask, v.AsDateTime());
         if (IsNumber(t)) return FormatFloat(c.mask, v.AsDouble());
@@ -129,6 +131,9 @@ GridHelper::GridHelper(QTableView& view, RowSetModel& model, bool sortable) : vi
     view_.setSelectionBehavior(QAbstractItemView::SelectRows);
     view_.setSelectionMode(QAbstractItemView::SingleSelection);
     view_.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line a row: a text wider than its column is cut short at its end, never wrapped onto a
+    // second line that the row's height hides half of.
+    view_.setWordWrap(false);
     // A designed width never cuts the column's title.
     for (size_t i = 0; i < model_.Columns().size(); ++i)
     {

@@ -69,6 +69,8 @@ Variant Context::Variable(const std::string& name) const {
 
 std::string FormatValue(const Variant& v, const std::string& mask) {
     if (v.IsNull()) return std::string();
+    // A date never set (the date type's zero, 30/12/1899) is an empty date: printed empty.
+    if (v.Type() == VarType::DateTime && v.AsDateTime().value == 0) return std::string();
     if (mask.empty()) {
         if (v.Type() == VarType::DateTime) return DateTimeToStr(v.AsDateTime());
         return v.AsString();

@@ -13,13 +13,8 @@ const char* const kChaveComplnfce = " Where 1=1 And CODEMPRESA = :CODEMPRESA And
 
 std::string TextoDataHoraComplnfce(TDateTime v) { return plat::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", v); }
 
-// A moment travels as text (the server keeps the milliseconds); an unset one as the zero date.
-void DataHoraRegraA(plat::db::Query& q, const char* param, TDateTime v) {
-    if (v.value > 0) q.ParamByName(param).AsString(TextoDataHoraComplnfce(v));
-    else q.ParamByName(param).AsDate(v);
-}
-
-// As above, but an unset moment is null.
+// A moment travels as text (the server keeps the milliseconds); an unset one is null, never the
+// date type's zero (30/12/1899).
 void DataHoraRegraB(plat::db::Query& q, const char* param, TDateTime v) {
     if (v.value > 0) q.ParamByName(param).AsString(TextoDataHoraComplnfce(v));
     else q.ParamByName(param).Clear();
@@ -114,7 +109,7 @@ bool TComplnfceDao::alterar(const TComplnfce& r) {
     Blob(q, "Retornoautorizacaoxml", r.Retornoautorizacaoxml);
     Blob(q, "Cancelamentoxml", r.Cancelamentoxml);
     Texto(q, "Protocolo", r.Protocolo);
-    DataHoraRegraA(q, "Datahoraprotocolo", r.Datahoraprotocolo);
+    DataHoraRegraB(q, "Datahoraprotocolo", r.Datahoraprotocolo);
     Texto(q, "Impdanfe", r.Impdanfe);
     Texto(q, "Tipoambiente", r.Tipoambiente);
     Texto(q, "Motivocanc", r.Motivocanc);
@@ -124,7 +119,7 @@ bool TComplnfceDao::alterar(const TComplnfce& r) {
     Blob(q, "Sitservxml", r.Sitservxml);
     Blob(q, "Recebimentoxml", r.Recebimentoxml);
     Texto(q, "Statusproc", r.Statusproc);
-    DataHoraRegraA(q, "Datahoraemissao", r.Datahoraemissao);
+    DataHoraRegraB(q, "Datahoraemissao", r.Datahoraemissao);
     DataHoraRegraB(q, "Ultimatransmissao", r.Ultimatransmissao);
     Texto(q, "Ultimoretornosefaz", r.Ultimoretornosefaz);
     Inteiro(q, "Sincemissao", r.Sincemissao);

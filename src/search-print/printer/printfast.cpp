@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -20,6 +21,31 @@
 namespace {
 
 const char* const kNaoPronta = "Impressora sendo utilizada ou não pronta.";
+
+// A write the print channel could not make, with the system's reason (errno).
+class EFalhaCanal : public EInOutError {
+public:
+    EFalhaCanal(int erro) : EInOutError(std::strerror(erro)), Erro(erro) {}
+    int Erro;
+};
+
+// The reason of a failed write as the clerk reads it.
+std::string MotivoFalha(int erro) {
+    switch (erro) {
+    case ENOSPC:
+    case EDQUOT: return "não há espaço livre no destino da impressora";
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case EBADF: return "o destino da impressora não aceita gravação";
+    case EPIPE:
+    case ENXIO:
+    case ENODEV: return "a impressora foi desligada ou desconectada";
+    case EIO: return "a impressora não respondeu (erro de entrada e saída)";
+    case EFBIG: return "o arquivo da impressora atingiu o tamanho máximo";
+    default: return "o sistema recusou a gravação (erro " + std::to_string(erro) + ")";
+    }
+}
 
 // The print channel: a file or a device. Devices get every piece at once; files gather pieces in
 // memory and are written in large blocks.
@@ -36,19 +62,25 @@ public:
         int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusivo ? O_EXCL : O_TRUNC);
         if (dispositivo) flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
         fd_ = ::open(caminho.c_str(), flags, 0644);
-        if (fd_ < 0) throw EInOutError(std::strerror(errno));
+        if (fd_ < 0) throw EFalhaCanal(errno);
         dispositivo_ = dispositivo;
         buffer_.clear();
         buffer_.reserve(kBloco);
     }
     bool Aberto() const { return fd_ >= 0; }
     void Escreve(const char* p, size_t n) {
-        if (fd_ < 0) throw EInOutError("I/O error 103");
+        if (fd_ < 0) throw EFalhaCanal(EBADF);
         buffer_.append(p, n);
         if (buffer_.size() >= kBloco) Grava();
     }
     void Descarrega(bool forca = false) {
         if (dispositivo_ || forca) Grava();
+    }
+    // After a failed write: what is left is dropped and the channel closed.
+    void Descarta() {
+        buffer_.clear();
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
     }
     void Fecha() {
         if (fd_ < 0) return;
@@ -74,8 +106,9 @@ private:
             ssize_t n = ::write(fd_, buffer_.data() + feito, buffer_.size() - feito);
             if (n < 0) {
                 if (errno == EINTR) continue;
+                const int erro = errno;
                 buffer_.clear();
-                throw EInOutError(std::strerror(errno));
+                throw EFalhaCanal(erro);
             }
             feito += static_cast<size_t>(n);
         }
@@ -87,6 +120,11 @@ struct Estado {
     Canal canal;
     std::string arquivoImpressao;
     std::string portaEmUso;
+    // The report's start was refused, or a write failed: nothing more goes out.
+    bool semSaida = false;
+    // A start sequence that could not be written (errno), told at the report's next write, when
+    // the report has its title.
+    int falhaPendente = 0;
     int colunaAtual = 0;
     std::string linhaAtual;
     std::string peca;  // reused for every piece
@@ -102,6 +140,36 @@ struct Estado {
 Estado& E() {
     static Estado e;
     return e;
+}
+
+[[noreturn]] void FalhaDeEscrita(const TPrintFast& p, int erro) {
+    const std::string titulo = plat::Trim(p.HeaderData.Title1);
+    const std::string porta = plat::Trim(E().portaEmUso);
+    throw EInOutError((titulo.empty() ? std::string("O relatório") : "O relatório \"" + titulo + "\"") +
+                      " não foi impresso: " + MotivoFalha(erro) +
+                      (porta.empty() ? std::string() : " (porta " + porta + ")") +
+                      ".\rVerifique a impressora e imprima o relatório novamente.");
+}
+
+// A write to the print channel; one that fails ends the report's output and says, in Portuguese,
+// which report was not printed and why (a start sequence at the report's next write, once the
+// screen has given the report its title).
+template <class F>
+void NoCanal(const TPrintFast& p, F escreve, bool adia = false) {
+    Estado& e = E();
+    if (const int pendente = e.falhaPendente; pendente && !adia) {
+        e.falhaPendente = 0;
+        FalhaDeEscrita(p, pendente);
+    }
+    if (e.semSaida) return;
+    try {
+        escreve(e.canal);
+    } catch (const EFalhaCanal& f) {
+        e.canal.Descarta();
+        e.semSaida = true;
+        if (adia) e.falhaPendente = f.Erro;
+        else FalhaDeEscrita(p, f.Erro);
+    }
 }
 
 std::string Bytes(std::initializer_list<int> b) {
@@ -272,8 +340,13 @@ void TPrintFast::carregaControles() {
 
 void TPrintFast::enviaControle(const std::string& sequencia) {
     if (Windows.PrintForWindows || GerarRelatorioMemoria || !E().canal.Aberto()) return;
-    E().canal.Escreve(sequencia.data(), sequencia.size());
-    E().canal.Descarrega();
+    NoCanal(
+        *this,
+        [&](Canal& c) {
+            c.Escreve(sequencia.data(), sequencia.size());
+            c.Descarrega();
+        },
+        true);
 }
 
 std::string ReplicaCaractere(char c, int n) { return n > 0 ? std::string(static_cast<size_t>(n), c) : ""; }
@@ -363,6 +436,8 @@ std::string TPrintFast::MensagemSemImpressora(const std::string& porta) {
 bool TPrintFast::inicializa() {
     Estado& e = E();
     semImpressora_ = false;
+    e.semSaida = false;
+    e.falhaPendente = 0;
     e.portaEmUso = PrinterPort;
     if (e.portaEmUso.empty()) impressoraPadrao();
     if (QtLines <= 0) QtLines = 60;
@@ -443,7 +518,11 @@ bool TPrintFast::inicializa() {
                                   "serem impressas. ");
         }
     } catch (const EInOutError&) {
-        e.canal.Fecha();
+        e.canal.Descarta();
+        // A refused start writes nothing more: not to the port, not to a page file of an earlier
+        // report.
+        e.semSaida = true;
+        e.paginas.reset();
         // No printer at all is not a busy one: the box says so and where to set it.
         plat::ShowMessage(plat::MsgKind::Warning, semImpressora_ ? MensagemSemImpressora(e.portaEmUso) : kNaoPronta);
         return false;
@@ -454,10 +533,11 @@ bool TPrintFast::inicializa() {
 // ---------------------------------------------------------------- writing
 
 void TPrintFast::Escreve(const std::string& bytes, bool fimLinha) {
-    Canal& c = E().canal;
-    c.Escreve(bytes.data(), bytes.size());
-    if (fimLinha) c.Escreve("\r\n", 2);
-    c.Descarrega();
+    NoCanal(*this, [&](Canal& c) {
+        c.Escreve(bytes.data(), bytes.size());
+        if (fimLinha) c.Escreve("\r\n", 2);
+        c.Descarrega();
+    });
 }
 
 void TPrintFast::imprime(const std::string& escape, const std::string& texto, int coluna, bool fimLinha) {
@@ -483,7 +563,7 @@ void TPrintFast::imprime(const std::string& escape, const std::string& texto, in
     if (paginaSelecionada(PageNumber)) {
         if (!GerarRelatorioMemoria) {
             Escreve(peca, true);
-            if (e.paginas) e.paginas->gravaLinha(PageNumber, LineNumber, e.linhaAtual);
+            if (e.paginas && !e.semSaida) e.paginas->gravaLinha(PageNumber, LineNumber, e.linhaAtual);
         }
         const bool previewLinha = (preview_ || Windows.PrintForWindows) && previewForm_;
         if (previewLinha || ForcarGuardarConteudo || UtilizarFastReport) {
@@ -603,12 +683,26 @@ void TPrintFast::imprimeCabecalho() {
 
 void TPrintFast::finaliza() {
     Estado& e = E();
-    if (!GerarRelatorioMemoria) e.canal.Fecha();
+    std::exception_ptr falha;
+    try {
+        if (!GerarRelatorioMemoria) NoCanal(*this, [](Canal& c) { c.Fecha(); });
+    } catch (const EInOutError&) {
+        falha = std::current_exception();
+    }
+    if (e.semSaida) e.canal.Descarta();
     if (!GerarRelatorioMemoria && !ImprimeArquivo && e.paginas) e.paginas->fecha();
     const std::string arquivo = e.arquivoImpressao;
     // The preview's own printer may begin a report of its own while the form is up.
     const std::string paginas = e.paginas && !GerarRelatorioMemoria && !ImprimeArquivo ? e.paginas->NomeArquivo() : "";
     const bool temporarias = e.paginasTemporarias;
+    if (falha) {
+        // The last block never reached the printer: nothing is delivered, the work files go, and
+        // the failure is told.
+        previewForm_.reset();
+        if (preview_ || Windows.PrintForWindows || PrinterTermic) plat::DeleteFile(arquivo);
+        if (temporarias && !paginas.empty()) plat::DeleteFile(paginas);
+        std::rethrow_exception(falha);
+    }
     if (preview_ || Windows.PrintForWindows) {
         if (ImprimeArquivo) {
             if (previewForm_) previewForm_->ConcluiStatus();

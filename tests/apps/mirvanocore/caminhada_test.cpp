@@ -36,6 +36,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +48,14 @@
 #include <vector>
 
 #include "backoffice/accounts/planocontas.h"
+#include "platform/db/registroausente.h"
+#include "backoffice/labels/configetiqueta.h"
+#include "backoffice/customer-satellites/abastecimento/contratoabastecimento.h"
+#include "backoffice/sales-force/metas.h"
+#include "backoffice/sales-force/vendedores.h"
+#include "backoffice/customers/cadastrocliente.h"
+#include "backoffice/exchanges/motivos.h"
+#include "backoffice/registration/tabelacadastro.h"
 #include "backoffice/accounts/ui/aberturacontas.h"
 #include "backoffice/accounts/ui/cadctctb.h"
 #include "backoffice/registration/ui/controles.h"
@@ -79,6 +89,7 @@
 #include "search-print/search/pesqglobais.h"
 #include "search-print/search/ui/pesqcliente.h"
 #include "search-print/search/ui/pesqproduto.h"
+#include "search-print/search/ui/radiogroup.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/paginas.h"
 #include "platform/qt/qtmessages.h"
@@ -88,6 +99,8 @@
 #include "backoffice/suppliers/ui/cadtipfor.h"
 #include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
 #include "backoffice/registration/ui/aberturacadastros.h"
+#include "backoffice/registration/ui/dlglistagruprod.h"
+#include "backoffice/selections/ui/filtrocl.h"
 #include "backoffice/registries/ui/aberturaregistros.h"
 #include "backoffice/sales-force/ui/fcdvende.h"
 #include "backoffice/sales-force/ui/frmcadmetavend.h"
@@ -723,6 +736,20 @@ TEST_F(Caminhada, TheDanfeReprintFromTheMenuChecksTheInvoiceAndPrintsItsDanfe) {
         });
         EXPECT_EQ(msgs->shown.size(), avisos) << ultima();
         EXPECT_EQ(saida.eventos, std::vector<std::string>{"imprime Nota Fiscal Eletrônica 1"});
+        // The invoice stored with series "01": "1" typed reads that one invoice at every step, as
+        // "01" does.
+        con->ExecuteDirect("UPDATE NFSAIDC SET SERIE = '01' WHERE NUMNF = '00001234'");
+        for (const char* serie : {"1", "01"}) {
+            SCOPED_TRACE(serie);
+            saida.eventos.clear();
+            Passo("Reimpressão de DANFE", "nota autorizada de série 01", [&] {
+                Digita(d->edtNumero, "1234");
+                Digita(d->edtSerie, serie);
+            });
+            EXPECT_EQ(msgs->shown.size(), avisos) << ultima();
+            EXPECT_EQ(saida.eventos, std::vector<std::string>{"imprime Nota Fiscal Eletrônica 1"});
+        }
+        con->ExecuteDirect("UPDATE NFSAIDC SET SERIE = '1' WHERE NUMNF = '00001234'");
         // The e-mail again: refused for the note not authorised; for the authorised one, without
         // the branch's e-mail settings, the failure is told instead of nothing.
         Passo("Reimpressão de DANFE", "e-mail", [&] {
@@ -757,6 +784,223 @@ TEST_F(Caminhada, TheDanfeReprintFromTheMenuChecksTheInvoiceAndPrintsItsDanfe) {
     danfe::DefineSaida(std::move(anterior));
     menu.hide();
     for (const auto& a : achados) ADD_FAILURE() << a;
+}
+
+// The customer selection opened by the customer screen's "&Lista": "Escolher Grupos" opens the
+// product-group picker, the groups ticked there filter the listing ("Contendo pelo menos um" and
+// "todos os grupos escolhidos"), run after run in one screen, and a picker cancelled keeps the
+// groups chosen.
+TEST_F(Caminhada, TheCustomerSelectionListsTheCustomersOfTheGroupsChosen) {
+    for (const char* sql :
+         {"INSERT INTO GRUPROD (CODGRUPO, DESCRICAO) VALUES ('01', 'FERRAGENS')",
+          "INSERT INTO GRUPROD (CODGRUPO, DESCRICAO) VALUES ('02', 'TINTAS')",
+          "INSERT INTO GRUPROD (CODGRUPO, DESCRICAO) VALUES ('03', 'MADEIRAS')",
+          "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, GRUPOSPRODUTO) VALUES ('000001', 'ANA AMBOS', 'S', '01/02')",
+          "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, GRUPOSPRODUTO) VALUES ('000002', 'BRUNO FERRAGENS', 'S', '01')",
+          "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, GRUPOSPRODUTO) VALUES ('000003', 'CARLA TINTAS', 'S', '02')",
+          "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, GRUPOSPRODUTO) VALUES ('000004', 'DIEGO MADEIRAS', 'S', '03')",
+          "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('000005', 'EDSON SEM GRUPO', 'S')",
+          "DELETE FROM VARCOREL WHERE NOMEFORM = 'FFILTROCL'",
+          "INSERT INTO VARCOREL (NOMEFORM, TABELA, CAMPO, DESCRICAO, ORDPAD, ORDEM, PADRAO, SELECIONADO, TAMANHO, "
+          "MASCARA, CALCULADO, FORMULA, TOTALCOL) VALUES ('FFILTROCL', 'CLIENTE', 'NOME', 'Nome', 0, 0, 'S', 'N', 20, "
+          "'', 'N', '', 'N')"})
+        con->ExecuteDirect(sql);
+    std::string listagem;
+    auto anterior = TPrintFast::InstalaFabricaPreview([&listagem](TPrintFast&) {
+        struct Guarda : TPreviewImpressao {
+            std::string* destino;
+            void ExecutaModal() override { *destino = Texto(); }
+        };
+        auto g = std::make_unique<Guarda>();
+        g->destino = &listagem;
+        return g;
+    });
+    const auto pergunta = TFFiltroCl::PerguntaImpressao();
+    TFFiltroCl::PerguntaImpressao() = [] { return std::string("V"); };
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QPointer<QWidget> cliente = mvtest::AbreTela(menu, {}, "mnFCadClie");
+    auto* cadastro = dynamic_cast<TFCadClie*>(cliente.data());
+    ASSERT_NE(cadastro, nullptr);
+    QTest::mouseClick(cadastro->BtLista, Qt::LeftButton);
+    QApplication::processEvents();
+    QPointer<TFFiltroCl> selecao = FFiltroCl;
+    ASSERT_TRUE(selecao);
+    // The picker as the clerk works it: Space on each group to tick, then Ok (or Cancela).
+    auto escolhe = [&](std::vector<std::string> grupos, bool confirma) {
+        bool viu = false;
+        QPointer<QTimer> vigia = mvtest::QuandoAbrirTipo<TFDlgListaGruProd>([&](TFDlgListaGruProd* d) {
+            viu = true;
+            QApplication::processEvents();
+            for (const std::string& g : grupos) {
+                EXPECT_TRUE(d->PosicionaGrupo(g)) << g;
+                QTest::keyClick(d->GridGrupos, Qt::Key_Space);
+            }
+            QTest::mouseClick(confirma ? d->btOk : d->btCancela, Qt::LeftButton);
+        });
+        QTest::mouseClick(selecao->BtEscolherGrupos, Qt::LeftButton);
+        QApplication::processEvents();
+        if (vigia) vigia->deleteLater();
+        EXPECT_TRUE(viu) << "\"Escolher Grupos\" não abriu a seleção de grupos";
+    };
+    struct Caso {
+        const char* modo;
+        QRadioButton* botao;
+        std::vector<std::string> grupos;
+        bool cancelaOutraEscolha;
+        std::string escolhidos;
+        std::vector<std::string> dentro, fora;
+    };
+    const std::vector<Caso> casos = {
+        {"pelo menos um", selecao->rbUmGrupo, {"01", "02"}, false, "01/02",
+         {"ANA AMBOS", "BRUNO FERRAGENS", "CARLA TINTAS"}, {"DIEGO MADEIRAS", "EDSON SEM GRUPO"}},
+        {"todos", selecao->rbTodosGrupos, {"01", "02"}, false, "01/02", {"ANA AMBOS"},
+         {"BRUNO FERRAGENS", "CARLA TINTAS", "DIEGO MADEIRAS", "EDSON SEM GRUPO"}},
+        // Again in the same screen, with the picker opened once more and cancelled.
+        {"pelo menos um, escolha cancelada", selecao->rbUmGrupo, {"01", "02"}, true, "01/02",
+         {"ANA AMBOS", "BRUNO FERRAGENS", "CARLA TINTAS"}, {"DIEGO MADEIRAS", "EDSON SEM GRUPO"}},
+        {"todos, um grupo", selecao->rbTodosGrupos, {"03"}, false, "03", {"DIEGO MADEIRAS"},
+         {"ANA AMBOS", "BRUNO FERRAGENS", "CARLA TINTAS", "EDSON SEM GRUPO"}},
+    };
+    // Each run as the clerk makes it: the groups chosen, the mode, "Tabulado", "&Ok". The listing
+    // clears the screen when it ends, the groups chosen with it.
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modo);
+        ASSERT_TRUE(selecao);
+        escolhe(c.grupos, true);
+        if (c.cancelaOutraEscolha) escolhe({"03"}, false);
+        EXPECT_EQ(selecao->GruposSelecionados, c.escolhidos);
+        QTest::mouseClick(c.botao, Qt::LeftButton);
+        QTest::mouseClick(selecao->rgRelatorio->Botao(selecao->PosTabulado), Qt::LeftButton);
+        listagem.clear();
+        QTest::mouseClick(selecao->BtOk, Qt::LeftButton);
+        QApplication::processEvents();
+        for (const std::string& n : c.dentro) EXPECT_NE(listagem.find(n), std::string::npos) << n << "\n" << listagem;
+        for (const std::string& n : c.fora) EXPECT_EQ(listagem.find(n), std::string::npos) << n << "\n" << listagem;
+        EXPECT_EQ(selecao->GruposSelecionados, "");
+        EXPECT_TRUE(selecao->rbUmGrupo->isChecked());
+    }
+    mvtest::FechaTela(msgs, QPointer<QWidget>(selecao.data()));
+    mvtest::FechaTela(msgs, cliente);
+    TFFiltroCl::PerguntaImpressao() = pergunta;
+    TPrintFast::InstalaFabricaPreview(anterior);
+    menu.hide();
+    for (const auto& a : achados) ADD_FAILURE() << a;
+}
+
+// The customer listing printed ("I") on a port that refuses it, from the selection the customer
+// screen's "&Lista" opens: a full device says once which listing was not printed and why; a port
+// that cannot be opened gives its two boxes and nothing more. Twice each in one screen.
+TEST_F(Caminhada, TheCustomerListingOnAPortThatRefusesItSaysWhichListingWasNotPrinted) {
+    for (const char* sql :
+         {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('000001', 'ANA IMPRESSA', 'S')",
+          "DELETE FROM VARCOREL WHERE NOMEFORM = 'FFILTROCL'",
+          "INSERT INTO VARCOREL (NOMEFORM, TABELA, CAMPO, DESCRICAO, ORDPAD, ORDEM, PADRAO, SELECIONADO, TAMANHO, "
+          "MASCARA, CALCULADO, FORMULA, TOTALCOL) VALUES ('FFILTROCL', 'CLIENTE', 'NOME', 'Nome', 0, 0, 'S', 'N', 20, "
+          "'', 'N', '', 'N')"})
+        con->ExecuteDirect(sql);
+    const std::string ini = plat::ReadFileBytes(pasta_ + "/Mirvano.ini");
+    // A port that cannot be opened for writing: a read-only file, or, for the superuser whom
+    // permissions do not bind, a folder.
+    std::string recusada = pasta_ + "/somenteleitura.prn";
+    plat::WriteFileBytes(recusada, "");
+    ::chmod(recusada.c_str(), 0444);
+    if (::geteuid() == 0) {
+        recusada = pasta_ + "/pasta.prn";
+        std::filesystem::create_directory(recusada);
+    }
+    const auto pergunta = TFFiltroCl::PerguntaImpressao();
+    TFFiltroCl::PerguntaImpressao() = [] { return std::string("I"); };
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QPointer<QWidget> cliente = mvtest::AbreTela(menu, {}, "mnFCadClie");
+    auto* cadastro = dynamic_cast<TFCadClie*>(cliente.data());
+    ASSERT_NE(cadastro, nullptr);
+    QTest::mouseClick(cadastro->BtLista, Qt::LeftButton);
+    QApplication::processEvents();
+    QPointer<TFFiltroCl> selecao = FFiltroCl;
+    ASSERT_TRUE(selecao);
+    struct Caso {
+        const char* nome;
+        std::string porta;
+        std::vector<std::string> caixas;
+    };
+    const std::vector<Caso> casos = {
+        {"dispositivo cheio", "/dev/full",
+         {"O relatório \"LISTAGEM DE CLIENTES\" não foi impresso: não há espaço livre no destino da impressora "
+          "(porta LPT1).\rVerifique a impressora e imprima o relatório novamente."}},
+        {"somente leitura", recusada, {"Impressora sendo utilizada ou não pronta.", "Não conseguiu acessar a impressora!"}},
+    };
+    for (int vez = 1; vez <= 2; ++vez)
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " " + std::to_string(vez));
+            plat::WriteFileBytes(pasta_ + "/Mirvano.ini", ini + "[PORTAS]\r\nPADRAO=LPT1\r\nLPT1=" + c.porta + "\r\n");
+            ASSERT_TRUE(selecao);
+            // The screen as it opened: a failed listing leaves the range it wrote back in the boxes.
+            QTest::mouseClick(selecao->BtLimpar, Qt::LeftButton);
+            QTest::mouseClick(selecao->rgRelatorio->Botao(selecao->PosTabulado), Qt::LeftButton);
+            const size_t antes = msgs->shown.size();
+            Passo("Seleção de Clientes", c.nome, [&] { QTest::mouseClick(selecao->BtOk, Qt::LeftButton); });
+            std::vector<std::string> caixas;
+            for (size_t i = antes; i < msgs->shown.size(); ++i) caixas.push_back(msgs->shown[i].text);
+            EXPECT_EQ(caixas, c.caixas);
+        }
+    if (::geteuid() != 0) {
+        EXPECT_EQ(plat::ReadFileBytes(recusada), "");
+    }
+    mvtest::FechaTela(msgs, QPointer<QWidget>(selecao.data()));
+    mvtest::FechaTela(msgs, cliente);
+    TFFiltroCl::PerguntaImpressao() = pergunta;
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini", ini);
+    menu.hide();
+    for (const auto& a : achados) ADD_FAILURE() << a;
+}
+
+// The redistribution of an exchange's deliveries: an item without a planned date shows its "Data
+// Entrega" empty, never 30/12/1899; an item with one shows it.
+TEST_F(Caminhada, TheRedistributionShowsAnItemWithoutAPlannedDateEmpty) {
+    TEntregai semData, comData;
+    for (TEntregai* e : {&semData, &comData}) {
+        e->Codempresa = "01";
+        e->Codprod = "000001";
+        e->Tipoentrega = "R";
+        e->Status = "01";
+        e->Quantidade = 2;
+    }
+    semData.Identregai = 1;
+    comData.Identregai = 2;
+    comData.Datapentrega = plat::EncodeDate(2026, 12, 20);
+    TColDadosTrocaControleEntrega dados;
+    TDadosTrocaControleEntrega* d = dados.Add();
+    d->IdTroca = "1";
+    d->CodEmpresa = "01";
+    d->TipoPedido = "55";
+    d->CodPedido = "00000040";
+    d->CodProd = "000001";
+    d->IdEntregaC = 7;
+    d->QtdTroca = 1;
+    d->QtdOriginal = 4;
+    d->Entregas = {&semData, &comData};
+    std::vector<std::string> datas;
+    QPointer<QTimer> vigia = mvtest::QuandoAbrirTipo<TfrmRedistribuicaoEntregas>([&](TfrmRedistribuicaoEntregas* t) {
+        QApplication::processEvents();
+        QAbstractItemModel* m = t->grdItens->model();
+        int coluna = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == ToQString("Data Entrega")) coluna = c;
+        EXPECT_GE(coluna, 0);
+        for (int l = 0; coluna >= 0 && l < m->rowCount(); ++l)
+            datas.push_back(FromQString(m->index(l, coluna).data().toString()));
+        t->reject();
+    });
+    TColEntregaiRef entregas;
+    TfrmRedistribuicaoEntregas::Executa()(0, "A", "1", entregas, dados, false);
+    if (vigia) vigia->deleteLater();
+    EXPECT_EQ(datas, (std::vector<std::string>{"", "20/12/2026"}));
 }
 
 // The chart of accounts from the menu: the missing accounting mask is told once when it opens (the
@@ -1167,6 +1411,250 @@ TEST_F(Caminhada, AFuelContractStoresNoProductCodeThatWasNeverChecked) {
     QApplication::processEvents();
     menu.hide();
     SistemaChamador = chamador;
+}
+
+// A contract whose authorised product and promotional price name a product made inactive since,
+// with a plate stored before plates took a hyphen: "Alteração", a change elsewhere, Ok, twice in a
+// row. The rows are stored again as they were (an emptied "Produtos Autorizados" would authorise
+// every product at the tills), Enter walks over them unrefused, and a code typed over a stored row
+// is refused with the row kept on view and nothing stored.
+TEST_F(Caminhada, AFuelContractKeepsItsStoredRowsThroughTwoAlterationsOk) {
+    const std::string chamador = SistemaChamador;
+    SistemaChamador = "PST";
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo))
+        if (!mvdb::IsClientCommand(st.text)) con->ExecuteDirect(st.text);
+    for (const char* sql :
+         {"insert into CONDPAG (CODPRAZO, DESCRICAO) values ('030', '30 DIAS')",
+          "insert into PRODUTO (CODPROD, DESCRICAO, PRECO, ATIVO, CODGRUPO) values ('000011', 'ADITIVO', 9.9, 'S', "
+          "'000002')",
+          "insert into CLIENTEAUT (CODCLIENTE, DATAAUT, TIPOPAGTO, CODPRAZO, DIASEMANAL, CARENCIA, LIMITEVALE) values "
+          "('00000001', '2026-01-05', 1, '030', 0, 0, 0)",
+          "insert into CLIENTEPLACA (CODCLIENTE, PLACA, VEICULO) values ('00000001', 'ABC1234', 'CAMINHAO')",
+          "insert into CLIENTEPROM (CODCLIENTE, CODPROD, CODGRADE, PRECOPROM, QUANTMAX, VALORMAX) values ('00000001', "
+          "'000011', '0000', 8.5, 10, 0)",
+          "insert into PRODUTOAUT (CODCLIENTE, CODPROD, CODGRADE, QUANTMAX, VALORMAX) values ('00000001', '000011', "
+          "'0000', 20, 0)",
+          "update PRODUTO set ATIVO = 'N' where CODPROD = '000011'"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    AbreDoMenu(menu, "mnFCadClie");
+    ASSERT_NE(FCadClie, nullptr);
+    QPointer<TFCadClie> cliente = FCadClie;
+    auto clica = [](QWidget* w) {
+        QWidget* janela = w->window();
+        QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(janela, w->rect().center()));
+        QApplication::processEvents();
+    };
+    clica(cliente->BtCons);
+    QTest::keyClicks(cliente->CodCliente, "1");
+    QTest::keyClick(cliente->CodCliente, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(cliente->btContratoAbast->isEnabled());
+    clica(cliente->btContratoAbast);
+    ASSERT_NE(FAutAbast, nullptr);
+    QPointer<TFAutAbast> t = FAutAbast;
+    const std::string linhas =
+        "select (select list(trim(PLACA)) from CLIENTEPLACA where CODCLIENTE = '00000001') || '|' || "
+        "(select list(trim(CODPROD) || ' ' || cast(PRECOPROM as numeric(9, 2)) || ' ' || cast(QUANTMAX as "
+        "numeric(9, 2))) from CLIENTEPROM where CODCLIENTE = '00000001') || '|' || (select list(trim(CODPROD) || ' ' "
+        "|| cast(QUANTMAX as numeric(9, 2))) from PRODUTOAUT where CODCLIENTE = "
+        "'00000001') from RDB$DATABASE";
+    const std::string guardadas = Valor(linhas);
+    ASSERT_EQ(guardadas, "ABC1234|000011 8.50 10.00|000011 20.00");
+    auto altera = [&] {
+        if (t->Painel(0) != "Alteração") clica(t->BtAlt);
+        ASSERT_TRUE(t->CodCliente->hasFocus());
+        QTest::keyClicks(t->CodCliente, "1");
+        QTest::keyClick(t->CodCliente, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(t->GridProdLib->Cells(0, 1), "000011");
+    };
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        altera();
+        if (vez == 2) {
+            // Enter over the stored rows' cells, as a clerk reading them would.
+            for (StringGrid* g : {t->GridPlacas, t->GridProd, t->GridProdLib}) {
+                g->setFocus();
+                g->SetCurrent(0, 1);
+                msgs->shown.clear();
+                g->TeclaEnter();
+                for (const auto& m : msgs->shown) ADD_FAILURE() << g->objectName().toStdString() << ": " << m.text;
+                EXPECT_FALSE(plat::Trim(g->Cells(0, 1)).empty());
+            }
+        }
+        t->Carencia->setText(vez == 1 ? "5" : "7");
+        msgs->shown.clear();
+        clica(t->BtOk);
+        for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+        EXPECT_EQ(Valor("select CARENCIA from CLIENTEAUT where CODCLIENTE = '00000001'"), vez == 1 ? "5" : "7");
+        EXPECT_EQ(Valor(linhas), guardadas);
+    }
+    // A code typed over a stored row: refused, the row kept as typed with its limits, nothing stored.
+    altera();
+    t->GridProdLib->SetCells(0, 1, "7");
+    msgs->shown.clear();
+    clica(t->BtOk);
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, "Produto não cadastrado!");
+    EXPECT_EQ(t->PageControl->currentWidget(), t->TabProdutos);
+    EXPECT_EQ(t->GridProdLib->Cells(0, 1), "7");
+    EXPECT_EQ(t->GridProdLib->Cells(2, 1), "20,000");
+    EXPECT_EQ(Valor("select CARENCIA from CLIENTEAUT where CODCLIENTE = '00000001'"), "7");
+    EXPECT_EQ(Valor(linhas), guardadas);
+    clica(t->BtCancelar);
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
+    SistemaChamador = chamador;
+}
+
+// The save routines the registries share or call, each given a row another station deleted after
+// the screen read it: the alteration and the deletion raise the refusal that the screens tell in
+// Portuguese (table and key named), write nothing, and bring nothing back (a contract's vehicles
+// without the contract).
+TEST_F(Caminhada, EveryRegistrysAlterationAndDeletionOfARowAnotherStationDeletedIsRefused) {
+    using Apaga = std::function<void()>;
+    struct Caso {
+        const char* tabela;
+        const char* insere;
+        const char* conta;
+        const char* onde;
+        std::function<void(const Apaga&)> altera, exclui;
+    };
+    plat::db::Connection& c = *con;
+    const Caso casos[] = {
+        {"CADSEGM", "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('901', 'VAREJO')",
+         "select count(*) from CADSEGM where CODSEGMENTO = '901'", "CODSEGMENTO = '901'",
+         [&](const Apaga& apaga) {
+             TTabelaCadastro t(c, "CADSEGM", {"CODSEGMENTO"});
+             t.Abre();
+             ASSERT_TRUE(t.FindKey({"901"}));
+             t.Edit();
+             t.FieldByName("DESCRICAO").AsString("ATACADO");
+             apaga();
+             t.Post();
+         },
+         [&](const Apaga& apaga) {
+             TTabelaCadastro t(c, "CADSEGM", {"CODSEGMENTO"});
+             t.Abre();
+             ASSERT_TRUE(t.FindKey({"901"}));
+             apaga();
+             t.Delete();
+         }},
+        {"TROCA_MOTIVOS", "insert into TROCA_MOTIVOS (IDMOTIVO, MOTIVO) values (901, 'AVARIA')",
+         "select count(*) from TROCA_MOTIVOS where IDMOTIVO = 901", "IDMOTIVO = 901",
+         [&](const Apaga& apaga) {
+             apaga();
+             TTroca_motivos m;
+             m.Idmotivo = 901;
+             m.Motivo = "AVARIA GRAVE";
+             TTroca_motivosDao(c).alterar(m);
+         },
+         [&](const Apaga& apaga) {
+             apaga();
+             TTroca_motivosDao(c).excluir(901);
+         }},
+        {"CLIENTE", "insert into CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) values ('00000901', 'ANA', 'S', 'F')",
+         "select count(*) from CLIENTE where CODCLIENTE = '00000901'", "CODCLIENTE = '00000901'",
+         [&](const Apaga& apaga) {
+             TDadosCadastroCliente d(c);
+             TLinhaTabela linha = d.LeCliente("00000901");
+             linha.Define("NOME", plat::Variant(std::string("ANA MARIA")));
+             apaga();
+             d.AlteraCliente(linha);
+         },
+         [&](const Apaga& apaga) {
+             apaga();
+             TDadosCadastroCliente(c).ExcluiCliente("00000901");
+         }},
+        {"VENDEND", "insert into VENDEND (CODVENDEDOR, NOME, ATIVO) values ('0901', 'JOAO', 'S')",
+         "select count(*) from VENDEND where CODVENDEDOR = '0901'", "CODVENDEDOR = '0901'",
+         [&](const Apaga& apaga) {
+             vendedores::TVendedor v;
+             v.CodVendedor = "0901";
+             v.Nome = "JOAO DA SILVA";
+             apaga();
+             vendedores::Grava(c, v, false, vendedores::TParametros{});
+         },
+         [&](const Apaga& apaga) {
+             apaga();
+             vendedores::Exclui(c, "0901");
+         }},
+        {"META", "insert into META (CODMETA, VALORMAX) values (901, 1000)", "select count(*) from META where CODMETA = 901", "CODMETA = 901",
+         [&](const Apaga& apaga) {
+             apaga();
+             metas::Altera(c, "901", 2000);
+         },
+         [&](const Apaga& apaga) {
+             apaga();
+             metas::Exclui(c, "901");
+         }},
+        {"CLIENTEAUT",
+         "insert into CLIENTEAUT (CODCLIENTE, DATAAUT, TIPOPAGTO, DIASEMANAL, CARENCIA, LIMITEVALE) values ('00000901', "
+         "'2026-01-05', 0, 0, 0, 0)",
+         "select (select count(*) from CLIENTEAUT where CODCLIENTE = '00000901') + (select count(*) from CLIENTEPLACA "
+         "where CODCLIENTE = '00000901') from RDB$DATABASE",
+         "CODCLIENTE = '00000901'",
+         [&](const Apaga& apaga) {
+             TContratoAbastecimento k;
+             k.codCliente = "00000901";
+             k.dataAut = "05/01/2026";
+             k.tipoPagto = 0;
+             k.diaVenc = 10;
+             apaga();
+             GravaContratoAbastecimento(c, 1, false, k, {{"ABC-1234", "CAMINHAO"}}, {}, {});
+         },
+         [&](const Apaga& apaga) {
+             apaga();
+             ExcluiContratoAbastecimento(c, 1, "00000901");
+         }},
+        {"CONFIGETIQUETA", "insert into CONFIGETIQUETA (CODETIQ, NOME, TABELA) values ('901', 'GONDOLA', 'P')",
+         "select count(*) from CONFIGETIQUETA where CODETIQ = '901'", "CODETIQ = '901'",
+         [&](const Apaga& apaga) {
+             etiquetas::TConfigEtiqueta e;
+             e.codEtiq = "901";
+             e.nome = "GONDOLA GRANDE";
+             e.tabela = "P";
+             apaga();
+             etiquetas::AlteraConfigEtiqueta(c, e, true);
+         },
+         [&](const Apaga& apaga) {
+             apaga();
+             etiquetas::ExcluiConfigEtiqueta(c, "901", "P");
+         }},
+        {"CONTACT", "insert into CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) values (901, '9.9.901', 'CAIXA')",
+         "select count(*) from CONTACT where CONTAREDU = 901", "CONTAREDU = 901", nullptr,
+         [&](const Apaga& apaga) {
+             apaga();
+             planocontas::ExcluiConta(c, 901);
+         }},
+    };
+    for (const Caso& k : casos) {
+        for (const bool exclusao : {false, true}) {
+            const auto& passo = exclusao ? k.exclui : k.altera;
+            if (!passo) continue;
+            SCOPED_TRACE(std::string(k.tabela) + (exclusao ? " exclusão" : " alteração"));
+            con->ExecuteDirect(k.insere);
+            const std::string tabela = k.tabela;
+            std::string texto;
+            try {
+                passo([&] {
+                    con->ExecuteDirect("delete from " + tabela + " where " + k.onde);
+                });
+                ADD_FAILURE() << "nothing told";
+            } catch (const plat::db::RegistroAusente& e) {
+                texto = e.what();
+            }
+            if (!texto.empty()) {
+                EXPECT_NE(texto.find(" " + tabela + " ("), std::string::npos) << texto;
+                EXPECT_NE(texto.find("não existe mais, outra estação"), std::string::npos) << texto;
+            }
+            EXPECT_FALSE(con->InTransaction());
+            EXPECT_EQ(Valor(k.conta), "0");
+        }
+    }
 }
 
 // The demo database as the demo script leaves it serves a newcomer who is not a top-level user: the
@@ -2316,6 +2804,75 @@ TEST_F(Caminhada, TheReasonsRegistrySavesOnTheDemoDatabaseAndTellsARepeatedKeyIn
     EXPECT_EQ(repetido.digitado, "COR ERRADA");
     EXPECT_EQ(repetido.modo, "I");
     EXPECT_EQ(Valor("select count(*) from TROCA_MOTIVOS where MOTIVO = 'COR ERRADA'"), "0");
+    menu.hide();
+}
+
+// A reason another station deleted while the clerk altered it: Ok tells so in Portuguese and keeps
+// the typing and the alteration; a deletion of a reason already gone tells so too, not success.
+TEST_F(Caminhada, TheReasonsRegistryTellsAnAlterationOrDeletionOfAReasonAnotherStationDeleted) {
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[CONEXAO]\r\n");
+    RecarregaConfiguracaoInicio();
+    LimpaNivelAcessoCache();
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo))
+        if (!mvdb::IsClientCommand(st.text)) con->ExecuteDirect(st.text);
+    for (const char* sql : {"insert into TROCA_MOTIVOS (IDMOTIVO, MOTIVO) values (7, 'AVARIA')",
+                            "insert into TROCA_MOTIVOS (IDMOTIVO, MOTIVO) values (8, 'COR')"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    std::vector<std::string> alteracao, exclusao;
+    std::string digitado, modo;
+    const bool abriu = TrocasDoMenu(menu, [&](TFrmLancamentoDeTrocas& t) {
+        QPointer<QTimer> vigia = QuandoAbrirTipo<TFrmMotivosTrocas>([&](TFrmMotivosTrocas* m) {
+            QApplication::setActiveWindow(m);
+            QApplication::processEvents();
+            QTest::mouseClick(m->btnAlterar, Qt::LeftButton);
+            QTest::keyClicks(m->edtCodigo, "7");
+            QTest::keyClick(m->edtCodigo, Qt::Key_Return);
+            QApplication::processEvents();
+            if (FromQString(m->edtDescricao->text()) != "AVARIA") ADD_FAILURE() << "reason 7 not shown";
+            con->ExecuteDirect("delete from TROCA_MOTIVOS where IDMOTIVO = 7");
+            m->edtDescricao->selectAll();
+            QTest::keyClicks(m->edtDescricao, "AVARIA GRAVE");
+            msgs->shown.clear();
+            QTest::mouseClick(m->btnOk, Qt::LeftButton);
+            for (const auto& mensagem : msgs->shown) alteracao.push_back(mensagem.text);
+            digitado = FromQString(m->edtDescricao->text());
+            modo = m->Modo();
+            QTest::mouseClick(m->btnCancelar, Qt::LeftButton);
+            // Reason 8 consulted, gone meanwhile, then deleted: confirmed, and told it was gone.
+            QTest::mouseClick(m->btnConsultar, Qt::LeftButton);
+            QTest::keyClicks(m->edtCodigo, "8");
+            QTest::keyClick(m->edtCodigo, Qt::Key_Return);
+            QApplication::processEvents();
+            con->ExecuteDirect("delete from TROCA_MOTIVOS where IDMOTIVO = 8");
+            msgs->shown.clear();
+            msgs->script = {plat::MsgButton::Yes};
+            QTest::mouseClick(m->btnExcluir, Qt::LeftButton);
+            for (const auto& mensagem : msgs->shown) exclusao.push_back(mensagem.text);
+            msgs->script.clear();
+            m->reject();
+        });
+        QTest::mouseClick(t.btnMotivosTroca, Qt::LeftButton);
+        if (vigia) vigia->deleteLater();
+    });
+    ASSERT_TRUE(abriu);
+    EXPECT_EQ(alteracao, std::vector<std::string>{"Não foi possível gravar a alteração em TROCA_MOTIVOS (IDMOTIVO = 7): "
+                                                  "o registro não existe mais, outra estação o excluiu."});
+    EXPECT_EQ(digitado, "AVARIA GRAVE");
+    EXPECT_EQ(modo, "A");
+    EXPECT_EQ(Valor("select count(*) from TROCA_MOTIVOS where IDMOTIVO = 7 or MOTIVO = 'AVARIA GRAVE'"), "0");
+    ASSERT_EQ(exclusao.size(), 2u);
+    EXPECT_EQ(exclusao[0], "Confirma exclusão desse motivo de troca?");
+    EXPECT_NE(exclusao[1].find("Não foi possível excluir o registro de TROCA_MOTIVOS (IDMOTIVO = 8): ele não existe "
+                               "mais, outra estação já o excluiu."),
+              std::string::npos)
+        << exclusao[1];
     menu.hide();
 }
 

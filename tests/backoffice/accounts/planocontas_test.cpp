@@ -203,7 +203,7 @@ TEST_F(PlanoContas, DaoWritesEveryColumnAndNamesItselfOnFailure) {
     EXPECT_TRUE(dao.inserir(c));
     EXPECT_EQ(dao.maiorCodigo(), 10);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CONTACT WHERE CONTAREDU = 10 AND GRUPOCONTA = 1 AND PATRIMONIOLIQUIDO = 1 "
-                    "AND CAST(DATACADASTRO AS DATE) = '1899-12-30' AND NATUREZACONTA IS NULL"),
+                    "AND DATACADASTRO IS NULL AND NATUREZACONTA IS NULL"),
               1);
     try {
         dao.inserir(c);

@@ -62,6 +62,12 @@ TEST_F(Guarda, QueriesCountedInOneHourWindows) {
     plat::ScopedClock relogio(Quando(11, 30, 0));
     EXPECT_EQ(guarda.consultasNaHora("00000123", "01", inicio), 1);
     EXPECT_EQ(inicio, Quando(11, 0, 0));
+    // The row written back keeps the moments the note never had empty, not 30/12/1899.
+    plat::db::Query q(*cn);
+    q.SetSQL("SELECT DATAHORAPROTOCOLO, DATAHORAEMISSAO FROM COMPLNFCE WHERE CODEMPRESA = '01' AND NUMNFCE = '00000123'");
+    q.Open();
+    EXPECT_TRUE(q.FieldByName("DATAHORAPROTOCOLO").IsNull()) << q.FieldByName("DATAHORAPROTOCOLO").AsString();
+    EXPECT_TRUE(q.FieldByName("DATAHORAEMISSAO").IsNull()) << q.FieldByName("DATAHORAEMISSAO").AsString();
 }
 
 TEST_F(Guarda, BlockedUntilTheMoment) {

@@ -147,6 +147,8 @@ TEST_F(Transmissao, RejectedItemIsNamed) {
               ".\r\nItem: P2 - PORCA SEXTAVADA")
         << erro;
     EXPECT_EQ(Coluna("STATUS"), "R");
+    // A rejected note has no protocol moment: empty, never 30/12/1899.
+    EXPECT_EQ(Coluna("DATAHORAPROTOCOLO"), "");
     // The copy written to find the item is gone.
     EXPECT_FALSE(fs::exists(pasta / "NFE_ASSINADA00000123_1.XML"));
 }

@@ -48,8 +48,8 @@ TEST_F(ComplnfceTest, DateTimesBoundByTheirRules) {
     EXPECT_EQ(Coluna("DATAHORAPROTOCOLO"), "05-MAR-2024 14:03:07.2500");
     EXPECT_EQ(Coluna("ULTIMATRANSMISSAO"), "null");
     EXPECT_EQ(Coluna("DATAHORACONSULTA"), "null");
-    // The zero date, not null.
-    EXPECT_EQ(Coluna("DATAHORAEMISSAO"), "30-DEC-1899");
+    // An unset moment is null, never the zero date.
+    EXPECT_EQ(Coluna("DATAHORAEMISSAO"), "null");
     auto lido = dao.buscar("001", "000000010", "01");
     EXPECT_EQ(lido->Status, "A");
     EXPECT_EQ(lido->Protnfeassinadaxml.size(), 40000u);

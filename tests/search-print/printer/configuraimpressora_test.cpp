@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "core/inicio.h"
 #include "platform/data/dataset.h"
@@ -115,6 +121,79 @@ TEST_F(ConfiguraImpressoraTest, PromptChoicesAndAPortThatIsNotReady) {
     EXPECT_EQ(msgs->shown[0].text, "Impressora sendo utilizada ou não pronta.");
     EXPECT_EQ(msgs->shown[1].text, "Não conseguiu acessar a impressora!");
     EXPECT_FALSE(q.SemImpressoraConfigurada());
+}
+
+// A report begun on a port that refuses to open, and one whose port refuses the writes (a full
+// device, a full disk): the screen goes on writing its lines as it does. A refused start is told by
+// its two boxes and writes nothing more; a failed write is told once, in Portuguese, naming the
+// report and the reason, and nothing after it is written either.
+TEST_F(ConfiguraImpressoraTest, APortThatRefusesTheReportSaysWhichReportWasNotPrinted) {
+    Exec("insert into RELATORP (SISTEMA, OPCAOMENU, NUMERORELATORIO, TAMANHOFORM, LINHASRODAPE, LINHASCABECALHO, "
+         "PORTA, IMPRESSORA, CONFIGLOCAL) values ('MVC', 'FRelFili', '0', 60, 0, 0, 'LPT1', 'pfEpson9pinos', 'CAIXA1')");
+    const std::string somenteLeitura = pasta.Caminho("somenteleitura.prn");
+    plat::WriteFileBytes(somenteLeitura, "anterior");
+    ::chmod(somenteLeitura.c_str(), 0444);
+    // Permissions do not bind the superuser: a folder stands in for the port that cannot be written.
+    const std::string recusada = ::geteuid() == 0 ? pasta.Caminho("pasta.prn") : somenteLeitura;
+    if (::geteuid() == 0) std::filesystem::create_directory(recusada);
+    struct Caso {
+        const char* nome;
+        std::string porta;
+        bool recusaInicio;
+    };
+    const std::string motivoCheio = "não há espaço livre no destino da impressora (porta LPT1).\rVerifique a impressora "
+                                    "e imprima o relatório novamente.";
+    // A file port on a full disk: the file's blocks meet what a full disk answers.
+    const std::string discoCheio = pasta.Caminho("discocheio.prn");
+    ASSERT_EQ(::symlink("/dev/full", discoCheio.c_str()), 0);
+    for (const Caso& c : {Caso{"dispositivo cheio", "/dev/full", false}, Caso{"disco cheio", discoCheio, false},
+                          Caso{"somente leitura", recusada, true}}) {
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(std::string(c.nome) + " " + std::to_string(vez));
+            pasta.Portas("LPT1=" + c.porta + "\r\n");
+            plat::WriteFileBytes(pasta.Caminho("Mirvano.ini"), plat::ReadFileBytes(pasta.Caminho("Mirvano.ini")) +
+                                                                   "[IMPRESSAO]\r\nCONFIGLOCAL=CAIXA1\r\n");
+            msgs->Clear();
+            TPrintFast p;
+            p.SetPageHeader(true);
+            std::vector<std::string> falhas;
+            // As a listing screen runs it: the settings, then its title and lines whatever they
+            // answered, each failure shown as the screens show it.
+            auto passo = [&](const std::function<void()>& f) {
+                try {
+                    f();
+                } catch (const std::exception& e) {
+                    falhas.push_back(e.what());
+                }
+            };
+            bool pronta = false;
+            passo([&] { pronta = ConfiguraImpressora(p, "FRelFiliais", relatorP, rlPadrao, "", 0); });
+            p.HeaderData.Title1 = "LISTAGEM DE FILIAIS";
+            passo([&] {
+                for (int i = 0; i < 3; ++i) p.imprime("", "LOJA " + std::to_string(i), 0, true);
+            });
+            passo([&] { p.novaPagina(); });
+            passo([&] { p.imprime("", "LOJA 4", 0, true); });
+            passo([&] { p.finaliza(); });
+            std::vector<std::string> caixas;
+            for (const auto& m : msgs->shown) caixas.push_back(m.text);
+            if (c.recusaInicio) {
+                EXPECT_FALSE(pronta);
+                EXPECT_EQ(caixas, (std::vector<std::string>{"Impressora sendo utilizada ou não pronta.",
+                                                            "Não conseguiu acessar a impressora!"}));
+                EXPECT_EQ(falhas, std::vector<std::string>{});
+                if (recusada == somenteLeitura) {
+                    EXPECT_EQ(pasta.Le("somenteleitura.prn"), "anterior");
+                }
+            } else {
+                EXPECT_EQ(caixas, std::vector<std::string>{});
+                EXPECT_EQ(falhas, std::vector<std::string>{"O relatório \"LISTAGEM DE FILIAIS\" não foi impresso: " +
+                                                           motivoCheio});
+            }
+            // No page file of the report is left behind.
+            EXPECT_EQ(pasta.ArquivosTmp(), 0);
+        }
+    }
 }
 
 TEST(UsarPreviewFastReport, AbsentColumnIsOff) {

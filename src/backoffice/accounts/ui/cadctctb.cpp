@@ -18,6 +18,7 @@
 #include "core/usorotina.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
@@ -641,13 +642,21 @@ void TCadCtCtb::BtOkClick() {
         plat::db::Query q(con_);
         q.SetSQL(sql);
         for (const auto& [c, v] : linha.Colunas()) {
-            if (c == "DATACADASTRO") q.ParamByName(c).AsDate(v.AsDateTime());
+            // An empty registration date is stored empty (null), never as 30/12/1899.
+            if (c == "DATACADASTRO" && v.AsDateTime().value == 0) q.ParamByName(c).Clear();
+            else if (c == "DATACADASTRO") q.ParamByName(c).AsDate(v.AsDateTime());
             else q.ParamByName(c).Value(v);
         }
-        q.ExecSQL();
+        const int linhas = q.ExecSQL();
+        if (modo_ != "I") plat::db::ExigeRegistro(linhas, false, "CONTACT", "CONTAREDU = " + std::to_string(redu));
         if (UsaMvInteg) registros::GeraMvIntegTable("Contact", std::to_string(redu), modo_, linha, con_);
         if (iniciou) con_.Commit(id);
         gravou = true;
+    } catch (const plat::db::RegistroAusente& e) {
+        // The account another station deleted: told, and the typing stays in the alteration.
+        if (iniciou) con_.Rollback(id);
+        plat::ShowMessage(plat::MsgKind::Warning, e.what());
+        return;
     } catch (const std::exception&) {
         if (iniciou) con_.Rollback(id);
         plat::ShowMessage(plat::MsgKind::Information,

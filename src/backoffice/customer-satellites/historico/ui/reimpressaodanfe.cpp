@@ -14,6 +14,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/formulario.h"
 #include "platform/qt/qttext.h"
+#include "platform/text/text.h"
 
 namespace fm = plat::qt::formulario;
 
@@ -45,7 +46,7 @@ TFReimpressaoDanfe::~TFReimpressaoDanfe() = default;
 
 void TFReimpressaoDanfe::Executa(bool email) {
     std::string numero = fm::Aparado(edtNumero);
-    const std::string serie = fm::Aparado(edtSerie);
+    std::string serie = fm::Aparado(edtSerie);
     if (numero.empty()) {
         plat::ShowMessage(plat::MsgKind::Warning, "Informe o número da nota fiscal.");
         edtNumero->setFocus();
@@ -58,13 +59,18 @@ void TFReimpressaoDanfe::Executa(bool email) {
     }
     // Invoices keep their number with eight digits at least.
     if (numero.size() < 8) numero = StrZero(numero, 8);
+    // The series as the invoice stores it ("1" typed, "01" stored, or the other way round), so that
+    // every step below reads the one invoice the check found.
+    const std::string digitada = serie;
+    const std::string guardada = SerieGuardada(numero, serie);
+    if (!guardada.empty()) serie = guardada;
     // The history lists invoices that exist; a number typed here may name none, and a paper invoice
     // has no DANFE in this program: each is said for what it is.
     std::string numeroNFSe;
     if (dados_->SituacaoNotaEletronica(CodEmpresaLogada, numero, serie, numeroNFSe) ==
         THistoricoDados::TSituacaoNota::NaoEletronica) {
-        const std::string nota = "A nota fiscal " + numero + " série " + serie;
-        plat::ShowMessage(plat::MsgKind::Warning, NotaExiste(numero, serie)
+        const std::string nota = "A nota fiscal " + numero + " série " + digitada;
+        plat::ShowMessage(plat::MsgKind::Warning, !guardada.empty()
                                                       ? nota + " não é eletrônica: não tem DANFE."
                                                       : nota + " não foi encontrada nesta filial.");
         edtNumero->setFocus();
@@ -75,15 +81,26 @@ void TFReimpressaoDanfe::Executa(bool email) {
     danfehistorico::LiberaTela();
 }
 
-bool TFReimpressaoDanfe::NotaExiste(const std::string& numero, const std::string& serie) {
+std::string TFReimpressaoDanfe::SerieGuardada(const std::string& numero, const std::string& serie) {
+    // The same series with and without its left zero: "1" and "01".
+    std::string outra = serie;
+    if (serie.size() == 1) outra = "0" + serie;
+    else if (serie.size() == 2 && serie[0] == '0') outra = serie.substr(1);
     plat::db::Query q(dados_->Conexao());
-    q.SetSQL("SELECT COUNT(*) FROM NFSAIDC WHERE CODEMPRESA = :E AND NUMNF = :N AND (SERIE = :S OR SERIE = :S2)");
+    q.SetSQL("SELECT SERIE FROM NFSAIDC WHERE CODEMPRESA = :E AND NUMNF = :N AND (SERIE = :S OR SERIE = :S2)");
     q.ParamByName("E").AsString(CodEmpresaLogada);
     q.ParamByName("N").AsString(numero);
     q.ParamByName("S").AsString(serie);
-    q.ParamByName("S2").AsString(serie.size() == 1 ? "0" + serie : serie);
+    q.ParamByName("S2").AsString(outra);
     q.Open();
-    return q.Fields(0).AsInteger() > 0;
+    std::string achada;
+    for (; !q.Eof(); q.Next()) {
+        const std::string s = plat::Trim(q.Fields(0).AsString());
+        // The series as typed comes first when the branch holds both forms.
+        if (s == serie) return s;
+        if (achada.empty()) achada = s;
+    }
+    return achada;
 }
 
 bool TFReimpressaoDanfe::eventFilter(QObject* obj, QEvent* event) {

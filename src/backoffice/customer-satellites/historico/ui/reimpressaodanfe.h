@@ -28,8 +28,9 @@ protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
 
 private:
-    // Whether the branch issued an invoice of that number and series, electronic or not.
-    bool NotaExiste(const std::string& numero, const std::string& serie);
+    // The series of the branch's invoice of that number, electronic or not, as stored ("01" for "1"
+    // typed, "1" for "01"); empty when the branch issued no such invoice.
+    std::string SerieGuardada(const std::string& numero, const std::string& serie);
 
     std::unique_ptr<THistoricoDados> dados_;
 };
