@@ -55,6 +55,16 @@ xmlNodePtr ProcuraElemento(xmlNodePtr n, const char* local) {
     return nullptr;
 }
 
+// How many elements of that local name the tree from `n` (and its siblings) holds.
+int ContaElementos(xmlNodePtr n, const char* local) {
+    int conta = 0;
+    for (; n; n = n->next) {
+        if (Nome(n, local)) ++conta;
+        conta += ContaElementos(n->children, local);
+    }
+    return conta;
+}
+
 std::string Texto(xmlNodePtr n) {
     if (!n) return "";
     xmlChar* t = xmlNodeGetContent(n);
@@ -166,10 +176,18 @@ std::string RetornoSoap(const std::string& envelope) {
         if (!motivo) motivo = ProcuraElemento(falha->children, "faultstring");
         throw FalhaComunicacao("O serviço respondeu com falha SOAP: " + Texto(motivo ? motivo : falha));
     }
+    // An answer given twice is no answer: taking the first would leave the other untold.
+    if (ContaElementos(raiz, "nfeResultMsg") > 1)
+        throw FalhaComunicacao("Resposta do serviço com o elemento nfeResultMsg informado duas vezes no corpo SOAP.");
     xmlNodePtr resultado = ProcuraElemento(raiz, "nfeResultMsg");
     xmlNodePtr msg = resultado ? resultado->children : nullptr;
     while (msg && msg->type != XML_ELEMENT_NODE) msg = msg->next;
     if (!msg) throw FalhaComunicacao("Resposta do serviço sem nfeResultMsg.");
+    for (xmlNodePtr outro = msg->next; outro; outro = outro->next)
+        if (outro->type == XML_ELEMENT_NODE)
+            throw FalhaComunicacao("Resposta do serviço com mais de uma resposta em nfeResultMsg (" +
+                                   std::string(reinterpret_cast<const char*>(msg->name)) + ", " +
+                                   std::string(reinterpret_cast<const char*>(outro->name)) + ").");
     return ElementoComoDocumento(msg);
 }
 

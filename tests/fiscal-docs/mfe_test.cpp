@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <unistd.h>
 
@@ -248,6 +249,94 @@ TEST_F(MFe, CancellationIsCheckedAndTellsTheAuthoritysDecision) {
     EXPECT_NE(envelope.find("<nProt>323260000000101</nProt><xJust>Cliente desistiu da compra</xJust>"),
               std::string::npos)
         << envelope;
+    ::unsetenv("MV_EXE_DIR");
+}
+
+// The integrator's answer is taken only when it is about the note sent and gives one outcome:
+// another note's key and protocol, the status twice, two protocols, a protocol another note holds
+// authorise nothing; the next correct answer authorises the note once.
+TEST_F(MFe, AnAnswerNotAboutTheNoteOrGivingTwoOutcomesAuthorisesNothing) {
+    const std::string outra = "23260312345678000195650010000001241000000020";
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO, PROTOCOLO) VALUES ('01', '00000124', "
+         "'01', 'A', '" + outra + "', '323260000000124')");
+    auto troca = [](std::string t, const std::string& de, const std::string& para) {
+        const auto p = t.find(de);
+        return p == std::string::npos ? t : t.replace(p, de.size(), para);
+    };
+    auto trocaProt = [&](std::string t, const std::string& valor) {
+        const auto a = t.find("<nProt>") + 7, b = t.find("</nProt>");
+        return t.replace(a, b - a, valor);
+    };
+    auto protNFe = [](const std::string& t) {
+        const auto a = t.find("<protNFe"), b = t.find("</protNFe>") + 10;
+        return t.substr(a, b - a);
+    };
+    struct Caso {
+        const char* nome;
+        std::function<std::string(const std::string&)> altera;
+        std::string dito;
+    };
+    const std::vector<Caso> casos = {
+        {"note 124's key and protocol",
+         [&](const std::string& t) { return trocaProt(troca(t, kChaveMFe, outra), "323260000000124"); }, "outra nota"},
+        {"cStat 100 then 539",
+         [&](const std::string& t) { return troca(t, "<cStat>100</cStat>", "<cStat>100</cStat><cStat>539</cStat>"); },
+         "cStat"},
+        {"two protocols",
+         [&](const std::string& t) {
+             return troca(t, "</protNFe>", "</protNFe>" + troca(protNFe(t), "<cStat>100", "<cStat>539"));
+         },
+         "2 protocolos"},
+        {"a protocol note 124 holds", [&](const std::string& t) { return trocaProt(t, "323260000000124"); },
+         "323260000000124"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        integrador.alteraResposta = [&](const std::string&, const std::string& soap) { return c.altera(soap); };
+        const std::string r = Enviar();
+        EXPECT_NE(r.find(c.dito), std::string::npos) << r;
+        EXPECT_EQ(Coluna("STATUS"), "I");
+        EXPECT_EQ(Coluna("PROTOCOLO"), "");
+        EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+    }
+    integrador.alteraResposta = nullptr;
+    EXPECT_EQ(Enviar(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_NE(Coluna("PROTOCOLO"), "");
+    EXPECT_NE(Coluna("PROTOCOLO"), "323260000000124");
+}
+
+// The cancellation's answer about another note, or giving two outcomes, is no cancellation.
+TEST_F(MFe, ACancellationAnswerNotAboutTheNoteIsNoCancellation) {
+    ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+    fs::copy_file(MV_SIGNER_TWIN, pasta / "Jix_Assinatura_NFC-e.exe");
+    std::ofstream(pasta / "signer-scenario.ini") << "[assina]\ncopia={2}>{3}\n";
+    Exec("UPDATE PARANFCE SET VERSAOLAYOUT = '4.00', DIRETORIOXML = '" + pasta.string() + "/'");
+    Exec("UPDATE COMPLNFCE SET STATUS = 'A', PROTOCOLO = '323260000000101'");
+    const std::string outra = "23260312345678000195650010000001241000000020";
+    struct Caso {
+        const char* nome;
+        std::function<std::string(std::string)> altera;
+        const char* dito;
+    };
+    const std::vector<Caso> casos = {
+        {"another note", [&](std::string t) { return plat::ReplaceAll(t, kChaveMFe, outra); }, "outra nota"},
+        {"573 then 135",
+         [](std::string t) {
+             return plat::ReplaceAll(t, "<cStat>135</cStat>", "<cStat>573</cStat><cStat>135</cStat>");
+         },
+         "cStat"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        integrador.alteraResposta = [&](const std::string&, const std::string& soap) { return c.altera(soap); };
+        mensagens->Clear();
+        const std::string r = mfe->cancelaNFCe(*cn, "Cliente desistiu da compra", "00000123", 23, "1");
+        EXPECT_NE(r.find(c.dito), std::string::npos) << r;
+        EXPECT_TRUE(mensagens->shown.empty());
+    }
+    integrador.alteraResposta = nullptr;
+    EXPECT_EQ(mfe->cancelaNFCe(*cn, "Cliente desistiu da compra", "00000123", 23, "1"), "");
     ::unsetenv("MV_EXE_DIR");
 }
 

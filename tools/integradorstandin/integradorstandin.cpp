@@ -75,7 +75,8 @@ bool Integrador::Processa() {
         return true;
     }
     const int sessao = cenario == Cenario::OutraSessao ? c.sessao + 1000 : c.sessao;
-    auto responde = [&](const std::string& codigo, const std::string& mensagem, const std::string& soap) {
+    auto responde = [&](const std::string& codigo, const std::string& mensagem, std::string soap) {
+        if (alteraResposta) soap = alteraResposta(c.metodo, soap);
         const std::string retorno = std::to_string(sessao) + "|" + codigo + "|0000|" + mensagem + "|" + codificaBase64(soap);
         Grava(saida, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Integrador><Identificador><Valor>" +
                          std::to_string(sessao) +

@@ -4,6 +4,7 @@
 // scenario says. An event (RecepcaoEvento, the cancellation) is answered as the authority answers
 // an event, never with an authorisation. Tests call Processa() from their sleeper (no thread, no
 // waiting); the program polls its folder.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     // cancellation's 07000, or the send's 06000 some integrators give every NFC-e method).
     std::string cStatEvento = "135";
     std::string codigoEvento = "07000";
+    // When set, the authority's answer (the SOAP envelope the integrator passes on) goes through it
+    // before it is written: given the command's method and the envelope, it returns what is sent.
+    std::function<std::string(const std::string& metodo, const std::string& soap)> alteraResposta;
     // Takes the command file, when there is one, and answers it; true when one was taken.
     bool Processa();
     const std::vector<Comando>& Comandos() const { return comandos_; }

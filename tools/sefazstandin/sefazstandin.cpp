@@ -311,6 +311,18 @@ struct Servidor::Estado {
     std::map<std::string, Lote> lotes;
     std::map<std::string, std::pair<std::string, std::string>> protocolos;  // key -> (protNFe, nProt)
     std::map<std::string, NotaRegistrada> notas;                             // key -> what events check
+    // The digest of every note received, answered or not: a protocol made later for it (a query
+    // after a lost answer) carries the note's own digest, as the authority's does.
+    std::map<std::string, std::string> digests;
+    void GuardaDigests(xmlNodePtr msg) {
+        std::vector<xmlNodePtr> nfes;
+        Todos(msg ? msg->children : nullptr, "NFe", nfes);
+        for (xmlNodePtr nfe : nfes) {
+            std::string chave = Atributo(Acha(nfe->children, "infNFe"), "Id");
+            if (chave.rfind("NFe", 0) == 0) chave = chave.substr(3);
+            digests[chave] = Texto(Acha(nfe->children, "DigestValue"));
+        }
+    }
     std::function<long long()> relogio;                                      // empty: the machine's
     // Issuer, model, series and number of each authorised note -> its key.
     std::map<std::string, std::string> numeracoes;
@@ -514,6 +526,7 @@ struct Servidor::Estado {
                    "</cUF><dhRecbto>" + Agora() + "</dhRecbto><tMed>1</tMed></retConsStatServ>";
         }
         if (raiz == "enviNFe") {
+            GuardaDigests(msg);
             Lote lote;
             std::vector<xmlNodePtr> nfes;
             Todos(msg->children, "NFe", nfes);
@@ -598,7 +611,8 @@ struct Servidor::Estado {
                     NotaLote n;
                     n.chave = chave;
                     n.tpAmb = tpAmb;
-                    n.digest = "c3RhbmQtaW4=";
+                    const auto d = digests.find(chave);
+                    n.digest = d != digests.end() && !d->second.empty() ? d->second : "c3RhbmQtaW4=";
                     const std::string antes = comportamento.xMotivoProtocolo;
                     auto porChave = comportamento.cStatPorChave;
                     comportamento.xMotivoProtocolo.clear();
@@ -743,6 +757,7 @@ Servidor::Servidor(Certificados certificados, Conferencia conferencia)
             std::unique_lock<std::mutex> espera(e->mutex);
             const bool envio = msg && std::strcmp(reinterpret_cast<const char*>(msg->name), "enviNFe") == 0;
             if (envio && e->comportamento.silencioEnvio) {
+                e->GuardaDigests(msg);
                 Pedido calado = pedido;
                 calado.raiz = "enviNFe";
                 e->pedidos.push_back(calado);
@@ -763,7 +778,8 @@ Servidor::Servidor(Certificados certificados, Conferencia conferencia)
         pedido.raiz = reinterpret_cast<const char*>(msg->name);
         pedido.mensagem = Isolado(msg);
         try {
-            const std::string ret = e->Trata(pedido, msg);
+            std::string ret = e->Trata(pedido, msg);
+            if (e->comportamento.alteraResposta) ret = e->comportamento.alteraResposta(pedido.raiz, ret);
             if (pedido.raiz == "envEvento" && e->comportamento.perdeRespostaEvento) {
                 res.status = 504;
                 e->pedidos.push_back(pedido);
@@ -823,6 +839,7 @@ void Servidor::Reinicia() {
     e_->lotes.clear();
     e_->protocolos.clear();
     e_->notas.clear();
+    e_->digests.clear();
     e_->numeracoes.clear();
 }
 

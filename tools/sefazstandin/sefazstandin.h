@@ -53,6 +53,11 @@ struct Comportamento {
     // When not empty, an event lot is refused whole with this cStat and its motive (e.g. "656",
     // "Rejeição: Consumo Indevido"): the answer holds no retEvento.
     std::string cStatLoteEvento, xMotivoLoteEvento;
+    // When set, every answer passes through it before it is sent: given the request's root
+    // (enviNFe, consReciNFe, consSitNFe, envEvento...) and the answer as built, it returns what is
+    // sent (a protocol given twice, about another key, with another digest...). What the
+    // authority registered stays as it was.
+    std::function<std::string(const std::string& raiz, const std::string& resposta)> alteraResposta;
 };
 
 struct Pedido {

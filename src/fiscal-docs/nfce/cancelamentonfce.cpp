@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/conexao.h"
+#include "bindings/nfe/vinculo.h"
 #include "core/funcoes.h"
 #include "devices/eletronicos/configuracaonfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
@@ -213,11 +214,16 @@ std::string Elemento(const std::string& texto, const std::string& nome, std::siz
 
 // The cancellation event the authority registered for the note, as its query hands it out: the
 // procEventoNFe whose event is a cancellation and whose answer says it registered it.
-bool EventoCancelamentoConsultado(const std::string& resposta, std::string& evento, std::string& retEvento) {
+// Only an event about this note counts: the event and its answer both name its key.
+bool EventoCancelamentoConsultado(const std::string& resposta, const std::string& chave, std::string& evento,
+                                  std::string& retEvento) {
     for (auto p = resposta.find("<procEventoNFe"); p != std::string::npos; p = resposta.find("<procEventoNFe", p + 1)) {
         const std::string proc = Elemento(resposta, "procEventoNFe", p);
         const std::string ev = Elemento(proc, "evento"), ret = Elemento(proc, "retEvento");
         const std::string tipo = N::ExtraiConteudoTag(ev, "tpEvento"), cStat = N::ExtraiConteudoTag(ret, "cStat");
+        if (plat::Trim(N::ExtraiConteudoTag(ev, "chNFe")) != chave ||
+            plat::Trim(N::ExtraiConteudoTag(ret, "chNFe")) != chave)
+            continue;
         if ((tipo == "110111" || tipo == "110112") && (cStat == "135" || cStat == "155")) {
             evento = ev;
             retEvento = ret;
@@ -287,12 +293,23 @@ const char* const kEventoABuscar =
 // without it).
 std::string GravaCancelamentoConsultado(plat::db::Connection& conexao, const std::string& codEmpresa,
                                         const std::string& arquivoConsulta, const std::string& justificativa,
-                                        const std::string& serie, const std::string& numero) {
+                                        const std::string& serie, const std::string& numero,
+                                        const std::string& chave) {
     std::string resposta;
     for (const std::string& l : plat::SplitLines(plat::ReadFileBytes(arquivoConsulta))) resposta += l;
+    // The query's answer is about this note, and its cancellation events give one outcome for it;
+    // otherwise nothing is recorded and the clerk is told what differs.
+    nfeVinculo::Enviado enviado;
+    enviado.chave = chave;
+    const std::string chaveConsulta = plat::Trim(N::ExtraiConteudoTag(resposta, "chNFe"));
+    if (chaveConsulta != chave)
+        return "A consulta da SEFAZ é sobre outra nota (chave " + chaveConsulta + "), não sobre a chave " + chave +
+               ": nada foi gravado.";
+    const nfeVinculo::Vinculo v = nfeVinculo::EventoDoArquivo(arquivoConsulta, enviado, "110111|110112");
+    if (!v.vazio && !v.valido) return v.erro;
     std::string evento, retEvento;
     try {
-        if (EventoCancelamentoConsultado(resposta, evento, retEvento)) {
+        if (EventoCancelamentoConsultado(resposta, chave, evento, retEvento)) {
             const std::string proc =
                 MontaProcEventoNFe(N::RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL"), "1.00", evento, retEvento);
             const std::string registrada = JustificativaDoEvento(evento);
@@ -448,7 +465,7 @@ void TClassGerarXmlNFCe::CancelarNFCe(plat::db::Connection& conexao, const std::
         if (CancelamentoRegistrado("<retEvento><cStat>" + cStat + "</cStat>")) {
             log.Info("Cancelamento Status 101 cStat:" + cStat);
             erro = GravaCancelamentoConsultado(conexao, codEmpresa, ArquivoRetConsulta(conexao, codEmpresa, c.chave),
-                                               justificativa, serie, numero);
+                                               justificativa, serie, numero, plat::Trim(c.chave));
             if (!erro.empty()) {
                 log.Info("Cancelamento sem evento na consulta Nota: " + numero);
                 return;
@@ -469,7 +486,17 @@ void TClassGerarXmlNFCe::CancelarNFCe(plat::db::Connection& conexao, const std::
                    "dentro de alguns minutos.";
             return;
         }
-        // 9
+        // 9: the answer is taken only when its one cancellation answer is about this note
+        {
+            nfeVinculo::Enviado enviado;
+            enviado.chave = plat::Trim(c.chave);
+            const nfeVinculo::Vinculo v = nfeVinculo::EventoDoArquivo(c.arquivoRetorno, enviado, "110111|110112");
+            if (!v.vazio && !v.valido) {
+                erro = v.erro;
+                log.Info("Cancelamento resposta recusada Nota: " + numero + " " + erro);
+                return;
+            }
+        }
         erro = FRetornoCancelamento(c.arquivoRetorno);
         log.Info("Cancelamento FRetornoCancelamento :" + erro);
         if (!plat::Trim(erro).empty()) return;

@@ -155,28 +155,34 @@ bool TClassGerarXmlNFCe::FConsultaAutorizacao(plat::db::Connection& conexao, con
     if (NFeAutorizada(cStat)) {
         try {
             auto r = retConsSitNFeXsd::LoadretConsSitNFe(arquivo);
-            auto* inf = r->Get_protNFe() ? r->Get_protNFe()->Get_infProt() : nullptr;
+            // The query's own status and the one protocol about this note must both authorise it.
+            const nfeVinculo::Vinculo v =
+                nfeVinculo::ProtocoloDoArquivo(arquivo, EnviadoNFCe(conexao, codEmpresa, chave, numero, serie));
+            if (!v.valido || !NFeAutorizada(v.campos.cStat))
+                throw plat::Exception(v.erro.empty() ? SemProtocolo(chave) : v.erro);
+            const nfeVinculo::Campos* inf = &v.campos;
             IniciaTransacao(conexao, 1);
             try {
                 Query w(conexao);
                 w.SetSQL("UPDATE COMPLNFCE SET STATUS = 'A', STATUSPROC = :SP, PROTOCOLO = :P, DATAHORAPROTOCOLO = :D, "
                          "CHAVEACESSO = :C WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
                 w.ParamByName("SP").AsString(r->Get_cStat());
-                w.ParamByName("P").AsString(inf ? inf->Get_nProt() : std::string());
-                w.ParamByName("D").AsDateTime(ConverteDataHoraSEFAZ(inf ? inf->Get_dhRecbto() : std::string()));
+                w.ParamByName("P").AsString(inf->nProt);
+                w.ParamByName("D").AsDateTime(ConverteDataHoraSEFAZ(inf->dhRecbto));
                 w.ParamByName("C").AsString(chave);
                 w.ParamByName("E").AsString(codEmpresa);
                 w.ParamByName("N").AsString(numero);
                 w.ParamByName("S").AsString(SerieBD(serie));
                 w.ExecSQL();
                 autorizada = NFeAutorizada(r->Get_cStat());
-                AtualizaFusoHorario(inf ? inf->Get_dhRecbto() : std::string(), conexao);
+                AtualizaFusoHorario(inf->dhRecbto, conexao);
                 ConfirmaTransacao(conexao, 1);
             } catch (...) {
                 CancelaTransacao(conexao, 1);
                 throw;
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            RetornaLog().Info("FConsultaAutorizacao Nota:" + numero + " " + e.what());
             autorizada = false;
         }
     }
@@ -225,6 +231,9 @@ void TClassGerarXmlNFCe::FAtualizaStatusConsulta(const std::string& codEmpresa, 
     if (plat::Trim(motivo).empty()) motivo = r->Get_xMotivo();
     if (!NFeAutorizada(r->Get_cStat()))
         throw ESefaz(TMensagemnfeDao(conexao).RetornaMensagem(r->Get_cStat(), motivo));
+    const nfeVinculo::Vinculo v =
+        nfeVinculo::ProtocoloDoArquivo(arquivo, EnviadoNFCe(conexao, codEmpresa, chave, numero, serie));
+    if (!v.valido || !NFeAutorizada(v.campos.cStat)) throw ESefaz(v.erro.empty() ? SemProtocolo(chave) : v.erro);
     // 3-5
     try {
         IniciaTransacao(conexao, 1);
@@ -235,14 +244,14 @@ void TClassGerarXmlNFCe::FAtualizaStatusConsulta(const std::string& codEmpresa, 
                  "PROTNFEASSINADAXML CONTAINING '<tpAmb></tpAmb>' THEN :X ELSE PROTNFEASSINADAXML END "
                  "WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
         w.ParamByName("SP").AsString(r->Get_cStat());
-        w.ParamByName("P").AsString(inf ? inf->Get_nProt() : std::string());
-        w.ParamByName("D").AsDateTime(ConverteDataHoraSEFAZ(inf ? inf->Get_dhRecbto() : std::string()));
+        w.ParamByName("P").AsString(v.campos.nProt);
+        w.ParamByName("D").AsDateTime(ConverteDataHoraSEFAZ(v.campos.dhRecbto));
         w.ParamByName("X").AsString(nfeProc);
         w.ParamByName("E").AsString(codEmpresa);
         w.ParamByName("N").AsString(numero);
         w.ParamByName("S").AsString(SerieBD(serie));
         w.ExecSQL();
-        AtualizaFusoHorario(inf ? inf->Get_dhRecbto() : std::string(), conexao);
+        AtualizaFusoHorario(v.campos.dhRecbto, conexao);
         ConfirmaTransacao(conexao, 1);
     } catch (const std::exception& e) {
         CancelaTransacao(conexao, 1);

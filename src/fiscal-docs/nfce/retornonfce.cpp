@@ -133,15 +133,12 @@ std::string TClassGerarXmlNFCe::MontaNfeProcNFCe(plat::db::Connection& conexao, 
 
 namespace {
 
-std::string ProtNFeDoLote(plat::db::Connection& cn, const std::string& codEmpresa, nfeProtocol::TXMLInfProt* inf,
-                          const std::string& versaoProt) {
-    if (!inf) return "---";
+std::string ProtNFeDoLote(plat::db::Connection& cn, const std::string& codEmpresa, const nfeVinculo::Campos& inf) {
     const std::string portal = N::RetornaCampoParaNFCe(cn, codEmpresa, "PORTALFISCAL");
-    return "<protNFe xmlns=\"" + portal + "\" versao=\"" + versaoProt + "\"><infProt>" + El("tpAmb", inf->Get_tpAmb()) +
-           El("verAplic", inf->Get_verAplic().empty() ? std::string("SEF") : inf->Get_verAplic()) +
-           El("chNFe", inf->Get_chNFe()) + El("dhRecbto", inf->Get_dhRecbto()) + El("nProt", inf->Get_nProt()) +
-           El("digVal", inf->Get_digVal()) + El("cStat", inf->Get_cStat()) + El("xMotivo", inf->Get_xMotivo()) +
-           "</infProt></protNFe>";
+    return "<protNFe xmlns=\"" + portal + "\" versao=\"" + inf.versao + "\"><infProt>" + El("tpAmb", inf.tpAmb) +
+           El("verAplic", inf.verAplic.empty() ? std::string("SEF") : inf.verAplic) + El("chNFe", inf.chNFe) +
+           El("dhRecbto", inf.dhRecbto) + El("nProt", inf.nProt) + El("digVal", inf.digVal) + El("cStat", inf.cStat) +
+           El("xMotivo", inf.xMotivo) + "</infProt></protNFe>";
 }
 
 // The row update of one protocol (FGravaProtocolo and its synchronous counterpart).
@@ -184,37 +181,41 @@ void TClassGerarXmlNFCe::FGravaProtocolo(plat::db::Connection& conexao, const st
     log.Info("FGravaProtocolo IniciaTransacao Nota:" + Primeiro(numeros));
     status = "Processado";
     auto r = retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
-    for (int p = 0; p < r->Get_protNFe()->Count(); ++p) {
-        auto* prot = r->Get_protNFe()->Items(p);
-        auto* inf = prot->Get_infProt();
-        if (!inf) continue;
-        for (std::size_t i = 0; i < chaves.size() && i < numeros.size() && i < series.size(); ++i) {
-            log.Info("FGravaProtocolo RetConsReciNFe:" + inf->Get_chNFe() + " - " + chaves[i]);
-            if (inf->Get_chNFe() != chaves[i]) continue;
-            IniciaTransacao(conexao, 1);
-            try {
-                const std::string cStat = inf->Get_cStat();
-                log.Info("FGravaProtocolo Codigo Status(CStat):" + cStat + " Protocolo:" + inf->Get_nProt());
-                const bool autorizado = StatusAutorizado(cStat);
-                const bool denegado = cStat == "301" || cStat == "205";
-                std::string nfeProc;
-                if (autorizado || denegado) {
-                    nfeProc = MontaNfeProcNFCe(conexao, codEmpresa, numeros[i], series[i],
-                                               ProtNFeDoLote(conexao, codEmpresa, inf, prot->Get_versao()));
-                    if (denegado) status = inf->Get_xMotivo() + " junto a SEFAZ.";
-                    AtualizaFusoHorario(r->Get_dhRecbto(), conexao);
-                } else {
-                    status = inf->Get_xMotivo();
-                }
-                GravaLinha(conexao, codEmpresa, numeros[i], series[i], autorizado ? "A" : denegado ? "D" : "R", cStat,
-                           autorizado || denegado, nfeProc, inf->Get_nProt(), inf->Get_dhRecbto(), "", "");
-                log.Info("FGravaProtocolo AtualizacaoComplNFe Nota:" + numeros[i]);
-                if (autorizado) Distribui(conexao, codEmpresa, numeros[i], series[i]);
-                ConfirmaTransacao(conexao, 1);
-            } catch (...) {
-                CancelaTransacao(conexao, 1);
-                throw;
+    // Each note takes the one protocol of the answer that is about it; an answer that gives it
+    // none, two, or one about another document records nothing for it and is no success.
+    for (std::size_t i = 0; i < chaves.size() && i < numeros.size() && i < series.size(); ++i) {
+        const nfeVinculo::Vinculo v =
+            nfeVinculo::ProtocoloDoArquivo(arquivo, EnviadoNFCe(conexao, codEmpresa, chaves[i], numeros[i], series[i]));
+        if (!v.valido) {
+            status = v.erro.empty() ? SemProtocolo(chaves[i]) : v.erro;
+            log.Info("FGravaProtocolo Nota:" + numeros[i] + " " + status);
+            continue;
+        }
+        const nfeVinculo::Campos& inf = v.campos;
+        log.Info("FGravaProtocolo RetConsReciNFe:" + inf.chNFe + " - " + chaves[i]);
+        IniciaTransacao(conexao, 1);
+        try {
+            const std::string& cStat = inf.cStat;
+            log.Info("FGravaProtocolo Codigo Status(CStat):" + cStat + " Protocolo:" + inf.nProt);
+            const bool autorizado = StatusAutorizado(cStat);
+            const bool denegado = cStat == "301" || cStat == "205";
+            std::string nfeProc;
+            if (autorizado || denegado) {
+                nfeProc = MontaNfeProcNFCe(conexao, codEmpresa, numeros[i], series[i],
+                                           ProtNFeDoLote(conexao, codEmpresa, inf));
+                if (denegado) status = inf.xMotivo + " junto a SEFAZ.";
+                AtualizaFusoHorario(r->Get_dhRecbto(), conexao);
+            } else {
+                status = inf.xMotivo;
             }
+            GravaLinha(conexao, codEmpresa, numeros[i], series[i], autorizado ? "A" : denegado ? "D" : "R", cStat,
+                       autorizado || denegado, nfeProc, inf.nProt, inf.dhRecbto, "", "");
+            log.Info("FGravaProtocolo AtualizacaoComplNFe Nota:" + numeros[i]);
+            if (autorizado) Distribui(conexao, codEmpresa, numeros[i], series[i]);
+            ConfirmaTransacao(conexao, 1);
+        } catch (...) {
+            CancelaTransacao(conexao, 1);
+            throw;
         }
     }
     log.Info("Fim FGravaProtocolo Nota:" + Primeiro(numeros));
@@ -390,10 +391,11 @@ void TClassGerarXmlNFCe::FGravaProtocoloSincNFCE(plat::db::Connection& conexao, 
     TLog& log = RetornaLog();
     log.Info("FGravaProtocoloSincNFCE Nota:" + Primeiro(numeros));
     log.Info("FGravaProtocoloSincNFCE IniciaTransacao Nota:" + Primeiro(numeros));
-    status = "Processado";
+    status = SemProtocolo(Primeiro(chaves));
     for (std::size_t i = 0; i < chaves.size() && i < numeros.size() && i < series.size(); ++i) {
         log.Info("FGravaProtocoloSincNFCE RetConsReciNFe:" + c.chNFe + " - " + chaves[i]);
         if (c.chNFe != chaves[i]) continue;
+        status = "Processado";
         IniciaTransacao(conexao, 1);
         try {
             log.Info("FGravaProtocoloSincNFCE Codigo Status(CStat):" + c.cStat + " Protocolo:" + c.nProt);
@@ -461,6 +463,25 @@ void TClassGerarXmlNFCe::FTratarMensagemRetornoSincrono(plat::db::Connection& co
         status = c.xMotivoLote;
         return;
     }
+    // The protocol is read only when it is the one element of the answer about the note sent.
+    const std::string chave = Primeiro(chaves);
+    const nfeVinculo::Vinculo v =
+        nfeVinculo::ProtocoloDoArquivo(arquivo, EnviadoNFCe(conexao, codEmpresa, chave, numero, Primeiro(series)));
+    if (!v.valido) {
+        status = v.erro.empty() ? SemProtocolo(chave) : v.erro;
+        log.Info("FTratarMensagemStatusLote Nota:" + numero + " " + status);
+        return;
+    }
+    if (c.chNFe != v.campos.chNFe || c.cStat != v.campos.cStat) c.xMotivo = v.campos.xMotivo;
+    c.tpAmb = v.campos.tpAmb;
+    c.verAplic = v.campos.verAplic;
+    c.chNFe = v.campos.chNFe;
+    c.dhRecbto = v.campos.dhRecbto;
+    c.nProt = v.campos.nProt;
+    c.digVal = v.campos.digVal;
+    c.cStat = v.campos.cStat;
+    c.cMsg = v.campos.cMsg;
+    c.xMsg = v.campos.xMsg;
     if (c.cStat != "100") {
         status = c.xMotivo.find("Status: " + c.cStat) != std::string::npos ? " " + c.xMotivo
                                                                            : " Status: " + c.cStat + " - " + c.xMotivo;

@@ -195,7 +195,6 @@ void TClassGerarXmlNFCe::FAtualizaStatusRetorno(plat::db::Connection& conexao, c
                                                 const std::vector<std::string>& series,
                                                 const std::vector<std::string>& numeros, std::string& recibo,
                                                 const std::string& arquivo, int tipo, const std::string& uf) {
-    (void)chaves;
     erro.clear();
     recibo.clear();
     // 1
@@ -239,8 +238,12 @@ void TClassGerarXmlNFCe::FAtualizaStatusRetorno(plat::db::Connection& conexao, c
     if (uf != "AM" || !sincrono || !ArquivoContemTexto("retConsReciNFe", arquivo)) {
         auto r = retEnviNFe::LoadretEnviNFe(arquivo);
         const std::string cStat = r->Get_cStat();
-        auto* inf = r->Get_protNFe() ? r->Get_protNFe()->Get_infProt() : nullptr;
-        const std::string cStatProt = inf ? inf->Get_cStat() : std::string();
+        // Only the one protocol about the note sent says anything of it (a rejection to count, a
+        // service out of reach); an answer about another note, or giving two outcomes, is refused
+        // by the reader of the result.
+        const nfeVinculo::Vinculo v = nfeVinculo::ProtocoloDoArquivo(
+            arquivo, EnviadoNFCe(conexao, codEmpresa, Primeiro(chaves), Primeiro(numeros), Primeiro(series)));
+        const std::string cStatProt = v.valido ? v.campos.cStat : std::string();
         const std::string nRec = r->Get_infRec() ? r->Get_infRec()->Get_nRec() : std::string();
         if (uf == "AM") {
             // A synchronous 104 carries its protocols: it is no failure.

@@ -14,6 +14,7 @@
 #include "nfe/sending/assinador.h"
 #include "nfe/sending/retornoa3.h"
 #include "platform/os/process.h"
+#include "fiscal-docs/nfce/auxiliarnfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -221,21 +222,17 @@ std::string TGerarXMLMFE::formataDataProtocolo(const std::string& d) {
 }
 
 std::string TGerarXMLMFE::montaNfeProc(plat::db::Connection& conexao, const std::string& codEmpresa,
-                                       const std::string& assinada, const std::string& retEnviNFe) {
+                                       const std::string& assinada, const nfeVinculo::Campos& inf) {
     const std::string portal = TClassGerarXmlNFCe::RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL");
     const std::string versao = TClassGerarXmlNFCe::RetornaCampoParaNFCe(conexao, codEmpresa, "VERSAOPROCDISTXML");
-    Doc doc(xmlReadMemory(retEnviNFe.data(), static_cast<int>(retEnviNFe.size()), nullptr, nullptr, XML_PARSE_NONET),
-            xmlFreeDoc);
-    xmlNodePtr inf = doc ? Acha(xmlDocGetRootElement(doc.get()), "infProt") : nullptr;
-    auto el = [&](const char* tag, std::string v = {}) {
-        if (v.empty()) v = Texto(Filho(inf, tag));
+    auto el = [](const char* tag, const std::string& v) {
         return std::string("<") + tag + ">" + plat::Cp1252ToUtf8(Esc(v)) + "</" + tag + ">";
     };
-    const std::string verAplic = Texto(Filho(inf, "verAplic"));
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + portal + "\" versao=\"" + versao + "\">" +
-           assinada + "<protNFe xmlns=\"" + portal + "\" versao=\"" + versao + "\"><infProt>" + el("tpAmb") +
-           el("verAplic", verAplic.empty() ? std::string("SEF") : verAplic) + el("chNFe") + el("dhRecbto") +
-           el("nProt") + el("digVal") + el("cStat") + el("xMotivo") + "</infProt></protNFe></nfeProc>";
+           assinada + "<protNFe xmlns=\"" + portal + "\" versao=\"" + versao + "\"><infProt>" + el("tpAmb", inf.tpAmb) +
+           el("verAplic", inf.verAplic.empty() ? std::string("SEF") : inf.verAplic) + el("chNFe", inf.chNFe) +
+           el("dhRecbto", inf.dhRecbto) + el("nProt", inf.nProt) + el("digVal", inf.digVal) + el("cStat", inf.cStat) +
+           el("xMotivo", inf.xMotivo) + "</infProt></protNFe></nfeProc>";
 }
 
 std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const std::string& soap,
@@ -254,13 +251,15 @@ std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const 
     const std::string codEmpresa = TSessao::getInstancia().getFilialLogada().Codempresa;
     const std::string serieBD = TFuncoes::converteSerie(serie, true, false);
     plat::db::Query q(conexao);
-    q.SetSQL("SELECT NFCEASSINADAXML FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+    q.SetSQL("SELECT NFCEASSINADAXML, CHAVEACESSO FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND "
+             "SERIE = :S");
     q.ParamByName("E").AsString(codEmpresa);
     q.ParamByName("N").AsString(numero);
     q.ParamByName("S").AsString(serieBD);
     q.Open();
     const bool existe = !q.Eof();
     const std::string assinada = existe ? q.FieldByName("NFCEASSINADAXML").AsString() : std::string();
+    const std::string chave = existe ? plat::Trim(q.FieldByName("CHAVEACESSO").AsString()) : std::string();
     q.Close();
     std::string resultado;
     auto grava = [&](const std::string& sql, const std::function<void(plat::db::Query&)>& liga) {
@@ -278,10 +277,14 @@ std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const 
         grava("UPDATE COMPLNFCE SET RETORNOAUTORIZACAOXML = :R", [&](plat::db::Query& w) { w.ParamByName("R").AsString(xmlRet); });
         return resultado;
     }
-    xmlNodePtr inf = Acha(ret, "infProt");
-    const std::string cStatProt = Texto(Filho(inf, "cStat"));
+    // The protocol is taken only when it is the one element of the answer about the note sent.
+    const nfeVinculo::Vinculo v =
+        nfeVinculo::ProtocoloDoTexto(xmlRet, nfceaux::EnviadoNFCe(conexao, codEmpresa, chave, numero, serie));
+    if (!v.valido) return v.erro.empty() ? nfceaux::SemProtocolo(chave) : v.erro;
+    const nfeVinculo::Campos& inf = v.campos;
+    const std::string cStatProt = inf.cStat;
     if (cStatProt != "100") {
-        resultado = Texto(Filho(inf, "xMotivo"));
+        resultado = inf.xMotivo;
         grava("UPDATE COMPLNFCE SET STATUS = 'R', RETORNOAUTORIZACAOXML = :R, STATUSPROC = :SP, DATAHORAEMISSAO = :D",
               [&](plat::db::Query& w) {
                   w.ParamByName("R").AsString(xmlRet);
@@ -290,12 +293,12 @@ std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const 
               });
         return resultado;
     }
-    const std::string dh = formataDataProtocolo(Texto(Filho(inf, "dhRecbto")));
+    const std::string dh = formataDataProtocolo(inf.dhRecbto);
     grava("UPDATE COMPLNFCE SET STATUS = 'A', PROTNFEASSINADAXML = :PX, PROTOCOLO = :P, DATAHORAPROTOCOLO = :DP, "
           "RETORNOAUTORIZACAOXML = :R, STATUSPROC = :SP, DATAHORAEMISSAO = :D",
           [&](plat::db::Query& w) {
-              w.ParamByName("PX").AsString(montaNfeProc(conexao, codEmpresa, assinada, xmlRet));
-              w.ParamByName("P").AsString(Texto(Filho(inf, "nProt")));
+              w.ParamByName("PX").AsString(montaNfeProc(conexao, codEmpresa, assinada, inf));
+              w.ParamByName("P").AsString(inf.nProt);
               w.ParamByName("DP").AsDateTime(plat::StrToDateTime(dh));
               w.ParamByName("R").AsString(xmlRet);
               w.ParamByName("SP").AsString(cStatProt);
@@ -304,12 +307,29 @@ std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const 
     return resultado;
 }
 
-TGerarXMLMFE::TRetornoEvento TGerarXMLMFE::trataRetornoEvento(const std::string& soap) {
+TGerarXMLMFE::TRetornoEvento TGerarXMLMFE::trataRetornoEvento(const std::string& soap, const std::string& chave) {
     Doc envelope(xmlReadMemory(soap.data(), static_cast<int>(soap.size()), nullptr, nullptr,
                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
                  xmlFreeDoc);
     xmlNodePtr raiz = envelope ? xmlDocGetRootElement(envelope.get()) : nullptr;
     TRetornoEvento r;
+    // The event's answer counts only when it is the one about this note's cancellation.
+    try {
+        nfeVinculo::Enviado enviado;
+        enviado.chave = chave;
+        const nfeVinculo::Vinculo v = nfeVinculo::EventoDoTexto(soap, enviado, "110111|110112");
+        if (v.valido) {
+            r.cStat = v.campos.cStat;
+            r.xMotivo = v.campos.xMotivo;
+            return r;
+        }
+        if (!v.vazio) {
+            r.erro = v.erro;
+            return r;
+        }
+    } catch (const std::exception&) {
+        return r;
+    }
     xmlNodePtr lote = Acha(raiz, "retEnvEvento");
     xmlNodePtr evento = Filho(Filho(lote, "retEvento"), "infEvento");
     if (!evento) evento = Filho(Acha(raiz, "retEvento"), "infEvento");

@@ -4,6 +4,7 @@
 // input folder and writes an answer file, carrying the command's session number, into its output
 // folder. TGerarXMLMFE writes the commands, waits for and reads the answers, and records the
 // authorisation answer in COMPLNFCE. One command at a time.
+#include "bindings/nfe/vinculo.h"
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,8 +52,11 @@ public:
     // whole (retEnvEvento without retEvento); both empty when the answer holds neither.
     struct TRetornoEvento {
         std::string cStat, xMotivo;
+        // What differs when the answer is not about the note's cancellation or gives it two
+        // outcomes ("" otherwise): nothing of it may be taken.
+        std::string erro;
     };
-    static TRetornoEvento trataRetornoEvento(const std::string& soap);
+    static TRetornoEvento trataRetornoEvento(const std::string& soap, const std::string& chave);
 
     // Writes the command, waits for its answer; the answer's retorno, or the no-answer message.
     static std::string executaComando(const std::string& comando, bool apagaResposta);
@@ -68,6 +72,7 @@ public:
     static std::string montaComando(int sessao, const std::string& metodo, int codigoUF, const std::string& dados,
                                     const std::string& numero, const std::string& dataHora, const std::string& valor);
     static std::string formataDataProtocolo(const std::string& dhRecbto);
+    // The distribution document: the signed note and the one protocol of the answer about it.
     static std::string montaNfeProc(plat::db::Connection& conexao, const std::string& codEmpresa,
-                                    const std::string& assinada, const std::string& retEnviNFe);
+                                    const std::string& assinada, const nfeVinculo::Campos& protocolo);
 };

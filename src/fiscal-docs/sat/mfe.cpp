@@ -5,6 +5,10 @@
 #include "devices/registrodispositivos.h"
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "fiscal-docs/sat/gerarxmlmfe.h"
+#include "core/funcoes.h"
+#include "platform/db/db.h"
+#include "platform/text/text.h"
+#include "records/sessao.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
 #include "pos-model/utilpdv.h"
@@ -149,7 +153,19 @@ std::string TMFE::cancelaNFCe(plat::db::Connection& conexao, const std::string& 
         if (campos.size() > 4) {
             // The authority decided the cancellation, whatever code the integrator gave its answer
             // (integrators answer an event with the send's code as well as the cancellation's).
-            const TGerarXMLMFE::TRetornoEvento r = TGerarXMLMFE::trataRetornoEvento(decodificaBase64(campos[4]));
+            std::string chave;
+            {
+                plat::db::Query q(conexao);
+                q.SetSQL("SELECT CHAVEACESSO FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+                q.ParamByName("E").AsString(TSessao::getInstancia().getFilialLogada().Codempresa);
+                q.ParamByName("N").AsString(numero);
+                q.ParamByName("S").AsString(TFuncoes::converteSerie(serie, true, false));
+                q.Open();
+                if (!q.Eof()) chave = plat::Trim(q.FieldByName("CHAVEACESSO").AsString());
+            }
+            const TGerarXMLMFE::TRetornoEvento r =
+                TGerarXMLMFE::trataRetornoEvento(decodificaBase64(campos[4]), chave);
+            if (!r.erro.empty()) return r.erro;
             if (r.cStat.empty()) return "Retorno da SEFAZ inválido.";
             const std::string decisao = r.cStat + " - " + r.xMotivo;
             if (r.cStat != "135" && r.cStat != "155") return decisao;

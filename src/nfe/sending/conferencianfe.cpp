@@ -81,11 +81,10 @@ bool TClassGerarXmlNfe::ConfereChaveRetorno(plat::db::Connection& conexao, const
         throw plat::Exception("Arquivo de retorno " + arquivo + " não encontrado no diretório.");
     auto r = retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
     if (r->Get_cStat() != "104") return false;
-    for (int i = 0; i < r->Get_protNFe()->Count(); ++i) {
-        auto* inf = r->Get_protNFe()->Items(i)->Get_infProt();
-        if (inf && inf->Get_chNFe() == l.chave && StatusAutorizado(inf->Get_cStat())) return true;
-    }
-    return false;
+    // The stored result confirms the invoice only through its one protocol about it.
+    const nfeVinculo::Vinculo v =
+        nfeVinculo::ProtocoloDoArquivo(arquivo, EnviadoNFe(conexao, codEmpresa, l.chave, numNF, serie));
+    return v.valido && StatusAutorizado(v.campos.cStat);
 }
 
 bool TClassGerarXmlNfe::FConfereProtocolo(plat::db::Connection& conexao, const std::string& codEmpresa,

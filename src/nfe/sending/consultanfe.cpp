@@ -10,6 +10,7 @@
 #include "nfe/sending/assinador.h"
 #include "nfe/sending/atualizarnfe.h"
 #include "nfe/sending/emissaonfe.h"
+#include "nfe/sending/log.h"
 #include "nfe/sending/nfecert.h"
 #include "nfe/sending/retornoa3.h"
 #include "nfe/sending/utilnfe.h"
@@ -144,6 +145,8 @@ void TClassGerarXmlNfe::FConsultaNota(plat::db::Connection& conexao, const std::
         cfg.CaminhoAssinador, assinador::kConsultaNota,
         {url, assinador::UfVersao(std::to_string(RetornaCodigoUF(uf)), p.VersaoConsSitXML), pedido, resposta});
     FGravaIniAssinador(conexao, "", codEmpresa);
+    // An answer left by an earlier query is not this query's answer.
+    DeletarArquivo(resposta);
     PExecutarWs(conexao, linha, resposta, a3, codEmpresa);
     std::string erroA3;
     TTrataRetornoCertificadoA3(conexao, codEmpresa, resposta).RetornaMensagemErro(erroA3);
@@ -167,6 +170,16 @@ bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, con
     try {
         auto r = retConsSitNFeXsd::LoadretConsSitNFe(resposta);
         auto* inf = r->Get_protNFe() ? r->Get_protNFe()->Get_infProt() : nullptr;
+        // An authorisation is recorded only from the one protocol about this invoice.
+        if (StatusAutorizado(cStat)) {
+            const nfeVinculo::Vinculo v =
+                nfeVinculo::ProtocoloDoArquivo(resposta, EnviadoNFe(conexao, codEmpresa, chave, numNF, serie));
+            if (!v.valido || !StatusAutorizado(v.campos.cStat)) {
+                RetornaLog().Info("PConsultarChaveAcesso Nota:" + numNF + " " +
+                                  (v.erro.empty() ? SemProtocoloNFe(chave) : v.erro));
+                return false;
+            }
+        }
         const std::string retorno = MontaRetConsReciNFe(chave, p.VersaoProcLoteXML, resposta, p.PortalFiscal);
         IniciaTransacao(conexao, 1);
         plat::db::Query w(conexao);
@@ -233,6 +246,8 @@ void TClassGerarXmlNfe::FConsultaStatusServico(plat::db::Connection& conexao, co
         cfg.CaminhoAssinador, assinador::kStatus,
         {url, assinador::UfVersao(std::to_string(RetornaCodigoUF(uf)), p.VersaoCabecXML), pedido, resposta});
     FGravaIniAssinador(conexao, "", codEmpresa);
+    // An answer left by an earlier query is not this query's answer.
+    DeletarArquivo(resposta);
     PExecutarWs(conexao, linha, resposta, a3, codEmpresa);
     std::string erroA3;
     TTrataRetornoCertificadoA3(conexao, codEmpresa, resposta).RetornaMensagemErro(erroA3);

@@ -7,6 +7,7 @@
 #include "core/funcoes.h"
 #include "bindings/nfe/retconsstatserv.h"
 #include "bindings/nfe/retenvinfe.h"
+#include "bindings/nfe/vinculo.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/engine/mensagemnfe.h"
 #include "nfe/sending/assinador.h"
@@ -306,21 +307,22 @@ void TClassGerarXmlNfe::FGravaProtocolo(plat::db::Connection& conexao, bool lote
     std::vector<Protocolo> protocolos;
     TDadosNFe dados;
     TClassDisponibilizaNFeWSJix fila(conexao);
-    auto le = [&protocolos](const std::string& versao, nfeProtocol::TXMLInfProt* inf) {
-        if (!inf) return;
-        protocolos.push_back({versao, inf->Get_chNFe(), inf->Get_cStat(), inf->Get_xMotivo(), inf->Get_nProt(),
-                              inf->Get_dhRecbto(), inf->Get_cMsg(), inf->Get_xMsg()});
-    };
     try {
         size_t notas = numeros.size();
-        if (lote) {
-            auto r = retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
-            for (int i = 0; i < r->Get_protNFe()->Count(); ++i)
-                le(r->Get_protNFe()->Items(i)->Get_versao(), r->Get_protNFe()->Items(i)->Get_infProt());
-        } else {
-            auto r = retEnviNFe::LoadretEnviNFe(arquivo);
-            if (r->Get_protNFe()) le(r->Get_protNFe()->Get_versao(), r->Get_protNFe()->Get_infProt());
-            notas = std::min<size_t>(notas, 1);
+        if (!lote) notas = std::min<size_t>(notas, 1);
+        // Each invoice takes the one protocol of the answer that is about it: its key, the digest
+        // of the invoice sent, a protocol number no other invoice holds, each field once. An
+        // answer that gives it none, two, or one about another document records nothing for it.
+        for (size_t i = 0; i < notas && i < chaves.size() && i < series.size(); ++i) {
+            const nfeVinculo::Vinculo v = nfeVinculo::ProtocoloDoArquivo(
+                arquivo, EnviadoNFe(conexao, codEmpresa, chaves[i], numeros[i], series[i]));
+            if (!v.valido) {
+                mensagem = v.erro.empty() ? SemProtocoloNFe(chaves[i]) : v.erro;
+                log.Info("FGravaProtocolo Nota:" + numeros[i] + " " + mensagem);
+                continue;
+            }
+            protocolos.push_back({v.campos.versao, v.campos.chNFe, v.campos.cStat, v.campos.xMotivo, v.campos.nProt,
+                                  v.campos.dhRecbto, v.campos.cMsg, v.campos.xMsg});
         }
         log.Info("FGravaProtocolo IniciaTransacao Nota:" + Primeiro(numeros));
         IniciaTransacao(conexao, 1);

@@ -1,5 +1,7 @@
 #include "platform/soap/soapclient.h"
 
+#include <algorithm>
+
 #include <curl/curl.h>
 
 #include <optional>
@@ -43,6 +45,17 @@ std::string SafeUrl(const std::string& url) {
 // Redirects are never followed: a moved service is fixed in the settings, not chased.
 std::string RedirectNote(long status) {
     return status >= 300 && status < 400 ? " (redirecionamento não seguido)" : "";
+}
+
+// A status told as the clerk can act on it: a refused login says so and names what to check.
+std::string HttpError(long status, const std::string& where) {
+    if (status == 401)
+        return "Usuário ou senha recusados pelo serviço " + where +
+               " (HTTP 401). Confira o usuário e a senha nas configurações.";
+    if (status == 403)
+        return "Acesso negado pelo serviço ao usuário configurado " + where +
+               " (HTTP 403). Confira o usuário e a senha nas configurações.";
+    return "Erro HTTP " + std::to_string(status) + " " + where + RedirectNote(status) + ".";
 }
 
 XmlNode Qualified(const std::string& targetNamespace, const XmlNode& element) {
@@ -89,6 +102,23 @@ std::string BuildFaultEnvelope(const std::string& faultString, const std::string
     return std::string(kEnvelopeOpen) + WriteXml(fault) + kEnvelopeClose;
 }
 
+namespace {
+
+// An answer element given twice in one Body is no answer: reading either would leave the other
+// untold (an empty first one would hide a full second one). Other elements beside it (the
+// multiRef elements of an encoded answer) are the layout's.
+void RecusaRespostaRepetida(const XmlNode& body) {
+    const XmlNode& first = body.children.front();
+    const auto vezes = std::count_if(body.children.begin(), body.children.end(),
+                                     [&first](const XmlNode& c) { return c.name == first.name; });
+    if (vezes > 1)
+        throw ETransportError(ETransportError::Kind::Protocol, "Resposta do serviço com o elemento " +
+                                                                   first.name.substr(0, 100) +
+                                                                   " informado duas vezes no corpo SOAP.");
+}
+
+} // namespace
+
 XmlNode BodyElement(const XmlNode& envelope) {
     if (envelope.name != "Envelope")
         throw ETransportError(ETransportError::Kind::Protocol,
@@ -96,6 +126,7 @@ XmlNode BodyElement(const XmlNode& envelope) {
     const XmlNode* body = envelope.Child("Body");
     if (!body || body->children.empty())
         throw ETransportError(ETransportError::Kind::Protocol, "Resposta do serviço sem corpo SOAP.");
+    RecusaRespostaRepetida(*body);
     const XmlNode& first = body->children.front();
     if (first.name == "Fault") {
         std::string text, code;
@@ -124,6 +155,7 @@ XmlNode TomaCorpo(XmlNode& envelope) {
                 break;
             }
     if (!body || body->children.empty() || body->children.front().name == "Fault") return BodyElement(envelope);
+    RecusaRespostaRepetida(*body);
     return std::move(body->children.front());
 }
 
@@ -297,8 +329,7 @@ const WsdlInfo& SoapClient::LoadWsdl() {
     std::string text = Fetch(settings_.wsdlLocation, nullptr, {}, status, protocols);
     if (status >= 300)
         throw ETransportError(ETransportError::Kind::Http,
-                              "Erro HTTP " + std::to_string(status) + " ao ler o WSDL de " +
-                                  SafeUrl(settings_.wsdlLocation) + RedirectNote(status) + ".",
+                              HttpError(status, "ao ler o WSDL de " + SafeUrl(settings_.wsdlLocation)),
                               status);
     WsdlInfo info;
     try {
@@ -342,7 +373,7 @@ XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode
         XmlNode element = TomaCorpo(envelope);  // raises the fault
         if (status >= 400)
             throw ETransportError(ETransportError::Kind::Http,
-                                  "Erro HTTP " + std::to_string(status) + " na operação " + operation + ".", status);
+                                  HttpError(status, "na operação " + operation), status);
         if (element.name != operation + "Response")
             throw ETransportError(ETransportError::Kind::Protocol,
                                   "Resposta inesperada do serviço na operação " + operation + ": <" + element.name + ">.");
@@ -350,8 +381,7 @@ XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode
     }
     if (status >= 300)
         throw ETransportError(ETransportError::Kind::Http,
-                              "Erro HTTP " + std::to_string(status) + " na operação " + operation + RedirectNote(status) +
-                                  ".",
+                              HttpError(status, "na operação " + operation),
                               status);
     // An answer refused for what it would cost says so: it may be a real, if hostile, envelope.
     if (why.rfind("XML recusado", 0) == 0)

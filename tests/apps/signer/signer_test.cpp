@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -484,6 +485,41 @@ TEST_F(Signer, EnviaSincronoDevolveOProtocoloComChaveEDigestDaNota) {
     EXPECT_EQ(Valor(ret, "nProt").size(), 15u);
     ASSERT_FALSE(servidor_->Pedidos().empty());
     EXPECT_TRUE(servidor_->Pedidos().back().assinaturaValida) << servidor_->Pedidos().back().erroAssinatura;
+}
+
+// Two answers in one envelope (two nfeResultMsg, or two documents inside it): the signer takes
+// neither, says why and leaves no answer file, whatever the first one said.
+TEST_F(Signer, DuasRespostasNoMesmoEnvelopeNaoSaoLidas) {
+    const std::string nota = NotaAssinada();
+    Grava(Em("XML_LOTE1.XML"), Lote(nota, true));
+    struct Caso {
+        const char* nome;
+        std::function<std::string(const std::string&)> altera;
+        const char* motivo;
+    } casos[] = {
+        {"dois nfeResultMsg",
+         [](const std::string& r) {
+             return r + "</nfeResultMsg><nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                        "NFeAutorizacao4\">" + r;
+         },
+         "Resposta do serviço com o elemento nfeResultMsg informado duas vezes no corpo SOAP."},
+        {"duas respostas em nfeResultMsg", [](const std::string& r) { return r + r; },
+         "Resposta do serviço com mais de uma resposta em nfeResultMsg (retEnviNFe, retEnviNFe)."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        servidor_->Reinicia();
+        sefazstandin::Comportamento b;
+        b.alteraResposta = [&c](const std::string&, const std::string& r) { return c.altera(r); };
+        servidor_->Define(b);
+        std::remove(Em("RetEnvio1.xml").c_str());
+        const Resultado r = Roda({"envia", servidor_->Url("/ws/NFeAutorizacao4"), "35;4.00", Em("XML_LOTE1.XML"),
+                                  Em("RetEnvio1.xml")});
+        EXPECT_NE(r.codigo, 0);
+        EXPECT_EQ(MotivoErroFatal(r.saida), c.motivo) << r.saida;
+        EXPECT_FALSE(fs::exists(Em("RetEnvio1.xml")));
+    }
+    servidor_->Define({});
 }
 
 TEST_F(Signer, EnviaAssincronoEResultadoAte104DepoisDe105EConsultaPelaChave) {

@@ -7,6 +7,7 @@
 #include "bindings/nfe/retconsstatserv.h"
 #include "bindings/nfe/retenvevento.h"
 #include "bindings/nfe/retenvinfe.h"
+#include "bindings/nfe/vinculo.h"
 #include "bindings/nfe/fixturepath.h"
 #include "platform/text/text.h"
 
@@ -145,3 +146,100 @@ TEST(NfeAnswers, RootOutsideTheNFeNamespaceIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+const char* const kChave = "35260112345678000195650010000001231000000019";
+const char* const kOutra = "35260112345678000195650010000001241000000028";
+
+std::string ProtNFe(const std::string& chave, const std::string& cStat, const std::string& extra = "") {
+    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>" + chave +
+           "</chNFe><dhRecbto>2026-01-10T10:31:05-03:00</dhRecbto><nProt>135260000000777</nProt><digVal>abc=</digVal>"
+           "<cStat>" + cStat + "</cStat>" + extra + "<xMotivo>Texto</xMotivo></infProt></protNFe>";
+}
+
+std::string Lote(const std::string& protocolos) {
+    return "<retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><cStat>104"
+           "</cStat><xMotivo>Lote processado</xMotivo>" + protocolos + "</retConsReciNFe>";
+}
+
+std::string RetEvento(const std::string& chave, const std::string& tipo, const std::string& cStat) {
+    return "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><cStat>" + cStat + "</cStat><xMotivo>Texto</xMotivo>"
+           "<chNFe>" + chave + "</chNFe><tpEvento>" + tipo + "</tpEvento><nProt>191260000000001</nProt></infEvento>"
+           "</retEvento>";
+}
+
+} // namespace
+
+// What one answer says about one document: the lot's status beside the protocol's is the layout;
+// the one protocol about the key is taken only when it gives each field once, the digest sent and
+// a protocol number no other document holds.
+TEST(VinculoDaResposta, OneProtocolAboutTheDocumentSent) {
+    nfeVinculo::Enviado enviado;
+    enviado.chave = kChave;
+    enviado.digest = "abc=";
+    std::string alheio;
+    enviado.protocoloDeOutro = [&alheio](const std::string& nProt) { return nProt == alheio; };
+    struct Caso {
+        const char* nome;
+        std::string resposta;
+        std::string protocoloAlheio;
+        bool valido, vazio;
+        const char* dito;
+    } casos[] = {
+        {"one protocol", Lote(ProtNFe(kChave, "100")), "", true, false, ""},
+        {"another note's protocol beside it", Lote(ProtNFe(kOutra, "539") + ProtNFe(kChave, "100")), "", true, false,
+         ""},
+        {"no protocol at all", Lote(""), "", false, true, ""},
+        {"status given twice", Lote(ProtNFe(kChave, "100", "<cStat>539</cStat>")), "", false, false, "campo cStat"},
+        {"two protocols", Lote(ProtNFe(kChave, "539") + ProtNFe(kChave, "100")), "", false, false, "2 protocolos"},
+        {"another key", Lote(ProtNFe(kOutra, "100")), "", false, false, kOutra},
+        {"another digest", Lote(plat::ReplaceAll(ProtNFe(kChave, "100"), "abc=", "b3V0cm8=")), "", false, false,
+         "b3V0cm8="},
+        {"a protocol another document holds", Lote(ProtNFe(kChave, "100")), "135260000000777", false, false,
+         "135260000000777"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        alheio = c.protocoloAlheio;
+        const nfeVinculo::Vinculo v = nfeVinculo::ProtocoloDoTexto(c.resposta, enviado);
+        EXPECT_EQ(v.valido, c.valido) << v.erro;
+        EXPECT_EQ(v.vazio, c.vazio);
+        EXPECT_NE(v.erro.find(c.dito), std::string::npos) << v.erro;
+        if (c.valido) {
+            EXPECT_EQ(v.campos.cStat, "100");
+            EXPECT_EQ(v.campos.chNFe, kChave);
+            EXPECT_EQ(v.campos.versao, "4.00");
+        }
+    }
+}
+
+// An event answer: a correction letter beside the cancellation is another event; two
+// cancellation answers, or one about another key, are not this one's.
+TEST(VinculoDaResposta, OneEventAnswerAboutTheDocument) {
+    nfeVinculo::Enviado enviado;
+    enviado.chave = kChave;
+    auto lote = [](const std::string& eventos) {
+        return "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><cStat>128</cStat>" +
+               eventos + "</retEnvEvento>";
+    };
+    auto v = nfeVinculo::EventoDoTexto(lote(RetEvento(kChave, "110110", "135") + RetEvento(kChave, "110111", "135")),
+                                       enviado, "110111|110112");
+    EXPECT_TRUE(v.valido) << v.erro;
+    EXPECT_EQ(v.campos.tpEvento, "110111");
+    v = nfeVinculo::EventoDoTexto(lote(RetEvento(kChave, "110111", "573") + RetEvento(kChave, "110111", "135")),
+                                  enviado, "110111");
+    EXPECT_FALSE(v.valido);
+    EXPECT_NE(v.erro.find("2 eventos"), std::string::npos) << v.erro;
+    v = nfeVinculo::EventoDoTexto(lote(RetEvento(kOutra, "110111", "135")), enviado, "110111");
+    EXPECT_FALSE(v.valido);
+    EXPECT_NE(v.erro.find(kOutra), std::string::npos) << v.erro;
+    v = nfeVinculo::EventoDoTexto(lote(""), enviado, "110111");
+    EXPECT_TRUE(v.vazio);
+    EXPECT_FALSE(v.valido);
+}
+
+TEST(VinculoDaResposta, DigestOfTheSignedDocument) {
+    EXPECT_EQ(nfeVinculo::Digest("<NFe><Signature><SignedInfo><Reference><DigestValue> q1w2= </DigestValue>"), "q1w2=");
+    EXPECT_EQ(nfeVinculo::Digest("<NFe/>"), "");
+}

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
@@ -128,6 +129,35 @@ TEST_F(PortTest, InlinePageWithNestedRecordsIsRead) {
     // An absent nested record is no object; its absent array counts 0.
     EXPECT_EQ(page->produtos[1]->referenciasAntigas, nullptr);
     EXPECT_EQ(page->produtos[1]->arrayDadosRelacionamentoGrade, nullptr);
+}
+
+// Two answer elements in one Body: the first (here empty) would hide the second; the answer is
+// refused naming the element, whatever the operation.
+TEST_F(PortTest, TwoAnswerElementsInOneBodyAreRefused) {
+    const std::string ns = standin::kNamespacePadrao;
+    struct Caso {
+        const char* operacao;
+        std::function<void()> chama;
+    } casos[] = {
+        {"sincronizaDadosProdutosJava", [&] { port_->sincronizaDadosProdutosJava(TDateTime(), 0, 1); }},
+        {"retornaLimiteCreditoCliente", [&] { port_->retornaLimiteCreditoCliente("000123"); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.operacao);
+        const std::string resposta = std::string(c.operacao) + "Response";
+        server_->SetAnswer(c.operacao, "</ns2:" + resposta + "><ns2:" + resposta + " xmlns:ns2=\"" + ns +
+                                           "\"><return>1500</return>");
+        try {
+            c.chama();
+            FAIL() << "the repeated answer was read";
+        } catch (const plat::Exception& e) {
+            EXPECT_EQ(e.Message(),
+                      "Resposta do serviço com o elemento " + resposta + " informado duas vezes no corpo SOAP.");
+        }
+    }
+    // One answer element is read as before.
+    server_->SetAnswer("retornaLimiteCreditoCliente", "<return>1500</return>");
+    EXPECT_DOUBLE_EQ(port_->retornaLimiteCreditoCliente("000123"), 1500.0);
 }
 
 TEST_F(PortTest, LogDavArrivesAsRepeatedReturns) {

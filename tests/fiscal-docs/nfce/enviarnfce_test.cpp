@@ -178,6 +178,27 @@ TEST_F(JanelaNFCe, SilentAuthorityAndAnUnknownNoteIsNoSuccess) {
     EXPECT_EQ(Emitir(), "CONTINGENCIA");
 }
 
+// Every answer about another note (the sending's, the query's): nothing is recorded and the window
+// reports no success, the clerk told what differs.
+TEST_F(JanelaNFCe, AnAnswerAboutAnotherNoteIsNoSuccess) {
+    sefazstandin::Comportamento b;
+    b.alteraResposta = [](const std::string&, std::string r) {
+        for (auto p = r.find("<infProt"); p != std::string::npos; p = r.find("<infProt", p + 1)) {
+            const auto c = r.find("<chNFe>", p) + 7;
+            r[c + 40] = r[c + 40] == '9' ? '8' : '9';
+        }
+        return r;
+    };
+    servidor_->Define(b);
+    const std::string resultado = Emitir();
+    EXPECT_NE(resultado, "");
+    EXPECT_NE(resultado, "CONTINGENCIA");
+    EXPECT_NE(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "");
+    ASSERT_EQ(mensagens->shown.size(), 1u);
+    EXPECT_NE(mensagens->shown[0].text.find("outra nota"), std::string::npos) << mensagens->shown[0].text;
+}
+
 TEST_F(JanelaNFCe, DeniedUseIsExplained) {
     sefazstandin::Comportamento b;
     b.cStatPorChave["*"] = "301";

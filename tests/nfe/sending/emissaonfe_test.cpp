@@ -474,6 +474,75 @@ TEST_F(ConsultaNFe, RejectionEndsWellWhenTheKeyQueryFindsItAuthorised) {
     EXPECT_EQ(Coluna("STATUS"), "A");
 }
 
+// An answer is recorded only when it is about the invoice sent and gives one outcome: a protocol
+// giving its status twice, two protocols for the key, a digest that is not the invoice's, a
+// protocol number another invoice holds, a protocol about another key. Synchronous sending and lot
+// result alike: nothing is recorded, the run reports no success, and the authority's correct
+// answer to the query by key then records the invoice once.
+TEST_F(ConsultaNFe, AnAnswerNotAboutTheInvoiceOrGivingTwoOutcomesIsNotRecorded) {
+    // The stored invoice carries the digest the authority's answers give (the twin signs nothing).
+    Exec("UPDATE COMPLNFE SET NFEASSINADAXML = REPLACE(NFEASSINADAXML, '</NFe>', '<Signature><SignedInfo><Reference>"
+         "<DigestValue>abc=</DigestValue></Reference></SignedInfo></Signature></NFe>')");
+    Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS, PROTOCOLO) VALUES ('01', '00001299', '01', 'A', "
+         "'135240000000777')");
+    std::string outra = chave;
+    outra[40] = outra[40] == '9' ? '8' : '9';
+    const std::string autorizado = Prot("100", "Autorizado o uso da NF-e");
+    auto troca = [](std::string t, const std::string& de, const std::string& para) {
+        return t.replace(t.find(de), de.size(), para);
+    };
+    struct Caso {
+        const char* nome;
+        std::string protocolos;
+        const char* dito;
+    } casos[] = {
+        {"cStat 100 then 539", troca(autorizado, "</cStat>", "</cStat><cStat>539</cStat>"), "cStat"},
+        {"100 then 539", autorizado + Prot("539", "Rejeicao: Duplicidade de NF-e"), "2 protocolos"},
+        {"539 then 100", Prot("539", "Autorizado o uso da NF-e") + autorizado, "2 protocolos"},
+        {"another digest", troca(autorizado, "abc=", "b3V0cm8="), "digest"},
+        {"a protocol another invoice holds", autorizado, "135240000000777"},
+        {"another key", troca(autorizado, "{chave}", outra), outra.c_str()},
+    };
+    for (const bool sincrono : {true, false}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(sincrono ? "synchronous: " : "lot: ") + c.nome);
+            Exec("UPDATE COMPLNFE SET STATUS = 'I', PROTOCOLO = NULL, PROTNFEASSINADAXML = NULL, STATUSPROC = NULL "
+                 "WHERE NUMNF = '00001234'");
+            if (sincrono) {
+                Modelo("caso.xml", RetEnvi("104", "Lote processado", c.protocolos));
+                Roteiro("caso.xml");
+            } else {
+                Modelo("caso.xml", RetCons("104", "Lote processado", c.protocolos));
+                Roteiro("ret103.xml", {"caso.xml"});
+            }
+            G::Configuracao().EnvioSincronoAtivo = true;
+            const std::string m = Transmitir();
+            EXPECT_NE(m, "");
+            EXPECT_NE(m.find(c.dito), std::string::npos) << m;
+            EXPECT_NE(Coluna("STATUS"), "A");
+            EXPECT_EQ(Coluna("PROTOCOLO"), "");
+            EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+            EXPECT_EQ(Coluna("SINCEMISSAO"), "0");
+
+            Modelo("sit.xml", RetSit("100", "Autorizado o uso da NF-e"));
+            for (int vez = 0; vez < 2; ++vez) {
+                Consulta("sit.xml");
+                EXPECT_TRUE(G::PConsultarChaveAcesso(*cn, "01", true, chave, "1", "00001234"));
+                EXPECT_EQ(Coluna("STATUS"), "A");
+                EXPECT_EQ(Coluna("PROTOCOLO"), "135240000000888");
+            }
+        }
+    }
+    // The query by key is held to the same.
+    Exec("UPDATE COMPLNFE SET STATUS = 'E', PROTOCOLO = NULL WHERE NUMNF = '00001234'");
+    Modelo("sit.xml", troca(RetSit("100", "Autorizado o uso da NF-e"), "</digVal><cStat>100</cStat>",
+                            "</digVal><cStat>100</cStat><cStat>539</cStat>"));
+    Consulta("sit.xml");
+    EXPECT_FALSE(G::PConsultarChaveAcesso(*cn, "01", true, chave, "1", "00001234"));
+    EXPECT_EQ(Coluna("STATUS"), "E");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "");
+}
+
 TEST_F(ConsultaNFe, ServiceStatus) {
     const std::string modelo =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
@@ -530,6 +599,7 @@ TEST_F(ConferenciaNFe, KeyCheckOfTheStoredLotResult) {
         {"in processing", RetCons("105", "Lote em processamento", ""), false},
         {"another key", plat::ReplaceAll(RetCons("104", "Lote processado", Prot("100", "Autorizado")), "{chave}",
                                          std::string(44, '9')), false},
+        {"two outcomes", RetCons("104", "Lote processado", Prot("100", "Autorizado") + Prot("539", "Rejeicao")), false},
     };
     for (const Caso& c : casos) {
         plat::db::Query w(*cn);

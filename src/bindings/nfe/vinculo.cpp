@@ -1,0 +1,171 @@
+#include "bindings/nfe/vinculo.h"
+
+#include <map>
+#include <vector>
+
+#include "platform/text/text.h"
+#include "platform/xml/xml.h"
+
+namespace nfeVinculo {
+
+namespace {
+
+// The element children of a node.
+std::vector<plat::TXMLNode*> Filhos(plat::TXMLNode* n) {
+    std::vector<plat::TXMLNode*> r;
+    for (int i = 0; i < n->ChildCount(); ++i) {
+        plat::TXMLNode* f = n->ChildAt(i);
+        if (f->NodeType() == plat::TNodeType::ntElement) r.push_back(f);
+    }
+    return r;
+}
+
+// Every element named `nome` whose parent is named `pai`, in document order.
+void Acha(plat::TXMLNode* n, const char* nome, const char* pai, std::vector<plat::TXMLNode*>& achados) {
+    for (plat::TXMLNode* f : Filhos(n)) {
+        if (f->LocalName() == nome && n->LocalName() == pai) achados.push_back(f);
+        Acha(f, nome, pai, achados);
+    }
+}
+
+struct Lido {
+    std::map<std::string, std::vector<std::string>> valores;  // by field, every occurrence
+    std::string Um(const std::string& campo) const {
+        auto v = valores.find(campo);
+        return v == valores.end() || v->second.empty() ? std::string() : plat::Trim(v->second.front());
+    }
+};
+
+Lido Le(plat::TXMLNode* el) {
+    Lido l;
+    for (plat::TXMLNode* f : Filhos(el)) l.valores[f->LocalName()].push_back(f->Text());
+    return l;
+}
+
+std::string NadaGravado() { return ": nada foi gravado."; }
+
+Vinculo Confere(plat::TXMLNode* raiz, const Enviado& enviado, const char* nome, const char* pai,
+                const std::string& tpEvento) {
+    Vinculo v;
+    if (!raiz) return v;
+    std::vector<plat::TXMLNode*> elementos;
+    if (raiz->LocalName() == nome) elementos.push_back(raiz);
+    Acha(raiz, nome, pai, elementos);
+    const bool evento = !tpEvento.empty();
+    const std::string oQue = evento ? "evento" : "protocolo";
+    const std::string chave = plat::Trim(enviado.chave);
+    std::vector<Lido> nossos;
+    std::string outra;
+    for (plat::TXMLNode* el : elementos) {
+        Lido l = Le(el);
+        // An event answer of another type (a correction letter beside the cancellation) is
+        // another event, not another outcome of this one.
+        if (evento) {
+            auto t = l.valores.find("tpEvento");
+            if (tpEvento != "*" && t != l.valores.end() && t->second.size() == 1 &&
+                ("|" + tpEvento + "|").find("|" + plat::Trim(t->second.front()) + "|") == std::string::npos)
+                continue;
+        }
+        v.vazio = false;
+        bool nosso = false;
+        for (const std::string& c : l.valores["chNFe"]) nosso = nosso || plat::Trim(c) == chave;
+        if (!nosso) {
+            if (outra.empty()) outra = l.Um("chNFe");
+            continue;
+        }
+        if (auto* p = el->ParentNode())
+            l.valores["@versao"].push_back(p->HasAttribute("versao") ? p->Attribute("versao") : "");
+        nossos.push_back(std::move(l));
+    }
+    if (v.vazio) return v;
+    if (nossos.empty()) {
+        v.erro = "A resposta da SEFAZ é sobre outra nota (chave " + (outra.empty() ? std::string("em branco") : outra) +
+                 "), não sobre a chave " + chave + NadaGravado();
+        return v;
+    }
+    if (nossos.size() > 1) {
+        v.erro = "A resposta da SEFAZ traz " + std::to_string(nossos.size()) + " " + oQue + "s para a chave " + chave +
+                 NadaGravado();
+        return v;
+    }
+    const Lido& l = nossos.front();
+    for (const auto& [campo, valores] : l.valores) {
+        if (valores.size() > 1 && campo[0] != '@') {
+            v.erro = "A resposta da SEFAZ traz o campo " + campo + " mais de uma vez no " + oQue + " da chave " + chave +
+                     NadaGravado();
+            return v;
+        }
+    }
+    Campos& c = v.campos;
+    c.tpAmb = l.Um("tpAmb");
+    c.verAplic = l.Um("verAplic");
+    c.chNFe = l.Um("chNFe");
+    c.dhRecbto = l.Um("dhRecbto");
+    c.nProt = l.Um("nProt");
+    c.digVal = l.Um("digVal");
+    c.cStat = l.Um("cStat");
+    c.xMotivo = l.Um("xMotivo");
+    c.cMsg = l.Um("cMsg");
+    c.xMsg = l.Um("xMsg");
+    c.tpEvento = l.Um("tpEvento");
+    c.nSeqEvento = l.Um("nSeqEvento");
+    c.dhRegEvento = l.Um("dhRegEvento");
+    c.cOrgao = l.Um("cOrgao");
+    c.versao = l.Um("@versao");
+    if (c.cStat.empty()) {
+        v.erro = "A resposta da SEFAZ não traz o código de situação (cStat) do " + oQue + " da chave " + chave +
+                 NadaGravado();
+        return v;
+    }
+    const std::string digest = plat::Trim(enviado.digest);
+    if (!digest.empty() && !c.digVal.empty() && c.digVal != digest) {
+        v.erro = "O digest da resposta da SEFAZ (" + c.digVal + ") não é o da nota enviada (" + digest + "), chave " +
+                 chave + NadaGravado();
+        return v;
+    }
+    if (!c.nProt.empty() && enviado.protocoloDeOutro && enviado.protocoloDeOutro(c.nProt)) {
+        v.erro = "O protocolo " + c.nProt + " da resposta da SEFAZ já pertence a outra nota, não à chave " + chave +
+                 NadaGravado();
+        return v;
+    }
+    v.valido = true;
+    return v;
+}
+
+} // namespace
+
+Vinculo Protocolo(plat::TXMLDocument& resposta, const Enviado& enviado) {
+    return Confere(resposta.DocumentElement(), enviado, "infProt", "protNFe", "");
+}
+
+Vinculo Evento(plat::TXMLDocument& resposta, const Enviado& enviado, const std::string& tpEvento) {
+    return Confere(resposta.DocumentElement(), enviado, "infEvento", "retEvento", tpEvento.empty() ? "*" : tpEvento);
+}
+
+Vinculo ProtocoloDoArquivo(const std::string& arquivo, const Enviado& enviado) {
+    return Protocolo(*plat::LoadXMLDocument(arquivo), enviado);
+}
+Vinculo ProtocoloDoTexto(const std::string& resposta, const Enviado& enviado) {
+    return Protocolo(*plat::LoadXMLBytes(resposta), enviado);
+}
+Vinculo EventoDoArquivo(const std::string& arquivo, const Enviado& enviado, const std::string& tpEvento) {
+    return Evento(*plat::LoadXMLDocument(arquivo), enviado, tpEvento);
+}
+Vinculo EventoDoTexto(const std::string& resposta, const Enviado& enviado, const std::string& tpEvento) {
+    return Evento(*plat::LoadXMLBytes(resposta), enviado, tpEvento);
+}
+
+std::string Digest(const std::string& documentoAssinado) {
+    // The digest is ASCII: found in the text without parsing (stored documents carry a declaration
+    // whose encoding may not be their bytes').
+    for (const char* marca : {"<DigestValue>", "<ds:DigestValue>"}) {
+        const auto a = documentoAssinado.find(marca);
+        if (a == std::string::npos) continue;
+        const auto i = a + std::char_traits<char>::length(marca);
+        const auto b = documentoAssinado.find('<', i);
+        if (b != std::string::npos) return plat::Trim(documentoAssinado.substr(i, b - i));
+    }
+    return "";
+}
+
+} // namespace nfeVinculo

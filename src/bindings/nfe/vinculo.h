@@ -1,0 +1,62 @@
+#pragma once
+// Whether an answer of the tax authority is about the document that was sent, and what it says
+// of it. Every reader of a protocol or of an event answer (NF-e, NFC-e, MF-e; sending, lot
+// result, query, cancellation) asks here before it records anything: an answer is taken only
+// when exactly one of its elements (infProt, or the infEvento of a retEvento) names the sent
+// key, that element gives each of its fields once, its digest (where it gives one) is the sent
+// document's, and its protocol number is held by no other document. Each level of an answer
+// keeps its own fields: the lot's cStat beside the protocol's is the layout, not a repeat.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace plat {
+class TXMLDocument;
+}
+
+namespace nfeVinculo {
+
+// What was sent.
+struct Enviado {
+    std::string chave;
+    // The DigestValue of the signed document ("" when the reader does not know it).
+    std::string digest;
+    // True when another document already holds that protocol number (may be empty).
+    std::function<bool(const std::string& nProt)> protocoloDeOutro;
+};
+
+// The fields of the one element about the document, as written (Windows-1252).
+struct Campos {
+    std::string tpAmb, verAplic, chNFe, dhRecbto, nProt, digVal, cStat, xMotivo, cMsg, xMsg;
+    std::string tpEvento, nSeqEvento, dhRegEvento, cOrgao, versao;
+};
+
+struct Vinculo {
+    // The answer holds no element of its kind at all (a lot refused whole, a query of a note the
+    // authority does not know): the reader goes by the answer's own level.
+    bool vazio = true;
+    // Exactly one element about the document, and it may be recorded.
+    bool valido = false;
+    // What differs, in Portuguese, when the answer has elements but none may be recorded.
+    std::string erro;
+    Campos campos;
+};
+
+// The protocol an answer gives the document: every infProt of the answer, at any depth.
+Vinculo Protocolo(plat::TXMLDocument& resposta, const Enviado& enviado);
+Vinculo ProtocoloDoArquivo(const std::string& arquivo, const Enviado& enviado);
+// From the answer's bytes (UTF-8, or as its declaration says).
+Vinculo ProtocoloDoTexto(const std::string& resposta, const Enviado& enviado);
+
+// The answer to an event of type `tpEvento` ("110111", or several as "110111|110112") about the
+// document: every infEvento under a retEvento of the answer, at any depth; those of other types
+// are other events.
+Vinculo Evento(plat::TXMLDocument& resposta, const Enviado& enviado, const std::string& tpEvento);
+Vinculo EventoDoArquivo(const std::string& arquivo, const Enviado& enviado, const std::string& tpEvento);
+Vinculo EventoDoTexto(const std::string& resposta, const Enviado& enviado, const std::string& tpEvento);
+
+// The DigestValue of a signed document's signature ("" when it has none); the text as stored
+// (UTF-8 or Windows-1252 markup: the digest is ASCII).
+std::string Digest(const std::string& documentoAssinado);
+
+} // namespace nfeVinculo

@@ -1,0 +1,274 @@
+// An answer of the authority is recorded only when it is about the note sent and gives one
+// outcome: the stand-in is told to change what it answers (the authority itself registered the
+// note as usual), the run records nothing and reports no success, and the next correct answer
+// records the note once.
+#include "nfe/sending/assinador.h"
+#include "transmissao.h"
+
+namespace {
+
+// Text surgery on the stand-in's answers (UTF-8).
+std::size_t Acha(const std::string& t, const std::string& s, std::size_t de = 0) { return t.find(s, de); }
+
+// The first element `nome` from `de` on: [begin, end) of it whole.
+std::pair<std::size_t, std::size_t> Elemento(const std::string& t, const std::string& nome, std::size_t de = 0) {
+    const auto a = Acha(t, "<" + nome, de);
+    if (a == std::string::npos) return {std::string::npos, std::string::npos};
+    const auto b = Acha(t, "</" + nome + ">", a);
+    return {a, b + nome.size() + 3};
+}
+
+std::string TrocaTexto(std::string el, const std::string& campo, const std::string& valor) {
+    const auto a = Acha(el, "<" + campo + ">");
+    if (a == std::string::npos) return el;
+    const auto i = a + campo.size() + 2, b = Acha(el, "</" + campo + ">", i);
+    return el.replace(i, b - i, valor);
+}
+
+// Every element `nome` of the answer passed through `f`.
+std::string EmCada(std::string t, const std::string& nome, const std::function<std::string(const std::string&)>& f) {
+    for (auto [a, b] = Elemento(t, nome); a != std::string::npos;) {
+        const std::string novo = f(t.substr(a, b - a));
+        t.replace(a, b - a, novo);
+        std::tie(a, b) = Elemento(t, nome, a + novo.size());
+    }
+    return t;
+}
+
+std::string OutraChave(const std::string& chave) {
+    std::string c = chave;
+    c[40] = c[40] == '9' ? '8' : '9';
+    return c;
+}
+
+const char* const kProtocoloAlheio = "135269999999999";
+
+struct CasoProtocolo {
+    const char* nome;
+    // Changes one protNFe of the answer.
+    std::function<std::string(const std::string& protNFe, const std::string& chave)> altera;
+    // What the clerk is told names this.
+    const char* dito;
+};
+
+std::vector<CasoProtocolo> CasosProtocolo() {
+    return {
+        {"cStat 100 e depois 539 no mesmo protocolo",
+         [](const std::string& p, const std::string&) {
+             const auto f = Acha(p, "</cStat>") + 8;
+             return p.substr(0, f) + "<cStat>539</cStat>" + p.substr(f);
+         },
+         "cStat"},
+        {"dois protocolos, 539 e depois 100",
+         [](const std::string& p, const std::string&) {
+             std::string rejeitado = TrocaTexto(TrocaTexto(p, "cStat", "539"), "xMotivo", "Autorizado o uso da NF-e");
+             return rejeitado + p;
+         },
+         "2 protocolos"},
+        {"dois protocolos, 100 e depois 539",
+         [](const std::string& p, const std::string&) { return p + TrocaTexto(p, "cStat", "539"); },
+         "2 protocolos"},
+        {"digVal de outro documento",
+         [](const std::string& p, const std::string&) { return TrocaTexto(p, "digVal", "b3V0cm8gZG9jdW1lbnRvIQ=="); },
+         "digest"},
+        {"protocolo que outra nota tem",
+         [](const std::string& p, const std::string&) { return TrocaTexto(p, "nProt", kProtocoloAlheio); },
+         kProtocoloAlheio},
+        {"protocolo de outra chave",
+         [](const std::string& p, const std::string& chave) { return TrocaTexto(p, "chNFe", OutraChave(chave)); },
+         "outra nota"},
+    };
+}
+
+class VinculoNFCe : public TransmissaoNFCe {
+protected:
+    void AlteraProtocolos(const CasoProtocolo& caso) {
+        sefazstandin::Comportamento b;
+        const std::string chave = chaves.empty() ? std::string() : chaves[0];
+        b.alteraResposta = [caso, chave](const std::string&, const std::string& r) {
+            return EmCada(r, "protNFe", [&](const std::string& p) { return caso.altera(p, chave); });
+        };
+        servidor_->Define(b);
+    }
+    int Rejeicoes() { return Conta("SELECT COUNT(*) AS N FROM REJEICOESEMISSAO"); }
+    std::string Cancelar(const std::string& justificativa) {
+        std::string erro;
+        NC::CancelarNFCe(*cn, "01", erro, config, justificativa, "1", "00000123");
+        return erro;
+    }
+};
+
+// Synchronous sending and lot result alike: nothing recorded, no success, the clerk told what
+// differs; the query by key (the authority's correct answer) then records the note once.
+TEST_F(VinculoNFCe, AProtocolNotAboutTheNoteOrGivingTwoOutcomesIsNotRecorded) {
+    for (const bool sincrono : {true, false}) {
+        for (const CasoProtocolo& caso : CasosProtocolo()) {
+            SCOPED_TRACE(std::string(sincrono ? "síncrono: " : "lote: ") + caso.nome);
+            Exec("DELETE FROM REJEICOESEMISSAO");
+            Exec("DELETE FROM COMPLNFCE");
+            Exec(std::string("UPDATE PARANFCE SET TIPOTRANSMISSAO = '") + (sincrono ? "S" : "N") + "'");
+            config.EnvioSincrono = sincrono;
+            servidor_->Reinicia();
+            Gerar();
+            // Another note of the till already holds a protocol number.
+            Exec(std::string("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, PROTOCOLO) VALUES ('01', "
+                             "'00000124', '01', 'A', '") + kProtocoloAlheio + "')");
+            AlteraProtocolos(caso);
+            const std::string erro = Transmitir();
+            EXPECT_NE(erro, "");
+            EXPECT_NE(erro.find(caso.dito), std::string::npos) << erro;
+            EXPECT_NE(erro.find("nada foi gravado"), std::string::npos) << erro;
+            EXPECT_EQ(Coluna("STATUS"), "E");
+            EXPECT_EQ(Coluna("PROTOCOLO"), "");
+            EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+            EXPECT_EQ(Rejeicoes(), 0);
+
+            // The authority's own answer, asked by key, records it; asked again, nothing changes.
+            servidor_->Define({});
+            for (int vez = 0; vez < 2; ++vez) {
+                EXPECT_TRUE(NC::FConsultaAutorizacao(*cn, "01", config, chaves[0], "1", "00000123"));
+                EXPECT_EQ(Coluna("STATUS"), "A");
+                EXPECT_EQ(Coluna("PROTOCOLO"), servidor_->Protocolo(chaves[0]));
+                EXPECT_EQ(Conta("SELECT COUNT(*) AS N FROM COMPLNFCE WHERE PROTOCOLO = '" +
+                                servidor_->Protocolo(chaves[0]) + "'"),
+                          1);
+            }
+        }
+    }
+}
+
+// The answer carries one protocol, about another note: the note stays pending and the sending is
+// no success (it used to return "" with nothing recorded).
+TEST_F(VinculoNFCe, AnAnswerAboutAnotherKeyIsNoSuccess) {
+    Gerar();
+    AlteraProtocolos(CasosProtocolo().back());
+    const std::string erro = Transmitir();
+    EXPECT_NE(erro, "");
+    EXPECT_NE(erro.find(OutraChave(chaves[0])), std::string::npos) << erro;
+    EXPECT_EQ(Coluna("STATUS"), "E");
+    EXPECT_EQ(Coluna("ULTIMORETORNOSEFAZ"), erro.substr(0, 100));
+}
+
+// The query by key is held to the same: its protocol about another note, or two of them, confirm
+// nothing.
+TEST_F(VinculoNFCe, TheQueryByKeyIsHeldToTheSame) {
+    Gerar();
+    const std::string antes = Coluna("STATUS");
+    for (const CasoProtocolo& caso : CasosProtocolo()) {
+        SCOPED_TRACE(caso.nome);
+        Exec("DELETE FROM COMPLNFCE WHERE NUMNFCE = '00000124'");
+        Exec(std::string("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, PROTOCOLO) VALUES ('01', "
+                         "'00000124', '01', 'A', '") + kProtocoloAlheio + "')");
+        sefazstandin::Comportamento b;
+        b.consultaPorChave["*"] = "100";
+        const std::string chave = chaves[0];
+        b.alteraResposta = [caso, chave](const std::string&, const std::string& r) {
+            return EmCada(r, "protNFe", [&](const std::string& p) { return caso.altera(p, chave); });
+        };
+        servidor_->Define(b);
+        EXPECT_FALSE(NC::FConsultaAutorizacao(*cn, "01", config, chaves[0], "1", "00000123"));
+        EXPECT_EQ(Coluna("STATUS"), antes);
+        EXPECT_EQ(Coluna("PROTOCOLO"), "");
+    }
+}
+
+struct CasoEvento {
+    const char* nome;
+    std::function<std::string(const std::string& retEvento, const std::string& chave)> altera;
+    const char* dito;
+};
+
+std::vector<CasoEvento> CasosEvento() {
+    return {
+        {"resposta sobre outra nota",
+         [](const std::string& r, const std::string& chave) { return TrocaTexto(r, "chNFe", OutraChave(chave)); },
+         "outra nota"},
+        {"cStat 573 e depois 135",
+         [](const std::string& r, const std::string&) {
+             const auto a = Acha(r, "<cStat>");
+             return r.substr(0, a) + "<cStat>573</cStat>" + r.substr(a);
+         },
+         "cStat"},
+        {"dois eventos de cancelamento",
+         [](const std::string& r, const std::string&) { return TrocaTexto(r, "cStat", "573") + r; }, "2 eventos"},
+    };
+}
+
+// The cancellation's answer about another note, or giving two outcomes, cancels nothing and tells
+// the back office nothing; the next cancellation finds it registered by the query and records it
+// once, without a second event.
+TEST_F(VinculoNFCe, ACancellationAnswerNotAboutTheNoteCancelsNothing) {
+    for (const CasoEvento& caso : CasosEvento()) {
+        SCOPED_TRACE(caso.nome);
+        Exec("DELETE FROM COMPLNFCE");
+        servidor_->Reinicia();
+        servidor_->Define({});
+        Gerar();
+        ASSERT_EQ(Transmitir(), "");
+        servidor_->LimpaPedidos();
+        sefazstandin::Comportamento b;
+        const std::string chave = chaves[0];
+        b.alteraResposta = [caso, chave](const std::string& raiz, const std::string& r) {
+            if (raiz != "envEvento") return r;
+            return EmCada(r, "retEvento", [&](const std::string& e) { return caso.altera(e, chave); });
+        };
+        servidor_->Define(b);
+        const std::string erro = Cancelar("Cliente desistiu da compra");
+        EXPECT_NE(erro.find(caso.dito), std::string::npos) << erro;
+        EXPECT_NE(erro.find("nada foi gravado"), std::string::npos) << erro;
+        EXPECT_EQ(Coluna("CANCELASSINADAXML"), "");
+        EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
+        EXPECT_NE(Coluna("SINCCANCELAMENTO"), "1");
+
+        servidor_->Define({});
+        servidor_->LimpaPedidos();
+        EXPECT_EQ(Cancelar("Cliente desistiu da compra"), "");
+        EXPECT_EQ(Pedidos("envEvento"), 0);
+        EXPECT_NE(Coluna("CANCELASSINADAXML").find("<chNFe>" + chave + "</chNFe>"), std::string::npos);
+        EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
+    }
+}
+
+// The status query of a note the authority holds cancelled answers with another note's
+// cancellation event (or with two): neither that event nor its justification is stored as ours.
+TEST_F(VinculoNFCe, TheQueryCarryingAnotherNotesCancellationStoresNothing) {
+    for (const CasoEvento& caso : CasosEvento()) {
+        SCOPED_TRACE(caso.nome);
+        Exec("DELETE FROM COMPLNFCE");
+        servidor_->Reinicia();
+        servidor_->Define({});
+        Gerar();
+        ASSERT_EQ(Transmitir(), "");
+        sefazstandin::Comportamento perde;
+        perde.perdeRespostaEvento = true;
+        servidor_->Define(perde);
+        EXPECT_NE(Cancelar("Justificativa da primeira tentativa"), "");
+        sefazstandin::Comportamento b;
+        const std::string chave = chaves[0];
+        b.alteraResposta = [caso, chave](const std::string& raiz, const std::string& r) {
+            if (raiz != "consSitNFe") return r;
+            return EmCada(r, "procEventoNFe", [&](const std::string& proc) {
+                std::string p = proc;
+                if (std::string(caso.dito) == "outra nota") p = plat::ReplaceAll(p, chave, OutraChave(chave));
+                else p = EmCada(p, "retEvento", [&](const std::string& e) { return caso.altera(e, chave); });
+                return p;
+            });
+        };
+        servidor_->Define(b);
+        const std::string erro = Cancelar("Outra justificativa qualquer");
+        EXPECT_NE(erro.find(caso.dito), std::string::npos) << erro;
+        EXPECT_EQ(Coluna("CANCELASSINADAXML"), "");
+        EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
+        EXPECT_EQ(Coluna("MOTIVOCANC"), "");
+        EXPECT_NE(Coluna("SINCCANCELAMENTO"), "1");
+
+        servidor_->Define({});
+        servidor_->LimpaPedidos();
+        EXPECT_EQ(Cancelar("Outra justificativa qualquer"), "");
+        EXPECT_EQ(Pedidos("envEvento"), 0);
+        EXPECT_EQ(Coluna("MOTIVOCANC"), "Justificativa da primeira tentativa");
+        EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
+    }
+}
+
+} // namespace
