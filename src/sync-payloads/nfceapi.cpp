@@ -5,6 +5,7 @@
 #include "platform/base/exception.h"
 #include "platform/ini/inifile.h"
 #include "platform/net/http.h"
+#include "platform/net/jsonresposta.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
 
@@ -59,6 +60,14 @@ void LeTempoTotal(plat::net::TransferLimits& token, plat::net::TransferLimits& c
     plat::TIniFile ini(arquivo);
     const long total = plat::net::ReadTransferLimits(ini, "API_NFCE", token).totalTimeoutMs;
     token.totalTimeoutMs = consulta.totalTimeoutMs = total;
+}
+
+// " " and the member an answer gave twice, told; empty when it gave none.
+std::string Repetido(const std::string& corpo) {
+    plat::net::MembroRepetido<> repetido;
+    plat::net::ParseAnswerJson(corpo, &repetido);
+    const std::string texto = plat::net::TextoDoRepetido(repetido);
+    return texto.empty() ? texto : " " + texto;
 }
 
 } // namespace
@@ -116,7 +125,7 @@ std::string TNFCeAPI::gerarToken(const std::string& usuario, const std::string& 
         const std::string tipo = plat::Trim(r.contentType.substr(0, r.contentType.find(';')));
         throw plat::Exception("Erro: a resposta do servidor de autenticação não traz um token de acesso (" +
                               (tipo.empty() ? std::string() : tipo + ", ") + std::to_string(r.body.size()) +
-                              " bytes).");
+                              " bytes)." + Repetido(r.body));
     }
     token_ = std::move(token);
     token_->Recebido = plat::Now();
@@ -163,7 +172,7 @@ std::string TNFCeAPI::consultarNFCe(const std::string& cnpj, const std::string& 
         }
         if (r.status >= 400) throw plat::Exception(r.statusLine);
         auto resposta = TFuncoesJson::JsonParaObjeto<TConsultaNotasResponse>(r.body);
-        if (!resposta->retornoConsulta) throw plat::Exception("Resposta inválida do servidor.");
+        if (!resposta->retornoConsulta) throw plat::Exception("Resposta inválida do servidor." + Repetido(r.body));
         if (r.status != 200 && r.status != 201) throw plat::Exception("Código HTTP: " + std::to_string(r.status));
         return resposta->retornoConsulta->xmlNota;
     } catch (const std::exception& e) {

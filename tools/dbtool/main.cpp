@@ -117,7 +117,16 @@ int Create(const std::vector<std::string>& args, const std::string& user) {
     }
     auto files = SchemaFiles(schemaDir, legacy);
     TConnectionParams p = ParamsFor(file, user);
-    Connection::CreateDatabase(p, 8192, forcedWrites, pageBuffers);
+    // What the engine made of a database it could not finish (an empty file, when it ran out of
+    // memory) is removed like a half-built one; a file that was there is not this run's.
+    const bool existia = local && fs::exists(file);
+    try {
+        Connection::CreateDatabase(p, 8192, forcedWrites, pageBuffers);
+    } catch (const std::exception& e) {
+        std::error_code erro;
+        if (local && !existia) fs::remove(file, erro);
+        throw std::runtime_error("não foi possível criar o banco de dados " + file + ": " + e.what());
+    }
     try {
         Connection c(p);
         for (const auto& f : files) RunScript(c, f);

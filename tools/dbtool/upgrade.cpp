@@ -320,6 +320,34 @@ bool SemPermissao(const std::exception& e) {
     return std::string(e.what()).find("no permission for ") != std::string::npos;
 }
 
+// Why the engine refused a statement, in Portuguese, its own words after as the detail; a text of
+// this program's own (already Portuguese) as it is.
+std::string MotivoDoMotor(const std::exception& e) {
+    const std::string detalhe = UmaLinha(e.what());
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    if (!db && !SemPermissao(e)) return detalhe;
+    constexpr std::int64_t kAritmetica = 335544321, kVazio = 335544347, kChave = 335544665, kChaveDup = 335544349,
+                           kEmUso = 335544453, kEstrutura = 335544351, kCampo = 335544578, kTabela = 335544580,
+                           kProcedimento = 335544581;
+    const auto tem = [db](std::int64_t codigo) { return db && db->HasCode(codigo); };
+    std::string motivo = "o banco de dados recusou a instrução";
+    if (SemPermissao(e))
+        motivo = "o usuário não tem permissão para esta operação";
+    else if (db->IsDeadlock() || db->IsLockConflict() || db->IsUpdateConflict() || tem(kEmUso))
+        motivo = "um registro ou objeto está em uso por outra conexão";
+    else if (tem(kAritmetica))
+        motivo = "um valor não cabe na coluna ou um cálculo é inválido";
+    else if (tem(kVazio))
+        motivo = "uma coluna obrigatória ficaria em branco";
+    else if (tem(kChave) || tem(kChaveDup))
+        motivo = "um registro repetiria uma chave única";
+    else if (tem(kCampo) || tem(kTabela) || tem(kProcedimento))
+        motivo = "a instrução cita uma tabela, coluna ou procedimento que o banco de dados não tem";
+    else if (tem(kEstrutura))
+        motivo = "o banco de dados recusou a alteração da estrutura";
+    return motivo + " (mensagem do banco de dados: " + detalhe + ")";
+}
+
 } // namespace
 
 std::vector<fs::path> AddedFiles(const fs::path& dir) {
@@ -364,17 +392,31 @@ public:
     }
 
     UpgradeResult Executa(const std::vector<fs::path>& arquivos) {
-        Tranca();
+        // An upgrade that holds the row and finds another's mark has met it between its two
+        // transactions: it lets go and waits again, and finds the work done when the other ends.
+        for (;;) {
+            Tranca();
+            bool outra = false;
+            try {
+                outra = OutraEmAndamento();
+            } catch (const std::exception& e) {
+                c_.Rollback(kTransacao);
+                throw std::runtime_error(std::string(e.what()) + kNadaAlterado);
+            }
+            if (!outra) break;
+            c_.Rollback(kTransacao);
+        }
         std::vector<Passo> adiados;
         std::string textoAdiados;
         try {
-            OutraEmAndamento();
             usuario_ = Usuario(c_);
             antes_ = LeCatalogo(c_, true);
             for (const auto& [chave, valor] : antes_)
                 if (chave.first == Tabela || chave.first == Visao) tabelasAntes_.insert(chave.second);
-            for (const auto& arquivo : arquivos) {
-                const std::string texto = plat::Utf8ToCp1252(LeArquivo(arquivo));
+            for (const auto& arquivo : arquivos) todosOsTextos_.push_back(plat::Utf8ToCp1252(LeArquivo(arquivo)));
+            for (std::size_t n = 0; n < arquivos.size(); ++n) {
+                const fs::path& arquivo = arquivos[n];
+                const std::string& texto = todosOsTextos_[n];
                 textos_.push_back(texto);
                 const Catalogo antesDoArquivo = LeCatalogo(c_, false);
                 bool adiou = false;
@@ -394,8 +436,12 @@ public:
                 Concede(texto, antesDoArquivo);
                 ComparaTabelas(arquivo.filename().string(), texto, antesDoArquivo);
                 ComparaIndices(arquivo.filename().string(), texto, antesDoArquivo);
+                ComparaProcedimentos(arquivo.filename().string(), texto, antesDoArquivo);
             }
             ConcedeNuncaConcedidos(textos_);
+            // The mark goes with the last commit: an upgrade waiting for this one's row then finds
+            // the work done, not another at work.
+            Marca(!adiados.empty(), true);
             c_.Commit(kTransacao);
         } catch (const UpgradeRefused& e) {
             c_.Rollback(kTransacao);
@@ -407,8 +453,11 @@ public:
         if (!adiados.empty()) {
             // What names the new columns and tables, once they are committed. Should it fail, what
             // the first transaction added is taken away again.
+            // The database's row again, waited for as long as the lock setting allows: another
+            // upgrade that took it meanwhile found this one's mark and let go.
+            TomaLinhaEsperando();
+            Marca(true);
             const Catalogo feito = LeCatalogo(c_, true);
-            c_.StartTransaction(kTransacao);
             try {
                 const Catalogo antesDosAdiados = LeCatalogo(c_, false);
                 for (const auto& passo : adiados) {
@@ -420,6 +469,7 @@ public:
                 }
                 Concede(textoAdiados, antesDosAdiados);
                 ConcedeNuncaConcedidos(textos_);
+                Marca(false);
                 c_.Commit(kTransacao);
             } catch (const std::exception& e) {
                 c_.Rollback(kTransacao);
@@ -448,18 +498,25 @@ private:
     std::set<std::string> tabelasAntes_;
     std::optional<Direitos> doBanco_;
     std::vector<std::string> concessoes_;
-    std::vector<std::string> textos_;  // of the files, in their order
+    std::vector<std::string> acertos_;  // the rows data fixes changed, each named
+    std::vector<std::string> textos_;  // of the files, in their order, as far as the run went
+    std::vector<std::string> todosOsTextos_;  // of every file, read before the first step
+    // What the run leaves as the shop's own (a table of a file's name, other than the file makes):
+    // nothing is granted on it, whoever holds rights on what the file works on.
+    std::set<std::pair<int, std::string>> daLoja_;
     std::set<std::string> daBase_;     // the tables the base files make
     std::function<void(const std::string&)> aviso_;
     std::vector<std::string> pendentes_;  // what the schema needs and the run could not make
 
     bool marcada_ = false;
+    bool avisou_ = false;  // the wait for another upgrade was told
 
     // Two upgrades of one database at once would change the schema side by side. Each starts its
     // transaction by writing the database's own row (its description, written back as it is),
     // which the engine lets one transaction hold at a time: whoever holds it looks for another
     // upgrade's mark and marks its own attachment, so that of two started together one runs and
-    // the other waits, then finds the mark (it stops) or the work done. The row is first asked for
+    // the other waits, then finds the work done (or the first between its two transactions: it
+    // waits again; or an attachment marked at work without the row: it stops). The row is first asked for
     // in a transaction that waits for nothing and is rolled back at once, so that a wait for
     // another upgrade is told before it starts; the run's own transaction then waits for locks as
     // long as the program's setting allows, as before (a till's lock is waited for, not fatal).
@@ -469,19 +526,30 @@ private:
             const int segundos;
             ~Espera() { c.SetLockTimeout(segundos); }
         } espera{c_, c_.Params().lockTimeout};
-        bool avisou = false;
         for (;;) {
             c_.SetLockTimeout(0);
             if (TomaLinha()) {
                 c_.Rollback(kTransacao);
-            } else if (!avisou && aviso_) {
-                aviso_("outra atualização deste banco de dados (mvdb upgrade) está em andamento: aguardando que ela "
-                       "termine.");
-                avisou = true;
+            } else {
+                Avisa();
             }
             // Waits for the holder's commit or rollback; false when the row changed meanwhile: asks again.
             c_.SetLockTimeout(espera.segundos);
             if (TomaLinha()) return;
+        }
+    }
+
+    void Avisa() {
+        if (avisou_) return;
+        avisou_ = true;
+        if (aviso_)
+            aviso_("outra atualização deste banco de dados (mvdb upgrade) está em andamento: aguardando que ela "
+                   "termine.");
+    }
+
+    // The run's second transaction takes the row as the first did, waiting for it.
+    void TomaLinhaEsperando() {
+        while (!TomaLinha()) {
         }
     }
 
@@ -505,35 +573,43 @@ private:
             if (SemPermissao(e)) return true;
             c_.Rollback(kTransacao);
             if (e.IsDeadlock() || e.IsUpdateConflict() || e.IsLockConflict()) return false;
-            throw std::runtime_error(UmaLinha(e.what()) + "." + kNadaAlterado);
+            throw std::runtime_error("a atualização não pôde começar: " + MotivoDoMotor(e) + "." + kNadaAlterado);
         } catch (...) {
             c_.Rollback(kTransacao);
             throw;
         }
     }
 
-    void Marca(bool ligada) {
+    // The mark: "S" at work holding the row, "E" between the two transactions (the first
+    // committed, the row let go until the second takes it again).
+    static constexpr const char* kEntreTransacoes = "E";
+    void Marca(bool ligada, bool entre = false) {
         Query marca(c_);
-        marca.SetSQL(ligada ? "SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', 'S') FROM RDB$DATABASE"
-                            : "SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', NULL) FROM RDB$DATABASE");
+        marca.SetSQL(!ligada ? "SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', NULL) FROM RDB$DATABASE"
+                     : entre ? "SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', 'E') FROM RDB$DATABASE"
+                             : "SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', 'S') FROM RDB$DATABASE");
         marca.Open();
         marca.Close();
         marcada_ = ligada;
     }
 
-    // Another upgrade's mark (its attachment at work, or done with its first commit and making
-    // what needed it): this one stops before changing anything. Else this one marks its own.
-    void OutraEmAndamento() {
+    // Another upgrade's mark. "E": between its two transactions, it will ask for the row again:
+    // true, to let go and wait for it. At work otherwise ("S" while this one holds the row: an
+    // attachment marked but not upgrading through the row): this one stops before changing
+    // anything. No mark: this one marks its own, false.
+    bool OutraEmAndamento() {
         Query q(c_);
-        q.SetSQL("SELECT FIRST 1 TRIM(A.MON$USER) AS U, TRIM(COALESCE(A.MON$REMOTE_ADDRESS, '')) AS E "
+        q.SetSQL("SELECT FIRST 1 TRIM(A.MON$USER) AS U, TRIM(COALESCE(A.MON$REMOTE_ADDRESS, '')) AS E, "
+                 "V.MON$VARIABLE_VALUE AS M "
                  "FROM MON$CONTEXT_VARIABLES V JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = V.MON$ATTACHMENT_ID "
                  "WHERE V.MON$VARIABLE_NAME = 'MVDB_UPGRADE' AND V.MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
         q.Open();
         if (q.Eof()) {
             q.Close();
             Marca(true);
-            return;
+            return false;
         }
+        if (q.FieldByName("M").AsString() == kEntreTransacoes) return true;
         const std::string endereco = q.FieldByName("E").AsString();
         throw std::runtime_error("outra atualização deste banco de dados (mvdb upgrade, usuário " +
                                  q.FieldByName("U").AsString() + (endereco.empty() ? "" : ", de " + endereco) +
@@ -568,6 +644,7 @@ private:
             if (difere.empty()) continue;
             out_ << "difere: tabela " << tabela << " já existia e não é a que " << arquivo << " cria: " << difere << "\n";
             pendentes_.push_back("tabela " + tabela + " como " + arquivo + " a cria");
+            daLoja_.insert({Tabela, tabela});
         }
     }
 
@@ -598,6 +675,39 @@ private:
                      << " e execute mvdb upgrade de novo\n";
             }
             pendentes_.push_back("índice " + indice + " em " + declarado.tabela + " como " + arquivo + " o cria");
+        }
+    }
+
+    // A procedure a file creates only where it is missing (its CREATE is skipped where the name is
+    // there), there already with other parameters (a shop's own of that name): the programs would
+    // call it for what it does not give. Said, parameter by parameter, as a table is, left undone,
+    // and nothing is granted on it.
+    void ComparaProcedimentos(const std::string& arquivo, const std::string& texto, const Catalogo& antesDoArquivo) {
+        for (const auto& [nome, declarado] : ProcedimentosCriados(texto)) {
+            if (!antesDoArquivo.count({Procedimento, nome})) continue;
+            Query q(c_);
+            q.SetSQL("SELECT TRIM(RDB$PARAMETER_NAME) AS N, RDB$PARAMETER_TYPE AS T FROM RDB$PROCEDURE_PARAMETERS "
+                     "WHERE RDB$PROCEDURE_NAME = :P ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER");
+            q.ParamByName("P").AsString(nome);
+            std::vector<std::string> entradas, saidas;
+            for (q.Open(); !q.Eof(); q.Next())
+                (q.FieldByName("T").AsInteger() == 0 ? entradas : saidas).push_back(q.FieldByName("N").AsString());
+            const auto lista = [](const std::vector<std::string>& v) {
+                std::string r;
+                for (const auto& n : v) r += (r.empty() ? "" : ", ") + n;
+                return "(" + r + ")";
+            };
+            std::string difere;
+            if (entradas != declarado.entradas)
+                difere = "recebe " + lista(entradas) + " e o arquivo o faz receber " + lista(declarado.entradas);
+            if (saidas != declarado.saidas)
+                difere += (difere.empty() ? "" : "; ") + ("devolve " + lista(saidas) + " e o arquivo o faz devolver " +
+                                                         lista(declarado.saidas));
+            if (difere.empty()) continue;
+            out_ << "difere: procedimento " << nome << " já existia e não é o que " << arquivo << " cria: " << difere
+                 << "\n";
+            pendentes_.push_back("procedimento " + nome + " como " + arquivo + " o cria");
+            daLoja_.insert({Procedimento, nome});
         }
     }
 
@@ -632,6 +742,33 @@ private:
     void Roda(const Passo& passo) {
         if (JaFeito(c_, passo.texto)) return;
         c_.ExecuteDirect(passo.texto);
+        if (passo.texto.find("MVDB_ACERTO") != std::string::npos) LeAcertos();
+    }
+
+    // The rows a data fix changed, as its block named them in the transaction's context: each is
+    // told ("acertado: ..."), and the context is cleared for the next step.
+    void LeAcertos() {
+        Query n(c_);
+        n.SetSQL("SELECT CAST(RDB$GET_CONTEXT('USER_TRANSACTION', 'MVDB_ACERTOS') AS INTEGER) AS N FROM RDB$DATABASE");
+        n.Open();
+        const int quantos = n.FieldByName("N").IsNull() ? 0 : n.FieldByName("N").AsInteger();
+        n.Close();
+        for (int i = 1; i <= quantos; ++i) {
+            const std::string nome = "'MVDB_ACERTO_" + std::to_string(i) + "'";
+            Query linha(c_);
+            linha.SetSQL("SELECT RDB$GET_CONTEXT('USER_TRANSACTION', " + nome + ") AS L FROM RDB$DATABASE");
+            linha.Open();
+            acertos_.push_back("acertado: " + linha.FieldByName("L").AsString());
+            linha.Close();
+            Query limpa(c_);
+            limpa.SetSQL("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', " + nome + ", NULL) AS X FROM RDB$DATABASE");
+            limpa.Open();
+            limpa.Close();
+        }
+        Query limpa(c_);
+        limpa.SetSQL("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'MVDB_ACERTOS', NULL) AS X FROM RDB$DATABASE");
+        limpa.Open();
+        limpa.Close();
     }
 
     [[noreturn]] void Falha(const Passo& passo, const std::exception& e) {
@@ -644,41 +781,47 @@ private:
             }
             std::string falta;
             try {
-                falta = FaltaDoPasso(passo.texto);
+                falta = FaltaNoBanco();
             } catch (const std::exception&) {
             }
             throw UpgradeRefused("o usuário " + usuario_ +
                                  " não pode alterar a estrutura do banco de dados, e a atualização precisa criar e "
                                  "alterar tabelas, índices e procedimentos e conceder seu uso (" +
                                  (falta.empty() ? std::string() : "falta no banco de dados: " + falta + "; ") + onde +
-                                 ": " + UmaLinha(e.what()) + "); execute mvdb upgrade como " +
+                                 ": " + MotivoDoMotor(e) + "); execute mvdb upgrade como " +
                                  (dono.empty() || dono == usuario_ ? std::string("o dono do banco ou como SYSDBA")
                                   : dono == "SYSDBA"               ? std::string("SYSDBA, o dono do banco")
                                                                    : "o dono do banco (" + dono + ") ou como SYSDBA") +
                                  ".");
         }
         throw std::runtime_error("a atualização parou em " + onde + " (" +
-                                 UmaLinha(StatementWords(passo.texto)).substr(0, 120) + "): " + UmaLinha(e.what()) +
+                                 UmaLinha(StatementWords(passo.texto)).substr(0, 120) + "): " + MotivoDoMotor(e) +
                                  ".");
     }
 
-    // What a step makes by name that the database lacks: its tables, views, procedures, generators,
-    // exceptions, indexes and columns (a block's as its statements write them), the first few named.
-    std::string FaltaDoPasso(const std::string& texto) {
+    // What the files make by name that the database lacks, each named once, file by file: their
+    // tables, views, procedures, generators, exceptions, indexes and columns (a block's as its
+    // statements write them). All of it, not only what the refused step needs: whoever runs the
+    // upgrade as the owner learns at once how much it has to make.
+    std::string FaltaNoBanco() {
         const Catalogo agora = LeCatalogo(c_, true);
         std::vector<std::string> faltam;
-        for (const auto& chave : ObjetosDoArquivo(texto))
-            if (!agora.count(chave)) faltam.push_back(std::string(kNomesTipo[chave.first]) + " " + chave.second);
-        for (const auto& [indice, declarado] : IndicesDeclarados(texto))
-            if (!agora.count({Indice, indice})) faltam.push_back("índice " + indice + " em " + declarado.tabela);
-        for (const auto& coluna : ColunasAcrescentadas(texto))
-            // Of a table there: a block adds some only where their table is.
-            if (!agora.count({Coluna, coluna}) && agora.count({Tabela, coluna.substr(0, coluna.find('.'))}))
-                faltam.push_back("coluna " + coluna);
-        constexpr std::size_t kNomeados = 6;
+        std::set<std::string> nomeados;
+        const auto falta = [&](const std::string& o) {
+            if (nomeados.insert(o).second) faltam.push_back(o);
+        };
+        for (const std::string& texto : todosOsTextos_) {
+            for (const auto& chave : ObjetosDoArquivo(texto))
+                if (!agora.count(chave)) falta(std::string(kNomesTipo[chave.first]) + " " + chave.second);
+            for (const auto& [indice, declarado] : IndicesDeclarados(texto))
+                if (!agora.count({Indice, indice})) falta("índice " + indice + " em " + declarado.tabela);
+            for (const auto& coluna : ColunasAcrescentadas(texto))
+                // Of a table there: a block adds some only where their table is.
+                if (!agora.count({Coluna, coluna}) && agora.count({Tabela, coluna.substr(0, coluna.find('.'))}))
+                    falta("coluna " + coluna);
+        }
         std::string r;
-        for (std::size_t i = 0; i < faltam.size() && i < kNomeados; ++i) r += (r.empty() ? "" : ", ") + faltam[i];
-        if (faltam.size() > kNomeados) r += " e mais " + std::to_string(faltam.size() - kNomeados);
+        for (const auto& f : faltam) r += (r.empty() ? "" : ", ") + f;
         return r;
     }
 
@@ -724,7 +867,8 @@ private:
         for (const auto& texto : textos) {
             std::vector<std::pair<int, std::string>> objetos;
             for (const auto& chave : ObjetosDoArquivo(texto))
-                if (agora.count(chave) && Simples(chave.second) && !concedidos.count(chave.second))
+                if (agora.count(chave) && Simples(chave.second) && !concedidos.count(chave.second) &&
+                    !daLoja_.count(chave))
                     objetos.push_back(chave);
             if (objetos.empty()) continue;
             std::set<std::string> daArea;
@@ -745,7 +889,7 @@ private:
         for (const auto& [quem, seus] : direitos) {
             if (!Simples(quem) || seus.empty()) continue;
             for (const auto& [tipo, nome] : novos) {
-                if (!Simples(nome)) continue;
+                if (!Simples(nome) || daLoja_.count({tipo, nome})) continue;
                 std::string sql, descricao;
                 const std::set<char> tem = DireitosDe(c_, quem, nome);
                 if (tipo == Tabela || tipo == Visao) {
@@ -840,6 +984,7 @@ private:
             else if (linha.rfind("alterado:", 0) == 0) ++alteracoes;
             else ++retiradas;
         }
+        for (const auto& linha : acertos_) out_ << linha << "\n";
         for (const auto& linha : concessoes_) out_ << linha << "\n";
         const int permissoes = static_cast<int>(concessoes_.size());
         std::string feito;
@@ -849,6 +994,7 @@ private:
         conta(acrescimos, "acréscimo", "acréscimos");
         conta(alteracoes, "alteração", "alterações");
         conta(retiradas, "retirada", "retiradas");
+        conta(static_cast<int>(acertos_.size()), "acerto de dados", "acertos de dados");
         conta(permissoes, "permissão", "permissões");
         if (pendentes_.empty()) {
             out_ << "o banco de dados está atualizado: " << (feito.empty() ? "nada a acrescentar" : feito) << ".\n";
@@ -860,7 +1006,7 @@ private:
                     "loja e execute mvdb upgrade de novo. Feito nesta execução: "
                  << (feito.empty() ? "nada" : feito) << ".\n";
         }
-        return UpgradeResult{static_cast<int>(linhas.size()) + permissoes, pendentes_};
+        return UpgradeResult{static_cast<int>(linhas.size() + acertos_.size()) + permissoes, pendentes_};
     }
 };
 

@@ -356,4 +356,60 @@ std::map<std::string, std::map<std::string, std::string>> TabelasCriadas(const s
     return r;
 }
 
+namespace {
+
+// The first word of each piece of a parameter list ("A INTEGER, B NUMERIC(15,2)": A, B).
+std::vector<std::string> NomesDosParametros(const std::string& lista) {
+    std::vector<std::string> partes(1);
+    int nivel = 0;
+    for (char ch : lista) {
+        if (ch == '(') ++nivel;
+        if (ch == ')') --nivel;
+        if (ch == ',' && nivel == 0) {
+            partes.emplace_back();
+            continue;
+        }
+        partes.back() += ch;
+    }
+    std::vector<std::string> r;
+    for (const std::string& parte : partes) {
+        const auto inicio = parte.find_first_not_of(" \t\r\n");
+        if (inicio == std::string::npos) continue;
+        const auto fim = parte.find_first_of(" \t\r\n", inicio);
+        r.push_back(parte.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio));
+    }
+    return r;
+}
+
+} // namespace
+
+std::map<std::string, ProcedimentoDeclarado> ProcedimentosCriados(const std::string& texto) {
+    const std::string t = Maiusculo(texto);
+    std::map<std::string, ProcedimentoDeclarado> r;
+    ProcuraCriacao(t, true, [&](Leitura& l, bool recria) {
+        Leitura ouAltera = l;
+        if (!recria && ouAltera.Brancos() && ouAltera.Texto("OR") && ouAltera.Brancos() && ouAltera.Texto("ALTER"))
+            l = ouAltera;
+        std::string nome;
+        if (!l.Brancos() || !l.Palavra("PROCEDURE") || !l.Nome(&nome)) return false;
+        ProcedimentoDeclarado d;
+        std::size_t i = l.Posicao();
+        while (i < t.size() && Branco(t[i])) ++i;
+        std::size_t fim = i;
+        if (i < t.size() && t[i] == '(') {
+            d.entradas = NomesDosParametros(EntreParenteses(t, i, &fim));
+            i = fim;
+            while (i < t.size() && Branco(t[i])) ++i;
+        }
+        if (t.compare(i, 7, "RETURNS") == 0) {
+            i += 7;
+            while (i < t.size() && Branco(t[i])) ++i;
+            if (i < t.size() && t[i] == '(') d.saidas = NomesDosParametros(EntreParenteses(t, i, &fim));
+        }
+        r[nome] = std::move(d);
+        return true;
+    });
+    return r;
+}
+
 } // namespace mvdb

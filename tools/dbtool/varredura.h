@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace mvdb {
 
@@ -44,6 +45,13 @@ std::set<std::string> ColunasAcrescentadas(const std::string& texto);
 // The tables a schema file creates, each with its columns as declared: table to column to type
 // (`TipoDeclarado`).
 std::map<std::string, std::map<std::string, std::string>> TabelasCriadas(const std::string& texto);
+
+// The procedures a schema file creates (CREATE, CREATE OR ALTER, RECREATE), each with the names of
+// its input and output parameters in order.
+struct ProcedimentoDeclarado {
+    std::vector<std::string> entradas, saidas;
+};
+std::map<std::string, ProcedimentoDeclarado> ProcedimentosCriados(const std::string& texto);
 
 // A column's type as the comparison of a table sees it: "CHAR(n)", "VARCHAR(n)", "inteiro",
 // "numérico", "real", "data", "blob"; empty for a type it does not know (a domain).

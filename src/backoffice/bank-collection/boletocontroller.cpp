@@ -1,6 +1,8 @@
 #include "backoffice/bank-collection/boletocontroller.h"
 
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -149,6 +151,10 @@ private:
                                 ? digitos(t)
                                 : digitos(t.substr(0, ponto)) && digitos(t.substr(ponto + 1));
         if (!numero) Recusa(campo, "valor ilegível", it->dump());
+        // Digits beyond what the field holds would read as 0 (the whole payment taken as interest).
+        double v = 0;
+        if (!plat::TryStrToFloat(plat::ReplaceAll(t, ".", ","), v) || !std::isfinite(v))
+            Recusa(campo, "valor que não cabe no campo", it->dump());
     }
     // A date left out or blank stays as the service means it; one that is there is a real date.
     void Data(const char* campo) const {
@@ -170,6 +176,25 @@ private:
     const json& b_;
     TDateTime inicio_, fim_;
 };
+
+// A NUL inside a text the run reads (an amount, the our-number, the state) would end it there for
+// the engine and be trimmed away here: "100\u0000" would settle 100. Refused naming slip (by its
+// place when the our-number is the one) and field.
+void ConfereNulos(const json& b, int posicao, int pagina) {
+    for (const char* campo : {"nossoNumero", "estadoTituloCobranca", "valorOriginal", "valorAtual", "valorPago"}) {
+        auto it = b.find(campo);
+        if (it == b.end() || !it->is_string() || it->get_ref<const std::string&>().find('\0') == std::string::npos)
+            continue;
+        const auto nosso = b.find("nossoNumero");
+        const bool nomeia = nosso != b.end() && nosso->is_string() &&
+                            nosso->get_ref<const std::string&>().find('\0') == std::string::npos &&
+                            !plat::Trim(TextoJson(b, "nossoNumero")).empty();
+        const std::string boleto = nomeia ? TextoDoBanco(plat::Trim(TextoJson(b, "nossoNumero")))
+                                          : std::to_string(posicao) + " da página de índice " + std::to_string(pagina);
+        throw plat::Exception("Boleto " + boleto + ", campo " + campo + ": caractere nulo no texto, encontrado " +
+                              TextoDoBanco(it->dump()) + ".");
+    }
+}
 
 std::string DataWire(TDateTime d) { return plat::FormatDateTime("dd.mm.yyyy", d); }
 
@@ -299,7 +324,16 @@ private:
                       ", encontrado " + TextoDoBanco(Texto(r.repetido.primeiro)) + " e " +
                       TextoDoBanco(Texto(r.repetido.segundo)) + ".";
         r.maisPaginas = plat::UpperCase(TextoJson(r.dados, "indicadorContinuidade")) == "S";
-        r.proximoIndice = static_cast<int>(NumeroJson(r.dados, "proximoIndice"));
+        // The index of the next page is what the next request asks for: one no page can have is
+        // refused by name, never turned into another.
+        const double proximo = NumeroJson(r.dados, "proximoIndice");
+        if (proximo >= 0 && proximo <= std::numeric_limits<int>::max()) {
+            r.proximoIndice = static_cast<int>(proximo);
+        } else if (r.maisPaginas && r.falha.empty()) {
+            r.falha = "A resposta do serviço de cobrança traz o campo proximoIndice fora do alcance de um índice de "
+                      "página, encontrado " +
+                      TextoDoBanco(r.dados.at("proximoIndice").dump()) + ".";
+        }
         return r;
     }
 
@@ -537,6 +571,7 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
                                               TextoDoBanco(b.is_object() ? (nosso == b.end() ? "nada" : nosso->dump())
                                                                          : b.dump()) +
                                               ".");
+                    ConfereNulos(b, posicao, pedido);
                     // A slip whose our-number the bank left blank is not one of ours to settle; but
                     // one it says was paid is a payment that would go unrecorded behind a success.
                     if (plat::Trim(TextoJson(b, "nossoNumero")).empty()) {

@@ -98,6 +98,8 @@ std::unique_ptr<TJSONConsultaCEP> TCEPService::consultaCEP(const std::string& ce
     const int status = exec->getStatusCode();
     const bool json = exec->getTipoCorpo() == CorpoRESTJSON;
     if ((status == 404 || status == 400) && json) {
+        if (const std::string motivo = TJSONParserBase(exec->getCorpo()).Motivo(); !motivo.empty())
+            throw plat::Exception("Erro ao obter os dados do CEP:\r" + motivo);
         TJSONConsultaCEPErro erro(exec->getCorpo());
         std::string msg = erro.message;
         if (erro.errors->Count() > 0) {
@@ -109,9 +111,13 @@ std::unique_ptr<TJSONConsultaCEP> TCEPService::consultaCEP(const std::string& ce
         }
         throw plat::Exception(msg);
     }
-    // A cut or foreign body is never taken for an empty address.
-    if (!json || !TJSONParserBase(exec->getCorpo()).Valido())
-        throw plat::Exception("Erro ao obter os dados do CEP:\rO corpo da resposta não foi retornado como esperado.");
+    // A cut or foreign body is never taken for an empty address; one that gives a member twice is
+    // named.
+    if (!json) throw plat::Exception("Erro ao obter os dados do CEP:\rO corpo da resposta não foi retornado como esperado.");
+    if (const TJSONParserBase lido(exec->getCorpo()); !lido.Valido())
+        throw plat::Exception("Erro ao obter os dados do CEP:\r" +
+                              (lido.Motivo().empty() ? std::string("O corpo da resposta não foi retornado como esperado.")
+                                                     : lido.Motivo()));
     // A JSON without the postcode (another status's body, or another record) is no address: an
     // empty address taken for an answer would leave the user without a word.
     auto endereco = std::make_unique<TJSONConsultaCEP>(exec->getCorpo());

@@ -17,9 +17,13 @@ static const char* const kArquivoCredenciais = "CpfCnpjAPI.ini";
 static const char* const kErroLogin = "Erro ao realizar login na API de CPF/CNPJ:\r";
 static const char* const kCorpoInesperado = "O corpo da resposta não foi retornado como esperado.";
 
-// A JSON answer read whole: a cut or foreign body is never taken for an empty record.
-static bool CorpoJSONInteiro(const TRESTExecutor& exec) {
-    return exec.getTipoCorpo() == CorpoRESTJSON && TJSONParserBase(exec.getCorpo()).Valido();
+// Why an answer is not a JSON read whole, empty when it is: a cut or foreign body is never taken
+// for an empty record, and one that gives a member twice is named.
+static std::string CorpoRecusado(const TRESTExecutor& exec) {
+    if (exec.getTipoCorpo() != CorpoRESTJSON) return kCorpoInesperado;
+    const TJSONParserBase lido(exec.getCorpo());
+    if (lido.Valido()) return {};
+    return lido.Motivo().empty() ? std::string(kCorpoInesperado) : lido.Motivo();
 }
 
 TJSONConsultaCPFCNPJLogin::TJSONConsultaCPFCNPJLogin(const std::string& json) {
@@ -248,7 +252,7 @@ void TCPFCNPJService::login() {
         if (plat::Trim(msg).empty()) msg = plat::net::AnswerAsMessage({}, exec->getStatusCode());
         throw plat::Exception(kErroLogin + trataMensagem(msg));
     }
-    if (!json || !CorpoJSONInteiro(*exec)) throw plat::Exception(std::string(kErroLogin) + kCorpoInesperado);
+    if (const std::string recusa = CorpoRecusado(*exec); !recusa.empty()) throw plat::Exception(kErroLogin + recusa);
     token_ = TJSONConsultaCPFCNPJLogin(exec->getCorpo()).accessToken;
 }
 
@@ -262,8 +266,8 @@ std::unique_ptr<TJSONConsultaCPF> TCPFCNPJService::consultaCPF(const std::string
     }
     const bool json = exec->getTipoCorpo() == CorpoRESTJSON;
     if (!exec->falhou()) {
-        if (!json || !CorpoJSONInteiro(*exec))
-            throw plat::Exception(std::string("Erro ao obter os dados do CPF:\r") + kCorpoInesperado);
+        if (const std::string recusa = CorpoRecusado(*exec); !recusa.empty())
+            throw plat::Exception("Erro ao obter os dados do CPF:\r" + recusa);
         return std::make_unique<TJSONConsultaCPF>(exec->getCorpo());
     }
     if (json && exec->getStatusCode() == 400) throw plat::Exception("Não foi possível localizar os dados para o CPF informado.");
@@ -278,7 +282,8 @@ std::unique_ptr<TJSONConsultaCNPJ> TCPFCNPJService::consultaCNPJ(const std::stri
         exec = Consulta(rota, token_);
     }
     if (!exec->falhou()) {
-        if (!CorpoJSONInteiro(*exec)) throw plat::Exception(std::string("Erro ao obter os dados do CNPJ:\r") + kCorpoInesperado);
+        if (const std::string recusa = CorpoRecusado(*exec); !recusa.empty())
+            throw plat::Exception("Erro ao obter os dados do CNPJ:\r" + recusa);
         auto dados = std::make_unique<TJSONConsultaCNPJ>(exec->getCorpo());
         // A JSON without the company's number is no record of it, not an empty company.
         if (plat::Trim(dados->cnpj).empty())

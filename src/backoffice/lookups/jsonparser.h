@@ -1,8 +1,9 @@
 #pragma once
-// Reading of JSON answers: the text is cleaned (accents and a few symbols dropped, as every
-// answer of the web lookups is shown that way), parsed, and then asked for members as text,
-// members as JSON, elements by position and the number of elements. Nothing here raises: a text
-// that does not parse answers "" and 0. Texts are Windows-1252 in and out.
+// Reading of JSON answers: the text is parsed, its text values cleaned (accents and a few symbols
+// dropped, as every answer of the web lookups is shown that way; members' names stay as given), and
+// then asked for members as text, members as JSON, elements by position and the number of elements.
+// Nothing here raises: a text that does not parse answers "" and 0, and one that gives a member
+// twice says so in `Motivo`. Texts are Windows-1252 in and out.
 #include <memory>
 #include <string>
 
@@ -23,11 +24,15 @@ public:
     std::string getItemJSON(int posicao) const;
     int getQuantidade() const;
     bool Valido() const;
+    // Why an answer that is JSON was not taken (an object that gives a member twice, named with
+    // both values), in Portuguese; empty otherwise.
+    std::string Motivo() const;
 
     struct Arvore;
 
 private:
     std::unique_ptr<Arvore> raiz_;
+    std::string motivo_;
 };
 
 class TJSONParser {

@@ -126,7 +126,10 @@ std::unique_ptr<plat::TObject> TRecepcaoNFAPI::ConverteResposta(const std::strin
 
 std::string TRecepcaoNFAPI::TrataErro(const std::string& texto) {
     try {
-        nlohmann::json valor = plat::net::ParseAnswerJson(texto);
+        plat::net::MembroRepetido<> repetido;
+        nlohmann::json valor = plat::net::ParseAnswerJson(texto, &repetido);
+        // An error that gives a member twice is told as such: either text would hide the other.
+        if (!repetido.nome.empty()) return plat::net::TextoDoRepetido(repetido);
         if (valor.is_discarded()) throw std::runtime_error("a resposta não é um JSON completo");
         auto erro = TFuncoesJson::JsonParaObjeto<TErroDetalhavel>(&valor);
         return erro->mensagem;
@@ -191,7 +194,12 @@ bool TRecepcaoNFAPI::EnviarNF(const TDadosNF& dados) {
     // before it is read into the model.
     if (!RespostaDeEnvio(texto)) {
         TLogArquivo::getInstancia().erro(kClasse, "Resposta inválida do servidor: " + texto.substr(0, 512));
-        throw plat::Exception("Falha ao enviar NFe - Resposta Falsa do Servidor.");
+        // An answer that gives a member twice ("novo" true and false) names it.
+        plat::net::MembroRepetido<> repetido;
+        plat::net::ParseAnswerJson(texto, &repetido);
+        const std::string motivo = plat::net::TextoDoRepetido(repetido);
+        throw plat::Exception("Falha ao enviar NFe - Resposta Falsa do Servidor." +
+                              (motivo.empty() ? std::string() : "\r" + motivo));
     }
     std::unique_ptr<plat::TObject> resposta = ConverteResposta(texto, TDadosNFResponse::StaticClassInfo());
     if (!resposta) throw plat::Exception("Falha ao enviar NFe - Resposta Falsa do Servidor.");

@@ -6,11 +6,16 @@
 // values (the last) and say nothing, so a slip's "valorPago": 100, "valorPago": 50 would settle 50.
 // Include only where nlohmann's JSON is already used: the header is heavy.
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/text/text.h"
 
 namespace plat::net {
 
@@ -32,18 +37,30 @@ struct MembroRepetido {
 
 namespace detalhe {
 
-// The library's tree builder, counting what it builds and stopping at the bounds. (Its parser with
-// a callback is not used: it walks the whole enclosing array at the end of every object.)
+// The answer's tree built from the parser's events, counting what it builds and stopping at the
+// bounds. Every piece costs the same whatever the size of the object it goes into: a member's name
+// is looked up in its object's map, or, in the ordered tree (a list that keeps the text's order),
+// in an index of the object's names kept while the object is read, so that an object of many
+// members reads in time proportional to its text. (The library's own builder looks a name up
+// along the whole list of the ordered tree; its parser with a callback walks the whole enclosing
+// array at the end of every object.)
 template <class Json>
-class MontagemLimitada : public nlohmann::detail::json_sax_dom_parser<Json> {
-    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+class MontagemLimitada {
+    using Objeto = typename Json::object_t;
+    using Texto = typename Json::string_t;
+    // The ordered tree's object is a list of (name, value) pairs.
+    static constexpr bool kLista = requires { typename Objeto::Container; };
 
 public:
-    MontagemLimitada(Json& raiz, std::size_t maximo) : Base(raiz, false), raiz_(raiz), maximo_(maximo) {}
+    MontagemLimitada(Json& raiz, std::size_t maximo) : raiz_(raiz), maximo_(maximo) {}
     bool excedeu = false;
+    bool errou = false;
     // Filled at the first member an object gives twice (its object and second value at the end).
     bool repetiu = false;
     MembroRepetido<Json> repetido;
+    // Lookups of a name in its object, and names compared in the ordered tree (what would grow with
+    // the square of an object's members were a name looked up along its list).
+    std::size_t comparacoes = 0;
 
     // What each piece costs, allocation overhead included: a value in an array takes its place in
     // the array's block, up to five times over (three while the block grows; the tree's destruction
@@ -55,81 +72,160 @@ public:
     static constexpr std::size_t kBloco = 64;
     static constexpr std::size_t kString = 48;
 
-    bool null() { return Custa(Lugar()) && Base::null() && Valor(); }
-    bool boolean(bool v) { return Custa(Lugar()) && Base::boolean(v) && Valor(); }
-    bool number_integer(typename Json::number_integer_t v) {
-        return Custa(Lugar()) && Base::number_integer(v) && Valor();
-    }
-    bool number_unsigned(typename Json::number_unsigned_t v) {
-        return Custa(Lugar()) && Base::number_unsigned(v) && Valor();
-    }
-    bool number_float(typename Json::number_float_t v, const typename Json::string_t& s) {
-        return Custa(Lugar()) && Base::number_float(v, s) && Valor();
-    }
-    bool string(typename Json::string_t& v) { return Custa(Lugar() + kString + Fora(v)) && Base::string(v) && Valor(); }
+    bool null() { return Custa(Lugar()) && Coloca(Json(nullptr)); }
+    bool boolean(bool v) { return Custa(Lugar()) && Coloca(Json(v)); }
+    bool number_integer(typename Json::number_integer_t v) { return Custa(Lugar()) && Coloca(Json(v)); }
+    bool number_unsigned(typename Json::number_unsigned_t v) { return Custa(Lugar()) && Coloca(Json(v)); }
+    bool number_float(typename Json::number_float_t v, const Texto&) { return Custa(Lugar()) && Coloca(Json(v)); }
+    bool string(Texto& v) { return Custa(Lugar() + kString + Fora(v)) && Coloca(Json(std::move(v))); }
     bool binary(typename Json::binary_t& v) {
-        return Custa(Lugar() + kString + v.size()) && Base::binary(v) && Valor();
+        if (!Custa(Lugar() + kString + v.size())) return false;
+        Json j(Json::value_t::binary);
+        j.get_binary() = std::move(v);
+        return Coloca(std::move(j));
     }
-    bool key(typename Json::string_t& v) {
+    bool key(Texto& v) {
         if (!Custa(kChave + Fora(v))) return false;
-        // The library's builder points the member at the value it already holds when the name is
-        // there: the object does not grow. The first value is kept as text, the second is taken
-        // when it is read whole, and the answer is refused at its end.
-        Json& objeto = *abertos_.back();
-        const std::size_t antes = objeto.size();
-        chave_ = v;
-        if (!Base::key(v)) return false;
-        if (objeto.size() == antes && !repetiu) {
-            repetiu = true;
-            repetido.objeto = Ponteiro();
-            repetido.nome = chave_;
-            repetido.primeiro = objeto[chave_].dump(-1, ' ', false, Json::error_handler_t::replace);
-            nivelRepetido_ = profundidade_;
+        Aberto& a = abertos_.back();
+        Objeto& objeto = a.valor->template get_ref<Objeto&>();
+        Json* existente = Procura(a, objeto, v);
+        if (existente) {
+            // The member is pointed at the value it already holds: the object does not grow. The
+            // first value is kept as text, the second is taken when it is read whole, and the
+            // answer is refused at its end.
+            if (!repetiu) {
+                repetiu = true;
+                repetido.objeto = Ponteiro();
+                repetido.nome = v;
+                repetido.primeiro = existente->dump(-1, ' ', false, Json::error_handler_t::replace);
+                a.guardaIrmaos = true;
+                segundo_ = existente;
+            }
+            elemento_ = existente;
+            return true;
+        }
+        if constexpr (kLista) {
+            Lista(objeto).emplace_back(std::move(v), Json());
+            elemento_ = &objeto.back().second;
+            if (a.indice) a.indice->insert(objeto.size() - 1);
+        } else {
+            elemento_ = &objeto.emplace(std::move(v), Json()).first->second;
         }
         return true;
     }
-    bool start_object(std::size_t n) { return Abre(false) && Base::start_object(n) && Aberto(); }
-    bool start_array(std::size_t n) { return Abre(true) && Base::start_array(n) && Aberto(); }
+    bool start_object(std::size_t) { return Abre(Json::value_t::object); }
+    bool start_array(std::size_t) { return Abre(Json::value_t::array); }
     bool end_object() {
+        Aberto& a = abertos_.back();
         // The object that gave a member twice, whole: what names it may come after the member.
-        if (repetiu && profundidade_ == nivelRepetido_ && !objetoLido_) {
-            objetoLido_ = true;
-            repetido.irmaos = *abertos_.back();
-        }
-        --profundidade_;
-        abertos_.pop_back();
-        return Base::end_object() && Valor();
+        if (a.guardaIrmaos) repetido.irmaos = *a.valor;
+        return Fecha();
     }
-    bool end_array() {
-        --profundidade_;
-        abertos_.pop_back();
-        return Base::end_array() && Valor();
+    bool end_array() { return Fecha(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        errou = true;
+        return false;
     }
 
 private:
-    // The container just opened, where the builder put it: the answer itself, the last element of
-    // the enclosing array, or the member just named. Its place does not move while it is open
-    // (nothing is added to its parent meanwhile).
-    bool Aberto() {
-        Json* novo = &raiz_;
-        if (!abertos_.empty()) novo = abertos_.back()->is_array() ? &abertos_.back()->back() : &(*abertos_.back())[chave_];
-        abertos_.push_back(novo);
+    // Past this many members an object of the ordered tree keeps an index of its names.
+    static constexpr std::size_t kSemIndice = 8;
+
+    template <class O> static auto& Lista(O& o) { return static_cast<typename O::Container&>(o); }
+    template <class O> static const auto& Lista(const O& o) { return static_cast<const typename O::Container&>(o); }
+
+    // An object's members by their place in its list, hashed and compared by name.
+    struct Nomes {
+        const Objeto* objeto;
+        std::size_t* comparacoes;
+        std::size_t operator()(std::size_t i) const { return std::hash<Texto>{}(Lista(*objeto)[i].first); }
+        bool operator()(std::size_t a, std::size_t b) const {
+            ++*comparacoes;
+            return Lista(*objeto)[a].first == Lista(*objeto)[b].first;
+        }
+    };
+    using Indice = std::unordered_set<std::size_t, Nomes, Nomes>;
+
+    struct Aberto {
+        Json* valor;
+        bool guardaIrmaos = false;
+        std::unique_ptr<Indice> indice;  // of the ordered tree's larger objects
+    };
+
+    // The value the object already holds under that name, or none.
+    Json* Procura(Aberto& a, Objeto& objeto, const Texto& nome) {
+        if constexpr (kLista) {
+            if (!a.indice && objeto.size() < kSemIndice) {
+                for (auto& par : objeto) {
+                    ++comparacoes;
+                    if (par.first == nome) return &par.second;
+                }
+                return nullptr;
+            }
+            if (!a.indice) {
+                const Nomes nomes{&objeto, &comparacoes};
+                a.indice = std::make_unique<Indice>(objeto.size() * 2, nomes, nomes);
+                for (std::size_t i = 0; i < objeto.size(); ++i) a.indice->insert(i);
+            }
+            // The name is looked up as the next member would be: put in place, then taken back.
+            Lista(objeto).emplace_back(nome, Json());
+            const auto it = a.indice->find(objeto.size() - 1);
+            Lista(objeto).pop_back();
+            return it == a.indice->end() ? nullptr : &Lista(objeto)[*it].second;
+        } else {
+            ++comparacoes;
+            const auto it = objeto.find(nome);
+            return it == objeto.end() ? nullptr : &it->second;
+        }
+    }
+
+    // Puts a value read whole where it goes: the answer itself, the end of the open array, or the
+    // member just named.
+    Json* Poe(Json&& v) {
+        if (abertos_.empty()) {
+            raiz_ = std::move(v);
+            return &raiz_;
+        }
+        Json& topo = *abertos_.back().valor;
+        if (topo.is_array()) {
+            auto& lista = topo.template get_ref<typename Json::array_t&>();
+            lista.push_back(std::move(v));
+            return &lista.back();
+        }
+        *elemento_ = std::move(v);
+        return elemento_;
+    }
+    bool Coloca(Json&& v) {
+        Valor(Poe(std::move(v)));
         return true;
     }
     // A value read whole: the repeated member's second value, when it was the one being read.
-    bool Valor() {
-        if (repetiu && nivelRepetido_ == profundidade_ && repetido.segundo.empty()) {
-            const Json& objeto = *abertos_.back();
-            repetido.segundo = objeto[repetido.nome].dump(-1, ' ', false, Json::error_handler_t::replace);
+    void Valor(const Json* lido) {
+        if (segundo_ && lido == segundo_ && repetido.segundo.empty())
+            repetido.segundo = lido->dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    bool Abre(typename Json::value_t tipo) {
+        if (abertos_.size() >= static_cast<std::size_t>(kJsonProfundidadeMaxima)) {
+            excedeu = true;
+            return false;
         }
+        if (!Custa(Lugar() + kBloco)) return false;
+        Json* novo = Poe(Json(tipo));
+        abertos_.push_back(Aberto{novo, false, nullptr});
+        return true;
+    }
+    bool Fecha() {
+        const Json* fechado = abertos_.back().valor;
+        abertos_.pop_back();
+        Valor(fechado);
         return true;
     }
     // The JSON pointer of the innermost open object.
     std::string Ponteiro() const {
         std::string p;
         for (std::size_t i = 0; i + 1 < abertos_.size(); ++i) {
-            const Json& pai = *abertos_[i];
-            const Json* filho = abertos_[i + 1];
+            const Json& pai = *abertos_[i].valor;
+            const Json* filho = abertos_[i + 1].valor;
             std::string passo;
             if (pai.is_array()) {
                 passo = std::to_string(pai.size() - 1);
@@ -143,33 +239,21 @@ private:
         return p;
     }
 
-    static std::size_t Fora(const typename Json::string_t& v) { return v.size() > 15 ? v.size() + 17 : 0; }
-    std::size_t Lugar() const { return profundidade_ > 0 && emArray_[profundidade_] ? kLugarEmArray : 0; }
+    static std::size_t Fora(const Texto& v) { return v.size() > 15 ? v.size() + 17 : 0; }
+    std::size_t Lugar() const { return !abertos_.empty() && abertos_.back().valor->is_array() ? kLugarEmArray : 0; }
     bool Custa(std::size_t bytes) {
         custo_ += bytes;
         if (custo_ <= maximo_) return true;
         excedeu = true;
         return false;
     }
-    bool Abre(bool array) {
-        if (profundidade_ >= kJsonProfundidadeMaxima) {
-            excedeu = true;
-            return false;
-        }
-        const std::size_t lugar = Lugar();
-        emArray_[++profundidade_] = array;
-        return Custa(lugar + kBloco);
-    }
 
-    bool emArray_[kJsonProfundidadeMaxima + 1] = {};
     Json& raiz_;
-    std::vector<Json*> abertos_;  // the containers open, outermost first
-    typename Json::string_t chave_;
-    int nivelRepetido_ = 0;
-    bool objetoLido_ = false;
+    std::vector<Aberto> abertos_;  // the containers open, outermost first
+    Json* elemento_ = nullptr;     // where the value of the member just named goes
+    const Json* segundo_ = nullptr;  // where the repeated member's second value goes
     std::size_t maximo_;
     std::size_t custo_ = 0;
-    int profundidade_ = 0;
 };
 
 } // namespace detalhe
@@ -179,16 +263,38 @@ private:
 // cost more than its size allows or has an object that gives one member twice; that member is told
 // in `repetido` when given (its `nome` empty otherwise).
 template <class Json = nlohmann::json>
-Json ParseAnswerJson(std::string_view texto, MembroRepetido<Json>* repetido = nullptr) {
+Json ParseAnswerJson(std::string_view texto, MembroRepetido<Json>* repetido = nullptr,
+                     std::size_t* comparacoes = nullptr) {
     Json raiz;
     detalhe::MontagemLimitada<Json> montagem(raiz, kJsonCustoLivre + texto.size() * kJsonCustoPorByte);
     const bool lido = Json::sax_parse(texto.begin(), texto.end(), &montagem, nlohmann::json::input_format_t::json, true);
-    if (!lido || montagem.is_errored() || montagem.excedeu) return Json(Json::value_t::discarded);
+    if (comparacoes) *comparacoes = montagem.comparacoes;
+    if (!lido || montagem.errou || montagem.excedeu) return Json(Json::value_t::discarded);
     if (montagem.repetiu) {
         if (repetido) *repetido = std::move(montagem.repetido);
         return Json(Json::value_t::discarded);
     }
     return raiz;
+}
+
+// The member an answer gave twice, as a refusal says it (Windows-1252): "A resposta do serviço
+// informa duas vezes o campo boletos/0/valorPago, encontrado 100 e 50." Each piece is quoted cut
+// past a hundred characters. Empty when no member was told.
+template <class Json>
+std::string TextoDoRepetido(const MembroRepetido<Json>& r) {
+    if (r.nome.empty()) return {};
+    const auto citado = [](const std::string& utf8) {
+        std::string t;
+        try {
+            t = plat::Utf8ToCp1252(utf8);
+        } catch (...) {
+            t = utf8;
+        }
+        return t.size() > 100 ? t.substr(0, 100) + "..." : t;
+    };
+    return "A resposta do serviço informa duas vezes o campo " +
+           citado((r.objeto.empty() ? std::string() : r.objeto.substr(1) + "/") + r.nome) + ", encontrado " +
+           citado(r.primeiro) + " e " + citado(r.segundo) + ".";
 }
 
 } // namespace plat::net

@@ -177,14 +177,39 @@ TDateTime WireToDateTime(const std::string& text, std::string_view what) {
 
 namespace detail {
 
+namespace {
+
+struct Item {
+    const XmlNode* no;
+    std::string lista;
+    std::size_t posicao;
+};
+// The items of lists being read on this thread, outermost first.
+thread_local std::vector<Item> itensLidos;
+
+} // namespace
+
+ItemDaLista::ItemDaLista(const XmlNode& item, std::string lista, std::size_t posicao) {
+    itensLidos.push_back(Item{&item, std::move(lista), posicao});
+}
+
+ItemDaLista::~ItemDaLista() { itensLidos.pop_back(); }
+
 const XmlNode* Present(const XmlNode& parent, const std::string& name) {
     const XmlNode* n = nullptr;
     for (const auto& c : parent.children) {
         if (c.name != name) continue;
-        // A field the peer gives twice is no answer: taking either value would leave the other untold.
-        if (n)
-            throw Exception("Resposta do serviço com o elemento " + name + " de " + parent.name.substr(0, 100) +
-                            " informado duas vezes.");
+        // A field the peer gives twice is no answer: taking either value would leave the other
+        // untold. Inside an item of a list, the item is named: its element is every item's.
+        if (n) {
+            std::string onde = "de " + parent.name.substr(0, 100);
+            if (!itensLidos.empty()) {
+                const Item& item = itensLidos.back();
+                const std::string qual = "do item " + std::to_string(item.posicao) + " de " + item.lista.substr(0, 100);
+                onde = item.no == &parent ? qual : onde + " " + qual;
+            }
+            throw Exception("Resposta do serviço com o elemento " + name + " " + onde + " informado duas vezes.");
+        }
         n = &c;
     }
     return n && !n->nil ? n : nullptr;

@@ -149,8 +149,21 @@ inline std::string WireName(std::string_view member) {
 }
 
 // The child that carries a field, none when absent or nil; a field given twice raises
-// "Resposta do serviço com o elemento X de Y informado duas vezes." (arrays are read by Items).
+// "Resposta do serviço com o elemento X de Y informado duas vezes." (arrays are read by Items),
+// naming the item of a list being read when Y is it or lies inside it ("... o elemento preco do
+// item 3 de produto ...", "... o elemento cep de endereco do item 3 de cliente ...").
 const XmlNode* Present(const XmlNode& parent, const std::string& name);
+
+// While alive, the record being read from `item` is the `posicao`-th (from 1) item of the list
+// `lista`: a field given twice inside it names that item, not only its element (which every item
+// of the list shares).
+class ItemDaLista {
+public:
+    ItemDaLista(const XmlNode& item, std::string lista, std::size_t posicao);
+    ~ItemDaLista();
+    ItemDaLista(const ItemDaLista&) = delete;
+    ItemDaLista& operator=(const ItemDaLista&) = delete;
+};
 std::vector<const XmlNode*> Items(const XmlNode& parent, const std::string& name, bool inlineArrays);
 XmlNode& ArrayHolder(XmlNode& parent, const std::string& name, bool inlineArrays);
 
@@ -236,7 +249,11 @@ template <class C, class T> FieldInfo MakeField(std::string_view member, T C::*p
         f.elementType = [] { return &R::StaticTypeInfo(); };
         f.read = [ptr, name](TRemotable& r, const XmlNode& e, bool inl) {
             auto& v = static_cast<C&>(r).*ptr;
-            for (const XmlNode* n : Items(e, name, inl)) v.push_back(ReadNew<R>(*n));
+            std::size_t posicao = 0;
+            for (const XmlNode* n : Items(e, name, inl)) {
+                ItemDaLista item(*n, name, ++posicao);
+                v.push_back(ReadNew<R>(*n));
+            }
         };
         f.write = [ptr, name](const TRemotable& r, XmlNode& e, bool inl) {
             const auto& v = static_cast<const C&>(r).*ptr;

@@ -249,6 +249,9 @@ TEST(ConsultasHostis, CutAndForeignAnswersAreRefused) {
     pagina500.status = 500;
     pagina500.tipo = "text/html";
     pagina500.corpo = "<html><body><h1>Erro interno</h1></body></html>\r\n\r\n\r\n";
+    hostil::Resposta repetido;
+    repetido.tipo = "application/json";
+    repetido.corpo = R"({"cep":"01001000","cnpj":"11222333000181","cep":"30130010"})";
     const std::string inesperado = "O corpo da resposta não foi retornado como esperado.";
     EXPECT_EQ(TRESTConfiguracao::Ler().limites.totalTimeoutMs, 30000);
     struct Caso {
@@ -265,6 +268,10 @@ TEST(ConsultasHostis, CutAndForeignAnswersAreRefused) {
          "conexão encerrada pelo servidor sem resposta completa", "conexão encerrada pelo servidor"},
         {"json sem os campos", hostil::Comportamento::Com(semCampos), "não traz os dados do CEP consultado",
          "não traz os dados do CNPJ consultado"},
+        {"campo repetido", hostil::Comportamento::Com(repetido),
+         "Erro ao obter os dados do CEP:\rA resposta do serviço informa duas vezes o campo cep, encontrado "
+         "\"01001000\" e \"30130010\".",
+         "Erro ao obter os dados do CNPJ:\rA resposta do serviço informa duas vezes o campo cep"},
         {"página html com 500", hostil::Comportamento::Com(pagina500), inesperado,
          "O servidor respondeu HTTP 500 com um conteúdo que não é uma mensagem do serviço (53 bytes)"},
         {"gota a gota acima da taxa", hostil::Comportamento::De(hostil::Ataque::GotaAGota),
@@ -297,6 +304,25 @@ TEST(ConsultasHostis, CutAndForeignAnswersAreRefused) {
         TCPFCNPJService::DefineCredenciais(nullptr);
         ReiniciaConfiguracaoREST();
     }
+}
+
+// An address among 100,000 other members (1.9 MB, under the look-ups' 4 MB cap) is read through the
+// client like any other.
+TEST(ConsultasHostis, AnAnswerOfManyMembersIsRead) {
+    hostil::HostilePeer peer;
+    hostil::Resposta grande;
+    grande.tipo = "application/json";
+    grande.corpo = "{";
+    for (int i = 0; i < 100000; ++i) grande.corpo += "\"membro" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    grande.corpo += "\"cep\":\"01001000\",\"state\":\"SP\",\"city\":\"S\xC3\xA3o Paulo\",\"street\":\"Pra\xC3\xA7" "a da S\xC3\xA9\"}";
+    peer.Padrao(hostil::Comportamento::Com(grande));
+    DefineConfiguracaoREST(TRESTConfiguracao::Ler());
+    TCEPService::DefineUrlBase(peer.Url(""));
+    auto e = TCEPService::getInstancia().consultaCEP("01001000");
+    EXPECT_EQ(e->cep, "01001000");
+    EXPECT_EQ(e->city, "Sao Paulo");
+    EXPECT_EQ(e->street, "Praca da Se");
+    ReiniciaConfiguracaoREST();
 }
 
 // A refusal whose body is a large page is described by its status and size, not shown.

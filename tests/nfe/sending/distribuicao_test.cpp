@@ -146,6 +146,8 @@ TEST(RecepcaoNF, ErrorAnswersAndTheirTexts) {
     // The English key is not renamed when reading an error: no message.
     EXPECT_EQ(TRecepcaoNFAPI::TrataErro("{\"message\":\"X\"}"), "");
     EXPECT_EQ(TRecepcaoNFAPI::TrataErro("nao e json"), "nao e json");
+    EXPECT_EQ(TRecepcaoNFAPI::TrataErro("{\"mensagem\":\"A\",\"mensagem\":\"B\"}"),
+              "A resposta do serviço informa duas vezes o campo mensagem, encontrado \"A\" e \"B\".");
     EXPECT_EQ(TRecepcaoNFAPI::TrataErro("<html><body><h1>502 Bad Gateway</h1></body></html>"),
               "Resposta com um conteúdo que não é uma mensagem do serviço (50 bytes)");
     auto r = TRecepcaoNFAPI::ConverteResposta("{\"type\":\"T\",\"message\":\"M\",\"detalhes\":[{\"nomeCampo\":\"c\"}]}",
@@ -215,6 +217,9 @@ TEST_F(RecepcaoNFCliente, OnlyTheWholeAnswerOfTheServiceCountsAsSent) {
         {200, "{\"novo\":\"sim\"}", "application/json", falsa},
         {200, "[{\"novo\":true}]", "application/json", falsa},
         {200, "{\"novo\":true}<html>", "text/html", falsa},  // something after the object
+        // Said twice, named.
+        {200, "{\"novo\":true,\"novo\":false}", "application/json",
+         falsa + "\rA resposta do serviço informa duas vezes o campo novo, encontrado true e false."},
     };
     for (const Caso& c : casos) {
         s.DefineCorpo(c.status, c.corpo, c.tipo);

@@ -2,6 +2,8 @@
 // as a shop's owner runs it, on an embedded file and on a server.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -138,9 +140,12 @@ TEST(MvdbUpgrade, AStepThatFailsLeavesTheDatabaseAsItWas) {
     struct Caso {
         const char* nome;
         const char* falha;
+        const char* motivo;  // in Portuguese, the engine's words only after it
     } casos[] = {
-        {"uma coluna que não pode encolher", "ALTER TABLE CLIENTE ALTER NOME TYPE VARCHAR(1);\n"},
-        {"um acerto de dados na tabela nova", "INSERT INTO NOVA_A (ID) VALUES (1 / 0);\n"},
+        {"uma coluna que não pode encolher", "ALTER TABLE CLIENTE ALTER NOME TYPE VARCHAR(1);\n",
+         "): o banco de dados recusou a alteração da estrutura (mensagem do banco de dados: "},
+        {"um acerto de dados na tabela nova", "INSERT INTO NOVA_A (ID) VALUES (1 / 0);\n",
+         "): um valor não cabe na coluna ou um cálculo é inválido (mensagem do banco de dados: arithmetic "},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -162,6 +167,7 @@ TEST(MvdbUpgrade, AStepThatFailsLeavesTheDatabaseAsItWas) {
         std::string saida;
         EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 1) << saida;
         EXPECT_NE(saida.find("a atualização parou em b.added.sql:2 "), std::string::npos) << saida;
+        EXPECT_NE(saida.find(caso.motivo), std::string::npos) << saida;
         EXPECT_NE(saida.find("Nada foi alterado."), std::string::npos) << saida;
         auto c = banco.Connect();
         EXPECT_EQ(Esquema(*c), antes);
@@ -291,6 +297,46 @@ TEST(MvdbUpgrade, WhatAFileRunByHandMadeIsGrantedAsTheRest) {
     EXPECT_EQ(saida, "o banco de dados está atualizado: nada a acrescentar.\n");
 }
 
+// A shop's own table of a file's name, other than the file makes it and given to nobody: the run
+// names it and ends not up to date, and grants nothing on it, though the users of the return run's
+// tables would be given what the file makes; the shop's row stays the shop's. Renamed, the next run
+// makes the file's table and grants it.
+TEST(MvdbUpgrade, AShopsOwnTableInTheWayIsGrantedNothing) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("GRANT ALL ON DOCUREC TO CAIXA1");
+        c->ExecuteDirect("CREATE TABLE DATAARQUIVORETORNO (ID INTEGER NOT NULL, SEGREDO VARCHAR(40))");
+        c->ExecuteDirect("INSERT INTO DATAARQUIVORETORNO (ID, SEGREDO) VALUES (1, 'DA LOJA')");
+        EXPECT_EQ(Direitos(*c, "DATAARQUIVORETORNO"), "");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    std::string saida;
+    EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 1) << saida;
+    EXPECT_NE(saida.find("difere: tabela DATAARQUIVORETORNO já existia e não é a que retorno-bancario.added.sql cria: "),
+              std::string::npos) << saida;
+    EXPECT_EQ(saida.find("em DATAARQUIVORETORNO para"), std::string::npos) << saida;
+    {
+        auto c = banco.Connect();
+        EXPECT_EQ(Direitos(*c, "DATAARQUIVORETORNO"), "");
+        EXPECT_EQ(Lista(*c, "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'DATAARQUIVORETORNO' "
+                            "AND RDB$USER <> RDB$GRANTOR"),
+                  "0\n");
+        // The shop renames its own (a new table of another name, its row copied).
+        c->ExecuteDirect("CREATE TABLE RETORNO_DA_LOJA (ID INTEGER NOT NULL, SEGREDO VARCHAR(40))");
+        c->ExecuteDirect("INSERT INTO RETORNO_DA_LOJA SELECT ID, SEGREDO FROM DATAARQUIVORETORNO");
+        c->ExecuteDirect("DROP TABLE DATAARQUIVORETORNO");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    EXPECT_NE(saida.find("em DATAARQUIVORETORNO para CAIXA1\n"), std::string::npos) << saida;
+    auto c = banco.Connect();
+    EXPECT_EQ(Direitos(*c, "RETORNO_DA_LOJA"), "");
+    c->Close();
+}
+
 // Two upgrades of one database at once: the one that came later stops in Portuguese before changing
 // anything, whichever attachment the server numbered first; alone, it runs.
 TEST(MvdbUpgrade, ASecondUpgradeWhileOneIsRunningStopsAndChangesNothing) {
@@ -329,9 +375,9 @@ TEST(MvdbUpgrade, ASecondUpgradeWhileOneIsRunningStopsAndChangesNothing) {
     }
 }
 
-// Upgrades started together, on connections of their own: one makes what the files add, the
-// other waits for it and then finds nothing to add, or says in Portuguese that the first is at
-// work; none ends in the engine's words, and what the files make is there once.
+// Upgrades started together, on connections of their own: one makes what the files add (in two
+// transactions: the row needs the table committed), the other waits for it, the second transaction
+// included, and then finds nothing to add; what the files make is there once.
 TEST(MvdbUpgrade, UpgradesStartedTogetherRunOneAfterTheOther) {
     mvtest::TestDatabase banco;
     const fs::path pasta = fs::path(banco.Path()).parent_path() / "esquema-juntas";
@@ -341,34 +387,41 @@ TEST(MvdbUpgrade, UpgradesStartedTogetherRunOneAfterTheOther) {
         << "CREATE TABLE NOVA_JUNTAS (ID INTEGER);\n"
            "CREATE INDEX IX_NOVA_JUNTAS ON NOVA_JUNTAS (ID);\n"
            "INSERT INTO NOVA_JUNTAS (ID) SELECT 1 FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM NOVA_JUNTAS);\n";
-    for (int par = 0; par < 3; ++par) {
+    for (int par = 0; par < 6; ++par) {
         SCOPED_TRACE(par);
         auto a = banco.Connect();
         auto b = banco.Connect();
         struct Resultado {
             int n = -1;
             std::string erro;
+            std::vector<int> avisos;  // how many runs had ended when each wait was told
         } ra, rb;
         std::latch largada(2);
+        std::atomic<int> terminadas{0};
         auto roda = [&](Connection& c, Resultado& r) {
             std::ostringstream saida;
             largada.arrive_and_wait();
             try {
-                r.n = mvdb::Upgrade(c, pasta, saida).changes;
+                r.n = mvdb::Upgrade(c, pasta, saida, [&](const std::string&) { r.avisos.push_back(terminadas); }).changes;
             } catch (const std::exception& e) {
                 r.erro = e.what();
             }
+            ++terminadas;
         };
         std::thread ta(roda, std::ref(*a), std::ref(ra));
         std::thread tb(roda, std::ref(*b), std::ref(rb));
         ta.join();
         tb.join();
         EXPECT_EQ((ra.n > 0) + (rb.n > 0), 1) << ra.n << " " << ra.erro << "\n" << rb.n << " " << rb.erro;
-        for (const Resultado* r : {&ra, &rb})
-            if (!r->erro.empty()) {
-                EXPECT_NE(r->erro.find("outra atualização deste banco de dados (mvdb upgrade"), std::string::npos) << r->erro;
-                EXPECT_NE(r->erro.find("Nada foi alterado."), std::string::npos) << r->erro;
-            }
+        // The one that waited finds the work done when it gets its turn: it ends well, adding nothing.
+        EXPECT_EQ(ra.erro, "");
+        EXPECT_EQ(rb.erro, "");
+        EXPECT_EQ((ra.n == 0) + (rb.n == 0), 1) << ra.n << " " << rb.n;
+        // A wait is told once, while the other is at work, never at the end of it.
+        for (const Resultado* r : {&ra, &rb}) {
+            EXPECT_LE(r->avisos.size(), 1u);
+            for (int t : r->avisos) EXPECT_EQ(t, 0);
+        }
         EXPECT_EQ(Lista(*a, "SELECT COUNT(*) FROM NOVA_JUNTAS"), "1\n");
         a->ExecuteDirect("DROP TABLE NOVA_JUNTAS");
         a->Close();
@@ -441,6 +494,50 @@ TEST(MvdbUpgrade, AShopsOwnTableOfTheSameNameIsComparedWithTheFile) {
                               "difere: índice IX_LOJA_MAIUSC já existia na tabela VENDEND e não é o que a.added.sql cria em "
                               "CLIENTE, que ficou sem ele: dê outro nome ao índice de VENDEND e execute mvdb upgrade de novo\n"})
         EXPECT_NE(saida.find(linha), std::string::npos) << linha << saida;
+    fs::remove_all(pasta);
+}
+
+// A shop's own procedure of the name of one a file creates where it is missing, giving another
+// output: named, parameter by parameter, left undone (the run ends not up to date) and given to
+// nobody; one as the file makes it, or written another way, is the file's.
+TEST(MvdbUpgrade, AShopsOwnProcedureOfTheSameNameIsComparedWithTheFile) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("GRANT ALL ON DOCUREC TO CAIXA1");
+        c->ExecuteDirect("CREATE PROCEDURE P_LOJA (CODIGO INTEGER) RETURNS (NOME VARCHAR(40)) AS BEGIN NOME = 'X'; "
+                         "SUSPEND; END");
+        c->ExecuteDirect("CREATE PROCEDURE P_IGUAL RETURNS (NUM INTEGER) AS BEGIN NUM = 2; SUSPEND; END");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    const fs::path pasta = fs::path(banco.Path()).parent_path() / "esquema-procedimentos";
+    fs::create_directories(pasta);
+    std::ofstream(pasta / "a.added.sql")
+        << "SET TERM ^ ;\n"
+           "EXECUTE BLOCK AS\nBEGIN\n"
+           "  IF (NOT EXISTS(SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_LOJA')) THEN\n"
+           "    EXECUTE STATEMENT 'CREATE PROCEDURE P_LOJA RETURNS (NUM INTEGER) AS BEGIN NUM = GEN_ID(G_X, 1); "
+           "SUSPEND; END';\n"
+           "END^\n"
+           "CREATE PROCEDURE P_IGUAL\n  RETURNS ( num integer )\nAS BEGIN NUM = 1; SUSPEND; END^\n"
+           "SET TERM ; ^\n"
+           "UPDATE DOCUREC SET CODDOCTO = CODDOCTO WHERE 1 = 0;\n";
+    std::string saida;
+    EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 1) << saida;
+    EXPECT_NE(saida.find("difere: procedimento P_LOJA já existia e não é o que a.added.sql cria: recebe (CODIGO) e o "
+                         "arquivo o faz receber (); devolve (NOME) e o arquivo o faz devolver (NUM)\n"),
+              std::string::npos)
+        << saida;
+    // The one as the file makes it is the file's: given as what a file run by hand made.
+    EXPECT_EQ(saida.find("difere: procedimento P_IGUAL"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("permissão: EXECUTE em P_IGUAL para CAIXA1\n"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("em P_LOJA para"), std::string::npos) << saida;
+    EXPECT_NE(UltimaLinha(saida).find("ficou faltando procedimento P_LOJA como a.added.sql o cria"), std::string::npos)
+        << saida;
+    auto c = banco.Connect();
+    EXPECT_EQ(Direitos(*c, "P_LOJA"), "");
+    c->Close();
     fs::remove_all(pasta);
 }
 
@@ -583,6 +680,30 @@ TEST(MvdbCreate, GivesTheDatabaseAPageCacheForAShopsBase) {
     fs::remove_all(pasta);
 }
 
+// A database the engine cannot make (the memory its cache asks for is not there) leaves no file
+// behind, and the refusal says in Portuguese what could not be made.
+TEST(MvdbCreate, ADatabaseThatCannotBeMadeLeavesNoFile) {
+    const fs::path pasta = fs::temp_directory_path() / ("mvtest-semmemoria-" + std::to_string(::getpid()));
+    fs::create_directories(pasta / "esquema");
+    std::ofstream(pasta / "esquema" / "a.sql") << "CREATE TABLE A (ID INTEGER);\n";
+    const std::string arquivo = (pasta / "loja.fdb").string();
+    plat::ProcessOptions o;
+    o.captureOutput = o.captureError = true;
+    o.stdinFromNull = true;
+    // The process's address space bounded, and a cache of some 80 GB asked for.
+    auto p = plat::StartProcess("/bin/sh",
+                                {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", MV_MVDB_EXE, "create", arquivo,
+                                 "--no-forced-writes", "--page-buffers", "9999999", "--schema-dir",
+                                 (pasta / "esquema").string()},
+                                o);
+    p->WaitFor(-1);
+    const std::string saida = plat::Utf8ToCp1252(p->Output() + p->ErrorOutput());
+    EXPECT_EQ(p->ExitCode(), 1) << saida;
+    EXPECT_NE(saida.find("mvdb: não foi possível criar o banco de dados " + arquivo + ": "), std::string::npos) << saida;
+    EXPECT_FALSE(fs::exists(arquivo));
+    fs::remove_all(pasta);
+}
+
 // On a server: the owner upgrades the database the shop's user works on, and the user goes on
 // working, the new tables included; a user that may not change the schema is refused in
 // Portuguese, naming what the database lacks, and changes nothing.
@@ -631,7 +752,10 @@ TEST_F(AtualizacaoServidor, TheOwnersUpgradeReachesTheUsersAndAnotherUserIsRefus
                          "atualização precisa criar e alterar tabelas"),
               std::string::npos) << saida;
     // It names what the database lacks, not only the engine's refusal.
-    EXPECT_NE(saida.find("(falta no banco de dados: tabela DOCUPAG, tabela PCONTAS_CONTACT; accounts.added.sql:7: "),
+    EXPECT_NE(saida.find("(falta no banco de dados: tabela DOCUPAG, tabela PCONTAS_CONTACT, "), std::string::npos)
+        << saida;
+    EXPECT_NE(saida.find("; accounts.added.sql:7: o usuário não tem permissão para esta operação (mensagem do banco "
+                         "de dados: "),
               std::string::npos)
         << saida;
     EXPECT_NE(saida.find("; execute mvdb upgrade como SYSDBA, o dono do banco."), std::string::npos) << saida;
@@ -662,6 +786,34 @@ TEST_F(AtualizacaoServidor, TheOwnersUpgradeReachesTheUsersAndAnotherUserIsRefus
                   0u)
             << m;
     }
+    c.Close();
+}
+
+// A database that lacks three pieces made by three files (a table, and a column of each of two
+// tables): the shop's user is refused naming all three, not only what the first refused step needs,
+// and nothing changes.
+TEST_F(AtualizacaoServidor, TheUsersRefusalNamesEveryPieceMissing) {
+    const std::string arquivo = servidor_->CopiaModelo("tres.fdb");
+    {
+        plat::db::TConnectionParams dono;
+        dono.database = arquivo;
+        Connection c(dono);
+        c.ExecuteDirect("DROP TABLE DATAARQUIVORETORNO");
+        c.ExecuteDirect("ALTER TABLE PEDIDOI DROP PRECOESPECIAL");
+        c.ExecuteDirect("ALTER TABLE COMPLNFE DROP SISCOMEX");
+        c.Close();
+    }
+    std::string saida;
+    EXPECT_EQ(Mvdb({"upgrade", servidor_->Nome(arquivo), "--user", servidor_->Usuario(), "--schema-dir", MV_SCHEMA_DIR},
+                   saida, {{"MV_DB_PASSWORD", servidor_->Senha()}}),
+              1);
+    EXPECT_NE(saida.find("(falta no banco de dados: coluna PEDIDOI.PRECOESPECIAL, coluna COMPLNFE.SISCOMEX, tabela "
+                         "DATAARQUIVORETORNO; dav-orders.added.sql:"),
+              std::string::npos)
+        << saida;
+    EXPECT_NE(saida.find("Nada foi alterado."), std::string::npos) << saida;
+    Connection c(servidor_->Params(arquivo));
+    EXPECT_EQ(Lista(c, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'DATAARQUIVORETORNO'"), "0\n");
     c.Close();
 }
 

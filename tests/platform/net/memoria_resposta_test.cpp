@@ -274,3 +274,41 @@ TEST(MemoriaResposta, AJsonAnswerThatGivesAMemberTwiceIsNoAnswer) {
         EXPECT_FALSE(plat::net::ParseAnswerJson<nlohmann::ordered_json>(t).is_discarded()) << t;
     }
 }
+
+// Every answer reads in time proportional to its size: an object of many members (a look-up's
+// answer of 100,000 names, under its 4 MB cap) costs a few name comparisons per member in either
+// kind of tree, not one per member already read. The ordered tree keeps the text's order, and a
+// name given twice among them is still found and told.
+TEST(MemoriaResposta, AnObjectOfManyMembersReadsInTimeProportionalToItsSize) {
+    const auto objeto = [](int n, const std::string& fim) {
+        std::string t = "{";
+        for (int i = 0; i < n; ++i) t += "\"membro" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        return t + fim + "}";
+    };
+    for (int n : {1000, 100000}) {
+        SCOPED_TRACE(n);
+        const std::string texto = objeto(n, "\"fim\":true");
+        std::size_t ordenado = 0, comum = 0;
+        const nlohmann::ordered_json o = plat::net::ParseAnswerJson<nlohmann::ordered_json>(texto, nullptr, &ordenado);
+        const nlohmann::json j = plat::net::ParseAnswerJson<nlohmann::json>(texto, nullptr, &comum);
+        ASSERT_FALSE(o.is_discarded());
+        ASSERT_FALSE(j.is_discarded());
+        ASSERT_EQ(o.size(), static_cast<std::size_t>(n) + 1);
+        EXPECT_EQ(o.begin().key(), "membro0");
+        EXPECT_EQ(o.items().begin().key(), "membro0");
+        EXPECT_EQ(o.back(), true);
+        EXPECT_EQ(o.at("membro" + std::to_string(n / 2)), n / 2);
+        EXPECT_EQ(j.size(), static_cast<std::size_t>(n) + 1);
+        EXPECT_LE(ordenado, 4u * static_cast<std::size_t>(n)) << ordenado << " comparações";
+        EXPECT_LE(comum, 4u * static_cast<std::size_t>(n)) << comum << " comparações";
+        plat::net::MembroRepetido<nlohmann::ordered_json> r;
+        std::size_t repetindo = 0;
+        EXPECT_TRUE(plat::net::ParseAnswerJson<nlohmann::ordered_json>(objeto(n, "\"membro7\":\"x\""), &r, &repetindo)
+                        .is_discarded());
+        EXPECT_EQ(r.nome, "membro7");
+        EXPECT_EQ(r.primeiro, "7");
+        EXPECT_EQ(r.segundo, "\"x\"");
+        EXPECT_EQ(r.irmaos.size(), static_cast<std::size_t>(n));
+        EXPECT_LE(repetindo, 4u * static_cast<std::size_t>(n));
+    }
+}

@@ -344,6 +344,45 @@ TEST(SoapClientTransport, RedirectIsNotFollowed) {
     EXPECT_EQ(requests, 1);
 }
 
+// A refused login is told as one: the clerk reads which user and password to check, not a status number.
+TEST(SoapClientTransport, RefusedLoginIsToldInPortuguese) {
+    int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(server, 2), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    std::thread peer([&] {
+        int c = ::accept(server, nullptr, nullptr);
+        if (c < 0) return;
+        char buf[1024];
+        ::recv(c, buf, sizeof buf, 0);
+        std::string answer = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"ws\"\r\n"
+                             "Content-Length: 0\r\nConnection: close\r\n\r\n";
+        ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+        ::close(c);
+    });
+    SoapSettings s;
+    s.wsdlLocation = base + "/ws?wsdl";
+    s.userName = "caixa";
+    s.password = "errada";
+    SoapClient client(s);
+    try {
+        client.LoadWsdl();
+        ADD_FAILURE() << "no error raised";
+    } catch (const ETransportError& e) {
+        EXPECT_EQ(e.Message(), "Usuário ou senha recusados pelo serviço ao ler o WSDL de " + base +
+                                   "/ws?wsdl (HTTP 401). Confira o usuário e a senha nas configurações.");
+        EXPECT_EQ(e.Message().find("errada"), std::string::npos);
+    }
+    ::shutdown(server, SHUT_RDWR);
+    peer.join();
+    ::close(server);
+}
+
 // A long answer that keeps arriving above the minimum rate is not a time-out: the read time-out
 // is the longest silence on the line and the span of the rate, not a limit on the whole exchange.
 TEST(SoapClientTransport, SlowAnswerThatKeepsArrivingOutlastsTheReadTimeOut) {
@@ -402,4 +441,46 @@ TEST(SoapClientTransport, OnlyWebAddressesAreCalled) {
         }
     }
     std::remove(path.c_str());
+}
+
+// A record's field given twice inside an item of a list names the item, not only its element, which
+// every item of the list shares; inside a record of the item, both.
+#define WS_FIELDS_TesteOrigem(F) F(plat::soap::Str, pais)
+WS_RECORD(TesteOrigem, plat::soap::TRemotable, false)
+WS_IMPLEMENT(TesteOrigem, plat::soap::TRemotable)
+#define WS_FIELDS_TesteProduto(F) \
+    F(plat::soap::Str, codigo)    \
+    F(plat::soap::Dbl, preco)     \
+    F(plat::soap::Rec<TesteOrigem>, origem)
+WS_RECORD(TesteProduto, plat::soap::TRemotable, false)
+WS_IMPLEMENT(TesteProduto, plat::soap::TRemotable)
+#define WS_FIELDS_TesteLista(F) F(plat::soap::Arr<TesteProduto>, produto)
+WS_RECORD(TesteLista, plat::soap::TRemotable, true)
+WS_IMPLEMENT(TesteLista, plat::soap::TRemotable)
+
+TEST(SoapWire, AFieldGivenTwiceInAnItemNamesTheItem) {
+    const std::string um = "<produto><codigo>1</codigo><preco>1.00</preco></produto>";
+    const struct {
+        std::string terceiro;
+        const char* mensagem;
+    } casos[] = {
+        {"<produto><codigo>3</codigo><preco>10.00</preco><preco>1.00</preco></produto>",
+         "Resposta do serviço com o elemento preco do item 3 de produto informado duas vezes."},
+        {"<produto><codigo>3</codigo><origem><pais>BR</pais><pais>PY</pais></origem></produto>",
+         "Resposta do serviço com o elemento pais de origem do item 3 de produto informado duas vezes."},
+    };
+    for (const auto& c : casos) {
+        const XmlNode lista = ParseXml("<lista>" + um + um + c.terceiro + um + "</lista>");
+        try {
+            plat::soap::ReadNew<TesteLista>(lista);
+            ADD_FAILURE() << "no error raised";
+        } catch (const plat::Exception& e) {
+            EXPECT_EQ(e.Message(), c.mensagem);
+        }
+    }
+    const XmlNode bom = ParseXml("<lista>" + um + um + "</lista>");
+    EXPECT_EQ(plat::soap::ReadNew<TesteLista>(bom)->produto.size(), 2u);
+    // Outside a list the record's element is named, as before.
+    const XmlNode dois = ParseXml("<produto><preco>10.00</preco><preco>1.00</preco></produto>");
+    EXPECT_THROW(plat::soap::ReadNew<TesteProduto>(dois), plat::Exception);
 }

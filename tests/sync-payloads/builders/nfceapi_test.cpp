@@ -112,6 +112,9 @@ TEST(NFCeAPI, ServidorHostilTerminaComACausa) {
     hostil::Resposta semToken;
     semToken.tipo = "application/json";
     semToken.corpo = R"({"status":"ok"})";
+    hostil::Resposta tokenDuasVezes;
+    tokenDuasVezes.tipo = "application/json";
+    tokenDuasVezes.corpo = R"({"access_token":"a","access_token":"b"})";
     struct Caso {
         const char* nome;
         hostil::Comportamento comportamento;
@@ -128,6 +131,11 @@ TEST(NFCeAPI, ServidorHostilTerminaComACausa) {
          kWrapper + "Erro: a resposta do servidor de autenticação não traz um token de acesso (text/html, 32 bytes).", 1},
         {"json sem token", hostil::Comportamento::Com(semToken),
          kWrapper + "Erro: a resposta do servidor de autenticação não traz um token de acesso (application/json, 15 bytes).", 1},
+        // A token given twice is no token, and the member is named.
+        {"token duas vezes", hostil::Comportamento::Com(tokenDuasVezes),
+         kWrapper + "Erro: a resposta do servidor de autenticação não traz um token de acesso (application/json, 39 "
+                    "bytes). A resposta do serviço informa duas vezes o campo access_token, encontrado \"a\" e \"b\".",
+         1},
         {"gota a gota acima da taxa", hostil::Comportamento::De(hostil::Ataque::GotaAGota),
          kWrapper + "Erro: troca não concluída no tempo total de 300 ms", 1},
         {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho),
@@ -142,6 +150,22 @@ TEST(NFCeAPI, ServidorHostilTerminaComACausa) {
         const std::string m = MensagemDe(api);
         EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << c.nome << ": " << m;
         EXPECT_LE(static_cast<int>(peer.Pedidos().size()), c.pedidosMaximos) << c.nome;
+    }
+    // A query's answer that gives a member twice is named in the refusal.
+    {
+        hostil::HostilePeer peer;
+        hostil::Resposta token;
+        token.tipo = "application/json";
+        token.corpo = R"({"access_token":"tk","expires_in":3600})";
+        peer.Caminho("/oauth/token", hostil::Comportamento::Com(token));
+        hostil::Resposta dupla;
+        dupla.tipo = "application/json";
+        dupla.corpo = R"({"retornoConsulta":{"xmlNota":"a"},"retornoConsulta":{"xmlNota":"b"}})";
+        peer.Padrao(hostil::Comportamento::Com(dupla));
+        TNFCeAPI api(peer.Url(""), Credenciais());
+        EXPECT_EQ(MensagemDe(api), kWrapper + "Resposta inválida do servidor. A resposta do serviço informa duas vezes o "
+                                              "campo retornoConsulta, encontrado {\"xmlNota\":\"a\"} e "
+                                              "{\"xmlNota\":\"b\"}.");
     }
     TNFCeAPI padrao("http://127.0.0.1:1", Credenciais());
     EXPECT_EQ(padrao.LimitesConsulta.totalTimeoutMs, 30000);

@@ -608,6 +608,31 @@ TEST_F(Consultas, WhatTheBankDidNotSayRefusesTheWholeQueryAndSettlesNothing) {
          "Boleto 777, campo valorPago: "},
         {"paid amount absurd", {P::Pagina({bom}, 1), P::Pagina({Liquidado("777", "1e15")}, 0)},
          "Boleto 777, campo valorPago: "},
+        // A number that does not fit its field is refused, never read as 0 (the whole payment
+        // would be taken as interest); as a JSON number the answer does not even parse.
+        {"slip value of 310 digits as text",
+         {P::Pagina({bom, R"("nossoNumero":"777","estadoTituloCobranca":"LIQUIDADO","valorOriginal":"1)" +
+                              std::string(309, '0') + R"(.00","valorPago":100,"dataMovimento":"04.03.2025",)"
+                              R"("dataCredito":"05.03.2025")"},
+                    0)},
+         "Boleto 777, campo valorOriginal: valor que não cabe no campo, encontrado \"1000"},
+        {"slip value of 310 digits as a number",
+         {P::Pagina({bom, R"("nossoNumero":"777","estadoTituloCobranca":"LIQUIDADO","valorOriginal":1)" +
+                              std::string(309, '0') + R"(,"valorPago":100,"dataMovimento":"04.03.2025",)"
+                              R"("dataCredito":"05.03.2025")"},
+                    0)},
+         "A resposta do serviço de cobrança não pôde ser lida"},
+        {"NUL inside the paid amount", {P::Pagina({bom, Liquidado("777", R"("100\u0000")")}, 0)},
+         "Boleto 777, campo valorPago: caractere nulo no texto, encontrado \"100\\u0000\"."},
+        {"NUL inside the our-number",
+         {P::Pagina({bom, R"("nossoNumero":"777\u0000","estadoTituloCobranca":"BAIXADO")"}, 0)},
+         "Boleto 2 da página de índice 0, campo nossoNumero: caractere nulo no texto"},
+        {"NUL inside the state",
+         {P::Pagina({R"("nossoNumero":"777","estadoTituloCobranca":"LIQUIDADO\u0000","valorPago":100)"}, 0)},
+         "Boleto 777, campo estadoTituloCobranca: caractere nulo no texto"},
+        {"next page index beyond an integer",
+         {P::Json(R"({"indicadorContinuidade":"S","proximoIndice":4294967296,"boletos":[{)" + bom + "}]}")},
+         "traz o campo proximoIndice fora do alcance de um índice de página, encontrado 4294967296."},
     };
     std::vector<TLinhaListaGenerica> lista;
     DefineExibicaoListaGenerica([&lista](const std::vector<TLinhaListaGenerica>& l) { lista = l; });
