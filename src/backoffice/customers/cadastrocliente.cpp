@@ -3,6 +3,7 @@
 #include "core/funcoes.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "records/logbo.h"
@@ -227,7 +228,7 @@ void TDadosCadastroCliente::AlteraCliente(const TLinhaTabela& linha) {
     q.SetSQL("UPDATE CLIENTE SET " + sets + " WHERE CODCLIENTE = :OLD_CODCLIENTE");
     for (const std::string& c : usadas) q.ParamByName(c).Value(linha.Valor(c));
     q.ParamByName("OLD_CODCLIENTE").AsString(linha.Texto("CODCLIENTE"));
-    q.ExecSQL();
+    plat::db::ExigeRegistro(q.ExecSQL(), false, "CLIENTE", "CODCLIENTE = " + linha.Texto("CODCLIENTE"));
 }
 
 void TDadosCadastroCliente::GravaEnderecoNfe(const std::string& codigo, const TLinhaTabela& endereco) {
@@ -368,7 +369,7 @@ void TDadosCadastroCliente::ExcluiCliente(const std::string& codigo) {
     plat::db::Query q(con_);
     q.SetSQL("DELETE FROM CLIENTE WHERE CODCLIENTE = :CODCLIENTE");
     q.ParamByName("CODCLIENTE").AsString(codigo);
-    if (q.ExecSQL() == 0) throw plat::Exception("Registro não encontrado para exclusão.");
+    plat::db::ExigeRegistro(q.ExecSQL(), true, "CLIENTE", "CODCLIENTE = " + codigo);
     q.SetSQL("Delete From ClienteContatos Where ClienteContatos.CodCliente = :PCodCliente");
     q.ParamByName("PCodCliente").AsString(codigo);
     q.ExecSQL();

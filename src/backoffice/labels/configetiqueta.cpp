@@ -2,6 +2,7 @@
 
 #include "core/funcoes.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/db/nomemaiusculo.h"
 #include "platform/text/text.h"
 
@@ -124,7 +125,7 @@ void AlteraConfigEtiqueta(plat::db::Connection& con, const TConfigEtiqueta& c, b
     BindCampos(q, c);
     q.ParamByName("PCODETIQ").AsString(c.codEtiq);
     q.ParamByName("PTABELA").AsString(c.tabela);
-    q.ExecSQL();
+    plat::db::ExigeRegistro(q.ExecSQL(), false, "CONFIGETIQUETA", "CODETIQ = " + c.codEtiq);
 }
 
 void ExcluiConfigEtiqueta(plat::db::Connection& con, const std::string& codigo, const std::string& tabela) {
@@ -138,7 +139,9 @@ void ExcluiConfigEtiqueta(plat::db::Connection& con, const std::string& codigo, 
         c.SetSQL("DELETE FROM CONFIGETIQUETACAMPOS WHERE CODETIQ = :PCODETIQ");
         c.ParamByName("PCODETIQ").AsString(codigo);
         c.ExecSQL();
+        return;
     }
+    throw plat::db::RegistroAusente(plat::db::TextoRegistroAusente(true, "CONFIGETIQUETA", "CODETIQ = " + codigo));
 }
 
 bool LeCampoEtiqueta(plat::db::Connection& con, const std::string& codigo, const std::string& campo,

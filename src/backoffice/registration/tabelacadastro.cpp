@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/text/text.h"
 
 TTabelaCadastro::TTabelaCadastro(plat::db::Connection& conexao, std::string tabela, std::vector<std::string> chave,
@@ -16,6 +17,17 @@ void TTabelaCadastro::AdicionaIndice(const std::string& nome, const std::string&
     indices_.emplace_back(nome, campos);
     if (ativa_) linhas_->AddIndex({nome, campos, "", ""});
 }
+
+namespace {
+// The key as the clerk reads it in a refusal: "CODSEGMENTO = 001".
+std::string TextoDaChave(const std::vector<std::string>& colunas, const std::vector<plat::Variant>& valores) {
+    std::string t;
+    for (size_t i = 0; i < colunas.size(); ++i)
+        t += (i ? ", " : "") + colunas[i] + " = " +
+             (i < valores.size() && !valores[i].IsNull() ? plat::Trim(valores[i].AsString()) : std::string());
+    return t;
+}
+} // namespace
 
 std::vector<plat::Variant> TTabelaCadastro::ChaveAtual() {
     std::vector<plat::Variant> v;
@@ -169,7 +181,11 @@ void TTabelaCadastro::Post() {
         if (auto* p = q.FindParam(n)) p->Value(v);
     for (size_t i = 0; i < chave_.size() && !anexando_; ++i)
         q.ParamByName("K_" + chave_[i]).Value(i < chaveOriginal_.size() ? chaveOriginal_[i] : plat::Variant());
-    Escreve([&] { q.ExecSQL(); });
+    // An UPDATE that finds no row (another station deleted it) wrote nothing: a failure to tell.
+    Escreve([&] {
+        const int linhas = q.ExecSQL();
+        if (!anexando_) plat::db::ExigeRegistro(linhas, false, tabela_, TextoDaChave(chave_, chaveOriginal_));
+    });
     r.Post();
     anexando_ = false;
 }
@@ -182,6 +198,9 @@ void TTabelaCadastro::Delete() {
     plat::db::Query q(con_);
     q.SetSQL("DELETE FROM " + tabela_ + " WHERE " + onde);
     for (size_t i = 0; i < chave.size(); ++i) q.ParamByName("K" + std::to_string(i)).Value(chave[i]);
-    Escreve([&] { q.ExecSQL(); });
+    int linhas = 0;
+    Escreve([&] { linhas = q.ExecSQL(); });
+    // The row is gone either way: the cursor drops it, and the clerk is told another station did.
     linhas_->Delete();
+    plat::db::ExigeRegistro(linhas, true, tabela_, TextoDaChave(chave_, chave));
 }

@@ -55,9 +55,11 @@ public:
     void Append();
     void Edit();
     void Cancel();
-    // Writes the appended or edited row (INSERT or UPDATE by the key it had when edited).
+    // Writes the appended or edited row (INSERT or UPDATE by the key it had when edited). An UPDATE
+    // that finds no row raises plat::db::RegistroAusente.
     void Post();
-    // Deletes the current row; the next row becomes current (the last when it was the last).
+    // Deletes the current row; the next row becomes current (the last when it was the last). A row
+    // already gone from the table leaves the cursor too, and raises plat::db::RegistroAusente.
     void Delete();
 
 private:

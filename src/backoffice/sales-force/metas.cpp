@@ -1,6 +1,7 @@
 #include "backoffice/sales-force/metas.h"
 
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/text/text.h"
 
 namespace metas {
@@ -59,14 +60,14 @@ void Altera(plat::db::Connection& con, const std::string& codigo, double valor) 
     q.SetSQL("Update Meta Set ValorMax = :ValorMax\nWhere CodMeta = :CodMeta");
     q.ParamByName("CodMeta").AsString(codigo);
     q.ParamByName("ValorMax").AsFloat(valor);
-    q.ExecSQL();
+    plat::db::ExigeRegistro(q.ExecSQL(), false, "META", "CODMETA = " + codigo);
 }
 
 void Exclui(plat::db::Connection& con, const std::string& codigo) {
     plat::db::Query q(con);
     q.SetSQL("delete From Meta Where CodMeta = :CodMeta");
     q.ParamByName("CodMeta").AsString(codigo);
-    q.ExecSQL();
+    plat::db::ExigeRegistro(q.ExecSQL(), true, "META", "CODMETA = " + codigo);
 }
 
 std::vector<TTabelaComissao> TabelasDoVendedor(plat::db::Connection& con, const std::string& vendedor) {
@@ -174,7 +175,9 @@ void AlteraTabela(plat::db::Connection& con, const std::string& vendedor, int ta
     LigaValidade(h, validade);
     h.ParamByName("CodVendedor").AsString(vendedor);
     h.ParamByName("CodigoComissao").AsInteger(tabela);
-    h.ExecSQL();
+    // A table another station deleted gets no lines without it.
+    plat::db::ExigeRegistro(h.ExecSQL(), false, "METAVENDEDOR",
+                            "CODVENDEDOR = " + vendedor + ", CODIGOCOMISSAO = " + std::to_string(tabela));
     plat::db::Query p(con), i(con), u(con);
     p.SetSQL("Select Comissao From MetaComissao        \n Where CodVendedor    = :CodVendedor    \n"
              "   And CodigoComissao = :CodigoComissao \n   And CodMeta        = :CodMeta        ");
@@ -213,7 +216,10 @@ void ExcluiTabela(plat::db::Connection& con, const std::string& vendedor, int ta
         q.SetSQL(std::string("Delete From ") + t + "\n Where CodVendedor = :CodVendedor\n   And CodigoComissao = :CodigoComissao");
         q.ParamByName("CodVendedor").AsString(vendedor);
         q.ParamByName("CodigoComissao").AsInteger(tabela);
-        q.ExecSQL();
+        const int linhas = q.ExecSQL();
+        if (std::string(t) == "MetaVendedor")
+            plat::db::ExigeRegistro(linhas, true, "METAVENDEDOR",
+                                    "CODVENDEDOR = " + vendedor + ", CODIGOCOMISSAO = " + std::to_string(tabela));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/validacoes.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/db/nomemaiusculo.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
@@ -241,7 +242,8 @@ void Grava(plat::db::Connection& con, const TVendedor& v, bool insercao, const T
     Liga(q, v);
     if (p.farmaciaPopular) q.ParamByName("SENHAFARMPOP").AsString(v.SenhaFarmPop);
     if (v.PrecoVendedor != 0) q.ParamByName("PRECOVENDEDOR").AsInteger(v.PrecoVendedor);
-    q.ExecSQL();
+    const int linhas = q.ExecSQL();
+    if (!insercao) plat::db::ExigeRegistro(linhas, false, "VENDEND", "CODVENDEDOR = " + v.CodVendedor);
 }
 
 // --- Identity and contact rules -------------------------------------------------------------
@@ -515,14 +517,14 @@ void Desativa(plat::db::Connection& con, const std::string& codigo) {
     plat::db::Query q(con);
     q.SetSQL("UPDATE VENDEND SET ATIVO = 'N' WHERE CODVENDEDOR = :C");
     q.ParamByName("C").AsString(codigo);
-    q.ExecSQL();
+    plat::db::ExigeRegistro(q.ExecSQL(), false, "VENDEND", "CODVENDEDOR = " + codigo);
 }
 
 void Exclui(plat::db::Connection& con, const std::string& codigo) {
     plat::db::Query q(con);
     q.SetSQL("DELETE FROM VENDEND WHERE CODVENDEDOR = :C");
     q.ParamByName("C").AsString(codigo);
-    q.ExecSQL();
+    plat::db::ExigeRegistro(q.ExecSQL(), true, "VENDEND", "CODVENDEDOR = " + codigo);
 }
 
 // --- Search and listing ----------------------------------------------------------------------

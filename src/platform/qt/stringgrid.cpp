@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include "platform/qt/celulaguardada.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 
@@ -121,15 +122,40 @@ void StringGrid::AdicionaLinha() { insertRow(rowCount()); }
 
 void StringGrid::LimpaLinha(int row) {
     for (int c = 0; c < columnCount(); ++c)
-        if (Item(c, row)) SetCells(c, row, "");
+        if (auto* i = Item(c, row)) {
+            DesmarcaGuardada(i);
+            SetCells(c, row, "");
+        }
 }
 
 void StringGrid::ExcluiLinha(int row) {
     if (row < 1 || row > rowCount()) return;
     for (int r = row; r < rowCount(); ++r)
-        for (int c = 0; c < columnCount(); ++c) SetCells(c, r, Cells(c, r + 1));
+        for (int c = 0; c < columnCount(); ++c) {
+            SetCells(c, r, Cells(c, r + 1));
+            const auto* de = Item(c, r + 1);
+            Item(c, r)->setData(kPapelGuardado, de ? de->data(kPapelGuardado) : QVariant());
+        }
     if (rowCount() > 1) removeRow(rowCount() - 1);
     else LimpaLinha(1);
+}
+
+void StringGrid::MarcaGuardadas() {
+    for (int r = 1; r <= rowCount(); ++r) {
+        if (plat::Trim(Cells(ColunaChave, r)).empty()) continue;
+        for (int c = 0; c < columnCount(); ++c) {
+            SetCells(c, r, Cells(c, r));
+            MarcaGuardada(Item(c, r));
+        }
+    }
+}
+
+bool StringGrid::Guardada(int col, int row) const { return plat::qt::Guardada(Item(col, row)); }
+
+bool StringGrid::LinhaGuardada(int row) const {
+    for (int c = 0; c < columnCount(); ++c)
+        if (VeioGuardada(Item(c, row))) return true;
+    return false;
 }
 
 void StringGrid::RemoveUltimaVazia() {

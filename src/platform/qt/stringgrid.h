@@ -38,6 +38,16 @@ public:
     // The last data row has no first cell and another row remains: it goes.
     void RemoveUltimaVazia();
 
+    // Rows read from storage: every cell of a filled row, as it is now, is marked as what is stored.
+    // A check of the screen accepts a cell that still holds it, untouched, and never empties such a
+    // row: what was stored is kept until the clerk changes it. The marks move with their rows
+    // (Delete) and go with an emptied row or a cleared grid.
+    void MarcaGuardadas();
+    // The cell holds what storage gave it, unchanged since.
+    bool Guardada(int col, int row) const;
+    // The row came from storage, whatever the clerk changed in it since.
+    bool LinhaGuardada(int row) const;
+
     // Typed characters upper-cased; "." read as ",".
     bool Maiusculas = true;
     bool PontoVirgula = false;

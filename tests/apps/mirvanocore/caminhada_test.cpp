@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "backoffice/accounts/planocontas.h"
+#include "backoffice/customer-satellites/ficha/fichadados.h"
 #include "platform/db/registroausente.h"
 #include "backoffice/labels/configetiqueta.h"
 #include "backoffice/customer-satellites/abastecimento/contratoabastecimento.h"
@@ -1454,6 +1455,16 @@ TEST_F(Caminhada, AFuelContractKeepsItsStoredRowsThroughTwoAlterationsOk) {
     clica(cliente->btContratoAbast);
     ASSERT_NE(FAutAbast, nullptr);
     QPointer<TFAutAbast> t = FAutAbast;
+    // No row is left without its code here, so no product search is ever asked for.
+    int pesquisas = 0;
+    struct Repoe {
+        std::function<std::pair<std::string, std::string>()> antes = TFAutAbast::PesquisaProduto();
+        ~Repoe() { TFAutAbast::PesquisaProduto() = antes; }
+    } repoe;
+    TFAutAbast::PesquisaProduto() = [&pesquisas] {
+        ++pesquisas;
+        return std::pair<std::string, std::string>();
+    };
     const std::string linhas =
         "select (select list(trim(PLACA)) from CLIENTEPLACA where CODCLIENTE = '00000001') || '|' || "
         "(select list(trim(CODPROD) || ' ' || cast(PRECOPROM as numeric(9, 2)) || ' ' || cast(QUANTMAX as "
@@ -1503,6 +1514,7 @@ TEST_F(Caminhada, AFuelContractKeepsItsStoredRowsThroughTwoAlterationsOk) {
     EXPECT_EQ(t->GridProdLib->Cells(2, 1), "20,000");
     EXPECT_EQ(Valor("select CARENCIA from CLIENTEAUT where CODCLIENTE = '00000001'"), "7");
     EXPECT_EQ(Valor(linhas), guardadas);
+    EXPECT_EQ(pesquisas, 0);
     clica(t->BtCancelar);
     for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
     QApplication::processEvents();
@@ -1543,19 +1555,6 @@ TEST_F(Caminhada, EveryRegistrysAlterationAndDeletionOfARowAnotherStationDeleted
              apaga();
              t.Delete();
          }},
-        {"TROCA_MOTIVOS", "insert into TROCA_MOTIVOS (IDMOTIVO, MOTIVO) values (901, 'AVARIA')",
-         "select count(*) from TROCA_MOTIVOS where IDMOTIVO = 901", "IDMOTIVO = 901",
-         [&](const Apaga& apaga) {
-             apaga();
-             TTroca_motivos m;
-             m.Idmotivo = 901;
-             m.Motivo = "AVARIA GRAVE";
-             TTroca_motivosDao(c).alterar(m);
-         },
-         [&](const Apaga& apaga) {
-             apaga();
-             TTroca_motivosDao(c).excluir(901);
-         }},
         {"CLIENTE", "insert into CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) values ('00000901', 'ANA', 'S', 'F')",
          "select count(*) from CLIENTE where CODCLIENTE = '00000901'", "CODCLIENTE = '00000901'",
          [&](const Apaga& apaga) {
@@ -1591,6 +1590,18 @@ TEST_F(Caminhada, EveryRegistrysAlterationAndDeletionOfARowAnotherStationDeleted
              apaga();
              metas::Exclui(c, "901");
          }},
+        {"METAVENDEDOR", "insert into METAVENDEDOR (CODVENDEDOR, CODIGOCOMISSAO, PADRAO) values ('0901', 901, 0)",
+         "select (select count(*) from METAVENDEDOR where CODVENDEDOR = '0901') + (select count(*) from METACOMISSAO "
+         "where CODVENDEDOR = '0901') from RDB$DATABASE",
+         "CODVENDEDOR = '0901'",
+         [&](const Apaga& apaga) {
+             apaga();
+             metas::AlteraTabela(c, "0901", 901, false, std::nullopt, {{1, 2.5}});
+         },
+         [&](const Apaga& apaga) {
+             apaga();
+             metas::ExcluiTabela(c, "0901", 901);
+         }},
         {"CLIENTEAUT",
          "insert into CLIENTEAUT (CODCLIENTE, DATAAUT, TIPOPAGTO, DIASEMANAL, CARENCIA, LIMITEVALE) values ('00000901', "
          "'2026-01-05', 0, 0, 0, 0)",
@@ -1623,6 +1634,22 @@ TEST_F(Caminhada, EveryRegistrysAlterationAndDeletionOfARowAnotherStationDeleted
          [&](const Apaga& apaga) {
              apaga();
              etiquetas::ExcluiConfigEtiqueta(c, "901", "P");
+         }},
+        {"FICHACADASTRAL", "insert into FICHACADASTRAL (CODFICHA, CODCLIENTE, NOMECLI) values (901, '00000901', 'ANA')",
+         "select count(*) from FICHACADASTRAL where CODFICHA = 901", "CODFICHA = 901",
+         [&](const Apaga& apaga) {
+             TLinhaTabela ficha;
+             ficha.Define("CODFICHA", plat::Variant(901));
+             ficha.Define("CODCLIENTE", plat::Variant(std::string("00000901")));
+             ficha.Define("NOMECLI", plat::Variant(std::string("ANA MARIA")));
+             apaga();
+             TFichaCadastralDados(c).Grava(ficha, "A", true, "", "");
+         },
+         [&](const Apaga& apaga) {
+             TLinhaTabela ficha;
+             ficha.Define("CODFICHA", plat::Variant(901));
+             apaga();
+             TFichaCadastralDados(c).Exclui(ficha);
          }},
         {"CONTACT", "insert into CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) values (901, '9.9.901', 'CAIXA')",
          "select count(*) from CONTACT where CONTAREDU = 901", "CONTAREDU = 901", nullptr,

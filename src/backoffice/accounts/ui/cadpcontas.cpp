@@ -16,6 +16,7 @@
 #include "core/usorotina.h"
 #include "core/validacoes.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
@@ -542,7 +543,8 @@ void TCadPContas::BtOkClick() {
     plat::db::Query q(con_);
     q.SetSQL(sql);
     for (const auto& [c, v] : linha.Colunas()) q.ParamByName(c).Value(v);
-    q.ExecSQL();
+    const int linhas = q.ExecSQL();
+    if (modo_ != "I") plat::db::ExigeRegistro(linhas, false, "PCONTAS", "CONTACX = " + codigo);
     if (UsaMvInteg) registros::GeraMvIntegTable("PContas", codigo, modo_, linha, con_);
     Abre();
     Localiza(codigo);
@@ -603,7 +605,7 @@ bool TCadPContas::PExclui() {
             plat::db::Query q(con_);
             q.SetSQL("Delete From PContas Where ContaCx = :PContaCx");
             q.ParamByName("PContaCx").AsString(guardado);
-            q.ExecSQL();
+            plat::db::ExigeRegistro(q.ExecSQL(), true, "PCONTAS", "CONTACX = " + codigo);
             // Its marks for manual postings go with it, typed or on show.
             contascaixa::ApagaMarcas(con_, codigo);
             if (iniciou) con_.Commit(id);

@@ -2,6 +2,7 @@
 
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 
@@ -163,7 +164,9 @@ void GravaContratoAbastecimento(plat::db::Connection& con, int idTransacao, bool
         }
         if (c.tipoPagto == 1) q.ParamByName("CODPRAZO").AsString(c.codPrazo);
         else q.ParamByName("CODPRAZO").Clear();
-        q.ExecSQL();
+        const int linhas = q.ExecSQL();
+        // A contract another station deleted is not brought back as vehicles and products alone.
+        if (!inclusao) plat::db::ExigeRegistro(linhas, false, "CLIENTEAUT", "CODCLIENTE = " + c.codCliente);
 
         ExcluiFilhas(con, c.codCliente);
         Query p(con);
@@ -206,7 +209,7 @@ void ExcluiContratoAbastecimento(plat::db::Connection& con, int idTransacao, con
         Query q(con);
         q.SetSQL("DELETE FROM CLIENTEAUT WHERE CODCLIENTE = :PCODCLIENTE");
         q.ParamByName("PCODCLIENTE").AsString(codCliente);
-        q.ExecSQL();
+        plat::db::ExigeRegistro(q.ExecSQL(), true, "CLIENTEAUT", "CODCLIENTE = " + codCliente);
         ExcluiFilhas(con, codCliente);
     });
 }

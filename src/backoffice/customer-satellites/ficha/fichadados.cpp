@@ -8,6 +8,7 @@
 #include "platform/base/exception.h"
 #include "platform/data/rowset.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/db/nomemaiusculo.h"
 #include "platform/text/text.h"
 #include "backoffice/customers/cadastrocliente.h"
@@ -197,7 +198,10 @@ void Escreve(plat::db::Connection& con, const std::string& tabela, const std::ve
         else q.ParamByName(c).Value(v);
     }
     if (!inserir) q.ParamByName("CHAVE__").Value(valorChave);
-    q.ExecSQL();
+    const int linhas = q.ExecSQL();
+    if (!inserir)
+        plat::db::ExigeRegistro(linhas, false, tabela,
+                                chave + " = " + (valorChave.IsNull() ? std::string() : plat::Trim(valorChave.AsString())));
 }
 
 } // namespace
@@ -284,7 +288,9 @@ void TFichaCadastralDados::Exclui(const TLinhaTabela& ficha) {
             q.SetSQL("DELETE FROM FICHACADASTRAL WHERE CODCLIENTE = :COD");
             q.ParamByName("COD").AsString(ficha.Texto("CODCLIENTE"));
         }
-        q.ExecSQL();
+        plat::db::ExigeRegistro(q.ExecSQL(), true, "FICHACADASTRAL",
+                                chave.IsNull() ? "CODCLIENTE = " + ficha.Texto("CODCLIENTE")
+                                               : "CODFICHA = " + std::to_string(chave.AsInteger()));
         ConfirmaTransacao(con_, 1);
     } catch (...) {
         CancelaTransacao(con_, 1);

@@ -17,6 +17,7 @@
 #include "core/messageutil.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
+#include "platform/db/registroausente.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -275,7 +276,11 @@ void TFrmMotivosTrocas::btnOkClick() {
     try {
         const bool ok = inclusao ? dao.inserir(motivo) : dao.alterar(motivo);
         if (!ok) {
+            // No row written: the reason is gone (another station deleted it). Told, and the typing
+            // stays in the alteration.
             TConexao::get().cancelaTransacao(1, &conexao_);
+            TMessageUtil::alerta(plat::db::TextoRegistroAusente(false, "TROCA_MOTIVOS",
+                                                                "IDMOTIVO = " + std::to_string(motivo.Idmotivo)));
             return;
         }
         TConexao::get().confirmaTransacao(1, &conexao_);
@@ -299,7 +304,10 @@ void TFrmMotivosTrocas::excluiMotivo() {
             TConexao::get().confirmaTransacao(1, &conexao_);
             TMessageUtil::informacao("Motivo de troca excluído com sucesso.");
         } else {
+            // Nothing deleted: another station deleted the reason first.
             TConexao::get().cancelaTransacao(1, &conexao_);
+            TMessageUtil::alerta(plat::db::TextoRegistroAusente(true, "TROCA_MOTIVOS",
+                                                                "IDMOTIVO = " + std::to_string(atual_.Idmotivo)));
         }
     } catch (const std::exception& e) {
         TConexao::get().cancelaTransacao(1, &conexao_);

@@ -29,6 +29,7 @@
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/labels/ui/configcampoetiqueta.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -151,6 +152,8 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     raiz->addLayout(listas);
     lblDica = new QLabel(this);
     lblDica->setObjectName("lblDica");
+    // The hint's lines are broken to the width the window has: shown, it never widens it.
+    lblDica->setWordWrap(true);
     raiz->addWidget(lblDica);
 
     GbConfig = new QGroupBox(ToQString("Configuração da Etiqueta  "), this);
@@ -275,7 +278,7 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     connect(cbxDecreto5903, &QCheckBox::clicked, this, [this] { CkUsaRotuloClick(); });
     connect(MostraCampos, &QListWidget::itemDoubleClicked, this, [this] { BtDirClick(); });
     connect(MostraImp, &QListWidget::itemDoubleClicked, this, [this] { BtEsqClick(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     // The buttons between the lists act on the list the clerk is in, which has a key for each
     // (Insert, Delete, Ctrl+arrows) and the double click: Enter going on through the layout would
     // otherwise be caught by them and add or remove a field at each press.
@@ -784,8 +787,9 @@ void TFTabEtqConfig::BtOkConfigClick() {
     GbConfig->hide();
     GbTabelas->show();
     GravaComando = false;
-    // Written at once, on its own: in a change the settings are stored before the layout's OK.
-    if (MostraImp->count() > 0) etiquetas::AlteraConfigEtiqueta(con_, DaTela(), false);
+    // Written at once, on its own: in a change the settings are stored before the layout's OK (an
+    // inclusion has no row yet; its OK stores them).
+    if (Opcao == "A" && MostraImp->count() > 0) etiquetas::AlteraConfigEtiqueta(con_, DaTela(), false);
 }
 
 void TFTabEtqConfig::CkUsaCodBarraClick() { GbCodigoBarra->setVisible(CkUsaCodBarra->isChecked()); }
@@ -892,11 +896,13 @@ bool TFTabEtqConfig::eventFilter(QObject* obj, QEvent* event) {
             if (!lista->currentItem()) lista->setCurrentRow(0);
             lista->currentItem()->setSelected(true);
         }
-        lblDica->setText(obj == MostraCampos
-                             ? ToQString("Tecle Insert para incluir o campo na impressão. \r\"Ctrl + (Seta Direita ou "
-                                         "Esquerda)\" \r para navegar pelos vizualizadores.")
-                             : ToQString("Tecle Delete para excluir o campo da impressão.\r\"Ctrl + (Seta para cima ou "
-                                         "para baixo) \" \r troca ordem dos campos."));
+        // Its carriage returns end its lines.
+        lblDica->setText((obj == MostraCampos
+                              ? ToQString("Tecle Insert para incluir o campo na impressão. \r\"Ctrl + (Seta Direita ou "
+                                          "Esquerda)\" \r para navegar pelos vizualizadores.")
+                              : ToQString("Tecle Delete para excluir o campo da impressão.\r\"Ctrl + (Seta para cima ou "
+                                          "para baixo) \" \r troca ordem dos campos."))
+                             .replace(QLatin1Char('\r'), QLatin1Char('\n')));
         lblDica->show();
     } else if (event->type() == QEvent::FocusOut) {
         if (obj == MostraCampos || obj == MostraImp) lblDica->hide();

@@ -24,6 +24,7 @@
 #include "core/validacoes.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/db/nomemaiusculo.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/aolado.h"
@@ -725,7 +726,8 @@ void TFormMedicos::BtOkClick() {
             q.ParamByName("BAIRRO").AsString(Txt(EditBairro));
             q.ParamByName("CODCIDADE").AsString(Txt(EditCodCidade));
             q.ParamByName("CODESTADO").AsString(Txt(EditEstado));
-            q.ExecSQL();
+            const int linhas = q.ExecSQL();
+            if (!inclui) plat::db::ExigeRegistro(linhas, false, "MEDICO", "CODIGO = " + Txt(EditCodigo));
             ConfirmaTransacao(c, 1);
         } catch (const std::exception& e) {
             CancelaTransacao(c, 1);
@@ -763,7 +765,7 @@ void TFormMedicos::excluir() {
             plat::db::Query q(c);
             q.SetSQL(" delete from MEDICO where CODIGO = :PCODIGO");
             q.ParamByName("PCODIGO").AsString(codigo);
-            q.ExecSQL();
+            plat::db::ExigeRegistro(q.ExecSQL(), true, "MEDICO", "CODIGO = " + codigo);
             ConfirmaTransacao(c, 1);
         } catch (const std::exception& e) {
             CancelaTransacao(c, 1);

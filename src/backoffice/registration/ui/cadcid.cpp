@@ -17,6 +17,7 @@
 #include "core/inicio.h"
 #include "core/usorotina.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -431,6 +432,11 @@ void TCadCid::PExclui(bool semRetorno) {
             IntegracaoContabil("E");
             if (tabela_->Localiza("CODCIDADE", codigo)) tabela_->Delete();
         }
+    } catch (const plat::db::RegistroAusente& e) {
+        // Gone already (another station deleted it): told as such, not as a city in use.
+        if (con_.InTransaction(DbMirvano().IdTransacao())) con_.Rollback(DbMirvano().IdTransacao());
+        plat::ShowMessage(plat::MsgKind::Warning, e.what());
+        return;
     } catch (const std::exception&) {
         if (con_.InTransaction(DbMirvano().IdTransacao())) con_.Rollback(DbMirvano().IdTransacao());
         plat::ShowMessage(plat::MsgKind::Warning, "Ocorreu um erro ao excluir esta cidade. A mesma deve estar sendo "

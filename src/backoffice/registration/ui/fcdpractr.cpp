@@ -22,6 +22,7 @@
 #include "core/usorotina.h"
 #include "core/validacoes.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/aolado.h"
 #include "platform/qt/qttext.h"
@@ -60,6 +61,14 @@ QTableView* Grade(QWidget* pai, const char* nome) {
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return g;
+}
+} // namespace
+
+namespace {
+// A deletion that found no row is no success: the clerk reads who took the area away.
+void ContaExclusao(int linhas, const std::string& codigo) {
+    if (linhas > 0) plat::ShowMessage(plat::MsgKind::Information, "Praça de trabalho excluída com sucesso!");
+    else plat::ShowMessage(plat::MsgKind::Warning, plat::db::TextoRegistroAusente(true, "PRACTRA", "CODPRACA = " + codigo));
 }
 } // namespace
 
@@ -456,9 +465,9 @@ void TFCdPracTr::BtExcClick() {
     }
     if (plat::ConfirmDefaultNo("Confirma a exclusão desta praça de trabalho?")) {
         Inicia();
-        ApagaArea(codigo);
+        const int linhas = ApagaArea(codigo);
         Confirma();
-        plat::ShowMessage(plat::MsgKind::Information, "Praça de trabalho excluída com sucesso!");
+        ContaExclusao(linhas, codigo);
         consulta_ = false;
         modo_ = "E";
         PExecutaOpcao();
@@ -532,12 +541,13 @@ void TFCdPracTr::AtualizaDescricao() {
     q.ExecSQL();
 }
 
-void TFCdPracTr::ApagaArea(const std::string& codigo) {
+int TFCdPracTr::ApagaArea(const std::string& codigo) {
     plat::db::Query q(con_);
     q.SetSQL("DELETE FROM PRACTRA WHERE CODPRACA = :PCODPRACA");
     q.ParamByName("PCODPRACA").AsString(codigo);
-    q.ExecSQL();
+    return q.ExecSQL();
 }
+
 
 bool TFCdPracTr::PracaVinculada(const std::string& codigo) {
     try {
@@ -610,8 +620,7 @@ void TFCdPracTr::PExclui() {
                                                   "a esta Praça de Trabalho.");
     } else if (plat::ConfirmDefaultNo("Você deseja excluir esta praça com todas as cidades relacionadas a ela?")) {
         Inicia();
-        ApagaArea(codigo);
-        plat::ShowMessage(plat::MsgKind::Information, "Praça de trabalho excluída com sucesso!");
+        ContaExclusao(ApagaArea(codigo), codigo);
     }
     Confirma();
     AbrePracas();

@@ -91,7 +91,8 @@ private:
     void Confirma();
     void Cancela();
     void AtualizaDescricao();
-    void ApagaArea(const std::string& codigo);
+    // The rows deleted (none: another station deleted the area first).
+    int ApagaArea(const std::string& codigo);
     void Falha(QWidget* w, const std::string& m, bool limpa);
     void PreencheCidadesDoEstado(const std::string& uf);
 };

@@ -15,6 +15,7 @@
 #include "core/ui/menuprin.h"
 #include "core/usorotina.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -304,7 +305,10 @@ bool TFCadPaises::Escreve(const std::string& sql, bool comNome, const std::strin
         q.SetSQL(sql);
         q.ParamByName("PCodPais").AsString(FromQString(CodPais->text()));
         if (comNome) q.ParamByName("PNomePais").AsString(plat::UpperCase(FromQString(Descricao->text())));
-        q.ExecSQL();
+        const int linhas = q.ExecSQL();
+        // An alteration or deletion whose country another station deleted wrote nothing.
+        if (plat::UpperCase(plat::Trim(sql)).rfind("INSERT", 0) != 0)
+            plat::db::ExigeRegistro(linhas, !comNome, "PAISES", "CODPAIS = " + FromQString(CodPais->text()));
         if (iniciou) con_.Commit(id);
     } catch (const std::exception& e) {
         // The transaction this write started ends here; none stays open.

@@ -23,6 +23,7 @@
 #include "core/usorotina.h"
 #include "core/validacoes.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/db/nomemaiusculo.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/aolado.h"
@@ -409,6 +410,11 @@ void TFCadTrans::PTestaPermissao() {
 }
 
 void TFCadTrans::FormActivate() {
+    // Back from the cities' registry ("Inclui cidade"), a city added there can be chosen.
+    if (MostraCidade->count() > 0) {
+        CarregaCidades(estadoCidades_);
+        PosicionaCidade(Texto(CodCidade));
+    }
     if (modo_.empty()) {
         HabilitaOpcao();
     } else if (modo_ == "A") {
@@ -702,7 +708,8 @@ void TFCadTrans::Grava(const std::string& acao) {
         }
     if (acao != "I") q.ParamByName("OLD_CODTRANSPT").AsString(codigo);
     if (UsaMvInteg && acao == "E") registros::GeraMvIntegQuery("Transpt", codigo, "E", linha, con_);
-    q.ExecSQL();
+    const int linhas = q.ExecSQL();
+    if (acao != "I") plat::db::ExigeRegistro(linhas, acao == "E", "TRANSPT", "CODTRANSPT = " + codigo);
     if (UsaMvInteg && acao != "E") registros::GeraMvIntegQuery("Transpt", codigo, acao, linha, con_);
 }
 

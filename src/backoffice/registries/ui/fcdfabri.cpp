@@ -16,6 +16,7 @@
 #include "core/ui/menuprin.h"
 #include "core/usorotina.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
@@ -411,7 +412,8 @@ void TFCdFabri::Grava(const std::string& acao) {
     try {
         if (iniciou) con_.StartTransaction(id);
         if (UsaMvInteg && acao == "E") registros::GeraMvIntegTable("CadFabr", codigo, acao, linha, con_);
-        q.ExecSQL();
+        const int linhas = q.ExecSQL();
+        if (acao != "I") plat::db::ExigeRegistro(linhas, acao == "E", "CADFABR", "CODFABRIC = " + codigo);
         if (UsaMvInteg && acao != "E") registros::GeraMvIntegTable("CadFabr", codigo, acao, linha, con_);
         if (iniciou) con_.Commit(id);
     } catch (...) {

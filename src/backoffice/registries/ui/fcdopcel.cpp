@@ -15,6 +15,7 @@
 #include "core/validacoes.h"
 #include "core/ui/menuprin.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -331,7 +332,8 @@ void TFCdOpCel::Grava(const std::string& acao) {
     q.ParamByName("EXTENSAOENDERECO").AsString(FromQString(ExtensaoEndereco->text()));
     q.ParamByName("PREFIXO").AsString(FromQString(Prefixo->text()));
     q.ParamByName("PREFIXOFIM").AsString(FromQString(PrefixoFim->text()));
-    q.ExecSQL();
+    const int linhas = q.ExecSQL();
+    if (acao != "I") plat::db::ExigeRegistro(linhas, false, "OPERADORASCEL", "CODOPCEL = " + codigo);
     Recarrega(codigo);
 }
 
@@ -366,8 +368,9 @@ void TFCdOpCel::PExclui(bool mantem) {
         try {
             plat::db::Query q(con_);
             q.SetSQL("DELETE FROM OPERADORASCEL WHERE CODOPCEL = :CODOPCEL");
-            q.ParamByName("CODOPCEL").AsString(tabela_->FieldByName("CODOPCEL").AsString());
-            q.ExecSQL();
+            const std::string codigo = tabela_->FieldByName("CODOPCEL").AsString();
+            q.ParamByName("CODOPCEL").AsString(codigo);
+            plat::db::ExigeRegistro(q.ExecSQL(), true, "OPERADORASCEL", "CODOPCEL = " + plat::Trim(codigo));
         } catch (const std::exception& e) {
             plat::ShowMessage(plat::MsgKind::Error, e.what());
         }

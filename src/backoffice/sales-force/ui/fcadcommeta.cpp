@@ -15,6 +15,7 @@
 #include "core/funcoes.h"
 #include "core/usorotina.h"
 #include "core/validacoes.h"
+#include "platform/db/registroausente.h"
 #include "platform/qt/aolado.h"
 #include "platform/qt/teclas.h"
 #include "platform/data/rowset.h"
@@ -30,6 +31,7 @@
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/registration/ui/controles.h"
 #include "backoffice/sales-force/ui/fcadmeta.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -70,6 +72,8 @@ TFCadComMeta::TFCadComMeta(QWidget* owner, plat::db::Connection& conexao)
     edtMeta->setMaxLength(9);
     MostraMeta = new TLookupBox(edicao);
     MostraMeta->setObjectName("MostraMeta");
+    // As wide as its longest value, also once "Incluir Meta" added a goal to the list.
+    MostraMeta->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     BtIncluiMeta = new QPushButton(ToQString("Incluir Meta"), edicao);
     BtIncluiMeta->setObjectName("BtIncluiMeta");
     plat::qt::BotaoAoLado(BtIncluiMeta, QKeySequence(Qt::ALT | Qt::Key_M));
@@ -151,7 +155,7 @@ TFCadComMeta::TFCadComMeta(QWidget* owner, plat::db::Connection& conexao)
     connect(edtMeta, &QLineEdit::textChanged, this, [this] { MostraMeta->SetChave(FromQString(edtMeta->text())); });
     MostraMeta->OnClick = [this] { edtMeta->setText(ToQString(MostraMeta->Chave())); };
     connect(dbgMetaVend, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { EscolheTabela(i.row()); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TFCadComMeta::~TFCadComMeta() = default;
@@ -429,6 +433,9 @@ void TFCadComMeta::BtOkClick() {
     if (modo_ == "I" || modo_ == "A") {
         try {
             PGravaDados();
+        } catch (const plat::db::RegistroAusente&) {
+            // The table another station deleted: told, and the change stays on view with its lines.
+            return;
         } catch (const std::exception&) {
             // A failed insertion keeps its mode and lines; a failed change only leaves its mode.
             if (modo_ == "I") return;

@@ -26,6 +26,7 @@
 #include "core/usorotina.h"
 #include "platform/qt/teclas.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
@@ -33,6 +34,7 @@
 #include "backoffice/labels/catalogoetiqueta.h"
 #include "backoffice/labels/ui/configcampoetiqueta.h"
 #include "backoffice/selections/dmpesquisa.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -288,7 +290,7 @@ TFTabEtqConfigCliFor::TFTabEtqConfigCliFor(QWidget* parent, plat::db::Connection
     connect(CodEtiq, &QLineEdit::textChanged, this,
             [this](const QString& t) { Configurarcampo1->setEnabled(!t.trimmed().isEmpty()); });
     Configurarcampo1->setEnabled(false);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     MostraCampos->viewport()->installEventFilter(this);
     MostraImp->viewport()->installEventFilter(this);
     installEventFilter(this);
@@ -695,7 +697,7 @@ void AlteraLayout(plat::db::Connection& con, const etiquetas::TConfigEtiqueta& c
              "USAROTULO = :USAROTULO, ROTULO = :ROTULO, MODELO = :MODELO WHERE CODETIQ = :CODETIQ");
     BindLayout(q, c);
     q.ParamByName("CODETIQ").AsString(c.codEtiq);
-    q.ExecSQL();
+    plat::db::ExigeRegistro(q.ExecSQL(), false, "CONFIGETIQUETA", "CODETIQ = " + c.codEtiq);
 }
 
 } // namespace
@@ -765,7 +767,7 @@ void TFTabEtqConfigCliFor::Exclui() {
         q.ExecSQL();
         q.SetSQL(" DELETE FROM CONFIGETIQUETA \n WHERE CODETIQ = :PCODETIQ  ");
         q.ParamByName("PCODETIQ").AsString(codigo);
-        q.ExecSQL();
+        plat::db::ExigeRegistro(q.ExecSQL(), true, "CONFIGETIQUETA", "CODETIQ = " + codigo);
         if (propria) db.Commit();
     } catch (const std::exception& e) {
         if (propria) db.Rollback();
@@ -794,7 +796,8 @@ void TFTabEtqConfigCliFor::BtConfigurarClick() {
 void TFTabEtqConfigCliFor::BtOkConfigClick() {
     MascaraExit();
     GbConfig->hide();
-    if (MostraImp->count() == 0) return;
+    // An inclusion has no row yet: its OK stores the settings.
+    if (MostraImp->count() == 0 || Opcao != "A") return;
     try {
         AlteraLayout(con_, DaTela());
     } catch (const std::exception& e) {

@@ -23,6 +23,7 @@
 #include "core/usorotina.h"
 #include "platform/qt/teclas.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
@@ -32,6 +33,7 @@
 #include "search-print/printer/printfast.h"
 #include "search-print/printer/ui/telaimp.h"
 #include "backoffice/customers/rotinascadastro.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -161,7 +163,7 @@ TCadTipFor::TCadTipFor(QWidget* parent, plat::db::Connection* conexao)
     operacao_.clear();
     GridTipoFor->hide();
     HabilitaOpcao();
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     VigiaEdicao(*this);
 }
 
@@ -412,7 +414,8 @@ void TCadTipFor::Grava(const std::string& acao) {
         else q.SetSQL("DELETE FROM TIPOFOR WHERE CODTIPO = :CODTIPO");
         q.ParamByName("CODTIPO").AsString(codigo);
         if (acao != "E") q.ParamByName("DESCTIPO").AsString(descricao);
-        q.ExecSQL();
+        const int linhas = q.ExecSQL();
+        if (acao != "I") plat::db::ExigeRegistro(linhas, acao == "E", "TIPOFOR", "CODTIPO = " + codigo);
         if (UsaMvInteg) {
             TLinhaTabela linha;
             linha.Define("CODTIPO", plat::Variant(codigo));

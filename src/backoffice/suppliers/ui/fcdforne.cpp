@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -29,6 +30,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/celulaguardada.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/mascaracep.h"
 #include "platform/qt/qttext.h"
@@ -97,6 +99,16 @@ TFCdForne::TFCdForne(QWidget* parent, plat::db::Connection* conexao)
     resize(697, 511);
     LigaSinais();
     LigaListas();
+    // Back from a registry the screen opened (closed, or left for this screen): the type and account
+    // lists are read again, so a row added there is picked here at once. A list of this screen
+    // closing up (its drop-down is a window of its own) and a message box going away are no return.
+    voltaDeRegistro_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        if (!releListas_ || !agora || !isAncestorOf(agora)) return;
+        for (QWidget* w = antes; w; w = w->parentWidget())
+            if (w == this) return;
+        if (antes && qobject_cast<QMessageBox*>(antes->window())) return;
+        ReleListas();
+    });
 
     // Creation.
     roda_ = std::make_unique<plat::qt::WheelFilter>(plat::qt::WheelFilter::Mode::ToKeys);
@@ -134,7 +146,22 @@ TFCdForne::TFCdForne(QWidget* parent, plat::db::Connection* conexao)
 }
 
 TFCdForne::~TFCdForne() {
+    disconnect(voltaDeRegistro_);
     if (FCdForne == this) FCdForne = nullptr;
+}
+
+void TFCdForne::ReleListas() {
+    // Each list shows again the row of the code on view.
+    CarregaTipos();
+    MostraTipoFor->setCurrentIndex(MostraTipoFor->findData(ToQString(plat::Trim(Texto(CodTipo)))));
+    CarregaContas();
+    MostraCtCtBred->setCurrentIndex(MostraCtCtBred->findData(ToQString(plat::Trim(Texto(ContaRedu)))));
+    CarregaContasCaixa();
+    MostraCx->setCurrentIndex(MostraCx->findData(ToQString(plat::Trim(ContaCx->Value()))));
+    if (MostraCidade->count() > 0) {
+        CarregaCidades(estadoCidades_);
+        PosicionaCidade(Texto(CodCidade));
+    }
 }
 
 void TFCdForne::Esquece() {
@@ -709,8 +736,11 @@ void TFCdForne::PEnterContas() {
     std::string descricao;
     if (!cadforne::DescricaoConta(con_, codigo, descricao)) {
         plat::ShowMessage(plat::MsgKind::Warning, "Conta não cadastrada.", "Alerta");
-        for (int c = 1; c < 3; ++c)
-            if (auto* it = GridContas->item(l, c)) it->setText(QString());
+        // A row read from storage stays as it is, to be mended: emptied, the next Ok would store the
+        // supplier without it.
+        if (!plat::qt::VeioGuardada(celula))
+            for (int c = 1; c < 3; ++c)
+                if (auto* it = GridContas->item(l, c)) it->setText(QString());
         return;
     }
     if (auto* it = GridContas->item(l, 2)) it->setText(ToQString(descricao));
@@ -898,6 +928,7 @@ bool TFCdForne::TeclaPropria(QObject* obj, QKeyEvent* k) {
             return true;
         case Qt::Key_F12: return aperta(btListarContas);
         case Qt::Key_F2:
+            if (obj == CodTipo || obj == ContaRedu || obj == ContaCx || obj == CodCidade) releListas_ = true;
             if (obj == CodTipo) {
                 if (AbreTiposFornecedor()) AbreTiposFornecedor()();
                 return true;

@@ -20,6 +20,7 @@
 #include "core/rotinasreceber.h"
 #include "core/validacoes.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
@@ -170,7 +171,8 @@ void TFCdForne::GravaLinha(bool inclusao, const std::string& codigo) {
     inteiro("REGIMETRIBUTARIO", cmbRegime->currentIndex());
     inteiro("DETALHE_REGIME", cmbDetalhe->currentIndex());
     if (!inclusao) texto("OLD_CODFORNEC", codigo);
-    q.ExecSQL();
+    const int linhas = q.ExecSQL();
+    if (!inclusao) plat::db::ExigeRegistro(linhas, false, "FORNECE", "CODFORNEC = " + codigo);
 }
 
 std::vector<cadforne::TContaFilial> TFCdForne::ContasDaGrade() const {
@@ -307,7 +309,7 @@ void TFCdForne::PExcluiFornecedor() {
                 plat::db::Query q(con_);
                 q.SetSQL("update FORNECE set ATIVO = 'N' where CODFORNEC = :OLD_CODFORNEC");
                 q.ParamByName("OLD_CODFORNEC").AsString(codigo);
-                q.ExecSQL();
+                plat::db::ExigeRegistro(q.ExecSQL(), false, "FORNECE", "CODFORNEC = " + codigo);
                 registra("D", "A");
                 if (iniciou) con_.Commit(id);
             } catch (const std::exception& e) {
@@ -328,7 +330,7 @@ void TFCdForne::PExcluiFornecedor() {
         plat::db::Query q(con_);
         q.SetSQL("delete from Fornece where CODFORNEC = :OLD_CODFORNEC");
         q.ParamByName("OLD_CODFORNEC").AsString(codigo);
-        q.ExecSQL();
+        plat::db::ExigeRegistro(q.ExecSQL(), true, "FORNECE", "CODFORNEC = " + codigo);
         cadforne::ApagaDependentes(con_, codigo);
         // The shown customer lets go of the supplier only once the deletion has gone through.
         if (!cliente.empty()) {

@@ -30,6 +30,7 @@
 #include "platform/db/nomemaiusculo.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/celulaguardada.h"
 #include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/telefone.h"
@@ -577,18 +578,24 @@ void TFCdForne::LigaSinais() {
         if (!FImportCliente) new TFImportCliente(nullptr, &con_);
         FImportCliente->exec();
     });
-    connect(BtIncluiTipo, &QPushButton::clicked, this, [] {
+    connect(BtIncluiTipo, &QPushButton::clicked, this, [this] {
+        releListas_ = true;
         if (AbreTiposFornecedor()) AbreTiposFornecedor()();
     });
-    connect(BtIncluiCidade, &QPushButton::clicked, this, [] { TRegistrosCliente::Abre("TCadCid", "Cadastro de Cidades"); });
+    connect(BtIncluiCidade, &QPushButton::clicked, this, [this] {
+        releListas_ = true;
+        TRegistrosCliente::Abre("TCadCid", "Cadastro de Cidades");
+    });
     connect(BtIncluiCliente, &QPushButton::clicked, this, [] {
         plat::ScopedWaitCursor espera;
         if (AbreCadastroClientes()) AbreCadastroClientes()();
     });
-    connect(BtIncluiConta, &QPushButton::clicked, this, [] {
+    connect(BtIncluiConta, &QPushButton::clicked, this, [this] {
+        releListas_ = true;
         if (abrecontas::ContasContabeis()) abrecontas::ContasContabeis()();
     });
-    connect(BtIncluiContaCx, &QPushButton::clicked, this, [] {
+    connect(BtIncluiContaCx, &QPushButton::clicked, this, [this] {
+        releListas_ = true;
         if (abrecontas::ContasCaixa()) abrecontas::ContasCaixa()();
     });
     connect(Nome, &QLineEdit::textChanged, this, [this] { MostraEstado(); });
@@ -696,6 +703,7 @@ void TFCdForne::PMostraContasFiliais() {
         Celula(GridContas, static_cast<int>(i) + 1, 0, filiais[i].second);
         Celula(GridContas, static_cast<int>(i) + 1, 1, "");
         Celula(GridContas, static_cast<int>(i) + 1, 2, "");
+        plat::qt::DesmarcaGuardada(GridContas->item(static_cast<int>(i) + 1, 1));
     }
     const std::string logada = plat::LeftStr(plat::Trim(CodEmpresaLogada), 2);
     auto poeConta = [&](const std::string& filial, const std::string& conta) {
@@ -719,6 +727,8 @@ void TFCdForne::PMostraContasFiliais() {
         }
         poeConta(c.filial, c.conta);
     }
+    for (int l = 1; l < GridContas->rowCount(); ++l)
+        if (!plat::Trim(LeCelula(GridContas, l, 1)).empty()) plat::qt::MarcaGuardada(GridContas->item(l, 1));
 }
 
 void TFCdForne::btListarContasClick() {
@@ -730,6 +740,7 @@ void TFCdForne::btListarContasClick() {
         for (int l = 1; l < GridContas->rowCount(); ++l) {
             Celula(GridContas, l, 1, "");
             Celula(GridContas, l, 2, "");
+            plat::qt::DesmarcaGuardada(GridContas->item(l, 1));
         }
     for (std::size_t i = 0; i < filiais.size(); ++i) Celula(GridContas, static_cast<int>(i) + 1, 0, filiais[i].second);
     if (modo_ == "I" && !plat::Trim(Texto(ContaRedu)).empty()) {

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "platform/db/registroausente.h"
 #include "platform/qt/qttext.h"
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/customers/ui/vizinhos.h"
@@ -96,6 +97,47 @@ TEST_F(Segmentos, ASegmentInUseIsRefusedBeforeAnyQuestionAlsoFromTheGrid) {
     EXPECT_EQ(Ultima(), "Confirma exclusão deste segmento de mercado?");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CADSEGM"), 1);
     EXPECT_TRUE(t->GridSegmento->isVisible());
+}
+
+// The registration pattern's table: a segment another station deleted after the screen read it.
+// The alteration's Ok raises the refusal the program tells in Portuguese, with the typing and the
+// alteration kept; the deletion of a segment already gone does too, and the list drops it.
+TEST_F(Segmentos, AnAlterationOrDeletionOfASegmentAnotherStationDeletedIsRefusedInPortuguese) {
+    Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO) VALUES ('001', 'VAREJO')");
+    Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO) VALUES ('002', 'ATACADO')");
+    auto t = Abre<TCdSegm>(*con);
+    t->BtAltClick();
+    t->CodSegmento->setText("1");
+    t->CodSegmentoExit2();
+    Exec("DELETE FROM CADSEGM WHERE CODSEGMENTO = '001'");
+    t->Descricao->setText("VAREJO SUL");
+    std::string texto;
+    try {
+        t->BtOkClick();
+    } catch (const plat::db::RegistroAusente& e) {
+        texto = e.what();
+    }
+    EXPECT_EQ(texto, "Não foi possível gravar a alteração em CADSEGM (CODSEGMENTO = 001): o registro não existe mais, "
+                     "outra estação o excluiu.");
+    EXPECT_EQ(FromQString(t->Descricao->text()), "VAREJO SUL");
+    EXPECT_EQ(t->Modo(), "A");
+    EXPECT_FALSE(con->InTransaction());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CADSEGM WHERE CODSEGMENTO = '001'"), 0);
+    t->BtCancelarClick();
+    t->BtExcClick();
+    t->CodSegmento->setText("2");
+    Exec("DELETE FROM CADSEGM WHERE CODSEGMENTO = '002'");
+    msgs->script.push_back(plat::MsgButton::Yes);
+    texto.clear();
+    try {
+        t->CodSegmentoExit2();
+    } catch (const plat::db::RegistroAusente& e) {
+        texto = e.what();
+    }
+    EXPECT_EQ(texto, "Não foi possível excluir o registro de CADSEGM (CODSEGMENTO = 002): ele não existe mais, outra "
+                     "estação já o excluiu.");
+    EXPECT_FALSE(t->Tabela().Localiza("CODSEGMENTO", "002"));
+    EXPECT_FALSE(con->InTransaction());
 }
 
 TEST_F(Segmentos, NavigationWrapsWithOneBeepAndTheListingPrintsSimOrNao) {

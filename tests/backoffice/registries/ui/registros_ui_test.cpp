@@ -141,6 +141,78 @@ TEST_F(Paises, DeletionAsksAndAFailedWriteRollsBack) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM PAISES"), 1);
 }
 
+// ---- A row another station deleted after the screen read it.
+
+// Countries, mobile operators and manufacturers save with statements of their own. The alteration's
+// Ok finds no row: told in Portuguese (table and key), the typing and the alteration kept, nothing
+// written; a deletion of a row already gone is told too.
+TEST_F(Paises, AnAlterationOrDeletionOfARowAnotherStationDeletedIsTold) {
+    auto contem = [this](const std::string& trecho) {
+        EXPECT_NE(Ultima().find(trecho), std::string::npos) << Ultima();
+    };
+    {
+        Exec("INSERT INTO PAISES (CODPAIS, NOMEPAIS) VALUES ('0063', 'ARGENTINA')");
+        auto t = Abre<TFCadPaises>(*con);
+        t->BtAltClick();
+        t->CodPais->setText("63");
+        t->FValidaCodigo();
+        Exec("DELETE FROM PAISES WHERE CODPAIS = '0063'");
+        t->Descricao->setText("ARGENTINA REP");
+        t->BtOkClick();
+        contem("Não foi possível gravar a alteração em PAISES (CODPAIS = 0063): o registro não existe mais, outra "
+               "estação o excluiu.");
+        EXPECT_EQ(FromQString(t->Descricao->text()), "ARGENTINA REP");
+        EXPECT_EQ(t->Modo(), "A");
+        EXPECT_FALSE(con->InTransaction());
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM PAISES WHERE CODPAIS = '0063'"), 0);
+    }
+    {
+        Exec("INSERT INTO OPERADORASCEL (CODOPCEL, NOME, EXTENSAOENDERECO) VALUES ('001', 'VIVA', 'viva.com.br')");
+        Exec("INSERT INTO OPERADORASCEL (CODOPCEL, NOME, EXTENSAOENDERECO) VALUES ('002', 'CLARA', 'clara.com')");
+        auto t = Abre<TFCdOpCel>(*con);
+        t->BtAltClick();
+        t->CodOpCel->setText("1");
+        t->FValidaCodigo();
+        Exec("DELETE FROM OPERADORASCEL WHERE CODOPCEL = '001'");
+        t->Nome->setText("VIVA MAIS");
+        t->BtOkClick();
+        contem("Não foi possível gravar a alteração em OPERADORASCEL (CODOPCEL = 001): o registro não existe mais");
+        EXPECT_EQ(FromQString(t->Nome->text()), "VIVA MAIS");
+        EXPECT_EQ(t->Modo(), "A");
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM OPERADORASCEL WHERE CODOPCEL = '001'"), 0);
+        t->BtCancelarClick();
+        t->BtExcClick();
+        t->CodOpCel->setText("2");
+        Exec("DELETE FROM OPERADORASCEL WHERE CODOPCEL = '002'");
+        msgs->script.push_back(plat::MsgButton::Yes);
+        t->FValidaCodigo();
+        contem("Não foi possível excluir o registro de OPERADORASCEL (CODOPCEL = 002): ele não existe mais, outra "
+               "estação já o excluiu.");
+    }
+    {
+        Exec("INSERT INTO CADFABR (CODFABRIC, DESCRICAO) VALUES ('00002', 'LIVRE')");
+        Exec("INSERT INTO CADFABR (CODFABRIC, DESCRICAO) VALUES ('00003', 'OUTRO')");
+        auto t = Abre<TFCdFabri>(*con);
+        t->BtAltClick();
+        t->CodFabric->setText("2");
+        t->CodfabricExit2();
+        Exec("DELETE FROM CADFABR WHERE CODFABRIC = '00002'");
+        t->Descricao->setText("LIVRE SA");
+        t->BtOkClick();
+        contem("Não foi possível gravar a alteração em CADFABR (CODFABRIC = 00002): o registro não existe mais");
+        EXPECT_EQ(FromQString(t->Descricao->text()), "LIVRE SA");
+        EXPECT_EQ(t->Modo(), "A");
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM CADFABR WHERE CODFABRIC = '00002'"), 0);
+        t->BtCancelarClick();
+        t->BtExcClick();
+        t->CodFabric->setText("3");
+        Exec("DELETE FROM CADFABR WHERE CODFABRIC = '00003'");
+        msgs->script.push_back(plat::MsgButton::Yes);
+        t->CodfabricExit2();
+        contem("Não foi possível excluir o registro de CADFABR (CODFABRIC = 00003): ele não existe mais");
+    }
+}
+
 // ---- Manufacturers.
 
 using Fabricantes = mvtest::Registros;

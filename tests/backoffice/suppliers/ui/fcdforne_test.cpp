@@ -395,6 +395,18 @@ TEST_F(CadForne, AccountsPerBranchWithTheSwitch) {
     EXPECT_EQ(t->GridContas->item(1, 2)->text(), QString(25, QChar(0x3F)));
     t->BtOkClick();
     EXPECT_EQ(Ultima(), "Conta não cadastrada.");
+    // Enter on that stored row names it again and keeps it (emptied, the next Ok would store the
+    // supplier without it); a second Ok is refused alike, and the stored row stays.
+    t->GridContas->setCurrentCell(1, 1);
+    msgs->shown.clear();
+    QTest::keyClick(t->GridContas, Qt::Key_Return);
+    EXPECT_EQ(Ultima(), "Conta não cadastrada.");
+    EXPECT_EQ(t->GridContas->item(1, 1)->text(), QString("31"));
+    msgs->shown.clear();
+    t->BtOkClick();
+    EXPECT_EQ(Ultima(), "Conta não cadastrada.");
+    EXPECT_EQ(t->GridContas->item(1, 1)->text(), QString("31"));
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM COMPFORNECE WHERE CODEMPRESA = '01' AND CONTAREDU = '31'"), 1);
 }
 
 TEST_F(CadForne, LevelOneOnlyConsultsAndSearches) {

@@ -634,6 +634,7 @@ void TFAutAbast::PMostraPlacas(const std::string& codCliente) {
         GridPlacas->SetCells(0, r, plat::Trim(q.FieldByName("PLACA").AsString()));
         GridPlacas->SetCells(1, r, q.FieldByName("VEICULO").AsString());
     }
+    GridPlacas->MarcaGuardadas();
 }
 
 void TFAutAbast::PMostraProdutos(const std::string& codCliente) {
@@ -659,6 +660,8 @@ void TFAutAbast::PMostraProdutos(const std::string& codCliente) {
         GridProdLib->SetCells(2, r, numero(l, "QUANTMAX"));
         GridProdLib->SetCells(3, r, numero(l, "VALORMAX"));
     }
+    GridProd->MarcaGuardadas();
+    GridProdLib->MarcaGuardadas();
 }
 
 // ---------------------------------------------------------------- saving and deleting

@@ -79,7 +79,7 @@ bool TFAutAbast::FExisteProd(int row) { return ExisteNaGrade(GridProd, row); }
 bool TFAutAbast::FExisteProdLib(int row) { return ExisteNaGrade(GridProdLib, row); }
 
 bool TFAutAbast::FormataGrid(int col, int row) {
-    if (col != 0) return true;
+    if (col != 0 || GridPlacas->Guardada(col, row)) return true;
     std::string placa = GridPlacas->Cells(0, row), mensagem;
     if (!abastecimento::FormataPlaca(placa, mensagem)) {
         plat::ShowMessage(plat::MsgKind::Warning, mensagem);
@@ -100,7 +100,9 @@ bool TFAutAbast::ProdutoDaGrade(StringGrid* g, QWidget* aba, int row, bool comPr
     const auto kind = comPreco ? plat::MsgKind::Warning : plat::MsgKind::Information;
     auto falha = [&](const std::string& mensagem) {
         if (!mensagem.empty()) plat::ShowMessage(kind, mensagem);
-        g->LimpaLinha(row);
+        // A row read from the contract is kept as the clerk left it, to be mended or deleted: emptied,
+        // the next Ok would store the contract without it.
+        if (!g->LinhaGuardada(row)) g->LimpaLinha(row);
         FalhaGrade(g, aba, 0, row);
         return false;
     };
@@ -156,6 +158,9 @@ bool TFAutAbast::NumeroDaGrade(StringGrid* g, QWidget* aba, int col, int row, co
 }
 
 bool TFAutAbast::FormataGridProd(int col, int row) {
+    // What the contract holds and the clerk did not touch passes as stored: a product made inactive
+    // since, or moved to another group, stays in the contract until the clerk takes it out.
+    if (GridProd->Guardada(col, row)) return true;
     switch (col) {
         case 0: return ProdutoDaGrade(GridProd, TabPrecos, row, true);
         case 2: return NumeroDaGrade(GridProd, TabPrecos, col, row, "O Preço Promocional deve ser maior que 0!", "1,000",
@@ -169,6 +174,7 @@ bool TFAutAbast::FormataGridProd(int col, int row) {
 }
 
 bool TFAutAbast::FormataGridProdLib(int col, int row) {
+    if (GridProdLib->Guardada(col, row)) return true;
     switch (col) {
         case 0: return ProdutoDaGrade(GridProdLib, TabProdutos, row, false);
         case 2: return NumeroDaGrade(GridProdLib, TabProdutos, col, row, "A Quantidade Máxima tem que ser maior que zero!",

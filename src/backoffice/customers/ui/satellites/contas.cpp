@@ -12,6 +12,7 @@
 #include "core/inicio.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/celulaguardada.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "backoffice/customers/rotinascadastro.h"
@@ -98,6 +99,7 @@ void TFCadClie::PCarregaContasPorFilial() {
             if (FilialDaLinha(g, l) != filial.substr(0, 2)) continue;
             SetCelula(g, l, 1, conta);
             SetCelula(g, l, 2, achou ? descricao : std::string(25, '?'));
+            plat::qt::MarcaGuardada(g->item(l, 1));
         }
     }
 }
@@ -145,13 +147,17 @@ bool TFCadClie::GridContasEnter() {
     }
     bool achou = false;
     const std::string descricao = Descricao(con_, conta, achou);
-    if (!achou) {
+    // The stored account, untouched, stays as it is even when the chart no longer has it.
+    if (!achou && !plat::qt::Guardada(g->item(l, 1))) {
         plat::ShowMessage(plat::MsgKind::Warning, "Conta não cadastrada.", "Alerta");
-        SetCelula(g, l, 1, "");
-        SetCelula(g, l, 2, "");
+        // One typed over a stored account is kept to be mended: emptied, the save would drop it.
+        if (!plat::qt::VeioGuardada(g->item(l, 1))) {
+            SetCelula(g, l, 1, "");
+            SetCelula(g, l, 2, "");
+        }
         return true;
     }
-    SetCelula(g, l, 2, descricao);
+    if (achou) SetCelula(g, l, 2, descricao);
     if (l + 1 < g->rowCount()) g->setCurrentCell(l + 1, 1);
     else if (auto* b = gbContas->findChild<QPushButton*>("btFecharContas")) b->setFocus();
     return true;
@@ -164,6 +170,9 @@ bool TFCadClie::FValidaContasPorFilial() {
     for (int l = 0; l < g->rowCount(); ++l) {
         const std::string conta = plat::Trim(Celula(g, l, 1));
         if (conta.empty()) continue;
+        // The account stored for the branch, untouched, is kept as stored (the chart may have lost
+        // it since): only what the clerk typed is checked.
+        if (plat::qt::Guardada(g->item(l, 1))) continue;
         bool achou = false;
         const std::string descricao = Descricao(con_, conta, achou);
         if (achou) {
@@ -171,8 +180,10 @@ bool TFCadClie::FValidaContasPorFilial() {
             continue;
         }
         plat::ShowMessage(plat::MsgKind::Warning, "Conta não cadastrada.", "Alerta");
-        SetCelula(g, l, 1, "");
-        SetCelula(g, l, 2, "");
+        if (!plat::qt::VeioGuardada(g->item(l, 1))) {
+            SetCelula(g, l, 1, "");
+            SetCelula(g, l, 2, "");
+        }
         // The list on view, on its page, the refused row current.
         for (QWidget* w = gbContas; w; w = w->parentWidget())
             if (auto* abas = w->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()) : nullptr)

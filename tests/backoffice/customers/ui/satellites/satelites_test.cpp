@@ -369,6 +369,75 @@ TEST_F(Satelites, OkChecksEveryAccountTypedInTheListPerBranch) {
     UsaContaPorFilial = false;
 }
 
+// An account stored for a branch stays as stored through alterations, even one the chart has lost
+// since: OK checks what the clerk typed, not what is stored, and two OKs in a row keep the row. An
+// unknown account typed over it is refused by Enter and by OK and stays on view to be mended, the
+// stored one untouched in the database.
+TEST_F(Satelites, AnAccountStoredPerBranchIsKeptThroughTwoAlterationsOk) {
+    UsaContaPorFilial = true;
+    mvtest::Executa(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
+                           "UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('02', 'LOJA DOIS') MATCHING (CODEMPRESA)",
+                           "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (123, '1.1.1', 'CLIENTES')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO, PESSOA_FJ, "
+                           "CGCCPF, DT_CADASTRO) VALUES ('00000001', 'MARIA', 100, 'S', 'N', 'F', '11144477735', "
+                           "'2026-01-05')",
+                           "INSERT INTO COMPCLIENTE (CODEMPRESA, CODCLIENTE, CONTAREDU) VALUES ('01', '00000001', '123')",
+                           "INSERT INTO COMPCLIENTE (CODEMPRESA, CODCLIENTE, CONTAREDU) VALUES ('02', '00000001', '999')"});
+    Abre();
+    auto altera = [this] {
+        tela->BtAltClick();
+        tela->CodCliente->setFocus();
+        tela->CodCliente->setText("1");
+        QTest::keyClick(tela->CodCliente, Qt::Key_Return);
+        QApplication::processEvents();
+        tela->CodTipoPes->setText("F");
+        tela->Endereco->setText("RUA A");
+        tela->edtNumero->setText("10");
+        tela->Bairro->setText("CENTRO");
+        tela->Estado->setText("MG");
+        tela->CodCidade->setText("00001");
+        tela->Cep->SetValue("30110000");
+    };
+    const std::string contas = "SELECT LIST(CODEMPRESA || '=' || TRIM(CONTAREDU), ' ') FROM (SELECT CODEMPRESA, "
+                               "CONTAREDU FROM COMPCLIENTE WHERE CODCLIENTE = '00000001' ORDER BY CODEMPRESA)";
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        altera();
+        msgs->shown.clear();
+        tela->Endereco->setText(vez == 1 ? "RUA B" : "RUA C");
+        tela->BtOkClick();
+        EXPECT_FALSE(Mostrou("Conta não cadastrada."));
+        EXPECT_EQ(Valor("SELECT ENDERECO FROM CLIENTE WHERE CODCLIENTE = '00000001'"), vez == 1 ? "RUA B" : "RUA C");
+        EXPECT_EQ(Valor(contas), "01=123 02=999");
+    }
+    // Typed over: refused and kept on view, by Enter and by OK; nothing stored.
+    altera();
+    tela->btListarContasClick();
+    auto* g = tela->gbContas->findChild<QTableWidget*>("GridContas");
+    ASSERT_NE(g, nullptr);
+    int dois = -1;
+    for (int l = 0; l < g->rowCount(); ++l)
+        if (g->item(l, 0)->text().startsWith("02")) dois = l;
+    ASSERT_GE(dois, 0);
+    ASSERT_EQ(FromQString(g->item(dois, 1)->text()), "999");
+    g->setCurrentCell(dois, 1);
+    g->item(dois, 1)->setText("777");
+    msgs->shown.clear();
+    EXPECT_TRUE(tela->GridContasEnter());
+    EXPECT_TRUE(Mostrou("Conta não cadastrada."));
+    EXPECT_EQ(FromQString(g->item(dois, 1)->text()), "777");
+    tela->btFecharContasClick();
+    msgs->shown.clear();
+    tela->Endereco->setText("RUA D");
+    tela->BtOkClick();
+    EXPECT_TRUE(Mostrou("Conta não cadastrada."));
+    EXPECT_EQ(FromQString(g->item(dois, 1)->text()), "777");
+    EXPECT_EQ(g->currentRow(), dois);
+    EXPECT_EQ(Valor("SELECT ENDERECO FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "RUA C");
+    EXPECT_EQ(Valor(contas), "01=123 02=999");
+    UsaContaPorFilial = false;
+}
+
 TEST_F(Satelites, TheExportCopiesTheCustomerToARegisteredSecondDatabase) {
     mvtest::TestDatabase segundo;
     auto remota = segundo.Connect();
