@@ -33,6 +33,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/atalhos.h"
 #include "platform/qt/focosempre.h"
+#include "platform/qt/filtrotela.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 
@@ -58,6 +59,44 @@ public:
 
 private:
     QMdiSubWindow* filha_;
+};
+
+// The screen that opened a child window is in front again, with its focus, when that window closes:
+// the area of child windows would bring forward the next one in the order they were made (another
+// screen the clerk left behind), and the next keys would go there.
+class VoltaAoAbridor : public QObject {
+public:
+    VoltaAoAbridor(QMdiSubWindow* filha, QMdiSubWindow* abridor)
+        : QObject(filha), filha_(filha), abridor_(abridor), foco_(QApplication::focusWidget()) {
+        if (foco_ && !abridor->isAncestorOf(foco_)) foco_ = nullptr;
+        filha->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        // Before the window's own close gives the front away: only the window in front hands it back,
+        // and only once it is gone (a close the screen refused keeps it).
+        if (e->type() != QEvent::Close || !filha_->mdiArea() || filha_->mdiArea()->activeSubWindow() != filha_)
+            return false;
+        QPointer<QMdiArea> area = filha_->mdiArea();
+        QPointer<QMdiSubWindow> filha = filha_;
+        QPointer<QMdiSubWindow> abridor = abridor_;
+        QPointer<QWidget> foco = foco_;
+        QTimer::singleShot(0, area, [area, filha, abridor, foco] {
+            if (filha && filha->isVisible()) return;
+            if (!area || !abridor || !abridor->isVisible() || abridor->isMinimized()) return;
+            if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+            area->setActiveSubWindow(abridor);
+            // The control the clerk left, when the window's own return put the focus elsewhere.
+            if (foco && foco->isVisible() && foco->isEnabled() && abridor->isAncestorOf(foco) &&
+                QApplication::focusWidget() != foco && !abridor->isAncestorOf(QApplication::focusWidget()))
+                foco->setFocus(Qt::OtherFocusReason);
+        });
+        return false;
+    }
+
+private:
+    QMdiSubWindow* filha_;
+    QPointer<QMdiSubWindow> abridor_;
+    QPointer<QWidget> foco_;
 };
 
 // A named non-visual component of the form.
@@ -123,6 +162,8 @@ TMenuPrin::TMenuPrin(QWidget* parent)
         plat::qt::TeclasDeFuncaoSoSemModificador(*app);
         plat::qt::TeclaComModificadorNuncaETexto(*app);
         plat::qt::FocoSempreNumControle(*app);
+        plat::qt::TeclaDaSuspensaSoNela(*app);
+        plat::qt::SoltaVoltaOndeFoiPressionada(*app);
     }
     plat::qt::TeclasDaTelaPrimeiro(menuBar(), [this]() -> QWidget* {
         QWidget* foco = QApplication::focusWidget();
@@ -375,9 +416,11 @@ void TMenuPrin::MostraFilha(QWidget* tela) {
     }
     // The size the screen gave itself (or its own hint), before the frame takes it in.
     const QSize pedido = tela->testAttribute(Qt::WA_Resized) ? tela->size() : tela->sizeHint();
+    QMdiSubWindow* abridor = MDI->activeSubWindow();
     QMdiSubWindow* s = MDI->addSubWindow(tela);
     s->setAttribute(Qt::WA_DeleteOnClose);
     tela->installEventFilter(new FechaComTela(s));
+    if (abridor && abridor != s) new VoltaAoAbridor(s, abridor);
     tela->show();
     AjustaAbertura(s, pedido);
     TrazParaFrente(tela);

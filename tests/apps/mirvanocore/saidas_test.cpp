@@ -42,6 +42,7 @@
 #include "backoffice/exchanges/ui/dialogostroca.h"
 #include "backoffice/suppliers/ui/importcliente.h"
 #include "backoffice/customer-satellites/ficha/ui/frmlocalentrega.h"
+#include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/exchanges/ui/consultatrocas.h"
@@ -1127,6 +1128,416 @@ TEST_F(Enter, EveryLookupOfTheCustomerScreenDropsOnEnterFromAnEmptyCode) {
         codigo->clear();
     }
     Fecha(tela);
+}
+
+// A list of the customer screen whose registry the screen opens is read again when that registry
+// closes, and keeps taking its row: opened by F2 in its code (then by its button), a row added
+// there meanwhile and the registry closed, Enter from the empty code drops the list, Enter takes
+// its first row (code and description), and the new row is taken by its code typed and by the list
+// itself. A second opening finds the list as the first left it; the codes picked are the ones saved.
+TEST_F(Enter, EveryListOfTheCustomerScreenTakesItsRowAfterItsRegistryClosed) {
+    con->ExecuteDirect("insert into PARANFE (CODEMPRESA, TIPOAMBIENTE) values ('01', '2')");
+    struct Caso {
+        const char* codigo;
+        const char* lista;
+        const char* botao;
+        const char* linha;    // the row stored before
+        const char* nova;     // the row the registry adds (key {n})
+        const char* chaveNova;
+        const char* texto;    // the new row's description
+    };
+    const std::vector<Caso> casos = {
+        {"CodClasCli", "MostraStatus", "BtIncluiStatus",
+         "insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('007', 'BOM PAGADOR')",
+         "insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('0{n}', 'NOVO STATUS {n}')", "0{n}", "NOVO STATUS {n}"},
+        {"CodSegmento", "MostraSegmento", "BtIncluiSeg",
+         "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('004', 'VAREJO')",
+         "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('0{n}', 'SEGMENTO {n}')", "0{n}", "SEGMENTO {n}"},
+        {"CodVendend1", "MostraVendedor", "BtIncluiVend",
+         "insert into VENDEND (CODVENDEDOR, NOME, ATIVO) values ('0002', 'ANA PAULA', 'S')",
+         "insert into VENDEND (CODVENDEDOR, NOME, ATIVO) values ('00{n}', 'VENDEDOR {n}', 'S')", "00{n}", "VENDEDOR {n}"},
+        {"CodTranspt", "MostraTransportadora", "BtIncluiTransp",
+         "insert into TRANSPT (CODTRANSPT, NOME) values ('0003', 'RAPIDO SUL')",
+         "insert into TRANSPT (CODTRANSPT, NOME) values ('00{n}', 'TRANSPORTADORA {n}')", "00{n}", "TRANSPORTADORA {n}"},
+        {"CodPrazo", "MostraPrazo", "BtIncluiPrazo",
+         "insert into CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) values ('005', 'A VISTA', 'N')",
+         "insert into CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) values ('0{n}', 'PRAZO {n}', 'N')", "0{n}", "PRAZO {n}"},
+        {"CodOpCel", "MostraOpCel", "btOperadora",
+         "insert into OPERADORASCEL (CODOPCEL, NOME) values ('008', 'VIVA')",
+         "insert into OPERADORASCEL (CODOPCEL, NOME) values ('0{n}', 'OPERADORA {n}')", "0{n}", "OPERADORA {n}"},
+        {"CodPais", "MostraPais", "btPaises", "insert into PAISES (CODPAIS, NOMEPAIS) values ('1058', 'BRASIL')",
+         "insert into PAISES (CODPAIS, NOMEPAIS) values ('00{n}', 'PAIS {n}')", "00{n}", "PAIS {n}"},
+    };
+    auto troca = [](std::string s, int n) {
+        for (size_t p; (p = s.find("{n}")) != std::string::npos;) s.replace(p, 3, std::to_string(n));
+        return s;
+    };
+    for (const Caso& c : casos) con->ExecuteDirect(c.linha);
+    con->ExecuteDirect("update CIDADES set CODMUNICIPIO = '3106200' where CODCIDADE = '31000'");
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, ATIVO, ENDERECO, NUMERO, BAIRRO, "
+                       "ESTADO, CODCIDADE, CEP, TIPOCLIENTE, DT_CADASTRO) values ('00000001', 'MARIA DAS DORES', '12345678909', 'F', 'S', "
+                       "'RUA A', '10', 'CENTRO', 'MG', '31000', '30110000', 0, '2026-01-10')");
+    con->ExecuteDirect("insert into COMPCLIE (CODCLIENTE, ENDERECONFE, NUMERONFE, BAIRRONFE, ESTADONFE, CODCIDADENFE, "
+                       "CEPNFE) values ('00000001', 'RUA A', '10', 'CENTRO', 'MG', '31000', '30110000')");
+    // An alteration of a stored customer, its codes saved at the end.
+    QPointer<QWidget> tela = Abre("mnFCadClie");
+    ASSERT_TRUE(tela);
+    QApplication::setActiveWindow(tela->window());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(FromQString(tela->findChild<QLineEdit*>("Nome")->text()), "MARIA DAS DORES");
+    auto* abas = tela->findChild<QTabWidget*>("PageCliente");
+    int n = 40;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        auto* codigo = tela->findChild<QLineEdit*>(c.codigo);
+        auto* lista = tela->findChild<QComboBox*>(c.lista);
+        auto* botao = tela->findChild<QPushButton*>(c.botao);
+        ASSERT_TRUE(codigo && lista && botao);
+        // F2, the button, and the button with the registry left open for the customer screen.
+        for (int vez = 0; vez < 3; ++vez, ++n) {
+            SCOPED_TRACE(vez == 0 ? "F2" : vez == 1 ? "botão" : "deixado aberto");
+            for (int i = 0; i < abas->count(); ++i)
+                if (abas->widget(i)->isAncestorOf(codigo) && abas->currentIndex() != i)
+                    mvtest::TrocaPagina(abas, mvtest::TrocaDePagina::Clique, i);
+            codigo->setFocus();
+            QApplication::processEvents();
+            // The country's registry opens by its button (its key is Alt+H).
+            if (vez == 0 && std::string(c.codigo) != "CodPais") QTest::keyClick(codigo, Qt::Key_F2);
+            else botao->click();
+            QApplication::processEvents();
+            QMdiSubWindow* s = menu->MDI->activeSubWindow();
+            ASSERT_TRUE(s && s->widget() && s->widget() != tela.data());
+            QPointer<QWidget> registro = s->widget();
+            // A row added there (as the registry stores it) while it is open.
+            con->ExecuteDirect(troca(c.nova, n));
+            if (vez < 2) Fecha(registro);
+            else menu->MDI->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(tela->parentWidget()));
+            QApplication::setActiveWindow(tela->window());
+            QApplication::processEvents();
+            // Enter from the empty code: the list drops, Enter takes its first row.
+            codigo->setFocus();
+            codigo->clear();
+            QApplication::processEvents();
+            QTest::keyClick(codigo, Qt::Key_Return);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            QAbstractItemView* v = lista->view();
+            ASSERT_TRUE(v->isVisible()) << "não desceu; foco em " << NomeFoco();
+            const std::string primeira = FromQString(v->currentIndex().data(Qt::UserRole).toString());
+            const std::string textoPrimeira = FromQString(v->currentIndex().data(Qt::DisplayRole).toString());
+            EXPECT_FALSE(primeira.empty());
+            QTest::keyClick(v, Qt::Key_Return);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_FALSE(v->isVisible());
+            EXPECT_EQ(FromQString(codigo->text()), primeira);
+            EXPECT_EQ(FromQString(lista->currentText()), textoPrimeira);
+            // The row added is in the list: picked by the list itself, then by its code typed.
+            const int linha = lista->findData(ToQString(troca(c.chaveNova, n)));
+            ASSERT_GE(linha, 0) << "a linha incluída não está na lista";
+            codigo->setFocus();
+            codigo->clear();
+            QApplication::processEvents();
+            QTest::keyClick(codigo, Qt::Key_Return);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            ASSERT_TRUE(v->isVisible());
+            v->setCurrentIndex(v->model()->index(linha, lista->modelColumn()));
+            // By Enter, by a click on the row.
+            if (vez != 1) QTest::keyClick(v, Qt::Key_Return);
+            else QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(v->currentIndex()).center());
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_FALSE(v->isVisible());
+            EXPECT_EQ(FromQString(codigo->text()), troca(c.chaveNova, n));
+            EXPECT_EQ(FromQString(lista->currentText()), troca(c.texto, n));
+            codigo->setFocus();
+            codigo->clear();
+            QTest::keyClicks(codigo, ToQString(troca(c.chaveNova, n)));
+            EXPECT_EQ(FromQString(lista->currentText()), troca(c.texto, n));
+            if (registro) Fecha(registro);
+        }
+    }
+    for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+    // Saved: each code is the row the registry added last.
+    tela->findChild<QLineEdit*>("Nome")->setFocus();
+    QApplication::processEvents();
+    QTest::mouseClick(tela->findChild<QPushButton*>("BtOk"), Qt::LeftButton);
+    QApplication::processEvents();
+    for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+    EXPECT_EQ(Valor("select CODCLASCLI || '|' || CODSEGMENTO || '|' || CODVENDEND1 || '|' || CODTRANSPT || '|' || "
+                    "CODPRAZO || '|' || CODOPCEL || '|' || coalesce(CODPAIS, '') from CLIENTE where CODCLIENTE = '00000001'"),
+              "042|045|0048|0051|054|057|0060");
+    Fecha(tela);
+}
+
+// Enter from a lookup's list goes where Enter from its code goes, never by the order of the tabs:
+// the row taken in the dropped list (its first, highlighted as it drops) and Enter again, or the code
+// typed and entered, lands on the same next field (the seller on the carrier, the carrier on the
+// payment term, the payment term on the home page while no account per branch is on view).
+TEST_F(Enter, EnterFromAListGoesWhereItsCodesEnterGoes) {
+    for (const char* sql :
+         {"insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('007', 'BOM PAGADOR')",
+          "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('004', 'VAREJO')",
+          "insert into TRANSPT (CODTRANSPT, NOME) values ('0003', 'RAPIDO SUL')",
+          "insert into TRANSPT (CODTRANSPT, NOME) values ('0001', 'LENTO NORTE')",
+          "insert into VENDEND (CODVENDEDOR, NOME, ATIVO) values ('0002', 'ANA PAULA', 'S')",
+          "insert into CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) values ('005', 'A VISTA', 'N')",
+          "insert into CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) values ('006', '30 DIAS', 'N')",
+          "insert into ROTAS (CODROTA, NOMEROTA) values ('00006', 'CENTRO')"})
+        con->ExecuteDirect(sql);
+    struct Caso {
+        const char* codigo;
+        const char* lista;
+        const char* chave;    // a code typed
+        const char* proximo;  // where Enter from the code or its list goes
+    };
+    const std::vector<Caso> casos = {
+        {"CodClasCli", "MostraStatus", "007", "CodSegmento"},
+        {"CodSegmento", "MostraSegmento", "004", "CodVendend1"},
+        {"CodVendend1", "MostraVendedor", "0002", "CodTranspt"},
+        {"CodTranspt", "MostraTransportadora", "0003", "CodPrazo"},
+        {"CodPrazo", "MostraPrazo", "005", "HomePage"},
+        {"CodRota", "MostraRota", "00006", "CodSegmento"},
+    };
+    QPointer<QWidget> tela = AbreEmInclusao("mnFCadClie");
+    ASSERT_TRUE(tela);
+    auto* abas = tela->findChild<QTabWidget*>("PageCliente");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        auto* codigo = tela->findChild<QLineEdit*>(c.codigo);
+        auto* lista = tela->findChild<QComboBox*>(c.lista);
+        ASSERT_TRUE(codigo && lista);
+        for (int i = 0; i < abas->count(); ++i)
+            if (abas->widget(i)->isAncestorOf(codigo) && abas->currentIndex() != i)
+                mvtest::TrocaPagina(abas, mvtest::TrocaDePagina::Clique, i);
+        if (!codigo->isVisible() || !codigo->isEnabled()) continue;  // the route by the program's rights
+        const size_t mostradas = msgs->shown.size();
+        // The code typed and entered.
+        codigo->setFocus();
+        codigo->clear();
+        QTest::keyClicks(codigo, c.chave);
+        QTest::keyClick(codigo, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(NomeFoco(), c.proximo) << "código digitado";
+        // The list dropped from the empty code, its first row taken by Enter, then Enter.
+        codigo->setFocus();
+        codigo->clear();
+        QApplication::processEvents();
+        QTest::keyClick(codigo, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QAbstractItemView* v = lista->view();
+        ASSERT_TRUE(v->isVisible()) << "não desceu; foco em " << NomeFoco();
+        EXPECT_EQ(v->currentIndex().row(), 0);
+        EXPECT_TRUE(v->selectionModel()->isSelected(v->currentIndex())) << "a primeira linha não está realçada";
+        QTest::keyClick(v, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_EQ(NomeFoco(), c.lista);
+        const std::string escolhido = FromQString(codigo->text());
+        EXPECT_FALSE(escolhido.empty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(NomeFoco(), c.proximo) << "lista";
+        EXPECT_EQ(FromQString(codigo->text()), escolhido);
+        std::string avisos;
+        for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos += msgs->shown[i].text + "; ";
+        EXPECT_EQ(avisos, "");
+    }
+    Fecha(tela);
+    // With the accounts per branch the payment term goes on to the account, from its code and its list.
+    UsaContaPorFilial = true;
+    tela = AbreEmInclusao("mnFCadClie");
+    ASSERT_TRUE(tela);
+    auto* prazo = tela->findChild<QLineEdit*>("CodPrazo");
+    auto* conta = tela->findChild<QLineEdit*>("CtCtBred");
+    abas = tela->findChild<QTabWidget*>("PageCliente");
+    mvtest::TrocaPagina(abas, mvtest::TrocaDePagina::Clique, abas->indexOf(tela->findChild<QWidget*>("Complet")));
+    ASSERT_TRUE(prazo && conta && conta->isVisible());
+    prazo->setFocus();
+    QTest::keyClicks(prazo, "005");
+    QTest::keyClick(prazo, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(NomeFoco(), "CtCtBred");
+    prazo->setFocus();
+    prazo->clear();
+    QTest::keyClick(prazo, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    auto* listaPrazo = tela->findChild<QComboBox*>("MostraPrazo");
+    ASSERT_TRUE(listaPrazo->view()->isVisible());
+    QTest::keyClick(listaPrazo->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(NomeFoco(), "CtCtBred");
+    Fecha(tela);
+    UsaContaPorFilial = false;
+}
+
+// The payment terms' form of payment: its list dropped by Enter from the empty code and closed by
+// Esc leaves the code empty and the list showing nothing (not the first form beside an empty code),
+// and the next inclusion starts with both empty; the term saved stores no form.
+TEST_F(Enter, APaymentFormListClosedByEscShowsNothingBesideItsEmptyCode) {
+    for (const char* sql : {"insert into FORPGTO (CODFORMA, DESCFORMA) values ('01', 'DINHEIRO')",
+                            "insert into FORPGTO (CODFORMA, DESCFORMA) values ('02', 'CHEQUE')"})
+        con->ExecuteDirect(sql);
+    QPointer<QWidget> tela = Abre("mnPrazos");
+    ASSERT_TRUE(tela);
+    QApplication::setActiveWindow(tela->window());
+    auto* codigo = tela->findChild<QLineEdit*>("CodForma");
+    auto* lista = tela->findChild<QComboBox*>("MostraForma");
+    auto* inclui = tela->findChild<QPushButton*>("BtInc");
+    ASSERT_TRUE(codigo && lista && inclui);
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        QTest::mouseClick(inclui, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(FromQString(lista->currentText()), "");
+        auto* descricao = tela->findChild<QLineEdit*>("Descricao");
+        descricao->setFocus();
+        QTest::keyClicks(descricao, vez == 0 ? "A VISTA" : "30 DIAS");
+        // Enter from the field before the code into it, Enter from the empty code into the list.
+        codigo->setFocus();
+        QApplication::processEvents();
+        for (int i = 0; i < 3 && !lista->view()->isVisible(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(lista->view()->isVisible()) << "não desceu; foco em " << NomeFoco();
+        EXPECT_EQ(FromQString(lista->view()->currentIndex().data().toString()), "DINHEIRO");
+        QTest::keyClick(lista->view(), Qt::Key_Escape);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_FALSE(lista->view()->isVisible());
+        EXPECT_EQ(FromQString(codigo->text()), "");
+        EXPECT_EQ(FromQString(lista->currentText()), "");
+        if (vez == 0) {
+            // Cancelled: the next inclusion starts empty.
+            msgs->script.assign(2, plat::MsgButton::Yes);
+            QTest::mouseClick(tela->findChild<QPushButton*>("BtCancelar"), Qt::LeftButton);
+            QApplication::processEvents();
+            msgs->script.clear();
+        }
+    }
+    QTest::mouseClick(tela->findChild<QPushButton*>("BtOk"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Valor("select DESCRICAO || '|' || coalesce(CODFORMA, '') from CONDPAG where CODPRAZO <> '000'"),
+              "30 DIAS|");
+    Fecha(tela);
+}
+
+// The supplier's type list after its registry ("+" or F2 in "Tipo"), opened over a supplier inclusion
+// with the customer screen open behind: when the registry closes the supplier is in front again with
+// the focus in "Tipo", and a type added there meanwhile is in the list, picked by the list and by its
+// code typed; twice, by each opener.
+TEST_F(Enter, TheSuppliersTypeListTakesATypeItsRegistryJustAdded) {
+    con->ExecuteDirect("insert into TIPOFOR (CODTIPO, DESCTIPO) values ('001', 'ATACADO')");
+    QPointer<QWidget> cliente = Abre("mnFCadClie");
+    ASSERT_TRUE(cliente);
+    QPointer<QWidget> tela = Abre("mnFCdForne");
+    ASSERT_TRUE(tela && tela != cliente);
+    QApplication::setActiveWindow(tela->window());
+    QTest::mouseClick(tela->findChild<QPushButton*>("BtInc"), Qt::LeftButton);
+    QApplication::processEvents();
+    auto* codigo = tela->findChild<QLineEdit*>("CodTipo");
+    auto* lista = tela->findChild<QComboBox*>("MostraTipoFor");
+    ASSERT_TRUE(codigo && lista && codigo->isEnabled());
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez == 0 ? "F2" : "+");
+        const std::string chave = vez == 0 ? "007" : "008", nome = vez == 0 ? "VAREJO" : "SERVICOS";
+        codigo->setFocus();
+        QApplication::processEvents();
+        if (vez == 0) QTest::keyClick(codigo, Qt::Key_F2);
+        else tela->findChild<QPushButton*>("BtIncluiTipo")->click();
+        QApplication::processEvents();
+        QMdiSubWindow* s = menu->MDI->activeSubWindow();
+        ASSERT_TRUE(s && s->widget() && s->widget() != tela.data() && s->widget() != cliente.data());
+        QPointer<QWidget> tipos = s->widget();
+        con->ExecuteDirect("insert into TIPOFOR (CODTIPO, DESCTIPO) values ('" + chave + "', '" + nome + "')");
+        Fecha(tipos);
+        QApplication::processEvents();
+        // The supplier is in front, with the focus where the clerk left it.
+        ASSERT_TRUE(menu->MDI->activeSubWindow());
+        EXPECT_EQ(menu->MDI->activeSubWindow()->widget(), tela.data());
+        EXPECT_EQ(NomeFoco(), "CodTipo");
+        // Enter from the empty code drops the list: the type added is in it, and taken.
+        codigo->setFocus();
+        codigo->clear();
+        QTest::keyClick(codigo, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QAbstractItemView* v = lista->view();
+        ASSERT_TRUE(v->isVisible()) << "não desceu; foco em " << NomeFoco();
+        const int linha = lista->findData(ToQString(chave));
+        ASSERT_GE(linha, 0) << "o tipo incluído não está na lista";
+        v->setCurrentIndex(v->model()->index(linha, lista->modelColumn()));
+        QTest::keyClick(v, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(FromQString(codigo->text()), chave);
+        EXPECT_EQ(FromQString(lista->currentText()), nome);
+        // Typed and entered, the code shows its type.
+        codigo->setFocus();
+        codigo->clear();
+        QTest::keyClicks(codigo, ToQString(chave));
+        QTest::keyClick(codigo, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(FromQString(lista->currentText()), nome);
+    }
+    for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+    Fecha(tela);
+    Fecha(cliente);
+}
+
+// The city list of every screen that opens the cities' registry ("Inclui cidade"): a city added there
+// for the state on view is in the list once the registry closes, and its code typed shows its name.
+TEST_F(Enter, EveryCityListHasTheCityItsRegistryJustAdded) {
+    int n = 0;
+    for (const char* nome : {"mnFCadClie", "mnFCdForne", "mnTransportadoras", "mnVendedores"}) {
+        SCOPED_TRACE(nome);
+        const std::string codigo = "3100" + std::to_string(++n);
+        QPointer<QWidget> tela = Abre(nome);
+        ASSERT_TRUE(tela);
+        QApplication::setActiveWindow(tela->window());
+        QTest::mouseClick(tela->findChild<QPushButton*>("BtInc"), Qt::LeftButton);
+        QApplication::processEvents();
+        auto* estado = tela->findChild<QLineEdit*>("Estado");
+        auto* cidade = tela->findChild<QLineEdit*>("CodCidade");
+        auto* lista = tela->findChild<QComboBox*>("MostraCidade");
+        ASSERT_TRUE(estado && cidade && lista);
+        auto* abas = tela->findChild<QTabWidget*>("PageCliente");
+        if (abas) abas->setCurrentIndex(0);
+        estado->setFocus();
+        estado->selectAll();
+        QTest::keyClicks(estado, "MG");
+        QTest::keyClick(estado, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_GE(lista->findData("31000"), 0) << "a lista de cidades não tem as de MG";
+        cidade->setFocus();
+        QApplication::processEvents();
+        tela->findChild<QPushButton*>("BtIncluiCidade")->click();
+        QApplication::processEvents();
+        QMdiSubWindow* s = menu->MDI->activeSubWindow();
+        ASSERT_TRUE(s && s->widget() && s->widget() != tela.data());
+        QPointer<QWidget> cidades = s->widget();
+        con->ExecuteDirect("insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('" + codigo + "', 'CONTAGEM', 'MG')");
+        Fecha(cidades);
+        QApplication::processEvents();
+        ASSERT_TRUE(menu->MDI->activeSubWindow());
+        EXPECT_EQ(menu->MDI->activeSubWindow()->widget(), tela.data());
+        EXPECT_GE(lista->findData(ToQString(codigo)), 0) << "a cidade incluída não está na lista";
+        cidade->setFocus();
+        cidade->selectAll();
+        QTest::keyClicks(cidade, ToQString(codigo));
+        QApplication::processEvents();
+        EXPECT_EQ(FromQString(lista->currentText()), "CONTAGEM");
+        Fecha(tela);
+    }
 }
 
 // A cancel confirmed checks nothing: on every registry of the menus, in a fresh inclusion, a "9"

@@ -51,6 +51,15 @@
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
+#include "backoffice/lookups/ui/pesqfornece.h"
+#include "backoffice/receivables/ui/fliqind.h"
+#include "backoffice/registration/ui/cadcdpra.h"
+#include "backoffice/sales-force/ui/fcadcommeta.h"
+#include "backoffice/sales-force/ui/fcadmeta.h"
+#include "nfe/ui/enviaremail.h"
+#include "backoffice/registration/ui/controles.h"
+#include <QStyleOptionComboBox>
+#include "search-print/printer/ui/numedit.h"
 #include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/sales-force/ui/fcdvende.h"
 #include "backoffice/selections/ui/filtrocl.h"
@@ -73,6 +82,7 @@
 #include "support/trocapagina.h"
 #include "platform/qt/edits.h"
 #include "support/testdb.h"
+#include "abretela.h"
 #include "percurso.h"
 #include "sessaodemo.h"
 
@@ -1430,6 +1440,66 @@ TEST_F(TelasNaTela, EveryOpenerOfEveryScreenShowsItInFrontOnce) {
     UsaIntegracaoCaixa = caixa;
 }
 
+// Every opener on a screen (a button beside a field, F2 in it), with another screen opened before the
+// one it is on: when the window it opened closes, the screen the opener is on is in front again and
+// has the focus, on the control that had it, and the next key goes there; never the screen opened
+// before it, which the main window would bring forward by the order the windows were made in.
+TEST_F(TelasNaTela, EveryWindowAnOpenerOpensGivesTheFrontBackToItsOpenerWhenItCloses) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    msgs->answerNoToConfirmations = false;
+    const bool contabil = UsaIntegracaoContabil, caixa = UsaIntegracaoCaixa;
+    UsaIntegracaoContabil = UsaIntegracaoCaixa = true;
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    auto fecha = [&] {
+        msgs->script.assign(4, plat::MsgButton::Yes);
+        for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+        Espera();
+        msgs->script.clear();
+    };
+    int vistos = 0;
+    for (const TAbertura& a : Aberturas()) {
+        if (a.tipo == Abridor::Menu) continue;
+        SCOPED_TRACE(std::string(a.origem) + " " + a.abridor + " -> " + a.tela);
+        fecha();
+        // Another screen first, then the one the opener is on (the manufacturers are no opener's).
+        menu.findChild<QAction*>("mnFabricantes")->trigger();
+        Espera();
+        QWidget* origem = AbreOrigem(menu, a);
+        ASSERT_NE(origem, nullptr);
+        // The opener's field takes the focus (a button beside it takes none).
+        QWidget* abridor = origem->findChild<QWidget*>(a.abridor);
+        ASSERT_NE(abridor, nullptr);
+        Pressiona(menu, a, origem);
+        QWidget* tela = TelaNaVista(a.tela);
+        ASSERT_NE(tela, nullptr);
+        ASSERT_EQ(EmFrente(), tela);
+        QPointer<QWidget> foco = origem->window() == tela->window() ? origem->focusWidget() : nullptr;
+        // Closed as the clerk closes it: its child window's close (Ctrl+F4, its frame's button).
+        msgs->script.assign(2, plat::MsgButton::Yes);
+        if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
+        else tela->close();
+        Espera();
+        msgs->script.clear();
+        EXPECT_EQ(EmFrente(), origem) << (EmFrente() ? Nome(EmFrente()) : std::string("nenhuma"));
+        QWidget* agora = QApplication::focusWidget();
+        EXPECT_TRUE(agora && origem->isAncestorOf(agora)) << (agora ? Nome(agora) : std::string("nenhum"));
+        if (foco) {
+            EXPECT_EQ(agora, foco.data()) << Nome(foco) << " -> " << (agora ? Nome(agora) : std::string("nenhum"));
+        }
+        ++vistos;
+    }
+    EXPECT_GT(vistos, 20);
+    fecha();
+    menu.hide();
+    UsaIntegracaoContabil = contabil;
+    UsaIntegracaoCaixa = caixa;
+}
+
 // A clerk who is not among the top-level users, with every right but deleting (level "2") on every
 // screen: each screen an include button or F2 of another screen opens comes up as its menu entry
 // opens it for the same user (the same modes, "Sair" working, the focus in it), and Esc or its own
@@ -1667,3 +1737,275 @@ TEST_F(TelasNaTela, EveryRegistryInItsSearchModeKeepsItsControlsOnView) {
     EXPECT_TRUE(visto);
     for (const auto& f : fora) ADD_FAILURE() << f;
 }
+
+namespace {
+
+// A list of names as the program opens it: one line a row (a name longer than its column is never
+// wrapped onto a second line the row's height hides half of) and every name whole, however few
+// columns are configured: the customer screen's own list with one configured column, the supplier
+// search as the customer screen opens it, the manufacturer search as the prescriptions open it.
+TEST_F(TelasNaTela, EveryListOfNamesShowsEachRowOnOneLineAndTheNameWhole) {
+    const std::string longo = "MARIA APARECIDA DOS SANTOS FIGUEIREDO DE ALBUQUERQUE";
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', '" + longo +
+                       "', '12345678909', 'S')");
+    con->ExecuteDirect("update or insert into CONFPESQUISA (TABELA, CAMPOS) values ('CLIENTE', 'NOME#') matching (TABELA)");
+    con->ExecuteDirect("insert into FORNECE (CODFORNEC, NOME, NOMEFANTASIA, ATIVO) values ('000077', "
+                       "'DISTRIBUIDORA DE MATERIAIS DE CONSTRUCAO DO NORTE', 'NORTE MATERIAIS', 'S')");
+    con->ExecuteDirect("insert into CADFABR (CODFABRIC, DESCRICAO) values ('00001', 'FABRICA DE LENTES DO SUL')");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    std::vector<std::string> falhas;
+    auto confere = [&falhas](QTableView& g, const std::string& onde) {
+        if (!g.model() || g.model()->rowCount() == 0) return falhas.push_back(onde + ": lista vazia");
+        if (g.wordWrap()) falhas.push_back(onde + ": quebra o texto em linhas");
+        for (const auto& f : mvtest::VerificaGeometria::CelulasCortadas(g, onde)) falhas.push_back(f);
+    };
+
+    QPointer<QWidget> tela = mvtest::AbreTela(menu, {}, "mnFCadClie");
+    auto* cliente = dynamic_cast<TFCadClie*>(tela.data());
+    ASSERT_NE(cliente, nullptr);
+    QTest::mouseClick(cliente->BtPesq, Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseClick(cliente->BtLocalizar, Qt::LeftButton);
+    QApplication::processEvents();
+    auto* lista = cliente->findChild<QTableView*>("GridCliente");
+    ASSERT_NE(lista, nullptr);
+    ASSERT_TRUE(lista->model());
+    EXPECT_EQ(lista->model()->columnCount(), 1);
+    confere(*lista, "FCadClie/GridCliente");
+    mvtest::FechaTela(msgs, tela);
+
+    bool viuFornecedor = false;
+    QPointer<QTimer> vigia = mvtest::QuandoAbrirTipo<TFPesqFornece>([&](TFPesqFornece* p) {
+        viuFornecedor = true;
+        QTest::keyClicks(p->Texto, "DIST");
+        QTest::mouseClick(p->btPesquisar, Qt::LeftButton);
+        QApplication::processEvents();
+        confere(*p->GridPesquisa, "FPesqFornece");
+        p->reject();
+    });
+    TFCadClie::AbrePesqFornecedor()();
+    delete vigia;
+    EXPECT_TRUE(viuFornecedor);
+
+    auto* fabr = new TFFiltroFabr(nullptr, 0, con.get());
+    fabr->setAttribute(Qt::WA_DeleteOnClose);
+    fabr->show();
+    QApplication::processEvents();
+    QTest::keyClicks(fabr->edtNomeParcial, "FAB");
+    QTest::mouseClick(fabr->btnPesquisar, Qt::LeftButton);
+    QApplication::processEvents();
+    confere(*fabr->dbgrdPesquisa, "FFiltroFabr");
+    fabr->close();
+    QApplication::processEvents();
+    menu.hide();
+    for (const auto& f : falhas) ADD_FAILURE() << f;
+}
+
+// The settlement's captions stand in line: the first column's captions share their left edge, so
+// do the second column's, and each caption ends, whole, before the field it names.
+TEST_F(TelasNaTela, TheSettlementsCaptionsStandInLineBesideTheirFields) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    std::vector<std::string> falhas;
+    bool viu = false;
+    QPointer<QTimer> vigia = mvtest::QuandoAbrirTipo<liquidacao::TFLiqInd>([&](liquidacao::TFLiqInd* t) {
+        viu = true;
+        QApplication::processEvents();
+        const std::vector<std::vector<std::pair<const char*, const char*>>> colunas = {
+            {{"LbCodOper", "CodOper"},
+             {"LbCodCliente", "CodCliente"},
+             {"LbTipoDocto", "TipoDocto"},
+             {"LbNossoNumero", "NossoNumero"},
+             {"LbVencimento", "Dt_Vencimento"},
+             {"LbValorDocto", "ValorDocto"},
+             {"LbJuros", "JurosMulta"},
+             {"LbCodForma", "CodForma"},
+             {"LbCodBanco", "CodBanco"},
+             {"LbContaCxa", "ContaCxa"},
+             {"LbPreData", "CodBancoPD"}},
+            {{"LbCodDocto", "CodDocto"}, {"LbObservacao", "Observacao"}},
+        };
+        for (const auto& coluna : colunas) {
+            int esquerda = -1;
+            for (const auto& [rotulo, campo] : coluna) {
+                auto* l = t->findChild<QLabel*>(rotulo);
+                auto* c = t->findChild<QWidget*>(campo);
+                if (!l || !c) {
+                    falhas.push_back(std::string(rotulo) + " ou " + campo + " ausente");
+                    continue;
+                }
+                if (esquerda < 0) esquerda = l->x();
+                if (l->x() != esquerda)
+                    falhas.push_back(std::string(rotulo) + " em x=" + std::to_string(l->x()) + ", a coluna em x=" +
+                                     std::to_string(esquerda));
+                const int texto = l->fontMetrics().horizontalAdvance(l->text());
+                if (l->x() + texto > c->x() - 2)
+                    falhas.push_back(std::string(rotulo) + " termina em " + std::to_string(l->x() + texto) +
+                                     ", junto de " + campo + " em " + std::to_string(c->x()));
+                if (l->width() < texto)
+                    falhas.push_back(std::string(rotulo) + " cortado: " + std::to_string(l->width()) + " < " +
+                                     std::to_string(texto));
+            }
+        }
+        t->reject();
+    });
+    menu.findChild<QAction*>("mnLiquidacao")->trigger();
+    QApplication::processEvents();
+    delete vigia;
+    menu.hide();
+    EXPECT_TRUE(viu);
+    for (const auto& f : falhas) ADD_FAILURE() << f;
+}
+
+// The label layouts keep their size while the clerk builds a layout: the first field added (by
+// Insert in the list, as the hint under it says, or by ">"), the list entered and left again.
+TEST_F(TelasNaTela, TheLabelLayoutsKeepTheirWidthWhenFieldsAreAdded) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    std::vector<std::string> falhas;
+    bool viu = false;
+    QPointer<QTimer> vigia = mvtest::QuandoAbrirTipo<TFTabEtqConfig>([&](TFTabEtqConfig* t) {
+        viu = true;
+        QApplication::processEvents();
+        const QSize antes = t->frameGeometry().size();
+        auto mede = [&](const std::string& passo) {
+            QApplication::processEvents();
+            if (t->frameGeometry().size() != antes)
+                falhas.push_back(passo + ": " + std::to_string(antes.width()) + "x" + std::to_string(antes.height()) +
+                                 " passou a " + std::to_string(t->frameGeometry().width()) + "x" +
+                                 std::to_string(t->frameGeometry().height()));
+        };
+        QTest::mouseClick(t->BtInc, Qt::LeftButton);
+        QTest::keyClicks(t->NomeEtiq, "GONDOLA");
+        t->MostraCampos->setFocus();
+        t->MostraCampos->setCurrentRow(0);
+        mede("lista de campos");
+        QTest::keyClick(t->MostraCampos, Qt::Key_Insert);
+        mede("primeiro campo por Insert");
+        t->MostraImp->setFocus();
+        mede("campos impressos");
+        t->MostraCampos->setFocus();
+        t->MostraCampos->setCurrentRow(1);
+        QTest::mouseClick(t->BtDir, Qt::LeftButton);
+        mede("segundo campo por >");
+        if (t->MostraImp->count() != 2) falhas.push_back("campos impressos: " + std::to_string(t->MostraImp->count()));
+        msgs->script.assign(3, plat::MsgButton::Yes);
+        t->reject();
+    });
+    menu.findChild<QAction*>("mnConfigEtiquetas")->trigger();
+    QApplication::processEvents();
+    delete vigia;
+    msgs->script.clear();
+    menu.hide();
+    EXPECT_TRUE(viu);
+    for (const auto& f : falhas) ADD_FAILURE() << f;
+}
+
+// A stored number is shown whole, with its decimals, wherever it is read back: the payment term's
+// first share of 100 % (a box that takes five typed characters) and the goals' maximum values in
+// their list, however many digits they have.
+TEST_F(TelasNaTela, StoredNumbersAreShownWholeWithTheirDecimals) {
+    con->ExecuteDirect("insert into CONDPAG (CODPRAZO, DESCRICAO, PRAZO1, PERCENT1) values ('030', '30 DIAS', 30, 100)");
+    con->ExecuteDirect("insert into META (CODMETA, VALORMAX) values (1, 10000)");
+    con->ExecuteDirect("insert into META (CODMETA, VALORMAX) values (2, 1234567.5)");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    QPointer<QWidget> tela = mvtest::AbreTela(menu, {}, "mnPrazos");
+    auto* prazos = dynamic_cast<TCadCdPra*>(tela.data());
+    ASSERT_NE(prazos, nullptr);
+    QTest::mouseClick(prazos->findChild<QPushButton*>("BtCons"), Qt::LeftButton);
+    QTest::keyClicks(prazos->CodPrazo, "030");
+    QTest::keyClick(prazos->CodPrazo, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(plat::qt::FromQString(prazos->Percent[0]->text()), "100,00");
+    EXPECT_DOUBLE_EQ(prazos->Percent[0]->Value(), 100);
+    mvtest::FechaTela(msgs, tela);
+
+    TFCadMeta metas(nullptr, *con);
+    metas.AbreLista();
+    metas.show();
+    QApplication::processEvents();
+    QTest::mouseClick(metas.BtPesq, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(metas.dbgMetas->isVisible());
+    for (const auto& f : mvtest::VerificaGeometria::CelulasCortadas(*metas.dbgMetas, "FCadMeta")) ADD_FAILURE() << f;
+    QAbstractItemModel* m = metas.dbgMetas->model();
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(plat::qt::FromQString(m->index(0, 1).data().toString()), "10.000,00");
+    EXPECT_EQ(plat::qt::FromQString(m->index(1, 1).data().toString()), "1.234.567,50");
+    metas.close();
+    QApplication::processEvents();
+
+    // The commission by goal, as the salespeople screen opens it: a goal added by its "Incluir
+    // Meta" is offered at once, and picked it shows its value whole, as the goals there before.
+    con->ExecuteDirect("delete from META where CODMETA = 2");
+    auto* comissao = new TFCadComMeta(nullptr, *con);
+    comissao->setAttribute(Qt::WA_DeleteOnClose);
+    comissao->Prepara({"0001", "ANA"});
+    comissao->show();
+    QApplication::processEvents();
+    QTest::mouseClick(comissao->BtInc, Qt::LeftButton);
+    bool viuMetas = false;
+    QPointer<QTimer> vigiaMetas = mvtest::QuandoAbrirTipo<TFCadMeta>([&](TFCadMeta* t) {
+        viuMetas = true;
+        con->ExecuteDirect("insert into META (CODMETA, VALORMAX) values (2, 1234567.5)");
+        t->reject();
+    });
+    QTest::mouseClick(comissao->BtIncluiMeta, Qt::LeftButton);
+    QApplication::processEvents();
+    delete vigiaMetas;
+    EXPECT_TRUE(viuMetas);
+    for (const char* codigo : {"1", "2"}) {
+        comissao->edtMeta->setText(codigo);
+        QApplication::processEvents();
+        const QString texto = comissao->MostraMeta->currentText();
+        QStyleOptionComboBox opcao;
+        opcao.initFrom(comissao->MostraMeta);
+        opcao.editable = comissao->MostraMeta->isEditable();
+        const QRect campo = comissao->MostraMeta->style()->subControlRect(QStyle::CC_ComboBox, &opcao,
+                                                                           QStyle::SC_ComboBoxEditField, comissao->MostraMeta);
+        EXPECT_FALSE(texto.isEmpty()) << codigo;
+        EXPECT_GE(campo.width(), comissao->MostraMeta->fontMetrics().horizontalAdvance(texto))
+            << "meta " << codigo << " \"" << plat::qt::FromQString(texto) << "\"";
+    }
+    // Both goals in the table's list, each line whole.
+    QTest::mouseClick(comissao->chbComisPadrao, Qt::LeftButton);
+    for (const char* codigo : {"1", "2"}) {
+        comissao->edtMeta->setText(codigo);
+        comissao->Comissao->SetValue(5);
+        QTest::mouseClick(comissao->btIncComis, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(comissao->dbgComissao->model());
+    EXPECT_EQ(comissao->dbgComissao->model()->rowCount(), 2) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    for (const auto& f : mvtest::VerificaGeometria::CelulasCortadas(*comissao->dbgComissao, "FCadComMeta")) ADD_FAILURE() << f;
+    msgs->script.assign(3, plat::MsgButton::Yes);
+    comissao->close();
+    QApplication::processEvents();
+    msgs->script.clear();
+    menu.hide();
+}
+
+// The mail settings as the customer selection's letters open them: every caption whole on each
+// page, none cut by the button beside it.
+TEST_F(TelasNaTela, TheMailSettingsShowEveryCaptionWhole) {
+    auto* email = new TfEnviarEmail(nullptr);
+    email->setAttribute(Qt::WA_DeleteOnClose);
+    email->show();
+    QApplication::processEvents();
+    for (const auto& f : GeometriaPorAba(*email, "fEnviarEmail")) ADD_FAILURE() << f;
+    email->close();
+    QApplication::processEvents();
+}
+
+} // namespace

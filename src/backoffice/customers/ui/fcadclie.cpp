@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <algorithm>
+#include <tuple>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -58,6 +59,7 @@
 #include "search-print/search/ui/historicocli.h"
 #include "backoffice/customers/clientebo.h"
 #include "backoffice/customers/ui/vizinhos.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -229,7 +231,7 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
         if (PageCliente->currentWidget() == DadosOftalmologicos && !EmInclusaoOuAlteracao()) PMostraDadosOftalmologicos();
         FocaPaginaVisivel();
     });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     // Installed after the form's own filter, so the key is known before the form handles it.
     teclas_ = new plat::qt::LastKeyTracker(this);
     for (QWidget* w : findChildren<QWidget*>())
@@ -242,11 +244,20 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     PLigaSatelites();
     // Back from a registry the screen opened (closed, or left for this screen): the lists it adds
     // to are read again, so a seller included there shows its name here. A message box going away
-    // is not a return.
+    // is not a return, and neither is a list of this screen closing up: its popup is a window of its
+    // own, and filling the list again while it hands its row over would lose the row.
     voltaDeRegistro_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
         if (registrosAbertos_.empty() || !agora || !isAncestorOf(agora)) return;
-        if (antes && (antes == this || isAncestorOf(antes) || qobject_cast<QMessageBox*>(antes->window()))) return;
+        auto daTela = [this](QWidget* w) {
+            for (; w; w = w->parentWidget())
+                if (w == this) return true;
+            return false;
+        };
+        if (antes && (daTela(antes) || qobject_cast<QMessageBox*>(antes->window()))) return;
         for (const std::string& registro : registrosAbertos_) PreencheListas(registro);
+        // A registry still open may add more before the clerk comes back again; a closed one is done.
+        for (auto r = registrosAbertos_.begin(); r != registrosAbertos_.end();)
+            r = RegistroNaTela(*r) ? std::next(r) : registrosAbertos_.erase(r);
     });
     FormCreate();
     VigiaSaidas();
@@ -420,6 +431,18 @@ void TFCadClie::PreencheListas(const std::string& registro) {
         {{{MostraPais, CodPais}}, "Select * From Paises\nOrder By CodPais", "CODPAIS", "NOMEPAIS", "países",
          "TFCadPaises"},
     };
+    if (registro == "TCadCid") {
+        // The city lists of each address, for the state each shows.
+        for (auto [lista, estado, codigo] : std::initializer_list<std::tuple<QComboBox*, QLineEdit*, QLineEdit*>>{
+                 {MostraCidade, Estado, CodCidade}, {MostraCidadeCob, EstadoCob, CodCidadeCob},
+                 {MostraCidadeEnt, EstadoEnt, CodCidadeEnt}, {cmbMostraCidadeNfe, edtEstadoNfe, edtCodCidadeNfe},
+                 {MostraCidadePR, EstadoPR, CodCidadePR}, {MostraCidadeProp, EstadoProp, CodCidadeProp}}) {
+            if (lista->count() == 0) continue;
+            PreencheCidades(lista, Texto(estado));
+            PosicionaLista(lista, Texto(codigo));
+        }
+        return;
+    }
     std::string falhas;
     for (const TLista& l : listas) {
         if (!registro.empty() && registro != l.registro) continue;
@@ -1952,6 +1975,9 @@ void TFCadClie::BtLocalizarClick() {
         modeloLista_ = std::make_unique<plat::qt::RowSetModel>(*lista_, colunas);
         // The grid's titles whole, also in the bold of a chosen row.
         gradeLista_ = std::make_unique<plat::qt::GridHelper>(*GridCliente, *modeloLista_);
+        // Every column as wide as its widest text, as the customer search shows them: however few
+        // columns are configured, the name is read whole (the grid scrolls sideways instead).
+        plat::qt::ColunasCabemOTexto(*GridCliente);
         if (lista_->IsEmpty()) {
             plat::ShowMessage(plat::MsgKind::Warning, "Não existem clientes cadastrados com esses dados.", "Alerta");
             EdtPesquisa->clear();

@@ -153,7 +153,7 @@ bool TFCadClie::CodPrazoExit2() {
         MostraPaginaFoca(Complet, CodPrazo);
         return false;
     }
-    if (!BtOk->hasFocus()) MostraPaginaFoca(Complet, HomePage);
+    if (!BtOk->hasFocus()) MostraPaginaFoca(Complet, UsaContaPorFilial && PodeFocar(CtCtBred) ? CtCtBred : HomePage);
     SetPainel(1, "");
     return true;
 }

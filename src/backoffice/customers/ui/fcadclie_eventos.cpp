@@ -47,6 +47,7 @@
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/customers/ui/fimportfornec.h"
 #include "backoffice/customers/ui/vizinhos.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -71,7 +72,7 @@ public:
 
     // Watches every control of the form for what may leave a field: clicks and mnemonics.
     void Vigia(QWidget* form) {
-        for (QWidget* w : form->findChildren<QWidget*>()) w->installEventFilter(this);
+        plat::qt::FiltraControlesDaTela(form, this);
     }
 
     // A page change (a tab clicked, the wheel over the tabs, Ctrl+Tab, a tab's mnemonic) leaves
@@ -507,6 +508,15 @@ void TFCadClie::LigaVerificacoes() {
     saida(CodOpCel, comEnter([this] { CodOpCelExit2(); }));
     saida(CodTVenda, comEnter([this] { CodTVendaExit2(); }));
     saida(CodPais, comEnter([this] { FValidaPais(); }));
+    // A list left by Enter is its code left by Enter: the row taken is checked and the focus goes
+    // where the code's check sends it, never by the order of the tabs.
+    saida(MostraStatus, comEnter([this] { CodClasCliExit2(); }));
+    saida(MostraSegmento, comEnter([this] { CodSegmentoExit2(); }));
+    saida(MostraVendedor, comEnter([this] { CodVendend1Exit2(); }));
+    saida(MostraVendedorDiveva, comEnter([this] { FValidaVendedor2(); }));
+    saida(MostraTransportadora, comEnter([this] { CodTransptExit2(); }));
+    saida(MostraPrazo, comEnter([this] { CodPrazoExit2(); }));
+    saida(MostraRota, comEnter([this] { CodRotaExit2(); }));
     saida(CodFornec, [this] {
         if (TeclaEnter()) CodFornecExit2(true);
     });
@@ -839,6 +849,9 @@ void TFCadClie::LigaVerificacoes() {
              {CodRota, MostraRota}, {CodTVenda, MostraTVenda}, {CodPais, MostraPais}, {CodOpCel, MostraOpCel},
              {edtTPOPadraoPrevenda, cmbTPOPadraoPrevenda}}) {
         connect(codigo, &QLineEdit::textChanged, this, [codigo, lista] {
+            // While the list is down the code follows its highlighted row, which stays highlighted;
+            // the box shows the code's row once the list closes.
+            if (plat::qt::ListaAberta(lista)) return;
             const QString t = codigo->text();
             lista->setCurrentIndex(t.isEmpty() ? -1 : lista->findData(t));
         });
@@ -944,6 +957,8 @@ void TFCadClie::LigaListasDeCodigo() {
                         if (codigo->text() != chave) codigo->setText(chave);
                     });
         new plat::qt::FechamentoLista(lista, [this, lista, codigo, esc = l.esc, segue = l.fechaSegue](int tecla) {
+            if (tecla != Qt::Key_Escape && lista != MostraTipoPes && lista != MostraTipoCliente)
+                lista->setCurrentIndex(codigo->text().isEmpty() ? -1 : lista->findData(codigo->text()));
             if (tecla == Qt::Key_Escape) {
                 codigo->clear();
                 lista->setCurrentIndex(-1);

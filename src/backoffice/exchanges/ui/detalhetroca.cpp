@@ -43,6 +43,8 @@
 #include "backoffice/exchanges/trocadao.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "backoffice/exchanges/ui/motivostrocas.h"
+#include "platform/qt/aolado.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -200,6 +202,10 @@ TFrmDetalheTroca::TFrmDetalheTroca(Tipo tipo, QWidget* parent) : QDialog(parent)
     edtVlrUnitario->SetDecimals(lancamentotroca::DecimaisDaMascara(Parametros->Mascaravalor));
     edtVlrCredito->SetDecimals(lancamentotroca::DecimaisDaMascara(Parametros->Mascaravalor));
     BtIncluiMotivo->setEnabled(NivelAcessoCache("FRMMOTIVOSTROCAS") != "0");
+    // Enter walks quantity, credit, reason, justification and OK: the help beside the credit and the
+    // reasons' register beside the reason are used by a click or their own keys.
+    plat::qt::BotaoAoLado(btnCasasDecimais, QKeySequence(Qt::ALT | Qt::Key_D));
+    plat::qt::BotaoAoLado(BtIncluiMotivo, QKeySequence(Qt::ALT | Qt::Key_M));
 
     if (tipo_ == Tipo::Motivo) {
         for (QWidget* w : std::initializer_list<QWidget*>{edtQtdeTroca, lblLabelSaldo, lblSaldo, edtVlrUnitario,
@@ -209,7 +215,7 @@ TFrmDetalheTroca::TFrmDetalheTroca(Tipo tipo, QWidget* parent) : QDialog(parent)
         if (auto* r = findChild<QLabel*>("lblVlrUnitario")) r->setVisible(false);
     }
     teclas_ = nullptr;
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TFrmDetalheTroca::~TFrmDetalheTroca() {
@@ -231,7 +237,9 @@ void TFrmDetalheTroca::carregaMotivos() {
         cdsMotivos.Post();
         cmbMotivos->addItem(ToQString(q.FieldByName("MOTIVO").AsString()), q.FieldByName("IDMOTIVO").AsInteger());
     }
-    cmbMotivos->setCurrentIndex(-1);
+    // Read again after the register closed: the reason already chosen keeps its description.
+    const int id = plat::StrToIntDef(plat::Trim(Texto(edtCodMotivo)), -1);
+    cmbMotivos->setCurrentIndex(id < 0 ? -1 : cmbMotivos->findData(id));
 }
 
 void TFrmDetalheTroca::Prepara(const TDetalheItem& d) {
@@ -594,7 +602,20 @@ bool TFrmDetalheTroca::eventFilter(QObject* watched, QEvent* event) {
                                         (watched == edtCodMotivo && !FValidaMotivo()) ||
                                         (watched == edtVlrCredito && !FValidaValorCredito())))
             return true;
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && watched != edtJustificativa) {
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && watched == edtJustificativa) {
+            // The justification is left by Enter: for OK, or for the serials or batches to choose.
+            if (!pnlComplem->isVisibleTo(this)) {
+                btnOk->setFocus(Qt::TabFocusReason);
+            } else if (Complementos->currentWidget() == Lotes) {
+                grdLotes->setFocus(Qt::TabFocusReason);
+                if (grdLotes->model()->rowCount() > 0)
+                    grdLotes->setCurrentIndex(grdLotes->model()->index(std::max(grdLotes->currentIndex().row(), 0), 2));
+            } else {
+                grdSeries->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             if (watched == edtQtdeTroca && !FValidaQuantidade()) return true;
             if (watched == edtCodMotivo && !FValidaMotivo()) return true;
             if (watched == edtVlrCredito && !FValidaValorCredito()) return true;

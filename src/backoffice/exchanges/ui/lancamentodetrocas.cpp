@@ -62,6 +62,7 @@
 #include "backoffice/exchanges/ui/consultatrocas.h"
 #include "backoffice/exchanges/ui/frames.h"
 #include "backoffice/exchanges/ui/motivostrocas.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -664,7 +665,7 @@ void TFrmLancamentoDeTrocas::inicializa() {
     } catch (const std::exception&) {
         throw plat::Exception("Não foi possível abrir a rotina de Troca!");
     }
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 void TFrmLancamentoDeTrocas::limpaCampos() {
@@ -1279,6 +1280,9 @@ void TFrmLancamentoDeTrocas::btnMotivosTrocaClick() {
     }
     AbreMotivos()(*this);
     preencheMotivos(cmbMotivos);
+    // The reason already typed keeps its description in the list read again.
+    const int id = plat::StrToIntDef(plat::Trim(FromQString(edtCodMotivo->text())), -1);
+    if (id >= 0) cmbMotivos->setCurrentIndex(cmbMotivos->findData(id));
     plat::db::Query q(*Conexao);
     q.SetSQL("Select Count(*) From Troca_Motivos");
     q.Open();

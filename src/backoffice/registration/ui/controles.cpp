@@ -101,5 +101,11 @@ void TLookupBox::hidePopup() {
     fechando_ = false;
     // A choice that closed the list is signalled right after this; Esc signals none.
     escolhaNaLista_ = estavaAberta;
-    if (escolhaNaLista_) QTimer::singleShot(0, this, [this] { escolhaNaLista_ = false; });
+    // Closed without a choice (Esc, the mouse elsewhere), the box shows the row of its key again,
+    // not the row the drop-down highlighted: an empty code never sits beside a description.
+    if (estavaAberta)
+        QTimer::singleShot(0, this, [this] {
+            escolhaNaLista_ = false;
+            SetChave(chave_);
+        });
 }

@@ -506,8 +506,9 @@ void TFCdVende::showEvent(QShowEvent* event) {
 }
 
 void TFCdVende::FormActivate() {
-    // Work areas added in the work-area screen meanwhile can be chosen.
+    // Work areas and cities added in their registries meanwhile can be chosen.
     Lista(MostraPraca, "select CodPraca, Descricao\nfrom practra\ngroup by CodPraca, Descricao");
+    CarregaCidades();
 }
 
 void TFCdVende::PRotasVisiveis() { GbRotas->setVisible(!TProgramasChamadores::OcultaRotas()); }

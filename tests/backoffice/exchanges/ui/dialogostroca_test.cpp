@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "backoffice/exchanges/ui/aplicacaolancamento.h"
+#include "core/acessos.h"
 #include "core/messageutil.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
@@ -26,6 +28,7 @@
 #include "backoffice/exchanges/ui/detalhetroca.h"
 #include "backoffice/exchanges/ui/dialogostroca.h"
 #include "backoffice/exchanges/ui/frames.h"
+#include "backoffice/exchanges/ui/motivostrocas.h"
 #include "support/enterpreso.h"
 
 namespace {
@@ -207,6 +210,67 @@ TEST_F(Dialogos, CancelReturnsNothingToTake) {
     EXPECT_EQ(d.ValorCredito, 0);
     EXPECT_TRUE(d.Motivo.empty());
     EXPECT_TRUE(d.Justificativa.empty());
+}
+
+// The reasons' "+": a reason added in the register it opens is in the list when it closes, picked
+// by the list and by its number; the reason chosen before keeps its description beside its number.
+TEST_F(Dialogos, AReasonAddedByThePlusIsInTheListAndTheChosenOneStays) {
+    GravaNivelAcessoCache("FRMMOTIVOSTROCAS", "3");
+    // The reason stored by the set-up took the first number.
+    Executa(*con, {"SET GENERATOR GEN_IDMOTIVOTROCA TO 1"});
+    TFrmDetalheTroca tela(TFrmDetalheTroca::Tipo::Item);
+    TDetalheItem d;
+    d.CodProd = "000001";
+    d.ValorUnitario = 10;
+    d.Disponivel = 5;
+    d.Quantidade = 1;
+    d.Motivo = "1";
+    tela.Prepara(d);
+    tela.show();
+    QApplication::processEvents();
+    ASSERT_EQ(FromQString(tela.cmbMotivos->currentText()), "DEFEITO");
+    // Inside the register: a new reason, then closed.
+    bool incluiu = false;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* r = dynamic_cast<TFrmMotivosTrocas*>(QApplication::activeModalWidget());
+        if (!r) return;
+        vigia.stop();
+        r->BotaoModoClick(1);
+        r->edtDescricao->setText("AVARIA");
+        r->btnOkClick();
+        incluiu = true;
+        r->reject();
+    });
+    vigia.start();
+    tela.BtIncluiMotivo->click();
+    vigia.stop();
+    ASSERT_TRUE(incluiu);
+    for (const auto& m : msgs->shown)
+        if (m.text != "Motivo incluído com sucesso.") ADD_FAILURE() << m.text;
+    EXPECT_EQ(FromQString(tela.edtCodMotivo->text()), "1");
+    EXPECT_EQ(FromQString(tela.cmbMotivos->currentText()), "DEFEITO");
+    const int linha = tela.cmbMotivos->findText("AVARIA");
+    ASSERT_GE(linha, 0) << "o motivo incluído não está na lista";
+    const QString numero = tela.cmbMotivos->itemData(linha).toString();
+    tela.edtCodMotivo->setFocus();
+    tela.edtCodMotivo->clear();
+    QTest::keyClicks(tela.edtCodMotivo, numero);
+    QTest::keyClick(tela.edtCodMotivo, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(tela.cmbMotivos->currentText()), "AVARIA");
+    tela.edtCodMotivo->clear();
+    tela.cmbMotivos->setFocus();
+    QTest::keyClick(tela.cmbMotivos, Qt::Key_F4);
+    QApplication::processEvents();
+    QAbstractItemView* v = tela.cmbMotivos->view();
+    ASSERT_TRUE(v->isVisible());
+    v->setCurrentIndex(v->model()->index(linha, tela.cmbMotivos->modelColumn()));
+    QTest::keyClick(v, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(tela.edtCodMotivo->text(), numero);
+    EXPECT_EQ(FromQString(tela.cmbMotivos->currentText()), "AVARIA");
 }
 
 TEST_F(Dialogos, TheSellerCodeIsPaddedAndAMandatorySellerKeepsThePromptOpen) {

@@ -415,6 +415,31 @@ TEST_F(Lancamento, TheReasonListDropsDownWhenEnteredWithoutACode) {
     EXPECT_TRUE(tela.edtCodMotivo->text().isEmpty());
 }
 
+// The reasons' register opened from the entry: a reason added there is in the list when it closes,
+// and the reason already typed keeps its description beside its number.
+TEST_F(Lancamento, AReasonAddedInItsRegisterIsInTheListAndTheTypedOneStays) {
+    GravaNivelAcessoCache("FrmMotivosTrocas", "3");
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(1);
+    tela.show();
+    QApplication::processEvents();
+    tela.edtCodMotivo->setText("1");
+    ASSERT_TRUE(tela.validaMotivo(tela.edtCodMotivo, tela.cmbMotivos));
+    ASSERT_EQ(FromQString(tela.cmbMotivos->currentText()), "DEFEITO");
+    const auto anterior = TFrmLancamentoDeTrocas::AbreMotivos();
+    TFrmLancamentoDeTrocas::AbreMotivos() = [this](TFrmLancamentoDeTrocas&) {
+        Executa(*con, {"INSERT INTO TROCA_MOTIVOS (IDMOTIVO, MOTIVO) VALUES (2, 'AVARIA')"});
+    };
+    tela.btnMotivosTrocaClick();
+    TFrmLancamentoDeTrocas::AbreMotivos() = anterior;
+    EXPECT_GE(tela.cmbMotivos->findText("AVARIA"), 0);
+    EXPECT_EQ(FromQString(tela.edtCodMotivo->text()), "1");
+    EXPECT_EQ(FromQString(tela.cmbMotivos->currentText()), "DEFEITO");
+    tela.edtCodMotivo->setText("2");
+    EXPECT_TRUE(tela.validaMotivo(tela.edtCodMotivo, tela.cmbMotivos));
+    EXPECT_EQ(FromQString(tela.cmbMotivos->currentText()), "AVARIA");
+}
+
 TEST_F(Lancamento, TheJustificationCounter) {
     TFrmLancamentoDeTrocas tela;
     tela.edtJustificativaSemOrig->setPlainText("ABC\nDEF");
