@@ -161,6 +161,8 @@ bool TFImprimirEtiqueta::Imprimir(plat::db::Connection& con, const TGradeEtiquet
                 if (!plat::Trim(st.rotulo).empty()) rotulos[static_cast<size_t>(p)] = st.rotulo;
                 const double x = static_cast<double>(col) * W + ML;
                 double y = static_cast<double>(J) * H + MS;
+                // Whatever its length, a text stays on its own label.
+                canvas.LimitaTextos(x, W);
                 bool posicionado = false;
                 if (st.espSuperior > 0 || p == 1) {
                     y += st.espSuperior;

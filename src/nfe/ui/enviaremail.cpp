@@ -37,6 +37,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/paginas.h"
 #include "platform/text/text.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -155,8 +156,10 @@ TfEnviarEmail::TfEnviarEmail(QWidget* owner, IEnvioEmail* envio, plat::db::Conne
     chkCriptoSSL->setGeometry(240, 196, 200, 22);
     chkAutenticaServidorhh = new QCheckBox(ToQString("Autenticar somente servidor da hospedagem"), c);
     chkAutenticaServidorhh->setObjectName("chkAutenticaServidorhh");
-    chkAutenticaServidorhh->setGeometry(240, 224, 180, 22);
-    btInfoServidor = Botao("btInfoServidor", "?", c, 420, 222, 24);
+    // A line of its own under the sending options: its caption is longer than the room beside them,
+    // and its help button follows the whole caption.
+    chkAutenticaServidorhh->setGeometry(8, 278, 404, 22);
+    btInfoServidor = Botao("btInfoServidor", "?", c, 420, 277, 24);
 
     QWidget* t = tsEnvio;
     Rotulo("lblDeTitulo", "De:", t, 8, 10, 60);
@@ -177,7 +180,7 @@ TfEnviarEmail::TfEnviarEmail(QWidget* owner, IEnvioEmail* envio, plat::db::Conne
     btSalvar = Botao("btSalvar", "&Salvar configurações", this, 206, 362, 150);
     btSair = Botao("btSair", "S&air", this, 364, 362, 100);
 
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 
     connect(btSalvar, &QPushButton::clicked, this, [this] { SalvarClick(); });
     connect(btTestar, &QPushButton::clicked, this, [this] {

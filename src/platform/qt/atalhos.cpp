@@ -20,6 +20,20 @@ namespace {
 
 bool NaVista(QWidget* w, QWidget* tela) { return w == tela || w->isVisibleTo(tela); }
 
+// Whether a caption of the screen underlines the key's letter, on view or not.
+bool TelaUsaALetra(QWidget* tela, const QKeySequence& tecla) {
+    for (QAbstractButton* b : tela->findChildren<QAbstractButton*>())
+        if (QKeySequence::mnemonic(b->text()) == tecla) return true;
+    for (QLabel* l : tela->findChildren<QLabel*>())
+        if (l->buddy() && QKeySequence::mnemonic(l->text()) == tecla) return true;
+    for (QGroupBox* g : tela->findChildren<QGroupBox*>())
+        if (QKeySequence::mnemonic(g->title()) == tecla) return true;
+    for (QTabBar* t : tela->findChildren<QTabBar*>())
+        for (int i = 0; i < t->count(); ++i)
+            if (QKeySequence::mnemonic(t->tabText(i)) == tecla) return true;
+    return false;
+}
+
 int AbaDaTecla(QTabBar* abas, const QKeySequence& tecla) {
     for (int i = 0; i < abas->count(); ++i)
         if (abas->isTabVisible(i) && QKeySequence::mnemonic(abas->tabText(i)) == tecla) return i;
@@ -43,7 +57,9 @@ public:
         QWidget* tela = telaComFoco_ ? telaComFoco_() : nullptr;
         if (!tela) return false;
         const std::vector<QObject*> donos = DonosDaTecla(tela, se->key());
-        if (donos.empty()) return false;
+        // The menu's letter the screen keeps for a control it does not show now (another page,
+        // another mode): the key is the screen's, and a control not on view does nothing.
+        if (donos.empty()) return obj == barra_ && TelaUsaALetra(tela, se->key());
         if (obj == barra_) {
             // The menu's turn of a shared key, or the menu alone while the screen's owner is
             // disabled: the screen's owner runs (or nothing does).

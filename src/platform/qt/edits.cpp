@@ -1,4 +1,5 @@
 #include "platform/qt/edits.h"
+#include "platform/qt/filtrotela.h"
 #include "platform/qt/normaliza.h"
 #include "platform/qt/telefone.h"
 
@@ -128,14 +129,17 @@ void NormalizaEspacosEdits(QWidget* form) {
 }
 
 LastKeyTracker::LastKeyTracker(QWidget* form) : QObject(form), form_(form) {
+    // A key whose release a box or a search on top of the form took is let go in the form too.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) SoltaVoltaOndeFoiPressionada(*app);
     form_->installEventFilter(this);
     WatchChildren();
 }
 
 void LastKeyTracker::WatchChildren() {
+    // A key pressed in a menu or list that drops down from a control is not the clerk's key in the field.
     for (QWidget* w : form_->findChildren<QWidget*>()) {
         w->removeEventFilter(this);
-        w->installEventFilter(this);
+        if (!EmJanelaSuspensa(w)) w->installEventFilter(this);
     }
 }
 
@@ -336,7 +340,12 @@ double NumericEdit::Value() const {
 }
 
 void NumericEdit::SetValue(double value) {
-    setText(ToQString(FormatFloat(hasFocus() ? EditMaskText() : DisplayMask(), value)));
+    MostraNumero(ToQString(FormatFloat(hasFocus() ? EditMaskText() : DisplayMask(), value)));
+}
+
+void NumericEdit::MostraNumero(const QString& texto) {
+    if (texto.size() > maxLength()) setMaxLength(static_cast<int>(texto.size()));
+    setText(texto);
 }
 
 void NumericEdit::keyPressEvent(QKeyEvent* event) {
@@ -381,7 +390,7 @@ void NumericEdit::keyPressEvent(QKeyEvent* event) {
 void NumericEdit::focusInEvent(QFocusEvent* event) {
     double v = Value();
     QLineEdit::focusInEvent(event);
-    setText(ToQString(FormatFloat(EditMaskText(), v)));
+    MostraNumero(ToQString(FormatFloat(EditMaskText(), v)));
     selectAll();
     LembraEntrada(event);
 }
@@ -399,7 +408,7 @@ void NumericEdit::mousePressEvent(QMouseEvent* event) {
 
 void NumericEdit::focusOutEvent(QFocusEvent* event) {
     double v = Value();
-    setText(ToQString(FormatFloat(DisplayMask(), v)));
+    MostraNumero(ToQString(FormatFloat(DisplayMask(), v)));
     QLineEdit::focusOutEvent(event);
 }
 

@@ -87,6 +87,10 @@ protected:
     // the cursor. Subclasses with their own focus handling call LembraEntrada from it.
     void mousePressEvent(QMouseEvent* event) override;
     void LembraEntrada(const QFocusEvent* event);
+    // Shows a number the edit formatted itself (a value set, the focus in or out): whole, even
+    // where its decimals and separators pass the limit of what the clerk types ("100,00" in a
+    // box of 5), which then grows to it.
+    void MostraNumero(const QString& texto);
 
 private:
     bool selecionaNoClique_ = false;

@@ -37,6 +37,11 @@ void TCanvasCm::NewLine() {
     x_ = margem_;
 }
 
+void TCanvasCm::LimitaTextos(double leftCm, double larguraCm) {
+    limiteX_ = larguraCm > 0 ? leftCm * 10 : 0;
+    limiteW_ = larguraCm > 0 ? larguraCm * 10 : 0;
+}
+
 void TCanvasCm::NewPage() {
     list_.pages.push_back(size_);
     ++page_;
@@ -57,6 +62,8 @@ void TCanvasCm::Texto(const std::string& texto, double xCm, Align align, const c
     it.font = fonte_;
     it.align = align;
     it.name = operacao;
+    it.limiteX = limiteX_;
+    it.limiteW = limiteW_;
     list_.items.push_back(std::move(it));
 }
 

@@ -34,6 +34,9 @@ public:
     void PrintLeft(const std::string& texto, double xCm);
     void PrintCenter(const std::string& texto, double xCm);
     void PrintRight(const std::string& texto, double xCm);
+    // The texts printed from now on are drawn only inside the strip from `leftCm`, `larguraCm`
+    // wide (the label they belong to); a width of 0 lets them run to the page's edge.
+    void LimitaTextos(double leftCm, double larguraCm);
     void NewPage();
     // The bars of `texto` with their top-left corner at (left, top), `alturaCm` high, narrow
     // module `larguraBarraCm`, the human-readable text under them. A text the model cannot encode
@@ -59,6 +62,7 @@ private:
     double x_ = 0, y_ = 0;
     Font fonte_;
     std::string nomeFonte_;
+    double limiteX_ = 0, limiteW_ = 0;  // mm
     // A sheet repeats one bar code label after label: the last one is kept.
     std::string ultimoTexto_;
     int ultimoModelo_ = -1;

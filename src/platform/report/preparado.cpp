@@ -64,6 +64,7 @@ void SavePrepared(const DisplayList& list, const std::string& path) {
                   {"fill", i.fill},
                   {"name", Cp1252ToUtf8(i.name)}};
         if (i.grey != 0) j["grey"] = i.grey;
+        if (i.limiteW > 0) j["limite"] = {i.limiteX, i.limiteW};
         if (!i.bytes.empty()) j["bytes"] = Hex(i.bytes);
         if (!i.widths.empty()) j["widths"] = i.widths;
         if (i.qr.size > 0) j["qr"] = {{"size", i.qr.size}, {"dark", i.qr.dark}};
@@ -103,6 +104,10 @@ DisplayList LoadPrepared(const std::string& path) {
             i.fill = j.at("fill").get<bool>();
             i.name = Utf8ToCp1252(j.at("name").get<std::string>());
             if (j.contains("grey")) i.grey = j.at("grey").get<int>();
+            if (j.contains("limite")) {
+                i.limiteX = j.at("limite").at(0).get<double>();
+                i.limiteW = j.at("limite").at(1).get<double>();
+            }
             if (j.contains("bytes")) i.bytes = DeHex(j.at("bytes").get<std::string>());
             if (j.contains("widths")) i.widths = j.at("widths").get<std::vector<int>>();
             if (j.contains("qr")) {

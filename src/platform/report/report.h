@@ -56,6 +56,9 @@ struct DrawItem {
     std::vector<int> widths;            // Bars: modules, bar first
     barcode::QrMatrix qr;               // QrCode
     std::string name;                   // the layout object's name, for tests and look-ups
+    // Text: the strip it is drawn inside, from `limiteX` `limiteW` mm wide (a label of a sheet);
+    // none when the width is 0.
+    double limiteX = 0, limiteW = 0;
 };
 
 struct PageSize {

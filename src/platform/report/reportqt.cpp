@@ -123,7 +123,15 @@ void PaintPage(QPainter& painter, const DisplayList& list, int page, double dpi)
             // Without a width there is nothing to align in: the text starts at its point.
             if (it.w <= 0) box.setWidth(1e6);
             else flags |= it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-            painter.drawText(box, flags, plat::qt::ToQString(it.text));
+            if (it.limiteW > 0) {
+                // A text longer than its strip is cut at the strip's edge, not drawn over the next one.
+                painter.save();
+                painter.setClipRect(QRectF(it.limiteX * k, box.y(), it.limiteW * k, box.height()), Qt::IntersectClip);
+                painter.drawText(box, flags, plat::qt::ToQString(it.text));
+                painter.restore();
+            } else {
+                painter.drawText(box, flags, plat::qt::ToQString(it.text));
+            }
             break;
         }
         case ItemKind::Line:

@@ -63,6 +63,9 @@
 #include "backoffice/selections/ui/configvendas.h"
 #include "backoffice/selections/ui/filtrocl.h"
 #include "backoffice/selections/ui/filtrofo.h"
+#include "backoffice/selections/ui/selestatus.h"
+#include "backoffice/registration/ui/cadcid.h"
+#include <cstring>
 #include "backoffice/customer-satellites/ficha/ui/fcadcliefoto.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "backoffice/lookups/cepservice.h"
@@ -1734,4 +1737,140 @@ TEST_F(Teclas, EveryButtonOfEveryScreenPressedOnceLeavesTheProgramRunning) {
     EXPECT_GT(caminhada.apertados, 300);
     EXPECT_TRUE(menu->isVisible());
     for (const auto& f : caminhada.falhas) ADD_FAILURE() << f;
+}
+
+// The customer selection's keys, as the customer screen's "Lista" opens it inside the main window:
+// "&Configurar" shows its letter and Alt+C opens the column settings; the status picker ("...",
+// which takes no focus) opens by its key from the status field and by a click from the order
+// choice, and when it closes the focus is back on the control that had it, where the next key acts.
+TEST_F(Teclas, TheSelectionsConfigurarHasItsLetterAndThePickerGivesTheFocusBack) {
+    QPointer<TFCadClie> cliente = dynamic_cast<TFCadClie*>(mvtest::AbreTela(*menu, {}, "mnFCadClie"));
+    ASSERT_TRUE(cliente);
+    QTest::mouseClick(cliente->BtLista, Qt::LeftButton);
+    QApplication::processEvents();
+    QPointer<TFFiltroCl> selecao = FFiltroCl;
+    ASSERT_TRUE(selecao);
+    QTest::mouseClick(selecao->rgRelatorio->Botao(selecao->PosTabulado), Qt::LeftButton);
+    ASSERT_TRUE(selecao->BtConfigurar->isVisible());
+    EXPECT_EQ(FromQString(selecao->BtConfigurar->text()), "&Configurar");
+    bool configurou = false;
+    QPointer<QTimer> vigia = mvtest::QuandoAbrirTipo<TFConfigVendas>([&](TFConfigVendas* t) {
+        configurou = true;
+        t->reject();
+    });
+    selecao->CodClasCli->setFocus();
+    QApplication::processEvents();
+    Tecla(Qt::Key_C, Qt::AltModifier);
+    QApplication::processEvents();
+    if (vigia) vigia->deleteLater();
+    EXPECT_TRUE(configurou);
+
+    EXPECT_EQ(selecao->BtStatus->focusPolicy(), Qt::NoFocus);
+    // The third time by the key again: the customer screen behind owns Alt+L too ("&Lista"), and the
+    // toolkit gives a shared key to each owner in turn.
+    for (int vez = 1; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        // The window manager gives the main window the activation back when a box of its own closes.
+        QApplication::setActiveWindow(menu.get());
+        QWidget* antes = vez != 2 ? static_cast<QWidget*>(selecao->CodClasCli) : selecao->rgOrdem->Botao(0);
+        antes->setFocus();
+        QApplication::processEvents();
+        bool viu = false;
+        QPointer<QTimer> status = mvtest::QuandoAbrirTipo<TFSeleStatus>([&](TFSeleStatus* t) {
+            viu = true;
+            t->reject();
+        });
+        if (vez != 2) Tecla(Qt::Key_L, Qt::AltModifier);
+        else QTest::mouseClick(selecao->BtStatus, Qt::LeftButton);
+        QApplication::processEvents();
+        if (status) status->deleteLater();
+        EXPECT_TRUE(viu);
+        QApplication::setActiveWindow(menu.get());
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), antes)
+            << (QApplication::focusWidget() ? FromQString(QApplication::focusWidget()->objectName()) : std::string("nada"));
+    }
+    Tecla(Qt::Key_Tab);
+    selecao->CodClasCli->setFocus();
+    Tecla(Qt::Key_1);
+    EXPECT_EQ(FromQString(selecao->CodClasCli->text()), "1");
+    selecao->CodClasCli->clear();
+    mvtest::FechaTela(msgs, QPointer<QWidget>(selecao.data()));
+    mvtest::FechaTela(msgs, QPointer<QWidget>(cliente.data()));
+}
+
+// A letter of the main window's menu ("&Cadastros") that the screen with the focus keeps for a
+// control out of view (the selection's "&Configurar" while "Total" is chosen, its documents page's
+// "&Cancelar"): the key is the screen's, and a control out of view does nothing, so no menu of the
+// main window opens over the screen and the focus stays where it was.
+TEST_F(Teclas, AMenuLetterTheScreenKeepsForAControlOutOfViewDoesNothing) {
+    QPointer<TFCadClie> cliente = dynamic_cast<TFCadClie*>(mvtest::AbreTela(*menu, {}, "mnFCadClie"));
+    ASSERT_TRUE(cliente);
+    QTest::mouseClick(cliente->BtLista, Qt::LeftButton);
+    QApplication::processEvents();
+    QPointer<TFFiltroCl> selecao = FFiltroCl;
+    ASSERT_TRUE(selecao);
+    selecao->rgRelatorio->Botao(selecao->PosTotal)->click();
+    QApplication::processEvents();
+    ASSERT_FALSE(selecao->BtConfigurar->isVisible());
+    selecao->CodClasCli->setFocus();
+    QApplication::processEvents();
+    bool configurou = false;
+    QPointer<QTimer> vigia = mvtest::QuandoAbrirTipo<TFConfigVendas>([&](TFConfigVendas* t) {
+        configurou = true;
+        t->reject();
+    });
+    Tecla(Qt::Key_C, Qt::AltModifier);
+    QWidget* aberto = QApplication::activePopupWidget();
+    while (QWidget* p = QApplication::activePopupWidget()) p->close();
+    QApplication::processEvents();
+    if (vigia) vigia->deleteLater();
+    EXPECT_EQ(aberto, nullptr) << FromQString(aberto ? aberto->objectName() : QString());
+    EXPECT_FALSE(configurou);
+    EXPECT_EQ(QApplication::focusWidget(), selecao->CodClasCli);
+    // A letter the screen does not use at all still opens its menu.
+    Tecla(Qt::Key_D, Qt::AltModifier);
+    EXPECT_NE(qobject_cast<QMenu*>(QApplication::activePopupWidget()), nullptr);
+    while (QWidget* p = QApplication::activePopupWidget()) p->close();
+    QApplication::processEvents();
+    mvtest::FechaTela(msgs, QPointer<QWidget>(selecao.data()));
+    mvtest::FechaTela(msgs, QPointer<QWidget>(cliente.data()));
+}
+
+// Keys a fast clerk types while the code's check runs (queued by the display behind the Enter, as
+// one burst) reach the field the check moves to, whole and in order, the first time and the next.
+TEST_F(Teclas, KeysTypedWhileTheCodesCheckRunsReachTheNextField) {
+    con->ExecuteDirect("insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00077', 'CAMPINAS', 'SP')");
+    con->ExecuteDirect("insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00078', 'SANTOS', 'SP')");
+    QPointer<QWidget> tela = mvtest::AbreTela(*menu, {}, "mnCidades");
+    auto* cidades = dynamic_cast<TCadCid*>(tela.data());
+    ASSERT_NE(cidades, nullptr);
+    for (const char* codigo : {"77", "78"}) {
+        SCOPED_TRACE(codigo);
+        QApplication::setActiveWindow(menu.get());
+        QTest::mouseClick(cidades->findChild<QPushButton*>("BtAlt"), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(cidades->Codigo->hasFocus())
+            << (QApplication::focusWidget() ? FromQString(QApplication::focusWidget()->objectName()) : std::string("nada"));
+        QTest::keyClicks(cidades->Codigo, codigo);
+        // The burst, as the display server queues it for the window, routed at delivery to the
+        // control that has the focus then.
+        auto posta = [&](Qt::Key k, const QString& texto) {
+            QCoreApplication::postEvent(menu->windowHandle(), new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, texto));
+            QCoreApplication::postEvent(menu->windowHandle(), new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier, texto));
+        };
+        posta(Qt::Key_Return, "\r");
+        for (QChar c : QStringLiteral("SAO PAULO")) posta(c == ' ' ? Qt::Key_Space : Qt::Key(c.unicode()), QString(c));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(FromQString(cidades->Codigo->text()), "000" + std::string(codigo));
+        EXPECT_TRUE(cidades->Cidade->hasFocus());
+        const std::string nome = FromQString(cidades->Cidade->text());
+        EXPECT_TRUE(nome.size() >= 9 && nome.substr(nome.size() - 9) == "SAO PAULO") << nome;
+        msgs->script.assign(3, plat::MsgButton::Yes);
+        QTest::mouseClick(cidades->findChild<QPushButton*>("BtCancelar"), Qt::LeftButton);
+        QApplication::processEvents();
+        msgs->script.clear();
+    }
+    mvtest::FechaTela(msgs, tela);
 }

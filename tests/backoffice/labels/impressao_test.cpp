@@ -127,6 +127,25 @@ TEST_F(Impressao, FieldsFollowLineByLineUnlessPlacedOrKeptOnTheLine) {
     EXPECT_EQ(itens[0].font.size, 7);
 }
 
+// A text longer than its label (a long name, a caption before it) is drawn only inside its own
+// label: the preview and the sheet never show it running into the next one.
+TEST_F(Impressao, EveryTextIsKeptInsideItsOwnLabel) {
+    auto c = Layout(2, 2, {"VENDEND.CODVENDEDOR", "VENDEND.NOME"});
+    c.tamanhoTexto = 60;
+    const std::string cod = Grava(c);
+    TFImprimirEtiqueta imp;
+    ASSERT_TRUE(imp.Imprimir(*con,
+                             Grade({{".", "0001", "BRUNA DA SILVA SAURO DE ALBUQUERQUE E VASCONCELOS", "3"}}, 2),
+                             cod, 0, "VENDEND"));
+    const auto& itens = imp.Lista().items;
+    ASSERT_EQ(itens.size(), 6u);
+    for (size_t i = 0; i < itens.size(); ++i) {
+        const int coluna = static_cast<int>(i / 2) % 2;
+        EXPECT_NEAR(itens[i].limiteX, (coluna * c.largura + c.margemLateral) * 10, 1e-9) << i;
+        EXPECT_NEAR(itens[i].limiteW, c.largura * 10, 1e-9) << i;
+    }
+}
+
 TEST_F(Impressao, EncodingAndMasksWorkOnACopyOfTheGrid) {
     auto c = Layout(5, 16, {"VENDEND.CODVENDEDOR", "VENDEND.NOME"});
     const std::string cod = Grava(c);

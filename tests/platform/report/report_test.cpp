@@ -21,6 +21,7 @@
 #include "platform/report/saida.h"
 #include "platform/os/files.h"
 #include "platform/text/text.h"
+#include "platform/report/canvascm.h"
 #include "platform/report/report.h"
 #include "platform/report/reportqt.h"
 
@@ -300,6 +301,45 @@ TEST(Report, APreparedReportKeepsTheGreyOfItsTexts) {
     ASSERT_EQ(lida.items.size(), 2u);
     EXPECT_EQ(lida.items[0].grey, 200);
     EXPECT_EQ(lida.items[1].grey, 0);
+}
+
+// A text limited to its label is cut at the label's edge, left, centred or right aligned, on the
+// painted page and after a prepared report's file; the next label's strip stays blank.
+TEST(CentimetreCanvas, ATextLongerThanItsLabelStaysInsideIt) {
+    App();
+    const std::string longo(60, 'W');
+    for (const auto& [alinhamento, ancora] : std::vector<std::pair<int, double>>{{0, 1.0}, {1, 3.0}, {2, 4.5}}) {
+        TCanvasCm c;
+        c.SetFont("Monospaced", 10);
+        // Labels 4 cm wide from 1 cm: this one from 1 to 5 cm, the next from 5 to 9 cm.
+        c.LimitaTextos(1.0, 4.0);
+        c.GotoXY(1.0, 2.0);
+        if (alinhamento == 0) c.PrintLeft(longo, ancora);
+        else if (alinhamento == 1) c.PrintCenter(longo, ancora);
+        else c.PrintRight(longo, ancora);
+        DisplayList dl = c.Take();
+        const auto path = (std::filesystem::temp_directory_path() / ("mv_limite_" + std::to_string(::getpid()))).string();
+        SavePrepared(dl, path);
+        const DisplayList lida = LoadPrepared(path);
+        std::filesystem::remove(path);
+        for (const DisplayList* l : std::initializer_list<const DisplayList*>{&dl, &lida}) {
+            QImage page(static_cast<int>(210 / 25.4 * 96), static_cast<int>(297 / 25.4 * 96), QImage::Format_RGB32);
+            page.fill(Qt::white);
+            {
+                QPainter p(&page);
+                PaintPage(p, *l, 0, 96);
+            }
+            const double k = 96 / 25.4;
+            int dentro = 0, fora = 0;
+            for (int x = 0; x < static_cast<int>(120 * k); ++x)
+                for (int y = static_cast<int>(19 * k); y < static_cast<int>(26 * k); ++y) {
+                    if (page.pixelColor(x, y) == QColor(Qt::white)) continue;
+                    (x >= static_cast<int>(10 * k) - 1 && x <= static_cast<int>(50 * k) + 1 ? dentro : fora)++;
+                }
+            EXPECT_GT(dentro, 0) << alinhamento;
+            EXPECT_EQ(fora, 0) << alinhamento << (l == &dl ? " na lista" : " no arquivo");
+        }
+    }
 }
 
 TEST(RollReceipt, PageGrowsWithItsRows) {

@@ -25,6 +25,7 @@
 #include "search-print/search/confpesquisa.h"
 #include "search-print/search/ui/confpesq.h"
 #include "search-print/search/ui/radiogroup.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -115,7 +116,7 @@ TFPesqFornece::TFPesqFornece(QWidget* parent, plat::db::Connection* conexao)
         if (aberta_ && !fornece_->IsEmpty() && !plat::Trim(fornece_->FieldByName("CODFORNEC").AsString()).empty()) Escolhe();
     });
     PCarregaConfiguracao();
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     escolha_ = new plat::qt::EscolhaAoMexer(this, {Texto, GridPesquisa});
 }
 
@@ -163,6 +164,8 @@ void TFPesqFornece::MostraLista() {
     if (!aberta_) return;
     modelo_ = std::make_unique<plat::qt::RowSetModel>(*fornece_, cols);
     grade_ = std::make_unique<plat::qt::GridHelper>(*GridPesquisa, *modelo_);
+    // The supplier's name whole, as every column's text, as the customer search shows them.
+    plat::qt::ColunasCabemOTexto(*GridPesquisa);
 }
 
 void TFPesqFornece::btPesquisarClick() {
@@ -309,7 +312,7 @@ TFFiltroFabr::TFFiltroFabr(QWidget* owner, int estilo, plat::db::Connection* con
     connect(dbgrdPesquisa, &QTableView::doubleClicked, this, [this] {
         if (aberta_) close();
     });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TFFiltroFabr::~TFFiltroFabr() {
@@ -345,6 +348,7 @@ void TFFiltroFabr::btnPesquisarClick() {
     cols[1].caption = "Descrição";
     modelo_ = std::make_unique<plat::qt::RowSetModel>(*fabric_, cols);
     grade_ = std::make_unique<plat::qt::GridHelper>(*dbgrdPesquisa, *modelo_);
+    plat::qt::ColunasCabemOTexto(*dbgrdPesquisa);
     ultimaTecla_ = 0;
     if (fabric_->IsEmpty()) {
         plat::ShowMessage(plat::MsgKind::Warning, "Não existem fabricantes cadastrados com essas iniciais!");

@@ -45,6 +45,7 @@
 #include "search-print/search/ui/pesqcliente.h"
 #include "backoffice/authorisation/ui/senhaalcada.h"
 #include "backoffice/customers/rotinascadastro.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -147,7 +148,7 @@ TFLiqInd::TFLiqInd(plat::db::Connection& conexao, QWidget* parent)
     };
     PLigaCamposAntesDaPesquisa(true);
     PHabilitaIntegracao();
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     // A dropped-down list takes its own keys: Esc there is seen on the list.
     for (QComboBox* c : {MostraOperacao, MostraTipoDoc, MostraForma}) c->view()->installEventFilter(this);
 }
@@ -175,20 +176,20 @@ void TFLiqInd::Monta() {
     PageControl1->addTab(TabDoc, ToQString("Documento"));
     PageControl1->addTab(TabAnota, ToQString("Anotações"));
     QWidget* p = TabDoc;
-    fm::Rotulo("LbCodOper", "Tipo de Op.", p, 8, 8, 80);
+    fm::Rotulo("LbCodOper", "Tipo de Op.", p, 2, 8, 88);
     CodOper = Campo(p, "CodOper", 90, 6, 40, 3);
     MostraOperacao = Combo(p, "MostraOperacao", 134, 6, 200);
     ChkCaixa = Caixa(p, "ChkCaixa", "Integração c/ Caixa", 340, 6, 130);
     ChkBancos = Caixa(p, "ChkBancos", "Integração Bancária", 340, 26, 130);
     ChkPreData = Caixa(p, "ChkPreData", "Integração com Pré-Datados", 480, 6, 200);
-    fm::Rotulo("LbCodCliente", "Cliente", p, 8, 34, 80);
+    fm::Rotulo("LbCodCliente", "Cliente", p, 2, 34, 88);
     CodCliente = Campo(p, "CodCliente", 90, 32, 70, 8);
     MostraCliente = Campo(p, "MostraCliente", 164, 32, 170, 0);
     MostraCliente->setEnabled(false);
-    fm::Rotulo("LbTipoDocto", "Tipo de Doc.", p, 8, 60, 80);
+    fm::Rotulo("LbTipoDocto", "Tipo de Doc.", p, 2, 60, 88);
     TipoDocto = Campo(p, "TipoDocto", 90, 58, 30, 2);
-    MostraTipoDoc = Combo(p, "MostraTipoDoc", 124, 58, 140);
-    fm::Rotulo("LbCodDocto", "Documento", p, 262, 60, 68);
+    MostraTipoDoc = Combo(p, "MostraTipoDoc", 124, 58, 130);
+    fm::Rotulo("LbCodDocto", "Documento", p, 256, 60, 72);
     CodDocto = Campo(p, "CodDocto", 330, 58, 110, 15);
     BtVencCli = fm::Botao("BtVencCli", "F12", p, 444, 58, 36);
     BtVencCli->setToolTip(ToQString("F12  p/ Pesquisar em uma lista"));
@@ -199,11 +200,11 @@ void TFLiqInd::Monta() {
     btnQRCode->hide();
     fm::Rotulo("LbNossoNumero", "Nosso Número", p, 2, 86, 88);
     NossoNumero = Campo(p, "NossoNumero", 90, 84, 160, 20);
-    fm::Rotulo("LbObservacao", "Observação", p, 260, 86, 70);
+    fm::Rotulo("LbObservacao", "Observação", p, 256, 86, 72);
     Observacao = Campo(p, "Observacao", 330, 84, 260, 250);
     Observacao->setEnabled(false);
     Observacao->setFocusPolicy(Qt::NoFocus);
-    fm::Rotulo("LbVencimento", "Vencimento", p, 8, 112, 80);
+    fm::Rotulo("LbVencimento", "Vencimento", p, 2, 112, 88);
     Dt_Vencimento = Data(p, "Dt_Vencimento", 90, 110);
     Dt_Vencimento->setEnabled(false);
     fm::Rotulo("LbEmissao", "Emissão", p, 180, 112, 50);
@@ -214,23 +215,23 @@ void TFLiqInd::Monta() {
     fm::Rotulo("LbMoeda", "Moeda", p, 470, 112, 40);
     CodMoeda = Campo(p, "CodMoeda", 512, 110, 30, 2);
     CodMoeda->setEnabled(false);
-    fm::Rotulo("LbValorDocto", "Valor Aberto", p, 8, 138, 80);
+    fm::Rotulo("LbValorDocto", "Valor Aberto", p, 2, 138, 88);
     ValorDocto = Numero(p, "ValorDocto", 90, 136, 90);
     ValorDocto->setEnabled(false);
     fm::Rotulo("LbSituacao", "Situação", p, 188, 138, 56);
     DescSituacao = fm::Rotulo("DescSituacao", "", p, 244, 138, 110);
     lblUltimaOcorrencia = fm::Rotulo("lblUltimaOcorrencia", "", p, 360, 138, 230);
     lblUltimaOcorrencia->hide();
-    fm::Rotulo("LbJuros", "Juros e Multa", p, 8, 164, 80);
+    fm::Rotulo("LbJuros", "Juros e Multa", p, 2, 164, 88);
     JurosMulta = Numero(p, "JurosMulta", 90, 162, 90);
     fm::Rotulo("LbDesconto", "Desconto", p, 190, 164, 60);
     ValorDesc = Numero(p, "ValorDesc", 250, 162, 90);
     fm::Rotulo("LbValorPago", "Valor Pago", p, 346, 164, 68);
     ValorPago = Numero(p, "ValorPago", 414, 162, 90);
-    fm::Rotulo("LbCodForma", "Forma Pgto.", p, 8, 190, 80);
+    fm::Rotulo("LbCodForma", "Forma Pgto.", p, 2, 190, 88);
     CodForma = Campo(p, "CodForma", 90, 188, 30, 2);
     MostraForma = Combo(p, "MostraForma", 124, 188, 180);
-    fm::Rotulo("LbCodBanco", "Banco", p, 8, 216, 80);
+    fm::Rotulo("LbCodBanco", "Banco", p, 2, 216, 88);
     CodBanco = Campo(p, "CodBanco", 90, 214, 40, 4);
     fm::Rotulo("LbCodAgen", "Agência", p, 140, 216, 50);
     CodAgen = Campo(p, "CodAgen", 192, 214, 50, 5);
@@ -238,11 +239,11 @@ void TFLiqInd::Monta() {
     Conta = Campo(p, "Conta", 292, 214, 110, 15);
     fm::Rotulo("lbNumDocPgto", "Nº Docto", p, 410, 216, 60);
     NumDocPgto = Campo(p, "NumDocPgto", 470, 214, 100, 10);
-    fm::Rotulo("LbContaCxa", "C. Caixa", p, 8, 242, 80);
+    fm::Rotulo("LbContaCxa", "C. Caixa", p, 2, 242, 88);
     ContaCxa = Campo(p, "ContaCxa", 90, 240, 80, 10);
     fm::Rotulo("LbTxManutencao", "Taxa Manutenção", p, 182, 242, 110);
     TxManutencao = Numero(p, "TxManutencao", 292, 240, 90);
-    fm::Rotulo("LbPreData", "Pré-datado", p, 8, 268, 80);
+    fm::Rotulo("LbPreData", "Pré-datado", p, 2, 268, 88);
     CodBancoPD = Campo(p, "CodBancoPD", 90, 266, 40, 4);
     CodAgenPD = Campo(p, "CodAgenPD", 134, 266, 50, 5);
     ContaPD = Campo(p, "ContaPD", 188, 266, 100, 15);
@@ -252,6 +253,10 @@ void TFLiqInd::Monta() {
     CpfPD = Campo(p, "CpfPD", 376, 292, 130, 18);
     LaVlrExtenso = fm::Rotulo("LaVlrExtenso", "", p, 8, 320, 580);
     LaVlrExtenso->hide();
+    // The captions of each column start at one edge and end, whole ("Nosso Número" is the widest),
+    // before the fields they name: everything right of the first captions stands 4 px further on.
+    for (QWidget* w : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->x() >= 88) w->move(w->x() + 4, w->y());
     SgVencCli = new QTableWidget(2, 10, p);
     SgVencCli->setObjectName("SgVencCli");
     SgVencCli->setGeometry(2, 123, 575, 131);

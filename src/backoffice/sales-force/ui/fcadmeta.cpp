@@ -20,6 +20,7 @@
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/sales-force/metas.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -89,7 +90,7 @@ TFCadMeta::TFCadMeta(QWidget* owner, plat::db::Connection& conexao)
         const std::string d = SomenteNumeros(FromQString(CodMeta->text()));
         if (d != FromQString(CodMeta->text())) CodMeta->setText(ToQString(d));
     });
-    for (QObject* o : findChildren<QWidget*>()) o->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     PCamposLimpa();
 }
 
@@ -115,6 +116,8 @@ void TFCadMeta::AbreLista() {
     cols[0].caption = "Meta";
     cols[1].field = "VALORMAX";
     cols[1].caption = "Valor Máximo";
+    // As the value box shows it: two decimals and the thousands.
+    cols[1].mask = "###,##0.00";
     modelo_ = std::make_unique<plat::qt::RowSetModel>(*lista_, cols);
     grade_ = std::make_unique<plat::qt::GridHelper>(*dbgMetas, *modelo_);
 }

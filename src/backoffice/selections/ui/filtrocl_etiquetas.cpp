@@ -319,8 +319,40 @@ void TFFiltroCl::GridEtiqDblClick() {
 
 // ---- printing --------------------------------------------------------------------------------------
 
+namespace {
+// Before a print, every marked row's code is read as Enter reads it, however the clerk changed it
+// (a click out of the cell leaves a new code beside the old name): a known code shows its own
+// customer's name; an unknown one is named with its row, which is kept as it is and shown, and
+// nothing is printed.
+bool ConfereCodigosEtiqueta(TFFiltroCl& f) {
+    plat::db::Query q(f.Conexao());
+    q.SetSQL("Select Nome From Cliente Where CodCliente = :PCodCliente");
+    for (int r = 1; r < f.GridEtiq->RowCount(); ++r) {
+        const std::string codigo = plat::Trim(f.GridEtiq->Cells(1, r));
+        if (f.GridEtiq->Cells(0, r) != "*" || codigo.empty()) continue;
+        const std::string completo = StrZero(codigo, 8);
+        q.Close();
+        q.ParamByName("PCodCliente").AsString(completo);
+        q.Open();
+        if (q.Eof()) {
+            f.PageControl1->setCurrentWidget(f.tsDocsSelecionados);
+            f.GridEtiq->SetCurrent(1, r);
+            f.GridEtiq->setFocus();
+            plat::ShowMessage(plat::MsgKind::Warning, "Cliente não cadastrado: código " + codigo + ", linha " +
+                                                          std::to_string(r) + ". Corrija o código ou desmarque a linha.");
+            return false;
+        }
+        if (f.GridEtiq->Cells(1, r) != completo) f.GridEtiq->SetCells(1, r, completo);
+        const std::string nome = q.FieldByName("NOME").AsString();
+        if (f.GridEtiq->Cells(2, r) != nome) f.GridEtiq->SetCells(2, r, nome);
+    }
+    return true;
+}
+} // namespace
+
 void TFFiltroCl::PImprimirEtiquetasClick() {
     TEstadoEtiquetas& e = EstadoEtiquetas(this);
+    if (!ConfereCodigosEtiqueta(*this)) return;
     if (rgRelatorio->ItemIndex() == PosPersonalizado) {
         TFDMPesquisa& dm = Modulo(this);
         const std::string codigo = Texto(edtCodEtiqueta);

@@ -57,7 +57,7 @@ double TNumEdit::GetValue() const {
 }
 
 void TNumEdit::SetValue(double v) {
-    setText(ToQString(hasFocus() ? Fixo(v) : Exibicao(v)));
+    MostraNumero(ToQString(hasFocus() ? Fixo(v) : Exibicao(v)));
     if (hasFocus()) selectAll();
     update();
 }
@@ -77,7 +77,7 @@ void TNumEdit::SetShowSeparator(bool v) {
     if (v == showSeparator_) return;
     double valor = GetValue();
     showSeparator_ = v;
-    if (!hasFocus()) setText(ToQString(Exibicao(valor)));
+    if (!hasFocus()) MostraNumero(ToQString(Exibicao(valor)));
 }
 
 void TNumEdit::keyPressEvent(QKeyEvent* event) {
@@ -156,7 +156,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
 
 void TNumEdit::focusInEvent(QFocusEvent* event) {
     const double v = GetValue();
-    setText(ToQString(Fixo(v)));
+    MostraNumero(ToQString(Fixo(v)));
     QLineEdit::focusInEvent(event);
     selectAll();
     LembraEntrada(event);
@@ -175,6 +175,6 @@ bool TNumEdit::VerificaFaixa() {
 
 void TNumEdit::focusOutEvent(QFocusEvent* event) {
     if (!VerificaFaixa()) return;
-    setText(ToQString(Exibicao(GetValue())));
+    MostraNumero(ToQString(Exibicao(GetValue())));
     QLineEdit::focusOutEvent(event);
 }

@@ -232,6 +232,12 @@ TEST_F(Caminhos, TheMapSendsEachBankToItsReaderInsideTheRunsTransaction) {
          " banco: esperado \"0001\", encontrado \"0XXX\"."},
         {"0001", {"ARQUIVO JA PROCESSADO  " + std::string(400, 'X')},
          "O arquivo indicado já foi processado anteriormente. Verificar."},
+        // A reader without the file check of its own names the mark of an earlier processing, not
+        // the field the mark pushed aside.
+        {"0409", {"ARQUIVO JA PROCESSADO  " + CabecalhoUnibanco(), DetalheUnibanco("02", "NF123").str(), Rodape(3)},
+         "Não é possível fazer o processamento deste arquivo.\rArquivo inválido para o layout do Unibanco.\r"
+         "Verifique se este arquivo já foi processado.\rEm caso de dúvidas favor ligar para a Jix Informática.\r"
+         "Linha 1: o arquivo traz a marca \"ARQUIVO JA PROCESSADO\" de um processamento anterior."},
         {"0001", {std::string(399, 'X') + " "},
          "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado.\rLinha 1, campo"
          " banco: esperado \"0001\", encontrado \"0XXX\"."},

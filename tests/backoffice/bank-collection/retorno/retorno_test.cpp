@@ -45,12 +45,13 @@ TEST_F(Retorno, UnibancoConfirmsRejectsAndSettlesThenMarksTheFile) {
               "C/S/N/REC/100.00/0409/0012345-6/" + Um(*con, "SELECT NUMORD FROM MOVIREC"));
     EXPECT_EQ(Le(arq).substr(0, 30), "ARQUIVO JA PROCESSADO  02RETOR");
 
-    // The same file again: Unibanco has no file check, its header check refuses the marked line.
+    // The same file again: Unibanco has no file check, its header check refuses the marked line,
+    // naming the mark as the cause, not the field it pushed aside.
     msgs->Clear();
     auto outra = Tela("0409", arq);
     EXPECT_FALSE(outra->Executa());
     EXPECT_EQ(msgs->shown.back().text,
-              InvalidoUnibanco("Linha 1, campo banco (posições 77 a 79): esperado \"409\", encontrado \"   \"."));
+              InvalidoUnibanco("Linha 1: o arquivo traz a marca \"ARQUIVO JA PROCESSADO\" de um processamento anterior."));
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 1);
 }
 

@@ -379,6 +379,39 @@ TEST_F(EtiquetasTela, ThreeAcrossWithSevenCustomersPrintThreeRows) {
     EXPECT_NE(linhas[2].find("CLI7"), std::string::npos);
 }
 
+// A marked row whose code the clerk changed and left by a click (no Enter, the old name beside
+// it) is read before the print as Enter reads it: an unknown code is named with its row, the row
+// kept and nothing printed; a known one prints its own customer under its own name.
+TEST_F(EtiquetasTela, ACodeChangedWithoutEnterIsReadBeforeThePrint) {
+    Abre(TFFiltroCl::mdEtiquetas);
+    f->BtOkClick();
+    ASSERT_GE(f->GridEtiq->RowCount(), 3);
+    const std::string nome = f->GridEtiq->Cells(2, 1);
+    // The cell's editor committed by a click elsewhere: the code changes, nothing else runs.
+    auto* item = f->GridEtiq->item(0, 1);
+    ASSERT_NE(item, nullptr);
+    item->setText("999");
+    caixas->Clear();
+    f->PImprimirEtiquetasClick();
+    EXPECT_EQ(perguntas, 0);
+    EXPECT_TRUE(impresso.empty());
+    ASSERT_EQ(caixas->shown.size(), 1u);
+    EXPECT_EQ(caixas->shown[0].text, "Cliente não cadastrado: código 999, linha 1. Corrija o código ou desmarque a linha.");
+    EXPECT_EQ(f->GridEtiq->Cells(0, 1), "*");
+    EXPECT_EQ(f->GridEtiq->Cells(1, 1), "999");
+    EXPECT_EQ(f->GridEtiq->Cells(2, 1), nome);
+    EXPECT_EQ(f->PageControl1->currentWidget(), f->tsDocsSelecionados);
+    EXPECT_EQ(f->GridEtiq->Row(), 1);
+    // A known customer's code: its own name, and its label printed.
+    item->setText("6");
+    caixas->Clear();
+    resposta = "V";
+    f->PImprimirEtiquetasClick();
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_TRUE(caixas->shown.empty());
+    EXPECT_EQ(Conta("CLI6"), 2) << impresso;
+}
+
 TEST_F(EtiquetasTela, TypedCodesInTheList) {
     Abre(TFFiltroCl::mdEtiquetas);
     f->BtOkClick();
