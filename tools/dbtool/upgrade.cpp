@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -535,8 +539,39 @@ private:
             }
             // Waits for the holder's commit or rollback; false when the row changed meanwhile: asks again.
             c_.SetLockTimeout(espera.segundos);
-            if (TomaLinha()) return;
+            if (TomaLinhaAvisandoSeEspera()) return;
         }
+    }
+
+    // Two runs that ask in the same instant both find the row free, and the one that then waits
+    // for the other's learns it only from the engine: what asks for the row with a wait says so
+    // itself when the answer does not come at once, while the engine holds this thread.
+    static constexpr std::chrono::milliseconds kEsperaSemAviso{200};
+    bool TomaLinhaAvisandoSeEspera() {
+        std::mutex m;
+        std::condition_variable fim;
+        bool respondeu = false;
+        std::thread vigia([&] {
+            std::unique_lock<std::mutex> l(m);
+            if (!fim.wait_for(l, kEsperaSemAviso, [&] { return respondeu; })) Avisa();
+        });
+        auto termina = [&] {
+            {
+                std::lock_guard<std::mutex> l(m);
+                respondeu = true;
+            }
+            fim.notify_one();
+            vigia.join();
+        };
+        bool tomou = false;
+        try {
+            tomou = TomaLinha();
+        } catch (...) {
+            termina();
+            throw;
+        }
+        termina();
+        return tomou;
     }
 
     void Avisa() {
@@ -549,7 +584,7 @@ private:
 
     // The run's second transaction takes the row as the first did, waiting for it.
     void TomaLinhaEsperando() {
-        while (!TomaLinha()) {
+        while (!TomaLinhaAvisandoSeEspera()) {
         }
     }
 
