@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "platform/xml/xml.h"
 
@@ -166,6 +167,39 @@ std::string Digest(const std::string& documentoAssinado) {
         if (b != std::string::npos) return plat::Trim(documentoAssinado.substr(i, b - i));
     }
     return "";
+}
+
+Enviado EnviadoDaTabela(plat::db::Connection& conexao, const NotaDaTabela& nota, const std::string& codEmpresa,
+                        const std::string& chave, const std::string& numero, const std::string& serie) {
+    Enviado enviado;
+    enviado.chave = chave;
+    const std::string daNota = std::string("CODEMPRESA = :E AND ") + nota.colunaNumero + " = :N AND SERIE = :S";
+    {
+        plat::db::Query q(conexao);
+        q.SetSQL(std::string("SELECT ") + nota.colunaXml + " AS X FROM " + nota.tabela + " WHERE " + daNota);
+        q.ParamByName("E").AsString(codEmpresa);
+        q.ParamByName("N").AsString(numero);
+        q.ParamByName("S").AsString(serie);
+        q.Open();
+        if (!q.Eof()) enviado.digest = Digest(q.FieldByName("X").AsString());
+    }
+    enviado.protocoloDeOutro = [&conexao, sql = std::string("SELECT COUNT(*) AS C FROM ") + nota.tabela +
+                                               " WHERE PROTOCOLO = :P AND NOT (" + daNota + ")",
+                                codEmpresa, numero, serie](const std::string& nProt) {
+        plat::db::Query q(conexao);
+        q.SetSQL(sql);
+        q.ParamByName("P").AsString(nProt);
+        q.ParamByName("E").AsString(codEmpresa);
+        q.ParamByName("N").AsString(numero);
+        q.ParamByName("S").AsString(serie);
+        q.Open();
+        return q.FieldByName("C").AsInteger() > 0;
+    };
+    return enviado;
+}
+
+std::string SemProtocolo(const std::string& chave) {
+    return "A resposta da SEFAZ não traz o protocolo da chave " + chave + ": nada foi gravado.";
 }
 
 } // namespace nfeVinculo

@@ -12,6 +12,9 @@
 
 namespace plat {
 class TXMLDocument;
+namespace db {
+class Connection;
+}
 }
 
 namespace nfeVinculo {
@@ -54,6 +57,20 @@ Vinculo ProtocoloDoTexto(const std::string& resposta, const Enviado& enviado);
 Vinculo Evento(plat::TXMLDocument& resposta, const Enviado& enviado, const std::string& tpEvento);
 Vinculo EventoDoArquivo(const std::string& arquivo, const Enviado& enviado, const std::string& tpEvento);
 Vinculo EventoDoTexto(const std::string& resposta, const Enviado& enviado, const std::string& tpEvento);
+
+// What was sent of one note of an invoice table (COMPLNFE, COMPLNFCE): its key, the digest of the
+// signed note as stored in `colunaXml`, and whether another note of the table already holds a
+// protocol. `serie` as the table keeps it.
+struct NotaDaTabela {
+    const char* tabela;        // "COMPLNFE"
+    const char* colunaNumero;  // "NUMNF"
+    const char* colunaXml;     // "NFEASSINADAXML"
+};
+Enviado EnviadoDaTabela(plat::db::Connection& conexao, const NotaDaTabela& nota, const std::string& codEmpresa,
+                        const std::string& chave, const std::string& numero, const std::string& serie);
+
+// What a run that recorded nothing for the key tells.
+std::string SemProtocolo(const std::string& chave);
 
 // The DigestValue of a signed document's signature ("" when it has none); the text as stored
 // (UTF-8 or Windows-1252 markup: the digest is ASCII).

@@ -17,39 +17,15 @@ inline std::string Primeiro(const std::vector<std::string>& v) { return v.empty(
 // The authority's answers of a service out of reach.
 inline bool Indisponivel(const std::string& cStat) { return cStat == "108" || cStat == "109" || cStat == "999"; }
 
-// What was sent of one note, for checking an answer against it: its key, the digest of the
-// signed note as stored, and whether another note of the table already holds a protocol.
+// What was sent of one note, for checking an answer against it.
 inline nfeVinculo::Enviado EnviadoNFCe(plat::db::Connection& cn, const std::string& codEmpresa,
                                        const std::string& chave, const std::string& numero,
                                        const std::string& serie) {
-    nfeVinculo::Enviado e;
-    e.chave = chave;
-    {
-        plat::db::Query q(cn);
-        q.SetSQL("SELECT NFCEASSINADAXML FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
-        q.ParamByName("E").AsString(codEmpresa);
-        q.ParamByName("N").AsString(numero);
-        q.ParamByName("S").AsString(SerieBD(serie));
-        q.Open();
-        if (!q.Eof()) e.digest = nfeVinculo::Digest(q.FieldByName("NFCEASSINADAXML").AsString());
-    }
-    e.protocoloDeOutro = [&cn, codEmpresa, numero, serie](const std::string& nProt) {
-        plat::db::Query q(cn);
-        q.SetSQL("SELECT COUNT(*) AS N FROM COMPLNFCE WHERE PROTOCOLO = :P AND NOT (CODEMPRESA = :E AND "
-                 "NUMNFCE = :N AND SERIE = :S)");
-        q.ParamByName("P").AsString(nProt);
-        q.ParamByName("E").AsString(codEmpresa);
-        q.ParamByName("N").AsString(numero);
-        q.ParamByName("S").AsString(SerieBD(serie));
-        q.Open();
-        return q.FieldByName("N").AsInteger() > 0;
-    };
-    return e;
+    return nfeVinculo::EnviadoDaTabela(cn, {"COMPLNFCE", "NUMNFCE", "NFCEASSINADAXML"}, codEmpresa, chave, numero,
+                                       SerieBD(serie));
 }
 
 // What to tell when an answer gave nothing to record for the note.
-inline std::string SemProtocolo(const std::string& chave) {
-    return "A resposta da SEFAZ não traz o protocolo da chave " + chave + ": nada foi gravado.";
-}
+inline std::string SemProtocolo(const std::string& chave) { return nfeVinculo::SemProtocolo(chave); }
 
 } // namespace nfceaux

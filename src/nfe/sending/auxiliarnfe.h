@@ -28,38 +28,13 @@ inline std::string Campo(plat::db::Query& q, const char* nome) {
 
 inline std::string Primeiro(const std::vector<std::string>& v) { return v.empty() ? std::string() : v.front(); }
 
-// What was sent of one invoice, for checking an answer of the authority against it: its key, the
-// digest of the signed invoice as stored, and whether another invoice already holds a protocol.
+// What was sent of one invoice, for checking an answer of the authority against it.
 inline nfeVinculo::Enviado EnviadoNFe(plat::db::Connection& conexao, const std::string& codEmpresa,
                                       const std::string& chave, const std::string& numero, const std::string& serie) {
-    nfeVinculo::Enviado enviado;
-    enviado.chave = chave;
-    {
-        plat::db::Query q(conexao);
-        q.SetSQL("SELECT NFEASSINADAXML FROM COMPLNFE WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND "
-                 "SERIE = :SERIE");
-        q.ParamByName("CODEMPRESA").AsString(codEmpresa);
-        q.ParamByName("NUMNF").AsString(numero);
-        q.ParamByName("SERIE").AsString(SerieGravada(serie));
-        q.Open();
-        if (!q.Eof()) enviado.digest = nfeVinculo::Digest(q.FieldByName("NFEASSINADAXML").AsString());
-    }
-    enviado.protocoloDeOutro = [&conexao, codEmpresa, numero, serie](const std::string& nProt) {
-        plat::db::Query q(conexao);
-        q.SetSQL("SELECT COUNT(*) AS N FROM COMPLNFE WHERE PROTOCOLO = :P AND NOT (CODEMPRESA = :CODEMPRESA "
-                 "AND NUMNF = :NUMNF AND SERIE = :SERIE)");
-        q.ParamByName("P").AsString(nProt);
-        q.ParamByName("CODEMPRESA").AsString(codEmpresa);
-        q.ParamByName("NUMNF").AsString(numero);
-        q.ParamByName("SERIE").AsString(SerieGravada(serie));
-        q.Open();
-        return q.FieldByName("N").AsInteger() > 0;
-    };
-    return enviado;
+    return nfeVinculo::EnviadoDaTabela(conexao, {"COMPLNFE", "NUMNF", "NFEASSINADAXML"}, codEmpresa, chave, numero,
+                                       SerieGravada(serie));
 }
 
-inline std::string SemProtocoloNFe(const std::string& chave) {
-    return "A resposta da SEFAZ não traz o protocolo da chave " + chave + ": nada foi gravado.";
-}
+inline std::string SemProtocoloNFe(const std::string& chave) { return nfeVinculo::SemProtocolo(chave); }
 
 } // namespace nfeenvio
