@@ -12,6 +12,7 @@
 #include "core/usorotina.h"
 #include "platform/qt/qttext.h"
 #include "pos-model/utilpdv.h"
+#include "platform/qt/filtrotela.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TFFormMessage::TFFormMessage(QWidget* owner) : QDialog(owner) {
     Button1 = Botao("Button1", "Button1", this, -1);
     Button1->hide();
 
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(btSim, &QPushButton::clicked, this, [this] { btSimClick(); });
     connect(btCanc, &QPushButton::clicked, this, [this] { btCancClick(); });

@@ -18,6 +18,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
 #include "posdata-interface/dmpdvfisc.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -95,7 +96,7 @@ TFSenhaLib::TFSenhaLib(TRegistroLiberacao* liberacao, double percentualDesconto,
     BtVoltar = Botao("BtVoltar", "&Voltar", tcAlcada, 116, 90);
     tcAlcada->hide();
 
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     connect(btOkReceber, &QPushButton::clicked, this, [this] { btOkReceberClick(); });
     connect(btCancReceber, &QPushButton::clicked, this, [this] { btCancReceberClick(); });
     connect(BtSenhaAlcada, &QPushButton::clicked, this, [this] { BtSenhaAlcadaClick(); });

@@ -22,6 +22,7 @@
 #include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
 #include "pos-model/utilpdv.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -194,7 +195,7 @@ TFRespostaSAT::TFRespostaSAT(QWidget* owner)
     setTabOrder(BtOk, BtSalvarLog);
 
     // The form sees keys before its controls.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(BtSalvarLog, &QPushButton::clicked, this, [this] { BtSalvarLogClick(); });

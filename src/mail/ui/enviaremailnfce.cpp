@@ -33,6 +33,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/paginas.h"
 #include "platform/text/text.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -155,7 +156,7 @@ TfEnviarEmailNFCe::TfEnviarEmailNFCe(QWidget* owner, IEnvioEmail* envio)
     setTabOrder(mmMensagem, btEnviar);
 
     // The form sees every key before its controls, and the fields' focus leaving.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     connect(btEnviar, &QPushButton::clicked, this, [this] { btEnviarClick(); });

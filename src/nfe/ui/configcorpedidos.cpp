@@ -22,6 +22,7 @@
 #include "platform/qt/coresdelphi.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -99,7 +100,7 @@ TFConfigCorPedidos::TFConfigCorPedidos(QWidget* owner, plat::db::Connection* con
     connect(BtSalvar, &QPushButton::clicked, this, [this] { BtSalvarClick(); });
     connect(BtLimpar, &QPushButton::clicked, this, [this] { BtLimparClick(); });
     connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     Pinta(EFaturado, corFaturado_);
     Pinta(ENaoFaturado, corNaoFaturado_);
 }

@@ -9,6 +9,7 @@
 
 #include "core/usorotina.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -43,7 +44,7 @@ TFDlgMemo::TFDlgMemo(QWidget* owner) : QDialog(owner) {
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancela, &QPushButton::clicked, this, &QDialog::reject);
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { AtualizaLinhas(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TFDlgMemo::~TFDlgMemo() {

@@ -16,6 +16,7 @@
 #include "platform/messages/falhas.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/enterbotao.h"
+#include "platform/qt/filtrotela.h"
 #include "platform/qt/focosempre.h"
 #include "platform/qt/focovisivel.h"
 #include "platform/qt/natela.h"
@@ -26,6 +27,10 @@
 namespace plat::qt {
 
 Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
+    // Every window: a key that closes a menu or list dropping down from a screen does only that.
+    // First installed, it looks last, after the watchers below saw the key.
+    TeclaDaSuspensaSoNela(*this);
+    SoltaVoltaOndeFoiPressionada(*this);
     // Every window of the program: the wheel changes a list or number box only once it has the focus.
     RodaSoComFoco(*this);
     // Every window stays on the display, also after a panel shown inside it makes it grow.

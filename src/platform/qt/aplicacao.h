@@ -3,7 +3,8 @@
 // ends up in an error box and the program goes on; the end of the session (SIGTERM, SIGHUP) and
 // Ctrl+C close it through its event loop; the mouse wheel changes a list or number box only once it
 // has the focus (roda.h); a key held down is told from the clerk's own presses (teclapresa.h); the
-// focused control shows it (focovisivel.h) and Enter presses a focused button (enterbotao.h).
+// focused control shows it (focovisivel.h) and Enter presses a focused button (enterbotao.h); a key
+// that closes a menu or list dropping down from a screen does only that (filtrotela.h).
 #include <QApplication>
 #include <string>
 

@@ -22,6 +22,7 @@
 #include "records/parametros.h"
 #include "records/sessao.h"
 #include "sync-host/start/versoes.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -84,7 +85,7 @@ TfrmAgendarAtualizacao::TfrmAgendarAtualizacao(QWidget* parent)
     setTabOrder(edtData, edtHora);
     setTabOrder(edtHora, btnAgendar);
     setTabOrder(btnAgendar, btnCancelar);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 
     connect(btnAgendar, &QPushButton::clicked, this, [this] { btnAgendarClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });

@@ -20,6 +20,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/paginas.h"
 #include "platform/text/text.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -170,7 +171,7 @@ TFConfigSinc::TFConfigSinc(QWidget* owner)
     setTabOrder(btEnvioEmail, btOk);
 
     // The form sees every key before its controls, and the edits' focus leaving.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     connect(btEnvioEmail, &QPushButton::clicked, this, [this] { btEnvioEmailClick(); });

@@ -579,11 +579,15 @@ public:
 private:
     void Ve(QWidget* w) {
         if (!vistas_.insert({w, Nome(w)}).second) return;
-        mede_(w);
-        if (!pressionaBotoes || pressionando_) return;
-        // The walk answers the windows its presses open from inside their own loops.
+        // The windows are closed only once `mede` is done with this one (it may run loops of its own).
         const bool vigiando = vigia_.isActive();
         vigia_.stop();
+        mede_(w);
+        if (!pressionaBotoes || pressionando_) {
+            if (vigiando) vigia_.start();
+            return;
+        }
+        // The walk answers the windows its presses open from inside their own loops.
         pressionando_ = true;
         caminhada_.Caminha(w);
         pressionando_ = false;
@@ -603,14 +607,18 @@ private:
             return;
         }
         if (QApplication::activeModalWidget()) return;
-        for (QMdiSubWindow* s : menu_.MDI->subWindowList())
-            if (s->isVisible()) {
-                QPointer<QMdiSubWindow> vivo(s);
+        // Measuring a window may free another (a menu it dropped down, a child window it closed).
+        std::vector<QPointer<QMdiSubWindow>> filhas;
+        for (QMdiSubWindow* s : menu_.MDI->subWindowList()) filhas.push_back(s);
+        for (const QPointer<QMdiSubWindow>& s : filhas)
+            if (s && s->isVisible()) {
                 Ve(s);
-                if (vivo) s->close();
+                if (s) s->close();
             }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != &menu_ && !qobject_cast<QMenu*>(w)) {
+        std::vector<QPointer<QWidget>> janelas;
+        for (QWidget* w : QApplication::topLevelWidgets()) janelas.push_back(w);
+        for (const QPointer<QWidget>& w : janelas)
+            if (w && w->isVisible() && w != &menu_ && !qobject_cast<QMenu*>(w.data())) {
                 QPointer<QWidget> vivo(w);
                 Ve(w);
                 if (vivo) w->close();

@@ -24,6 +24,7 @@
 #include "platform/text/text.h"
 #include "backoffice/accounts/planocontas.h"
 #include "backoffice/registration/ui/controles.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -123,7 +124,7 @@ TfrmClonaCtasContabeis::TfrmClonaCtasContabeis(QWidget* parent, plat::db::Connec
     cmbNomeEmpresa->Preenche(linhas);
     AbreDestinos();
     chkTodasFiliaisDestino->setEnabled(destinos_->RecordCount() > 1);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TfrmClonaCtasContabeis::~TfrmClonaCtasContabeis() = default;

@@ -12,6 +12,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "search-print/printer/ui/numedit.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -54,7 +55,7 @@ TFOrdenaConta::TFOrdenaConta(QWidget* parent) : QDialog(parent) {
     raiz->addLayout(botoes);
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     rgOrdem->setCurrentRow(0);
 }
 

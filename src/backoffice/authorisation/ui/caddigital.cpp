@@ -14,6 +14,7 @@
 #include "platform/qt/qttext.h"
 #include "backoffice/authorisation/autorizacao.h"
 #include "backoffice/authorisation/ui/comum.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -48,7 +49,7 @@ TCadDigitais::TCadDigitais(QWidget* owner) : QDialog(owner) {
     BtnCadastrar->setEnabled(false);
     BtnTestar->setEnabled(false);
 
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     connect(BtnOK, &QPushButton::clicked, this, [this] { accept(); });
     connect(BtnCadastrar, &QPushButton::clicked, this, [this] { BtnCadastrarClick(); });
     connect(BtnTestar, &QPushButton::clicked, this, [this] { BtnTestarClick(); });

@@ -19,6 +19,7 @@
 #include "backoffice/authorisation/autorizacao.h"
 #include "backoffice/authorisation/ui/comum.h"
 #include "backoffice/authorisation/ui/senhaliberacao.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -63,7 +64,7 @@ TFSenhaBiometrica::TFSenhaBiometrica(QWidget* owner) : QDialog(owner) {
     btnBtCancelar = Botao("btnBtCancelar", "&Cancelar", this, 110, 210);
     btnBtReativarLeitor = Botao("btnBtReativarLeitor", "F2 - &Reativar Leitor", this, 230, 210, 180);
 
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     connect(btnBtOk, &QPushButton::clicked, this, [this] { btnBtOkClick(); });
     connect(btnBtCancelar, &QPushButton::clicked, this, [this] { btnBtCancelarClick(); });
     connect(btnBtReativarLeitor, &QPushButton::clicked, this, [this] { PReativaLeitorBiometrico(); });

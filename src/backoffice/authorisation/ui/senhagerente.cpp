@@ -17,6 +17,7 @@
 #include "pos-model/codigos.h"
 #include "backoffice/authorisation/autorizacao.h"
 #include "backoffice/authorisation/ui/comum.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -56,7 +57,7 @@ TDialogoSenhaGerente::TDialogoSenhaGerente(QWidget* owner, const char* nomeObjet
     BtReativarLeitor = Botao("BtReativarLeitor", "F2 - Reativar Leitor", PanelBiometria, 130, g.yReativar, 150);
     PanelBiometria->hide();
 
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     connect(BtOk, &QPushButton::clicked, this, [this] {
         if (FValidaSenha()) PConfirmaLiberacao();
     });

@@ -34,6 +34,7 @@
 #include "search-print/search/ui/pesqcliente.h"
 #include "backoffice/bank-collection/ui/fprocret.h"
 #include "backoffice/customers/rotinascadastro.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -88,7 +89,7 @@ TFConfigProcRet::TFConfigProcRet(plat::db::Connection& conexao, QWidget* parent)
     BtCancelar = fm::Botao("BtCancelar", "&Cancelar", this, largura - 86, 100, 78);
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     Posiciona(this);
 }
 
@@ -235,7 +236,7 @@ TFRelTarifasBan::TFRelTarifasBan(plat::db::Connection& conexao, QWidget* parent)
     connect(BtImp, &QPushButton::clicked, this, [this] { BtImpClick(); });
     connect(BtLimpar, &QPushButton::clicked, this, [this] { PLimpaCampos(); });
     connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     Posiciona(this);
     PAbreBancos();
 }

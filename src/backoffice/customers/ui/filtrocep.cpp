@@ -17,6 +17,7 @@
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
 #include "search-print/search/ui/radiogroup.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -94,7 +95,7 @@ TFFiltroCep::TFFiltroCep(QWidget* parent, plat::db::Connection* conexao)
     RgOrdem->onClick = [this](int) {
         if (aberta_) BtOkClick();
     };
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TFFiltroCep::~TFFiltroCep() = default;

@@ -27,6 +27,7 @@
 #include "backoffice/exchanges/lancamento.h"
 #include "backoffice/exchanges/trocabo.h"
 #include "backoffice/exchanges/ui/frames.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -124,7 +125,7 @@ TFrmConsultaTrocas::TFrmConsultaTrocas(QWidget* parent) : QDialog(parent) {
     connect(gridTrocas, &QTableView::doubleClicked, this, [this] {
         if (!cdsTrocas.IsEmpty()) btnOkClick();
     });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TFrmConsultaTrocas::~TFrmConsultaTrocas() {
@@ -333,7 +334,7 @@ TFrmConsTrocaPorCliente::TFrmConsTrocaPorCliente(QWidget* parent) : QDialog(pare
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
     connect(grdCabec, &QTableView::doubleClicked, this, [this] { grdCabecDblClick(); });
     connect(grdCabec, &QTableView::clicked, this, [this] { CarregaItens(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TFrmConsTrocaPorCliente::~TFrmConsTrocaPorCliente() {

@@ -22,6 +22,7 @@
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/labels/configetiqueta.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -107,7 +108,7 @@ TFConfigCampoEtiqueta::TFConfigCampoEtiqueta(QWidget* parent, plat::db::Connecti
     connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
     connect(btOkCodificacao, &QPushButton::clicked, this, [this] { btOkCodificacaoClick(); });
     connect(btLimpaCodificacao, &QPushButton::clicked, this, [this] { btLimpaCodificacaoClick(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     FConfigCampoEtiqueta = this;
 }
 
@@ -277,7 +278,7 @@ TFPesquisaEtiquetaProduto::TFPesquisaEtiquetaProduto(QWidget* parent, plat::db::
     connect(btLimpar, &QPushButton::clicked, this, [this] { btLimparClick(); });
     connect(btSair, &QPushButton::clicked, this, [this] { btSairClick(); });
     connect(dbgPesquisa, &QTableWidget::cellDoubleClicked, this, [this] { btConfirmarClick(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     FPesquisaEtiquetaProduto = this;
 }
 

@@ -34,6 +34,7 @@
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/labels/catalogoetiqueta.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -148,7 +149,7 @@ TFEtqVend::TFEtqVend(QWidget* parent, plat::db::Connection* conexao)
     connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
     connect(ChkMarca, &QCheckBox::clicked, this, [this] { ChkMarcaClick(); });
     connect(GridVend, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { AlternaMarca(r + 1); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     FEtqVend = this;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/text/text.h"
 #include "backoffice/receivables/itensdocumento.h"
 #include "backoffice/lookups/jsonparser.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -96,7 +97,7 @@ TfrmLeitorQRCode::TfrmLeitorQRCode(QWidget* parent) : QDialog(parent) {
     btnCancel = fm::Botao("btnCancel", "&Cancelar", painel, 328, 80, 80);
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 void TfrmLeitorQRCode::showEvent(QShowEvent* event) {

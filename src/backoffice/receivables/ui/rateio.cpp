@@ -22,6 +22,7 @@
 #include "platform/text/text.h"
 #include "backoffice/receivables/rateio/rateiocentrocusto.h"
 #include "search-print/printer/ui/numedit.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -162,7 +163,7 @@ TfrmRateio::TfrmRateio(plat::db::Connection& conexao, QWidget* parent)
             [this](int) { AtualizaEditLookup(this, MostraDescricaoCC); });
     connect(MostraDescricaoCx, qOverload<int>(&QComboBox::activated), this,
             [this](int) { AtualizaEditLookup(this, MostraDescricaoCx); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     habilitaEdicao(false);
 }
 

@@ -24,6 +24,7 @@
 #include "search-print/search/ui/pesqcliente.h"
 #include "backoffice/customers/clientebo.h"
 #include "backoffice/customers/rotinascadastro.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -115,7 +116,7 @@ TFrmReimprimirLiquidacao::TFrmReimprimirLiquidacao(plat::db::Connection& conexao
     connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
     connect(btnSair, &QPushButton::clicked, this, [this] { close(); });
     connect(dbgDocs, &QTableView::doubleClicked, this, [this] { dbgDocsDblClick(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     preparaTela();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
 #include "backoffice/registration/cidades.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -92,7 +93,7 @@ TFPesqMunicipio::TFPesqMunicipio(QWidget* parent, plat::db::Connection* conexao)
     connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(Sair, &QPushButton::clicked, this, &QDialog::reject);
     connect(GridMunicipio, &QTableView::doubleClicked, this, &QDialog::accept);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     EdtCodMunicipio->setFocus();
     resize(420, 380);
 }

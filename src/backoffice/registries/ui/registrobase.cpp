@@ -39,6 +39,7 @@
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/printfast.h"
 #include "backoffice/registries/registros.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -330,7 +331,7 @@ void TFRegistro::ObservaFilhos() {
     // What the clerk changes in an inclusion or alteration: a close the screen does not name asks
     // before it drops it (one left as the screen began it drops nothing).
     VigiaEdicao(*this);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     // After the filters above: the tabs' own clicks, wheel, keys and mnemonics are the guard's.
     for (QTabWidget* abas : findChildren<QTabWidget*>())
         plat::qt::GuardaPaginas(abas, [this, abas] { return SaiDaPagina(abas); });

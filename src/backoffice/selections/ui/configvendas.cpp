@@ -19,6 +19,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -119,7 +120,7 @@ TFConfigVendas::TFConfigVendas(QWidget* parent) : QDialog(parent), tab_(*TabVarC
     connect(BtMoveCima, &QPushButton::clicked, this, [this] { BtMoveCimaClick(); });
     connect(BtOK, &QPushButton::clicked, this, [this] { BtOKClick(); });
     connect(CheckPad, &QCheckBox::toggled, this, [this] { CheckPadClick(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     installEventFilter(this);
 
     if (TMenuPrin* m = TMenuPrin::Instancia())

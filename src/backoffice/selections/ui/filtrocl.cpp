@@ -58,6 +58,7 @@
 #include "backoffice/selections/ui/configvendas.h"
 #include "backoffice/selections/ui/filtrocl_dados.h"
 #include "backoffice/selections/ui/selestatus.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -180,7 +181,7 @@ TFFiltroCl::TFFiltroCl(QWidget* parent, plat::db::Connection* conexao)
     ConectaEventos();
     ConectaEtiquetas();
     ConectaCartas();
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     edtQuantRegImp->setText("0");
     ggEmail->hide();
     FFiltroCl = this;
@@ -618,7 +619,7 @@ void TFFiltroCl::PreparaModo() {
         rgRelatorio->SetItemIndex(indice);
         rgRelatorio->onClick = [this](int) { rgRelatorioClick(); };
         rgRelatorio->installEventFilter(this);
-        for (QWidget* w : rgRelatorio->findChildren<QWidget*>()) w->installEventFilter(this);
+        plat::qt::FiltraControlesDaTela(rgRelatorio, this);
     };
     for (QWidget* w : std::initializer_list<QWidget*>{rgRelatorio, gbEtiqueta, BtConfigurar, chkExcel, rgOrdemImpressao})
         w->show();

@@ -47,6 +47,7 @@
 #include "backoffice/selections/ui/configvendas.h"
 #include "backoffice/selections/ui/listafornece.h"
 #include "backoffice/selections/ui/tabetqconfigclifor.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -388,7 +389,7 @@ TFFiltroFo::TFFiltroFo(QWidget* parent, plat::db::Connection* conexao)
     // The lists' drop-downs too: the form sees their keys first.
     for (QComboBox* c : std::initializer_list<QComboBox*>{MostraTipoFor, MostraCidade, MostraLinha, MostraEtiq, MostraTipoPes})
         c->view()->installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     for (QLineEdit* e : {CodForInic, CodForFim, CodTipo, Estado, CodCidade, CodTipoPes, edCodLinha, CodEtiq})
         e->installEventFilter(this);
     resize(560, 430);

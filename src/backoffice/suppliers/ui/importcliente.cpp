@@ -20,6 +20,7 @@
 #include "search-print/search/pesqglobais.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/suppliers/ui/fcdforne.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -54,7 +55,7 @@ TFImportCliente::TFImportCliente(QWidget* parent, plat::db::Connection* conexao)
     connect(CodCliente, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.isEmpty()) MostraCliente->clear();
     });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TFImportCliente::~TFImportCliente() {

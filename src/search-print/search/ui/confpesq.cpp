@@ -25,6 +25,7 @@
 #include "search-print/printer/ui/numedit.h"
 #include "search-print/search/parametrospesquisa.h"
 #include "search-print/search/ui/radiogroup.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -122,7 +123,7 @@ TFConfPesq::TFConfPesq(QWidget* parent, plat::db::Connection* conexao)
     rbOrdem->onClick = [this](int) { PMontaListaTabela(); };
     connect(Ok, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(Sair, &QPushButton::clicked, this, [this] { close(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     Voltar->setEnabled(false);
     VoltarTodos->setEnabled(false);
     Subir->setEnabled(false);

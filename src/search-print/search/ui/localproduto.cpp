@@ -20,6 +20,7 @@
 #include "search-print/search/localizacao.h"
 #include "search-print/search/parametrospesquisa.h"
 #include "core/inicio.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -66,7 +67,7 @@ TFrmLocalProduto::TFrmLocalProduto(QWidget* parent, plat::db::Connection* conexa
     raiz->addWidget(barraProdutos);
     connect(btnVoltar, &QPushButton::clicked, this, [this] { close(); });
     connect(grdLocais, &QTableView::doubleClicked, this, [this] { grdLocaisDblClick(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TFrmLocalProduto::~TFrmLocalProduto() = default;

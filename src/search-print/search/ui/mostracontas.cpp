@@ -18,6 +18,7 @@
 #include "platform/text/text.h"
 #include "search-print/search/mostracontas.h"
 #include "search-print/search/ui/radiogroup.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -71,7 +72,7 @@ TFMostraContas::TFMostraContas(QWidget* parent, plat::db::Connection* conexao)
         DescContas->setValidator(i == 1 ? new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), DescContas) : nullptr);
     };
     DescContas->setMaxLength(TamanhoFiltroContas(2));
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     roda_ = std::make_unique<plat::qt::WheelFilter>(plat::qt::WheelFilter::Mode::ToKeys);
 }
 

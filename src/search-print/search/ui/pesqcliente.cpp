@@ -37,6 +37,7 @@
 #include "search-print/search/ui/confpesq.h"
 #include "search-print/search/ui/historicocli.h"
 #include "search-print/search/ui/radiogroup.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -159,7 +160,7 @@ TFPesqCliente::TFPesqCliente(QWidget* parent, plat::db::Connection* conexao)
         PcPesquisa->setMinimumWidth(PcPesquisa->minimumSizeHint().width());
         PcPesquisa->removeTab(PcPesquisa->indexOf(PageHistorico));
     }
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     // After the form's own filter, so that it sees the keys first.
     escolha_ = new plat::qt::EscolhaAoMexer(this, {edtNomeParcial, dbgrdPesquisa});
 }

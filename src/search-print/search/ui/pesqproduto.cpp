@@ -49,6 +49,7 @@
 #include "search-print/search/ui/confpesq.h"
 #include "search-print/search/ui/localproduto.h"
 #include "search-print/search/ui/radiogroup.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -270,7 +271,7 @@ TFPesqProduto::TFPesqProduto(QWidget* parent, plat::db::Connection* conexao)
     });
     FormCreate();
     // The form sees keys before its controls.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     escolha_ = new plat::qt::EscolhaAoMexer(this, {EdtDescProd, DbGridPesquisaProd});
 }
 

@@ -18,6 +18,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -64,7 +65,7 @@ TFConsClieEmiteCF::TFConsClieEmiteCF(QWidget* parent, plat::db::Connection* cone
     connect(BtConsultar, &QPushButton::clicked, this, [this] { BtConsultarClick(); });
     connect(BtLimpar, &QPushButton::clicked, this, [this] { BtLimparClick(); });
     connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TFConsClieEmiteCF::~TFConsClieEmiteCF() {

@@ -14,6 +14,7 @@
 #include "platform/qt/formulario.h"
 #include "platform/qt/qttext.h"
 #include "backoffice/customers/rotinascadastro.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::ToQString;
 
@@ -47,7 +48,7 @@ TFDigitaData::TFDigitaData(QWidget* parent) : QDialog(parent) {
     setFixedSize(280, 80);
     connect(BtOK, &QPushButton::clicked, this, [this] { BtOKClick(); });
     connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TFDigitaData::~TFDigitaData() {

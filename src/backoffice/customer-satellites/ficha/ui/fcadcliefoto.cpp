@@ -25,6 +25,7 @@
 #include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -128,7 +129,7 @@ TFCadClieFoto::TFCadClieFoto(QWidget* parent, plat::db::Connection* conexao)
     connect(CodCliente, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.isEmpty()) NomeCliente->clear();
     });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     installEventFilter(this);
 }
 

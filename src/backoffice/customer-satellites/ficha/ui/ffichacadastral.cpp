@@ -47,6 +47,7 @@
 #include "backoffice/customer-satellites/ficha/ui/ficha_campos.h"
 #include "backoffice/customers/clientebo.h"
 #include "backoffice/registries/registros.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -291,7 +292,7 @@ void TFFichaCadastral::Monta() {
         if (t.isEmpty()) SetEscolha("EstadoCivilCli", -1);
     });
 
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 void TFFichaCadastral::MontaPagina(QWidget* pagina, int numero) {

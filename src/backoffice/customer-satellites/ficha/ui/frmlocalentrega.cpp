@@ -35,6 +35,7 @@
 #include "backoffice/customer-satellites/ui/listasuspensa.h"
 #include "backoffice/exchanges/ui/frames.h"
 #include "backoffice/lookups/cepservice.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -181,7 +182,7 @@ TFrmLocalEntrega::TFrmLocalEntrega(QWidget* parent)
     PVerificaNivelAcesso();
     btnGravar->setEnabled(false);
     idsExcluir_.clear();
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
     frameCliente->edCodCliente->installEventFilter(this);
     // After the screen's own filters: keys typed in the open list belong to the list.
     new satelites::FechamentoLista(cmbMostraCidade, [this](int tecla) {

@@ -27,6 +27,7 @@
 #include "search-print/search/ui/pesqproduto.h"
 #include "backoffice/exchanges/unavailable/solprodnaodisp.h"
 #include "backoffice/exchanges/unavailable/ui/periodo.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -138,7 +139,7 @@ TfrmPesqSolProdNaoDisp::TfrmPesqSolProdNaoDisp(QWidget* parent, plat::db::Connec
             [this](const QString& t) { MostraVendedor->setCurrentIndex(MostraVendedor->findData(t.trimmed())); });
     connect(MostraVendedor, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { CodVendedor->setText(MostraVendedor->itemData(i).toString()); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TfrmPesqSolProdNaoDisp::~TfrmPesqSolProdNaoDisp() {

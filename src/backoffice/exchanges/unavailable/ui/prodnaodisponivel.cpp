@@ -40,6 +40,7 @@
 #include "backoffice/exchanges/unavailable/ui/periodo.h"
 #include "backoffice/exchanges/unavailable/ui/pesqsolprodnaodisp.h"
 #include "backoffice/exchanges/unavailable/ui/rlsolprod.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -161,7 +162,7 @@ TfrmProdutosNaoDisponiveis::TfrmProdutosNaoDisponiveis(QWidget* parent, plat::db
     cdVendedores_->SetFields({{"CODIGO", plat::FieldType::String, 10}, {"VENDEDOR", plat::FieldType::String, 20}});
     cdGrade_->SetFields({{"CODGRADE", plat::FieldType::String, 4}, {"GRADE", plat::FieldType::String, 40}});
     CriaControles();
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TfrmProdutosNaoDisponiveis::~TfrmProdutosNaoDisponiveis() {

@@ -36,6 +36,7 @@
 #include "backoffice/exchanges/unavailable/relatoriosolprod.h"
 #include "backoffice/exchanges/unavailable/solprodnaodisp.h"
 #include "backoffice/exchanges/unavailable/ui/periodo.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -197,7 +198,7 @@ TRlSolProd::TRlSolProd(QWidget* parent, plat::db::Connection* conexao)
     connect(BtnLimpar, &QPushButton::clicked, this, [this] { BtnLimparClick(); });
     connect(BtnSair, &QPushButton::clicked, this, [this] { reject(); });
     connect(BtnImprimir, &QPushButton::clicked, this, [this] { BtnImprimirClick(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 }
 
 TRlSolProd::~TRlSolProd() = default;

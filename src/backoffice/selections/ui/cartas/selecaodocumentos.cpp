@@ -28,6 +28,7 @@
 #include "search-print/search/ui/pesqcliente.h"
 #include "backoffice/customers/clientebo.h"
 #include "backoffice/selections/ui/cartas/enviaemail.h"
+#include "platform/qt/filtrotela.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -131,7 +132,7 @@ TSelecaoDocumentosPorCliente::TSelecaoDocumentosPorCliente(QWidget* owner)
     connect(btnVoltar, &QPushButton::clicked, this, [this] { btnVoltarClick(); });
     connect(chkMarcarTodos, &QCheckBox::clicked, this, [this] { chkMarcarTodosClick(); });
     connect(edtCodCliente, &QLineEdit::textChanged, this, [this] { edtCodClienteChange(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    plat::qt::FiltraControlesDaTela(this, this);
 
     pnlContagem->setText(ToQString("Nenhum documento selecionado"));
     pnlPasso->setText(ToQString("Selecione o cliente"));
