@@ -326,6 +326,16 @@ TEST_F(MFe, ACancellationAnswerNotAboutTheNoteIsNoCancellation) {
              return plat::ReplaceAll(t, "<cStat>135</cStat>", "<cStat>573</cStat><cStat>135</cStat>");
          },
          "cStat"},
+        // A registration that is no cancellation answer of this note registers nothing.
+        {"a correction letter's event in its place",
+         [](std::string t) { return plat::ReplaceAll(t, "<tpEvento>110111</tpEvento>", "<tpEvento>110110</tpEvento>"); },
+         "não traz o evento"},
+        {"no event, the lot saying 135",
+         [](std::string t) {
+             const auto a = t.find("<retEvento"), b = t.find("</retEvento>") + 12;
+             return plat::ReplaceAll(t.erase(a, b - a), "<cStat>128</cStat>", "<cStat>135</cStat>");
+         },
+         "não traz o evento"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -198,6 +198,22 @@ Enviado EnviadoDaTabela(plat::db::Connection& conexao, const NotaDaTabela& nota,
     return enviado;
 }
 
+std::string CampoRepetidoNaRaiz(const std::string& arquivo) {
+    auto doc = plat::LoadXMLDocument(arquivo);
+    plat::TXMLNode* raiz = doc->DocumentElement();
+    if (!raiz) return "";
+    std::map<std::string, int> vistos;
+    for (plat::TXMLNode* f : Filhos(raiz)) {
+        if (!Filhos(f).empty()) continue;
+        if (++vistos[f->LocalName()] == 2) return f->LocalName();
+    }
+    return "";
+}
+
+std::string RaizRepetida(const std::string& campo) {
+    return "A resposta da SEFAZ traz o campo " + campo + " mais de uma vez" + NadaGravado();
+}
+
 std::string SemProtocolo(const std::string& chave) {
     return "A resposta da SEFAZ não traz o protocolo da chave " + chave + ": nada foi gravado.";
 }

@@ -69,6 +69,12 @@ struct NotaDaTabela {
 Enviado EnviadoDaTabela(plat::db::Connection& conexao, const NotaDaTabela& nota, const std::string& codEmpresa,
                         const std::string& chave, const std::string& numero, const std::string& serie);
 
+// The first field the answer's own level gives more than once ("" when none): a status given twice
+// at the top of a query is two outcomes of the whole answer. Groups (events, protocols) may repeat.
+std::string CampoRepetidoNaRaiz(const std::string& arquivo);
+// What a reader tells of such an answer.
+std::string RaizRepetida(const std::string& campo);
+
 // What a run that recorded nothing for the key tells.
 std::string SemProtocolo(const std::string& chave);
 

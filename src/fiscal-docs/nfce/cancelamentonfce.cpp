@@ -11,6 +11,7 @@
 #include "devices/eletronicos/configuracaonfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "fiscal-docs/retornoevento.h"
+#include "nfe/engine/mensagemnfe.h"
 #include "nfe/sending/assinador.h"
 #include "nfe/sending/disponibilizanfe.h"
 #include "nfe/sending/log.h"
@@ -233,6 +234,23 @@ bool EventoCancelamentoConsultado(const std::string& resposta, const std::string
     return false;
 }
 
+// The answer to the cancellation with only this note's cancellation answer left among its events:
+// another note's event beside it is neither stored as ours nor read for our outcome.
+std::string SoEventoDaNota(const std::string& resposta, const std::string& chave) {
+    const auto inicio = resposta.find("<retEvento");
+    const auto ultimo = resposta.rfind("</retEvento>");
+    if (inicio == std::string::npos || ultimo == std::string::npos || ultimo < inicio) return resposta;
+    std::string nosso;
+    for (auto p = inicio; p != std::string::npos && p < ultimo; p = resposta.find("<retEvento", p + 1)) {
+        const std::string ret = Elemento(resposta, "retEvento", p);
+        const std::string tipo = plat::Trim(N::ExtraiConteudoTag(ret, "tpEvento"));
+        if (nosso.empty() && plat::Trim(N::ExtraiConteudoTag(ret, "chNFe")) == chave &&
+            (tipo.empty() || tipo == "110111" || tipo == "110112"))
+            nosso = ret;
+    }
+    return resposta.substr(0, inicio) + nosso + resposta.substr(ultimo + std::string("</retEvento>").size());
+}
+
 // The four columns a registered cancellation sets (one statement: all or nothing).
 void GravaColunasCancelamento(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& resposta,
                               const std::string* procEvento, const std::string& justificativa, bool sincroniza,
@@ -373,12 +391,14 @@ void TClassGerarXmlNFCe::FGravaCancelamento(plat::db::Connection& conexao, const
         // 2
         std::string resposta;
         for (const std::string& l : plat::SplitLines(plat::ReadFileBytes(arquivoRetorno))) resposta += l;
+        const std::string eventoAssinado = plat::ReadFileBytes(arquivoEvento);
+        resposta = SoEventoDaNota(resposta, plat::Trim(N::ExtraiConteudoTag(eventoAssinado, "chNFe")));
         if (resposta.find("verAplic") == std::string::npos) {
             const auto p = resposta.find("<cStat>");
             if (p != std::string::npos) resposta.insert(p, "<verAplic>SEF</verAplic>");
         }
         // 3
-        const std::string proc = MontaProcEventoNFe(portal, versao, plat::ReadFileBytes(arquivoEvento), resposta);
+        const std::string proc = MontaProcEventoNFe(portal, versao, eventoAssinado, resposta);
         // 4
         GravaColunasCancelamento(conexao, codEmpresa, resposta, &proc, justificativa, true, serie, numero);
     } catch (const std::exception& e) {
@@ -496,11 +516,23 @@ void TClassGerarXmlNFCe::CancelarNFCe(plat::db::Connection& conexao, const std::
                 log.Info("Cancelamento resposta recusada Nota: " + numero + " " + erro);
                 return;
             }
+            // The outcome is this note's event's, never another's beside it; an answer with no
+            // event at all may only refuse (the lot's own code), never register.
+            if (v.valido) {
+                if (v.campos.cStat != "135" && v.campos.cStat != "155") {
+                    erro = TMensagemnfeDao(conexao).RetornaMensagem(v.campos.cStat, v.campos.xMotivo, false, "", "", "");
+                    log.Info("Cancelamento FRetornoCancelamento :" + erro);
+                    return;
+                }
+            } else {
+                erro = FRetornoCancelamento(c.arquivoRetorno);
+                if (plat::Trim(erro).empty())
+                    erro = "A resposta da SEFAZ não traz o evento de cancelamento da chave " + enviado.chave +
+                           ": nada foi gravado.";
+                log.Info("Cancelamento FRetornoCancelamento :" + erro);
+                return;
+            }
         }
-        erro = FRetornoCancelamento(c.arquivoRetorno);
-        log.Info("Cancelamento FRetornoCancelamento :" + erro);
-        if (!plat::Trim(erro).empty()) return;
-        erro.clear();
         // 10
         log.Info("Irá GravarComplNfce Nota: " + numero);
         FGravaCancelamento(conexao, codEmpresa, "1.00", c.arquivoAssinado, c.arquivoRetorno, justificativa, serie,

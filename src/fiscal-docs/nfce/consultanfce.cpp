@@ -43,8 +43,8 @@ std::string TClassGerarXmlNFCe::ArquivoRetConsulta(plat::db::Connection& conexao
 void TClassGerarXmlNFCe::FinalizaAssinador() { nfceexecucao::FinalizaRegistrados(); }
 
 void TClassGerarXmlNFCe::FLerRetornoConsulta(plat::db::Connection& conexao, const std::string& arquivo,
-                                             std::string& protocolo, std::string& dataHora, std::string& mensagem,
-                                             std::string& cStat) {
+                                             const std::string& chave, std::string& protocolo, std::string& dataHora,
+                                             std::string& mensagem, std::string& cStat) {
     if (!FAguardaArqRetorno(arquivo, true)) {
         mensagem = "Arquivo da consulta não foi retornado.";
         return;
@@ -56,11 +56,21 @@ void TClassGerarXmlNFCe::FLerRetornoConsulta(plat::db::Connection& conexao, cons
         mensagem = "Arquivo de retorno da consulta " + arquivo + " não encontrado no diretório.";
         return;
     }
+    nfeVinculo::Enviado enviado;
+    enviado.chave = plat::Trim(chave);
+    const nfeVinculo::Vinculo v = nfeVinculo::ProtocoloDoArquivo(arquivo, enviado);
+    const std::string repetido = nfeVinculo::CampoRepetidoNaRaiz(arquivo);
+    if ((!v.vazio && !v.valido) || !repetido.empty()) {
+        cStat.clear();
+        protocolo.clear();
+        dataHora.clear();
+        mensagem = repetido.empty() ? v.erro : nfeVinculo::RaizRepetida(repetido);
+        return;
+    }
     cStat = r->Get_cStat();
     mensagem = TMensagemnfeDao(conexao).RetornaMensagem(cStat, r->Get_xMotivo());
-    auto* inf = r->Get_protNFe() ? r->Get_protNFe()->Get_infProt() : nullptr;
-    dataHora = inf ? DataHoraTexto(inf->Get_dhRecbto()) : std::string();
-    protocolo = inf ? inf->Get_nProt() : std::string();
+    dataHora = v.valido ? DataHoraTexto(v.campos.dhRecbto) : std::string();
+    protocolo = v.valido ? v.campos.nProt : std::string();
 }
 
 void TClassGerarXmlNFCe::FConsultaNota(plat::db::Connection& conexao, const std::string& chave, std::string& status,
@@ -122,7 +132,7 @@ void TClassGerarXmlNFCe::FConsultaNota(plat::db::Connection& conexao, const std:
             status = a3msg;
         } else {
             // 9
-            FLerRetornoConsulta(conexao, retorno, protocolo, dataHora, mensagem, cStat);
+            FLerRetornoConsulta(conexao, retorno, chave, protocolo, dataHora, mensagem, cStat);
             if (mensagem != "Arquivo da consulta não foi retornado.") {
                 status = "Concluído.";
             } else {
@@ -220,19 +230,21 @@ void TClassGerarXmlNFCe::FAtualizaStatusConsulta(const std::string& codEmpresa, 
     } catch (const std::exception&) {
         throw plat::Exception("Erro na leitura do arquivo de retorno " + arquivo);
     }
-    auto* inf = r->Get_protNFe() ? r->Get_protNFe()->Get_infProt() : nullptr;
+    const nfeVinculo::Vinculo v =
+        nfeVinculo::ProtocoloDoArquivo(arquivo, EnviadoNFCe(conexao, codEmpresa, chave, numero, serie));
+    if (!v.vazio && !v.valido) throw ESefaz(v.erro);
+    if (const std::string repetido = nfeVinculo::CampoRepetidoNaRaiz(arquivo); !repetido.empty())
+        throw ESefaz(nfeVinculo::RaizRepetida(repetido));
     // 2
     const std::string versao = RetornaCampoParaNFCe(conexao, codEmpresa, "VERSAOPROCLOTEXML");
     const std::string portal = RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL");
     const std::string texto = MontaRetConsReciNFe(chave, versao, arquivo, portal);
     // An answer that does not confirm the authorisation is raised before anything is written:
     // the note must never read "A" on its strength.
-    std::string motivo = inf ? inf->Get_xMotivo() : std::string();
+    std::string motivo = v.valido ? v.campos.xMotivo : std::string();
     if (plat::Trim(motivo).empty()) motivo = r->Get_xMotivo();
     if (!NFeAutorizada(r->Get_cStat()))
         throw ESefaz(TMensagemnfeDao(conexao).RetornaMensagem(r->Get_cStat(), motivo));
-    const nfeVinculo::Vinculo v =
-        nfeVinculo::ProtocoloDoArquivo(arquivo, EnviadoNFCe(conexao, codEmpresa, chave, numero, serie));
     if (!v.valido || !NFeAutorizada(v.campos.cStat)) throw ESefaz(v.erro.empty() ? SemProtocolo(chave) : v.erro);
     // 3-5
     try {

@@ -193,8 +193,11 @@ public:
     static void FConsultaNota(plat::db::Connection& conexao, const std::string& chave, std::string& status,
                               const TConfiguracaoNFCe& config, const std::string& codEmpresa, std::string& protocolo,
                               std::string& dataHora, std::string& mensagem, std::string& cStat);
-    static void FLerRetornoConsulta(plat::db::Connection& conexao, const std::string& arquivo, std::string& protocolo,
-                                    std::string& dataHora, std::string& mensagem, std::string& cStat);
+    // The protocol shown is the one about `chave`; an answer whose protocols give none for it, or
+    // two outcomes, is not taken (cStat empty, `mensagem` says what differs).
+    static void FLerRetornoConsulta(plat::db::Connection& conexao, const std::string& arquivo,
+                                    const std::string& chave, std::string& protocolo, std::string& dataHora,
+                                    std::string& mensagem, std::string& cStat);
     static bool FConsultaAutorizacao(plat::db::Connection& conexao, const std::string& codEmpresa,
                                      const TConfiguracaoNFCe& config, const std::string& chave,
                                      const std::string& serie, const std::string& numero);

@@ -337,6 +337,13 @@ TGerarXMLMFE::TRetornoEvento TGerarXMLMFE::trataRetornoEvento(const std::string&
     if (!fonte) return r;
     r.cStat = plat::Trim(Texto(Filho(fonte, "cStat")));
     r.xMotivo = plat::Trim(Texto(Filho(fonte, "xMotivo")));
+    // Without this note's cancellation answer the reply may refuse, never register: a registration
+    // read from the lot or from another kind of event is not this cancellation's.
+    if (r.cStat == "135" || r.cStat == "155") {
+        r = TRetornoEvento();
+        r.erro = "A resposta da SEFAZ não traz o evento de cancelamento da chave " + plat::Trim(chave) +
+                 ": nada foi gravado.";
+    }
     return r;
 }
 

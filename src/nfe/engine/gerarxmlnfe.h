@@ -583,8 +583,11 @@ public:
     static void FConsultaNota(plat::db::Connection& conexao, const std::string& chave, std::string& mensagem,
                               bool svc, const std::string& codEmpresa, std::string& protocolo,
                               std::string& dataHora, std::string& mensagemRetorno, std::string& cStat);
-    static void LerRetornoConsulta(plat::db::Connection& conexao, const std::string& arquivo, std::string& cStat,
-                                   std::string& protocolo, std::string& dataHora, std::string& mensagem);
+    // The protocol shown is the one about `chave`; an answer whose protocols give none for it, or
+    // two outcomes, is not taken (cStat empty, `mensagem` says what differs).
+    static void LerRetornoConsulta(plat::db::Connection& conexao, const std::string& arquivo,
+                                   const std::string& chave, std::string& cStat, std::string& protocolo,
+                                   std::string& dataHora, std::string& mensagem);
     static void MontaConsSitNFe(const std::string& arquivo, const std::string& chave, const std::string& versao,
                                 const std::string& ambiente);
     static std::string MontaRetConsReciNFe(const std::string& chave, const std::string& versao,

@@ -84,27 +84,30 @@ void TClassGerarXmlNfe::MontaConsSitNFe(const std::string& arquivo, const std::s
 std::string TClassGerarXmlNfe::MontaRetConsReciNFe(const std::string& chave, const std::string& versao,
                                                    const std::string& arquivoRetorno,
                                                    const std::string& namespaceNFe) {
-    const std::string v = versao.empty() ? std::string("SEF") : versao;
+    const std::string versaoLote = versao.empty() ? std::string("SEF") : versao;
     auto r = retConsSitNFeXsd::LoadretConsSitNFe(arquivoRetorno);
+    // Only the protocol about this key goes in: another note's beside it is not this one's.
+    nfeVinculo::Enviado enviado;
+    enviado.chave = chave;
+    const nfeVinculo::Vinculo v = nfeVinculo::ProtocoloDoArquivo(arquivoRetorno, enviado);
     std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsReciNFe xmlns=\"" + namespaceNFe +
-                    "\" versao=\"" + v + "\">" + El("tpAmb", r->Get_tpAmb()) + El("verAplic", v) +
+                    "\" versao=\"" + versaoLote + "\">" + El("tpAmb", r->Get_tpAmb()) + El("verAplic", versaoLote) +
                     El("nRec", r->Get_cUF()) + El("cStat", "104") + El("xMotivo", r->Get_xMotivo()) +
                     El("cUF", r->Get_cUF());
-    t += "<protNFe versao=\"" + v + "\"><infProt>";
-    if (auto* prot = r->Get_protNFe(); prot && prot->Get_infProt()) {
-        auto* inf = prot->Get_infProt();
-        t += El("tpAmb", inf->Get_tpAmb()) + El("verAplic", v) + El("chNFe", chave) + El("dhRecbto", inf->Get_dhRecbto()) +
-             El("nProt", inf->Get_nProt()) + El("digVal", inf->Get_digVal()) + El("cStat", inf->Get_cStat()) +
-             El("xMotivo", inf->Get_xMotivo());
-        if (Configuracao().IncluirMensagemSEFAZ) t += El("cMsg", inf->Get_cMsg()) + El("xMsg", inf->Get_xMsg());
+    t += "<protNFe versao=\"" + versaoLote + "\"><infProt>";
+    if (v.valido) {
+        const nfeVinculo::Campos& inf = v.campos;
+        t += El("tpAmb", inf.tpAmb) + El("verAplic", versaoLote) + El("chNFe", chave) + El("dhRecbto", inf.dhRecbto) +
+             El("nProt", inf.nProt) + El("digVal", inf.digVal) + El("cStat", inf.cStat) + El("xMotivo", inf.xMotivo);
+        if (Configuracao().IncluirMensagemSEFAZ) t += El("cMsg", inf.cMsg) + El("xMsg", inf.xMsg);
     }
     t += "</infProt></protNFe></retConsReciNFe>";
     return t;
 }
 
 void TClassGerarXmlNfe::LerRetornoConsulta(plat::db::Connection& conexao, const std::string& arquivo,
-                                           std::string& cStat, std::string& protocolo, std::string& dataHora,
-                                           std::string& mensagem) {
+                                           const std::string& chave, std::string& cStat, std::string& protocolo,
+                                           std::string& dataHora, std::string& mensagem) {
     if (!FAguardaArqRetorno(arquivo, false)) {
         mensagem = "Arquivo da consulta não foi retornado.";
         return;
@@ -116,11 +119,21 @@ void TClassGerarXmlNfe::LerRetornoConsulta(plat::db::Connection& conexao, const 
         mensagem = "Arquivo de retorno da consulta " + arquivo + " não encontrado no diretório.";
         return;
     }
+    nfeVinculo::Enviado enviado;
+    enviado.chave = chave;
+    const nfeVinculo::Vinculo v = nfeVinculo::ProtocoloDoArquivo(arquivo, enviado);
+    const std::string repetido = nfeVinculo::CampoRepetidoNaRaiz(arquivo);
+    if ((!v.vazio && !v.valido) || !repetido.empty()) {
+        cStat.clear();
+        protocolo.clear();
+        dataHora.clear();
+        mensagem = repetido.empty() ? v.erro : nfeVinculo::RaizRepetida(repetido);
+        return;
+    }
     cStat = r->Get_cStat();
     mensagem = TMensagemnfeDao(conexao).RetornaMensagem(cStat, r->Get_xMotivo());
-    auto* inf = r->Get_protNFe() ? r->Get_protNFe()->Get_infProt() : nullptr;
-    dataHora = inf ? DataHoraTexto(inf->Get_dhRecbto()) : std::string();
-    protocolo = inf ? inf->Get_nProt() : std::string();
+    dataHora = v.valido ? DataHoraTexto(v.campos.dhRecbto) : std::string();
+    protocolo = v.valido ? v.campos.nProt : std::string();
 }
 
 void TClassGerarXmlNfe::FConsultaNota(plat::db::Connection& conexao, const std::string& chave,
@@ -154,7 +167,7 @@ void TClassGerarXmlNfe::FConsultaNota(plat::db::Connection& conexao, const std::
         mensagem = erroA3;
         return;
     }
-    LerRetornoConsulta(conexao, resposta, cStat, protocolo, dataHora, mensagemRetorno);
+    LerRetornoConsulta(conexao, resposta, chave, cStat, protocolo, dataHora, mensagemRetorno);
     mensagem = mensagemRetorno == "Arquivo da consulta não foi retornado." ? mensagemRetorno : "Concluído.";
 }
 
@@ -169,17 +182,16 @@ bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, con
     const std::string resposta = assinador::NaPasta(p.DiretorioXML, assinador::RetConsulta(chave));
     try {
         auto r = retConsSitNFeXsd::LoadretConsSitNFe(resposta);
-        auto* inf = r->Get_protNFe() ? r->Get_protNFe()->Get_infProt() : nullptr;
-        // An authorisation is recorded only from the one protocol about this invoice.
-        if (StatusAutorizado(cStat)) {
-            const nfeVinculo::Vinculo v =
-                nfeVinculo::ProtocoloDoArquivo(resposta, EnviadoNFe(conexao, codEmpresa, chave, numNF, serie));
-            if (!v.valido || !StatusAutorizado(v.campos.cStat)) {
-                RetornaLog().Info("PConsultarChaveAcesso Nota:" + numNF + " " +
-                                  (v.erro.empty() ? SemProtocoloNFe(chave) : v.erro));
-                return false;
-            }
+        // What is recorded comes only from the one protocol about this invoice: an authorisation
+        // needs it, and no other note's protocol is ever written here.
+        const nfeVinculo::Vinculo v =
+            nfeVinculo::ProtocoloDoArquivo(resposta, EnviadoNFe(conexao, codEmpresa, chave, numNF, serie));
+        if ((!v.vazio && !v.valido) || (StatusAutorizado(cStat) && (!v.valido || !StatusAutorizado(v.campos.cStat)))) {
+            RetornaLog().Info("PConsultarChaveAcesso Nota:" + numNF + " " +
+                              (v.erro.empty() ? SemProtocoloNFe(chave) : v.erro));
+            return false;
         }
+        const nfeVinculo::Campos* inf = v.valido ? &v.campos : nullptr;
         const std::string retorno = MontaRetConsReciNFe(chave, p.VersaoProcLoteXML, resposta, p.PortalFiscal);
         IniciaTransacao(conexao, 1);
         plat::db::Query w(conexao);
@@ -188,8 +200,8 @@ bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, con
                  "NUMNF = :NUMNF AND SERIE = :SERIE");
         w.ParamByName("STATUS").AsString(StatusCodigo125(cStat) ? "E" : "A");
         w.ParamByName("STATUSPROC").AsString(cStat);
-        w.ParamByName("PROTOCOLO").AsString(protocolo);
-        w.ParamByName("DATAHORA").AsDateTime(ConverteDataHoraSEFAZ(inf ? inf->Get_dhRecbto() : std::string()));
+        w.ParamByName("PROTOCOLO").AsString(inf ? inf->nProt : std::string());
+        w.ParamByName("DATAHORA").AsDateTime(ConverteDataHoraSEFAZ(inf ? inf->dhRecbto : std::string()));
         w.ParamByName("RETORNO").AsString(retorno);
         w.ParamByName("CODEMPRESA").AsString(codEmpresa);
         w.ParamByName("NUMNF").AsString(numNF);

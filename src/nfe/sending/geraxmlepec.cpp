@@ -8,6 +8,7 @@
 
 #include "fiscal-helpers/fusohorario.h"
 #include "bindings/nfe/retenvevento.h"
+#include "bindings/nfe/vinculo.h"
 #include "nfe/engine/contextonfe.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/engine/mensagemnfe.h"
@@ -408,18 +409,49 @@ void TGeraXMLEPEC::TratarRetornoEPEC(const std::string& arquivo, const std::stri
         mensagem = dao.RetornaMensagem("", "Evento não encontrado no retorno.");
         return;
     }
-    auto* inf = lista->Items(0)->Get_infEvento();
-    if (inf->Get_cStat() != "136") {
-        mensagem = dao.RetornaMensagem(inf->Get_cStat(), inf->Get_xMotivo());
+    // An answer with no event about any of these invoices is another's registration.
+    bool algumNosso = false;
+    for (int e = 0; e < lista->Count() && !algumNosso; ++e) {
+        auto* inf = lista->Items(e)->Get_infEvento();
+        for (const std::string& c : chaves) algumNosso = algumNosso || (inf && plat::Trim(inf->Get_chNFe()) == c);
+    }
+    if (!algumNosso) {
+        auto* inf = lista->Items(0)->Get_infEvento();
+        const std::string chave = inf ? inf->Get_chNFe() : std::string();
+        if (inf && inf->Get_cStat() != "136") {
+            mensagem = dao.RetornaMensagem(inf->Get_cStat(), inf->Get_xMotivo());
+            return;
+        }
+        mensagem = "Evento EPEC registrado para a chave " + chave + ", que não pertence às notas enviadas.";
         return;
     }
-    const std::string chave = inf->Get_chNFe();
-    bool pertence = false;
+    // Each invoice takes the one event about it, giving one outcome and a protocol no other
+    // invoice holds; an answer that gives it two, or repeats a field, registers nothing for it.
     for (std::size_t i = 0; i < notas.size() && i < chaves.size(); ++i) {
-        if (chaves[i] != chave) continue;
-        pertence = true;
-        const std::string protocolo = inf->Get_nProt();
-        const TDateTime registro = ConverteDataHora(inf->Get_dhRegEvento());
+        nfeVinculo::Enviado enviado;
+        enviado.chave = chaves[i];
+        enviado.protocoloDeOutro = [&](const std::string& nProt) {
+            plat::db::Query q(conexao_);
+            q.SetSQL("SELECT COUNT(*) AS N FROM COMPLNFE WHERE PROTOCOLOCONTING = :P AND NOT (CODEMPRESA = :E AND "
+                     "NUMNF = :N AND SERIE = :S)");
+            q.ParamByName("P").AsString(nProt);
+            q.ParamByName("E").AsString(codEmpresa);
+            q.ParamByName("N").AsString(notas[i]);
+            q.ParamByName("S").AsString(SerieGravada(i < series.size() ? series[i] : std::string()));
+            q.Open();
+            return q.FieldByName("N").AsInteger() > 0;
+        };
+        const nfeVinculo::Vinculo v = nfeVinculo::EventoDoArquivo(arquivo, enviado, "110140");
+        if (!v.valido) {
+            mensagem = v.vazio ? nfeVinculo::SemProtocolo(chaves[i]) : v.erro;
+            continue;
+        }
+        if (v.campos.cStat != "136") {
+            mensagem = dao.RetornaMensagem(v.campos.cStat, v.campos.xMotivo);
+            continue;
+        }
+        const std::string protocolo = v.campos.nProt;
+        const TDateTime registro = ConverteDataHora(v.campos.dhRegEvento);
         atualiza(i,
                  "UPDATE COMPLNFE SET STATUSCONTING = :PSTATUSCONTING, PROTOCOLOCONTING = :PPROTOCOLOCONTING, "
                  "DATAHORACONTING = :PDATAHORACONTING WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND "
@@ -430,7 +462,4 @@ void TGeraXMLEPEC::TratarRetornoEPEC(const std::string& arquivo, const std::stri
                      q.ParamByName("PDATAHORACONTING").AsDateTime(registro);
                  });
     }
-    // An event registered for another key must not pass for these invoices' contingency.
-    if (!pertence)
-        mensagem = "Evento EPEC registrado para a chave " + chave + ", que não pertence às notas enviadas.";
 }

@@ -191,12 +191,24 @@ void TClassGerarXmlNfe::GerarArquivoNfeProc(plat::db::Connection& conexao, const
     }
     // A processed document is the note with its authorisation (or denial) protocol; a note that was
     // refused or never answered has none, and a file without one is no distribution document.
-    const std::string protocolo = plat::Trim(l.retorno).empty()
+    // A stored answer counts as the live one would have: its one protocol about this note, for the
+    // signed document stored, with a number no other note holds (answers stored before that rule
+    // may fail it).
+    std::string motivo;
+    if (!plat::Trim(l.retorno).empty()) {
+        try {
+            const nfeVinculo::Vinculo v =
+                nfeVinculo::ProtocoloDoTexto(l.retorno, EnviadoNFe(conexao, codEmpresa, l.chave, numNF, serie));
+            if (!v.vazio && !v.valido) motivo = v.erro;
+        } catch (const std::exception&) {
+        }
+    }
+    const std::string protocolo = plat::Trim(l.retorno).empty() || !motivo.empty()
                                       ? std::string()
                                       : ExtrairProtNFe(conexao, codEmpresa, arquivo, l.chave, l.retorno, p.PortalFiscal);
     if (protocolo.rfind("<protNFe", 0) != 0)
         throw plat::Exception("A NF-e " + plat::Trim(numNF) + " não tem protocolo de autorização da SEFAZ: o arquivo "
-                              "de distribuição (nfeProc) não foi gerado.");
+                              "de distribuição (nfeProc) não foi gerado." + (motivo.empty() ? "" : "\r" + motivo));
     plat::WriteFileBytes(arquivo, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + p.PortalFiscal +
                                       "\" versao=\"" + VersaoNfeProc(p.VersaoProcDistXML, l.assinada) + "\">\r\n" +
                                       l.assinada + "\r\n" + protocolo + "\r\n</nfeProc>\r\n");

@@ -172,6 +172,90 @@ TEST_F(VinculoNFCe, TheQueryByKeyIsHeldToTheSame) {
     }
 }
 
+// The query's answer carries another note's protocol before this one's: what is shown and what is
+// recorded (the protocol and the stored protNFe) are this note's, asked once or twice.
+TEST_F(VinculoNFCe, AQueryCarryingAnotherNotesProtocolShowsAndRecordsOnlyOurs) {
+    Gerar();
+    // The authority registers the note; its answer to the sending is lost to a wrong key.
+    AlteraProtocolos(CasosProtocolo().back());
+    ASSERT_NE(Transmitir(), "");
+    ASSERT_EQ(Coluna("STATUS"), "E");
+    sefazstandin::Comportamento b;
+    const std::string chave = chaves[0];
+    b.alteraResposta = [chave](const std::string& raiz, const std::string& r) {
+        if (raiz != "consSitNFe") return r;
+        return EmCada(r, "protNFe", [&](const std::string& p) {
+            return TrocaTexto(TrocaTexto(TrocaTexto(p, "chNFe", OutraChave(chave)), "nProt", kProtocoloAlheio),
+                              "dhRecbto", "2020-02-02T02:02:02-03:00") +
+                   p;
+        });
+    };
+    servidor_->Define(b);
+    const std::string nosso = servidor_->Protocolo(chave);
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        std::string status, protocolo, dataHora, mensagem, cStat;
+        NC::PConsultarChaveAcesso(*cn, chave, status, config, "01", protocolo, dataHora, mensagem, cStat);
+        EXPECT_EQ(protocolo, nosso);
+        EXPECT_EQ(dataHora.find("2020"), std::string::npos) << dataHora;
+        NC::FAtualizaStatusConsulta("01", "00000123", *cn, chave, "1");
+        EXPECT_EQ(Coluna("STATUS"), "A");
+        EXPECT_EQ(Coluna("PROTOCOLO"), nosso);
+        const std::string prot = Coluna("PROTNFEASSINADAXML");
+        EXPECT_NE(prot.find("<nProt>" + nosso + "</nProt>"), std::string::npos) << prot;
+        EXPECT_EQ(prot.find(kProtocoloAlheio), std::string::npos) << prot;
+        EXPECT_EQ(prot.find("2020-02-02"), std::string::npos) << prot;
+    }
+    // The answer's own status given twice (authorised, then cancelled) is two outcomes: nothing is
+    // shown or recorded.
+    Exec("UPDATE COMPLNFCE SET STATUS = 'E', PROTOCOLO = NULL, PROTNFEASSINADAXML = NULL WHERE NUMNFCE = '00000123'");
+    b.alteraResposta = [](const std::string& raiz, const std::string& r) {
+        if (raiz != "consSitNFe") return r;
+        std::string t = r;
+        return t.insert(t.find("<xMotivo>"), "<cStat>101</cStat>");
+    };
+    servidor_->Define(b);
+    std::string status, protocolo, dataHora, mensagem, cStat;
+    NC::PConsultarChaveAcesso(*cn, chave, status, config, "01", protocolo, dataHora, mensagem, cStat);
+    EXPECT_EQ(cStat, "");
+    EXPECT_EQ(protocolo, "");
+    EXPECT_NE(mensagem.find("cStat"), std::string::npos) << mensagem;
+    EXPECT_ANY_THROW(NC::FAtualizaStatusConsulta("01", "00000123", *cn, chave, "1"));
+    EXPECT_FALSE(NC::FConsultaAutorizacao(*cn, "01", config, chave, "1", "00000123"));
+    EXPECT_EQ(Coluna("STATUS"), "E");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "");
+}
+
+// The note changes elsewhere while its answer is on the way: signed again (another digest), or
+// gone. The answer is about a document that is no longer the stored one: nothing is recorded and
+// the sending is no success.
+TEST_F(VinculoNFCe, TheNoteChangedElsewhereBeforeTheAnswerRecordsNothing) {
+    for (const bool apagada : {false, true}) {
+        SCOPED_TRACE(apagada ? "apagada" : "assinada de novo");
+        Exec("DELETE FROM COMPLNFCE");
+        servidor_->Reinicia();
+        Gerar();
+        sefazstandin::Comportamento b;
+        b.alteraResposta = [this, apagada](const std::string& raiz, const std::string& r) {
+            if (raiz != "enviNFe") return r;
+            Exec(apagada ? std::string("DELETE FROM COMPLNFCE WHERE NUMNFCE = '00000123'")
+                         : std::string("UPDATE COMPLNFCE SET NFCEASSINADAXML = REPLACE(NFCEASSINADAXML, "
+                                       "'<DigestValue>', '<DigestValue>x') WHERE NUMNFCE = '00000123'"));
+            return r;
+        };
+        servidor_->Define(b);
+        const std::string erro = Transmitir();
+        EXPECT_NE(erro, "");
+        EXPECT_EQ(Conta("SELECT COUNT(*) AS N FROM COMPLNFCE WHERE COALESCE(PROTOCOLO, '') <> ''"), 0) << erro;
+        EXPECT_NE(erro.find(apagada ? "não existe mais" : "digest"), std::string::npos) << erro;
+        if (!apagada) {
+            EXPECT_EQ(Coluna("STATUS"), "E");
+            EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+        }
+        servidor_->Define({});
+    }
+}
+
 struct CasoEvento {
     const char* nome;
     std::function<std::string(const std::string& retEvento, const std::string& chave)> altera;
@@ -226,6 +310,58 @@ TEST_F(VinculoNFCe, ACancellationAnswerNotAboutTheNoteCancelsNothing) {
         EXPECT_EQ(Pedidos("envEvento"), 0);
         EXPECT_NE(Coluna("CANCELASSINADAXML").find("<chNFe>" + chave + "</chNFe>"), std::string::npos);
         EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
+    }
+}
+
+// The cancellation's answer carries another note's event beside this one's: the outcome is this
+// note's (a refusal of ours is not made a registration by another's), and what is stored holds
+// only this note's event, in either order.
+TEST_F(VinculoNFCe, ACancellationAnswerCarryingAnotherNotesEventTakesOnlyOurs) {
+    struct Caso {
+        const char* nome;
+        bool nossoPrimeiro;
+        const char* cStatNosso;
+        const char* cStatAlheio;
+    } casos[] = {
+        {"ours refused, another's registered after it", true, "573", "135"},
+        {"ours registered, another's refused before it", false, "135", "573"},
+        {"ours registered, another's registered after it", true, "135", "135"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Exec("DELETE FROM COMPLNFCE");
+        servidor_->Reinicia();
+        servidor_->Define({});
+        Gerar();
+        ASSERT_EQ(Transmitir(), "");
+        sefazstandin::Comportamento b;
+        const std::string chave = chaves[0];
+        b.alteraResposta = [caso, chave](const std::string& raiz, const std::string& r) {
+            if (raiz != "envEvento") return r;
+            return EmCada(r, "retEvento", [&](const std::string& e) {
+                const std::string nosso = TrocaTexto(e, "cStat", caso.cStatNosso);
+                const std::string alheio = TrocaTexto(TrocaTexto(e, "chNFe", OutraChave(chave)), "cStat", caso.cStatAlheio);
+                return caso.nossoPrimeiro ? nosso + alheio : alheio + nosso;
+            });
+        };
+        servidor_->Define(b);
+        const std::string erro = Cancelar("Cliente desistiu da compra");
+        if (std::string(caso.cStatNosso) != "135") {
+            EXPECT_NE(erro.find("573"), std::string::npos) << erro;
+            EXPECT_EQ(Coluna("CANCELASSINADAXML"), "");
+            EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
+            EXPECT_NE(Coluna("SINCCANCELAMENTO"), "1");
+            continue;
+        }
+        EXPECT_EQ(erro, "");
+        EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
+        for (const char* coluna : {"CANCELASSINADAXML", "CANCELAMENTOXML"}) {
+            const std::string xml = Coluna(coluna);
+            EXPECT_NE(xml.find("<chNFe>" + chave + "</chNFe>"), std::string::npos) << coluna;
+            EXPECT_EQ(xml.find(OutraChave(chave)), std::string::npos) << coluna;
+            EXPECT_EQ(xml.find("<cStat>573</cStat>"), std::string::npos) << coluna;
+        }
+        EXPECT_TRUE(NC::CancelamentoRegistrado(Coluna("CANCELAMENTOXML")));
     }
 }
 

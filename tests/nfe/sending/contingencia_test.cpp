@@ -408,6 +408,56 @@ TEST_F(Contingencia, EpecAnswersThatAreNotRegistrations) {
     EXPECT_EQ(mensagem, "Arquivo de retorno " + arquivo + ".nada não encontrado no diretório.");
 }
 
+// The EPEC registration is taken only from the one event about the invoice, giving one outcome and
+// a protocol no other invoice holds; otherwise the invoice stays at R and the user is told what
+// differs. Another key's event beside this invoice's is another invoice's business.
+TEST_F(Contingencia, EpecAnswerGivingTwoOutcomesOrAnotherInvoicesProtocolRegistersNothing) {
+    Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS, CHAVEACESSO) VALUES ('01', '00001234', '01', 'I', "
+         "'K')");
+    Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS, CHAVEACESSO, PROTOCOLOCONTING) VALUES ('01', "
+         "'00001299', '01', 'T', 'OUTRA', '891240000000777')");
+    Exec("UPDATE PARANFE SET DIRETORIOXML = '" + pasta.string() + "'");
+    const std::string arquivo = (pasta / "ret.xml").string();
+    const std::string base = plat::ReplaceAll(plat::ReplaceAll(RetEpec("128", "136"), "{chave}", "K"), "{protocolo}",
+                                              "891240000000123");
+    const auto a = base.find("<retEvento"), b = base.find("</retEvento>") + 12;
+    const std::string evento = base.substr(a, b - a);
+    auto comEventos = [&](const std::string& eventos) { return base.substr(0, a) + eventos + base.substr(b); };
+    struct Caso {
+        const char* nome;
+        std::string resposta;
+        const char* dito;
+    } casos[] = {
+        {"136 then 573 in one event",
+         plat::ReplaceAll(base, "<cStat>136</cStat>", "<cStat>136</cStat><cStat>573</cStat>"), "cStat"},
+        {"two events, 136 then 573",
+         comEventos(evento + plat::ReplaceAll(evento, "<cStat>136</cStat>", "<cStat>573</cStat>")), "2 eventos"},
+        {"a protocol another invoice holds", plat::ReplaceAll(base, "891240000000123", "891240000000777"),
+         "891240000000777"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Exec("UPDATE COMPLNFE SET STATUSCONTING = NULL, PROTOCOLOCONTING = NULL WHERE NUMNF = '00001234'");
+        plat::WriteFileBytes(arquivo, c.resposta);
+        std::string mensagem;
+        TGeraXMLEPEC(*cn).TratarRetornoEPEC(arquivo, "01", {"00001234"}, {"1"}, {"K"}, mensagem);
+        EXPECT_NE(mensagem.find(c.dito), std::string::npos) << mensagem;
+        EXPECT_EQ(Coluna("STATUSCONTING"), "R");
+        EXPECT_EQ(Coluna("PROTOCOLOCONTING"), "<none>");
+    }
+    // Another key's event first, this invoice's after it: this one's is registered, once.
+    const std::string alheio = plat::ReplaceAll(plat::ReplaceAll(evento, "<chNFe>K<", "<chNFe>OUTRA<"),
+                                                "891240000000123", "891240000000777");
+    plat::WriteFileBytes(arquivo, comEventos(alheio + evento));
+    for (int vez = 0; vez < 2; ++vez) {
+        std::string mensagem;
+        TGeraXMLEPEC(*cn).TratarRetornoEPEC(arquivo, "01", {"00001234"}, {"1"}, {"K"}, mensagem);
+        EXPECT_EQ(mensagem, "");
+        EXPECT_EQ(Coluna("STATUSCONTING"), "E");
+        EXPECT_EQ(Coluna("PROTOCOLOCONTING"), "891240000000123");
+    }
+}
+
 TEST_F(Contingencia, EpecHelpers) {
     EXPECT_EQ(TGeraXMLEPEC::FormataDecimal(1234.5), "1234.50");
     EXPECT_EQ(TGeraXMLEPEC::FormataDecimal(0.005), "0.01");

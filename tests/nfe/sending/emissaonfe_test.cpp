@@ -543,6 +543,64 @@ TEST_F(ConsultaNFe, AnAnswerNotAboutTheInvoiceOrGivingTwoOutcomesIsNotRecorded) 
     EXPECT_EQ(Coluna("PROTOCOLO"), "");
 }
 
+// The query's answer carries another invoice's protocol before this one's: what is shown and what
+// is recorded (the protocol, its time and the rebuilt lot result) are this invoice's, asked once or
+// twice; an answer giving this invoice two outcomes records nothing, not even a pending mark.
+TEST_F(ConsultaNFe, AQueryCarryingAnotherInvoicesProtocolShowsAndRecordsOnlyOurs) {
+    std::string outra = chave;
+    outra[40] = outra[40] == '9' ? '8' : '9';
+    const std::string alheio = "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>" +
+                               outra + "</chNFe><dhRecbto>2020-02-02T02:02:02-03:00</dhRecbto><nProt>135240000000777"
+                               "</nProt><digVal>b3V0cm8=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e"
+                               "</xMotivo></infProt></protNFe>";
+    auto antes = [&](std::string t) { return t.insert(t.find("<protNFe"), alheio); };
+    Modelo("sit.xml", antes(RetSit("100", "Autorizado o uso da NF-e")));
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        Consulta("sit.xml");
+        std::string mensagem, protocolo, dataHora, mensagemRetorno, cStat;
+        G::FConsultaNota(*cn, chave, mensagem, false, "01", protocolo, dataHora, mensagemRetorno, cStat);
+        EXPECT_EQ(protocolo, "135240000000888");
+        EXPECT_EQ(dataHora, "10/01/2024 10:31:05");
+        Consulta("sit.xml");
+        EXPECT_TRUE(G::PConsultarChaveAcesso(*cn, "01", true, chave, "1", "00001234"));
+        EXPECT_EQ(Coluna("STATUS"), "A");
+        EXPECT_EQ(Coluna("PROTOCOLO"), "135240000000888");
+        const std::string retorno = Coluna("RETORNOENVIOXML");
+        EXPECT_NE(retorno.find("<nProt>135240000000888</nProt>"), std::string::npos) << retorno;
+        EXPECT_EQ(retorno.find("777"), std::string::npos) << retorno;
+        EXPECT_EQ(retorno.find("2020-02-02"), std::string::npos) << retorno;
+    }
+    // The answer's own status given twice (authorised, then cancelled) is two outcomes: nothing is
+    // shown or recorded.
+    Exec("UPDATE COMPLNFE SET STATUS = 'E', PROTOCOLO = NULL WHERE NUMNF = '00001234'");
+    std::string duasVezes = RetSit("100", "Autorizado o uso da NF-e");
+    duasVezes.insert(duasVezes.find("<xMotivo>"), "<cStat>101</cStat>");
+    Modelo("sit2.xml", duasVezes);
+    Consulta("sit2.xml");
+    {
+        std::string mensagem, protocolo, dataHora, mensagemRetorno, cStat;
+        G::FConsultaNota(*cn, chave, mensagem, false, "01", protocolo, dataHora, mensagemRetorno, cStat);
+        EXPECT_EQ(cStat, "");
+        EXPECT_EQ(protocolo, "");
+        EXPECT_NE(mensagemRetorno.find("cStat"), std::string::npos) << mensagemRetorno;
+    }
+    Consulta("sit2.xml");
+    EXPECT_FALSE(G::PConsultarChaveAcesso(*cn, "01", true, chave, "1", "00001234"));
+    EXPECT_EQ(Coluna("STATUS"), "E");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "");
+    // 125 beside two protocols for this invoice: nothing recorded.
+    Exec("UPDATE COMPLNFE SET STATUS = 'I', PROTOCOLO = NULL WHERE NUMNF = '00001234'");
+    std::string dois = RetSit("125", "Rejeicao: Chave de acesso inexistente");
+    const auto a = dois.find("<protNFe"), b = dois.find("</protNFe>") + 10;
+    dois.insert(b, dois.substr(a, b - a));
+    Modelo("sit125.xml", dois);
+    Consulta("sit125.xml");
+    EXPECT_FALSE(G::PConsultarChaveAcesso(*cn, "01", true, chave, "1", "00001234"));
+    EXPECT_EQ(Coluna("STATUS"), "I");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "");
+}
+
 TEST_F(ConsultaNFe, ServiceStatus) {
     const std::string modelo =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
@@ -653,6 +711,22 @@ TEST_F(TransmissaoNFe, AuthorisedInvoiceIsQueuedForDistribution) {
     EXPECT_EQ(Transmitir(), "");
     EXPECT_EQ(Coluna("STATUS"), "A");
     EXPECT_EQ(Coluna("SINCEMISSAO"), "1");
+}
+
+// The invoice deleted elsewhere while its answer was on the way: the authorisation is recorded
+// nowhere, and the run says so instead of passing for a recorded one.
+TEST_F(TransmissaoNFe, AnAnswerForAnInvoiceGoneElsewhereIsNoSuccess) {
+    const std::string arquivo = exe / "retgone.xml";
+    const std::string texto = plat::ReplaceAll(
+        plat::ReplaceAll(RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")), "{chave}", chave),
+        "{protocolo}", "135240000000888");
+    plat::WriteFileBytes(arquivo, texto);
+    Exec("DELETE FROM COMPLNFE WHERE NUMNF = '00001234'");
+    std::string mensagem;
+    G::FGravaProtocolo(*cn, false, arquivo, mensagem, texto, "01", {chave}, {"1"}, {"00001234"});
+    EXPECT_NE(mensagem, "Processado");
+    EXPECT_NE(mensagem.find("não existe mais"), std::string::npos) << mensagem;
+    EXPECT_FALSE(cn->InTransaction());
 }
 
 TEST_F(TransmissaoNFe, RejectedLotCarriesTheMarkAndTheCatalogueText) {

@@ -181,6 +181,65 @@ TEST_F(ArquivosNFe, NoDistributionFileForANoteWithoutProtocol) {
     }
 }
 
+// A stored answer is read for the distribution file only as the live answer would have been: its
+// one protocol about the note, for the signed document stored, with a number no other note holds.
+// An answer stored before that rule that fails it gives no file, and the message says why.
+TEST_F(ArquivosNFe, NoDistributionFileFromAStoredAnswerNotAboutTheNote) {
+    const std::string chave = "35240112345678000195550010000012341123456780";
+    const std::string assinada = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + chave +
+                                 "\"/><Signature><SignedInfo><Reference><DigestValue>abc=</DigestValue></Reference>"
+                                 "</SignedInfo></Signature></NFe>";
+    auto prot = [&](const std::string& cStat, const std::string& nProt, const std::string& digVal) {
+        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>" + chave +
+               "</chNFe><dhRecbto>2024-01-10T10:31:05-03:00</dhRecbto><nProt>" + nProt + "</nProt><digVal>" + digVal +
+               "</digVal><cStat>" + cStat + "</cStat><xMotivo>Autorizado</xMotivo></infProt></protNFe>";
+    };
+    auto lote = [](const std::string& protocolos) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>1</nRec><cStat>104</cStat><xMotivo>Lote "
+               "processado</xMotivo><cUF>35</cUF>" + protocolos + "</retConsReciNFe>";
+    };
+    struct Caso {
+        const char* nome;
+        std::string retorno;
+        const char* dito;
+    } casos[] = {
+        {"two protocols, 539 then 100",
+         lote(prot("539", "135240000000777", "abc=") + prot("100", "135240000000777", "abc=")), "2 protocolos"},
+        {"another document's digest", lote(prot("100", "135240000000777", "b3V0cm8=")), "digest"},
+        {"a protocol another note holds", lote(prot("100", "135240000000999", "abc=")), "135240000000999"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Exec("DELETE FROM COMPLNFE");
+        Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS, PROTOCOLO) VALUES ('01', '00001299', '01', 'A', "
+             "'135240000000999')");
+        plat::db::Query q(*cn);
+        q.SetSQL("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, CHAVEACESSO, NFEASSINADAXML, RETORNOENVIOXML) VALUES "
+                 "('01', '00001234', '01', :CHAVE, :ASSINADA, :RETORNO)");
+        q.ParamByName("CHAVE").AsString(chave);
+        q.ParamByName("ASSINADA").AsBlob(assinada);
+        q.ParamByName("RETORNO").AsBlob(c.retorno);
+        q.ExecSQL();
+        std::string arquivo;
+        try {
+            G::GerarArquivoNfeProc(*cn, "01", arquivo, "1", "00001234");
+            ADD_FAILURE() << "written: " << plat::ReadFileBytes(arquivo);
+        } catch (const std::exception& e) {
+            const std::string m = e.what();
+            EXPECT_EQ(m.rfind("A NF-e 00001234 não tem protocolo de autorização da SEFAZ", 0), 0u) << m;
+            EXPECT_NE(m.find(c.dito), std::string::npos) << m;
+        }
+        EXPECT_EQ(Arquivos(), "");
+    }
+    // The same note with its one protocol gives its file.
+    Exec("UPDATE COMPLNFE SET RETORNOENVIOXML = '" + lote(prot("100", "135240000000777", "abc=")) +
+         "' WHERE NUMNF = '00001234'");
+    std::string arquivo;
+    G::GerarArquivoNfeProc(*cn, "01", arquivo, "1", "00001234");
+    EXPECT_NE(plat::ReadFileBytes(arquivo).find("<nProt>135240000000777</nProt>"), std::string::npos);
+}
+
 TEST(SaidasNFe, EmailBody) {
     const auto l = G::MontaTextoEmail("MARIA", "LOJA MODELO", "https://portal", "K", "2", "00001234");
     ASSERT_EQ(l.size(), 13u);
