@@ -214,6 +214,16 @@ std::string RaizRepetida(const std::string& campo) {
     return "A resposta da SEFAZ traz o campo " + campo + " mais de uma vez" + NadaGravado();
 }
 
+Vinculo ConsultaDoArquivo(const std::string& arquivo, const Enviado& enviado) {
+    Vinculo v = ProtocoloDoArquivo(arquivo, enviado);
+    if (const std::string repetido = CampoRepetidoNaRaiz(arquivo); !repetido.empty()) {
+        v.vazio = false;
+        v.valido = false;
+        v.erro = RaizRepetida(repetido);
+    }
+    return v;
+}
+
 std::string SemProtocolo(const std::string& chave) {
     return "A resposta da SEFAZ não traz o protocolo da chave " + chave + ": nada foi gravado.";
 }

@@ -75,6 +75,10 @@ std::string CampoRepetidoNaRaiz(const std::string& arquivo);
 // What a reader tells of such an answer.
 std::string RaizRepetida(const std::string& campo);
 
+// A query's answer about what was sent: its protocol, and no field of its own level given twice
+// (an answer that gives one is refused as not valid, with its text).
+Vinculo ConsultaDoArquivo(const std::string& arquivo, const Enviado& enviado);
+
 // What a run that recorded nothing for the key tells.
 std::string SemProtocolo(const std::string& chave);
 

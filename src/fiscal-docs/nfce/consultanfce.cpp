@@ -56,15 +56,12 @@ void TClassGerarXmlNFCe::FLerRetornoConsulta(plat::db::Connection& conexao, cons
         mensagem = "Arquivo de retorno da consulta " + arquivo + " não encontrado no diretório.";
         return;
     }
-    nfeVinculo::Enviado enviado;
-    enviado.chave = plat::Trim(chave);
-    const nfeVinculo::Vinculo v = nfeVinculo::ProtocoloDoArquivo(arquivo, enviado);
-    const std::string repetido = nfeVinculo::CampoRepetidoNaRaiz(arquivo);
-    if ((!v.vazio && !v.valido) || !repetido.empty()) {
+    const nfeVinculo::Vinculo v = nfeVinculo::ConsultaDoArquivo(arquivo, {plat::Trim(chave), {}, {}});
+    if (!v.vazio && !v.valido) {
         cStat.clear();
         protocolo.clear();
         dataHora.clear();
-        mensagem = repetido.empty() ? v.erro : nfeVinculo::RaizRepetida(repetido);
+        mensagem = v.erro;
         return;
     }
     cStat = r->Get_cStat();
@@ -231,10 +228,8 @@ void TClassGerarXmlNFCe::FAtualizaStatusConsulta(const std::string& codEmpresa, 
         throw plat::Exception("Erro na leitura do arquivo de retorno " + arquivo);
     }
     const nfeVinculo::Vinculo v =
-        nfeVinculo::ProtocoloDoArquivo(arquivo, EnviadoNFCe(conexao, codEmpresa, chave, numero, serie));
+        nfeVinculo::ConsultaDoArquivo(arquivo, EnviadoNFCe(conexao, codEmpresa, chave, numero, serie));
     if (!v.vazio && !v.valido) throw ESefaz(v.erro);
-    if (const std::string repetido = nfeVinculo::CampoRepetidoNaRaiz(arquivo); !repetido.empty())
-        throw ESefaz(nfeVinculo::RaizRepetida(repetido));
     // 2
     const std::string versao = RetornaCampoParaNFCe(conexao, codEmpresa, "VERSAOPROCLOTEXML");
     const std::string portal = RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL");

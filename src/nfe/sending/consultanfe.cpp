@@ -119,15 +119,12 @@ void TClassGerarXmlNfe::LerRetornoConsulta(plat::db::Connection& conexao, const 
         mensagem = "Arquivo de retorno da consulta " + arquivo + " não encontrado no diretório.";
         return;
     }
-    nfeVinculo::Enviado enviado;
-    enviado.chave = chave;
-    const nfeVinculo::Vinculo v = nfeVinculo::ProtocoloDoArquivo(arquivo, enviado);
-    const std::string repetido = nfeVinculo::CampoRepetidoNaRaiz(arquivo);
-    if ((!v.vazio && !v.valido) || !repetido.empty()) {
+    const nfeVinculo::Vinculo v = nfeVinculo::ConsultaDoArquivo(arquivo, {chave, {}, {}});
+    if (!v.vazio && !v.valido) {
         cStat.clear();
         protocolo.clear();
         dataHora.clear();
-        mensagem = repetido.empty() ? v.erro : nfeVinculo::RaizRepetida(repetido);
+        mensagem = v.erro;
         return;
     }
     cStat = r->Get_cStat();
