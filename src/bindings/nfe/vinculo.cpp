@@ -224,6 +224,11 @@ Vinculo ConsultaDoArquivo(const std::string& arquivo, const Enviado& enviado) {
     return v;
 }
 
+std::string NotaNaoExisteMais(const std::string& documento, const std::string& numero, const std::string& serie) {
+    return "A " + documento + " " + plat::Trim(numero) + " série " + plat::Trim(serie) +
+           " não existe mais no banco de dados: o retorno da SEFAZ não foi gravado.";
+}
+
 std::string SemProtocolo(const std::string& chave) {
     return "A resposta da SEFAZ não traz o protocolo da chave " + chave + ": nada foi gravado.";
 }

@@ -79,6 +79,10 @@ std::string RaizRepetida(const std::string& campo);
 // (an answer that gives one is refused as not valid, with its text).
 Vinculo ConsultaDoArquivo(const std::string& arquivo, const Enviado& enviado);
 
+// What a run tells when the note it would record the answer on is gone (deleted elsewhere while
+// the answer was on the way): `documento` "NF-e" or "NFC-e".
+std::string NotaNaoExisteMais(const std::string& documento, const std::string& numero, const std::string& serie);
+
 // What a run that recorded nothing for the key tells.
 std::string SemProtocolo(const std::string& chave);
 

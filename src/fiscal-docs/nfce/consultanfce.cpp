@@ -181,6 +181,8 @@ bool TClassGerarXmlNFCe::FConsultaAutorizacao(plat::db::Connection& conexao, con
                 w.ParamByName("N").AsString(numero);
                 w.ParamByName("S").AsString(SerieBD(serie));
                 w.ExecSQL();
+                // Gone meanwhile: recorded nowhere, so not authorised here.
+                if (w.RowsAffected() == 0) throw plat::Exception(nfeVinculo::NotaNaoExisteMais("NFC-e", numero, serie));
                 autorizada = NFeAutorizada(r->Get_cStat());
                 AtualizaFusoHorario(inf->dhRecbto, conexao);
                 ConfirmaTransacao(conexao, 1);
@@ -258,6 +260,7 @@ void TClassGerarXmlNFCe::FAtualizaStatusConsulta(const std::string& codEmpresa, 
         w.ParamByName("N").AsString(numero);
         w.ParamByName("S").AsString(SerieBD(serie));
         w.ExecSQL();
+        if (w.RowsAffected() == 0) throw plat::Exception(nfeVinculo::NotaNaoExisteMais("NFC-e", numero, serie));
         AtualizaFusoHorario(v.campos.dhRecbto, conexao);
         ConfirmaTransacao(conexao, 1);
     } catch (const std::exception& e) {

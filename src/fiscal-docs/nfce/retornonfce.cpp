@@ -170,8 +170,7 @@ void GravaLinha(plat::db::Connection& cn, const std::string& codEmpresa, const s
     // The note gone elsewhere while its answer was on the way: the answer is recorded nowhere, and
     // the run must not pass for a recorded one.
     if (w.RowsAffected() == 0)
-        throw plat::Exception("A NFC-e " + plat::Trim(numero) + " série " + plat::Trim(serie) +
-                              " não existe mais no banco de dados: o retorno da SEFAZ não foi gravado.");
+        throw plat::Exception(nfeVinculo::NotaNaoExisteMais("NFC-e", numero, serie));
 }
 
 } // namespace

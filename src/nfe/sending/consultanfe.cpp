@@ -204,10 +204,13 @@ bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, con
         w.ParamByName("NUMNF").AsString(numNF);
         w.ParamByName("SERIE").AsString(SerieGravada(serie));
         w.ExecSQL();
+        // Gone meanwhile: recorded nowhere, so no success.
+        if (w.RowsAffected() == 0) throw plat::Exception(nfeVinculo::NotaNaoExisteMais("NF-e", numNF, serie));
         ConfirmaTransacao(conexao, 1);
         return StatusAutorizado(r->Get_cStat());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         CancelaTransacao(conexao, 1);
+        RetornaLog().Info("PConsultarChaveAcesso Nota:" + numNF + " " + e.what());
         return false;
     }
 }

@@ -378,8 +378,7 @@ void TClassGerarXmlNfe::FGravaProtocolo(plat::db::Connection& conexao, bool lote
                 // The invoice gone elsewhere while its answer was on the way: recorded nowhere, and
                 // neither queued nor passed for a recorded one.
                 if (w.RowsAffected() == 0)
-                    throw plat::Exception("A NF-e " + plat::Trim(numeros[i]) + " série " + plat::Trim(series[i]) +
-                                          " não existe mais no banco de dados: o retorno da SEFAZ não foi gravado.");
+                    throw plat::Exception(nfeVinculo::NotaNaoExisteMais("NF-e", numeros[i], series[i]));
                 log.Info("FGravaProtocolo AtualizacaoComplNFe Nota:" + numeros[i]);
                 if (autorizado) {
                     // In the same transaction: an invoice is never queued without its protocol.

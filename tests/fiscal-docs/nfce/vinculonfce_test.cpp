@@ -408,3 +408,24 @@ TEST_F(VinculoNFCe, TheQueryCarryingAnotherNotesCancellationStoresNothing) {
 }
 
 } // namespace
+
+// The note deleted elsewhere before the query's answer is recorded: the queries record nothing and
+// report no authorisation.
+TEST_F(VinculoNFCe, AQueryForANoteGoneElsewhereIsNoAuthorisation) {
+    Gerar();
+    AlteraProtocolos(CasosProtocolo().back());
+    ASSERT_NE(Transmitir(), "");
+    servidor_->Define({});
+    const std::string chave = chaves[0];
+    Exec("DELETE FROM COMPLNFCE WHERE NUMNFCE = '00000123'");
+    EXPECT_FALSE(NC::FConsultaAutorizacao(*cn, "01", config, chave, "1", "00000123"));
+    std::string status, protocolo, dataHora, mensagem, cStat;
+    NC::PConsultarChaveAcesso(*cn, chave, status, config, "01", protocolo, dataHora, mensagem, cStat);
+    try {
+        NC::FAtualizaStatusConsulta("01", "00000123", *cn, chave, "1");
+        ADD_FAILURE() << "gravado sem nota";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("não existe mais"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Conta("SELECT COUNT(*) AS N FROM COMPLNFCE"), 0);
+}

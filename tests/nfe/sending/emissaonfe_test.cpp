@@ -543,6 +543,15 @@ TEST_F(ConsultaNFe, AnAnswerNotAboutTheInvoiceOrGivingTwoOutcomesIsNotRecorded) 
     EXPECT_EQ(Coluna("PROTOCOLO"), "");
 }
 
+// The invoice deleted elsewhere before the query's answer is recorded: nothing recorded, no success.
+TEST_F(ConsultaNFe, AQueryForAnInvoiceGoneElsewhereIsNoSuccess) {
+    Modelo("sit.xml", RetSit("100", "Autorizado o uso da NF-e"));
+    Consulta("sit.xml");
+    Exec("DELETE FROM COMPLNFE WHERE NUMNF = '00001234'");
+    EXPECT_FALSE(G::PConsultarChaveAcesso(*cn, "01", true, chave, "1", "00001234"));
+    EXPECT_EQ(Coluna("STATUS"), "<none>");
+}
+
 // The query's answer carries another invoice's protocol before this one's: what is shown and what
 // is recorded (the protocol, its time and the rebuilt lot result) are this invoice's, asked once or
 // twice; an answer giving this invoice two outcomes records nothing, not even a pending mark.
