@@ -2,6 +2,7 @@
 
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/db/registroausente.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -11,6 +12,20 @@ void VinculaChave(plat::db::Query& q, const std::string& cod, const std::string&
     q.ParamByName("PCODORIGINAL").AsString(cod);
     q.ParamByName("PDATAORIGINAL").AsDate(plat::StrToDate(data));
     q.ParamByName("PPACIENTEORIGINAL").AsString(paciente);
+}
+
+// The same columns with the same values: a stored row the clerk left as it was.
+bool MesmaLinha(const TLinhaTabela& a, const TLinhaTabela& b) {
+    const auto& x = a.Colunas();
+    const auto& y = b.Colunas();
+    if (x.size() != y.size()) return false;
+    try {
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (x[i].first != y[i].first || !(x[i].second == y[i].second)) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 constexpr const char* kChave =
@@ -28,6 +43,7 @@ std::string TConsultasOftalmologicas::DataDaLinha(const TLinhaTabela& l) {
 void TConsultasOftalmologicas::AbreVazio(const std::string&) {
     linhas_.clear();
     excluidas_.clear();
+    aplicadas_.reset();
 }
 
 void TConsultasOftalmologicas::Abre(plat::db::Connection& conexao, const std::string& codCliente) {
@@ -43,6 +59,7 @@ void TConsultasOftalmologicas::Abre(plat::db::Connection& conexao, const std::st
         c.dataOriginal = DataDaLinha(c.dados);
         c.pacienteOriginal = c.dados.Texto("PACIENTE");
         c.lida = true;
+        c.lido = c.dados;
         linhas_.push_back(std::move(c));
     }
 }
@@ -72,15 +89,21 @@ void TConsultasOftalmologicas::Exclui(int i) {
 }
 
 void TConsultasOftalmologicas::Aplica(plat::db::Connection& conexao, const std::string& codCliente) {
+    // The cache changes only once the customer's transaction is kept (Confirma): a save rolled back
+    // after these statements leaves every consultation as the clerk typed it, still to be written,
+    // and a deletion still to be made; marked as written, the next Ok would look for rows the
+    // rollback took away and store nothing.
+    aplicadas_.reset();
+    std::vector<TConsulta> linhas = linhas_;
     for (const TConsulta& c : excluidas_) {
         plat::db::Query d(conexao);
         d.SetSQL(std::string("DELETE FROM CLIENTEOFTALMOLOGICO") + kChave);
         VinculaChave(d, c.codOriginal, c.dataOriginal, c.pacienteOriginal);
         d.ExecSQL();
     }
-    excluidas_.clear();
-    for (TConsulta& c : linhas_) {
+    for (TConsulta& c : linhas) {
         c.dados.Define("CODCLIENTE", codCliente);
+        if (c.lida && c.codOriginal == codCliente && MesmaLinha(c.dados, c.lido)) continue;
         const auto& colunas = c.dados.Colunas();
         std::string sql;
         if (c.lida) {
@@ -108,10 +131,25 @@ void TConsultasOftalmologicas::Aplica(plat::db::Connection& conexao, const std::
             }
         }
         if (c.lida) VinculaChave(q, c.codOriginal, c.dataOriginal, c.pacienteOriginal);
-        q.ExecSQL();
+        const int escritas = q.ExecSQL();
+        // A consultation another station deleted since it was read is not written as nothing: the
+        // save is refused and the clerk's changes stay on the screen.
+        if (c.lida)
+            plat::db::ExigeRegistro(escritas, false, "CLIENTEOFTALMOLOGICO",
+                                    "CODCLIENTE = " + c.codOriginal + ", DATACONS = " + c.dataOriginal +
+                                        ", PACIENTE = " + c.pacienteOriginal);
         c.codOriginal = codCliente;
         c.dataOriginal = DataDaLinha(c.dados);
         c.pacienteOriginal = c.dados.Texto("PACIENTE");
         c.lida = true;
+        c.lido = c.dados;
     }
+    aplicadas_ = std::move(linhas);
+}
+
+void TConsultasOftalmologicas::Confirma() {
+    if (!aplicadas_) return;
+    linhas_ = std::move(*aplicadas_);
+    aplicadas_.reset();
+    excluidas_.clear();
 }

@@ -3,6 +3,7 @@
 // them: a cache over the customer's rows, identified by (customer, consultation date, patient).
 // Nothing reaches the database until the customer's own save applies the cache inside its
 // transaction, so consultations can be entered while a new customer has no code yet ("00000000").
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,13 @@ public:
     void Exclui(int i);
 
     // Writes the pending deletions, changes and additions on `conexao` (the caller's transaction),
-    // every consultation under `codCliente`, the customer's definitive code.
+    // every consultation under `codCliente`, the customer's definitive code; a stored one the clerk
+    // did not change is not written. The cache is left as it was: a rolled-back save writes it all
+    // again. A changed consultation another station deleted since it was read raises
+    // plat::db::RegistroAusente.
     void Aplica(plat::db::Connection& conexao, const std::string& codCliente);
+    // The caller's transaction was kept: what the last Aplica wrote is now what is stored.
+    void Confirma();
 
     // The date of a row as the key compares it ("dd/mm/yyyy"; empty for none).
     static std::string DataDaLinha(const TLinhaTabela& l);
@@ -41,7 +47,9 @@ private:
         // The stored key this row was read with; empty for a row added in the cache.
         std::string codOriginal, dataOriginal, pacienteOriginal;
         bool lida = false;
+        TLinhaTabela lido;  // the row as stored, for a row read or written
     };
     std::vector<TConsulta> linhas_;
     std::vector<TConsulta> excluidas_;
+    std::optional<std::vector<TConsulta>> aplicadas_;  // written by Aplica, not yet kept
 };

@@ -1515,7 +1515,22 @@ TEST_F(Caminhada, AFuelContractKeepsItsStoredRowsThroughTwoAlterationsOk) {
     EXPECT_EQ(Valor("select CARENCIA from CLIENTEAUT where CODCLIENTE = '00000001'"), "7");
     EXPECT_EQ(Valor(linhas), guardadas);
     EXPECT_EQ(pesquisas, 0);
+    // The stored plate typed again, as the clerk writes it today: the same vehicle, whatever the
+    // hyphen or the case, refused as already on the list; nothing stored.
     clica(t->BtCancelar);
+    for (const char* placa : {"abc1234", "ABC-1234"}) {
+        SCOPED_TRACE(placa);
+        altera();
+        t->GridPlacas->SetCells(0, 2, placa);
+        t->GridPlacas->SetCells(1, 2, "CARRETA");
+        msgs->shown.clear();
+        clica(t->BtOk);
+        ASSERT_EQ(msgs->shown.size(), 1u);
+        EXPECT_EQ(msgs->shown[0].text, "A placa ABC-1234 já exite na lista!");
+        EXPECT_EQ(t->PageControl->currentWidget(), t->TabVeiculos);
+        EXPECT_EQ(Valor(linhas), guardadas);
+        clica(t->BtCancelar);
+    }
     for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
     QApplication::processEvents();
     menu.hide();

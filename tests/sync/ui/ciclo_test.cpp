@@ -31,7 +31,9 @@
 #include "standin/standin.h"
 #include "support/testdb.h"
 #include "general/funcoesmirvano.h"
+#include "sync/logsincronizacaojava.h"
 #include "sync/sincronizacaojava.h"
+#include "sync/ui/interfacereprocessaerrossinc.h"
 #include "sync/ui/interfacesincronizador.h"
 
 namespace {
@@ -249,4 +251,52 @@ TEST_F(CicloTest, KeysPressedWhileACycleWorksActOnNothing) {
     const auto pedidos = servico_.Requests().size();
     tecla(Qt::Key_Space);
     EXPECT_GT(servico_.Requests().size(), pedidos);
+}
+
+// The reprocessing window opened twice in one session, a different row ticked each time: each run
+// asks the service for the rows then ticked, and for nothing the run before asked.
+TEST_F(CicloTest, EachReprocessingAsksOnlyForTheRowsThenTicked) {
+    Pdv(3);
+    TFInterfaceSincronizador janela("1.0");
+    janela.VerificaInternet = [] { return true; };
+    janela.CarregaPontoDeVenda = [](std::unique_ptr<plat::db::Connection>&) { return true; };
+    ASSERT_TRUE(janela.Inicializa());
+    janela.tmrInicializacaoTimer();
+    TSessao::getInstancia().setFilialLogada("001");
+    for (int id : {987001, 987002}) {
+        TLogerrosincjava e;
+        e.Contexto = "CST";
+        e.Idtabelajava = id;
+        e.Erros = "falha " + std::to_string(id);
+        ASSERT_TRUE(TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(e));
+    }
+    auto pedidos = [&] {
+        std::string s;
+        for (const auto& r : servico_.Requests())
+            if (r.operation == "sincronizaCSTPelosIds") s += r.rawBody + "\n";
+        return s;
+    };
+    for (const int alvo : {987001, 987002}) {
+        SCOPED_TRACE(alvo);
+        servico_.ClearRequests();
+        recados_->Clear();
+        bool reprocessou = false;
+        QTimer::singleShot(0, &janela, [&] {
+            TInterfaceReprocessaErrosSinc* d = janela.ReprocessaErros;
+            if (!d) return;
+            for (int i = 1; i <= d->cdsErros.RecordCount(); ++i) {
+                d->cdsErros.SetRecNo(i);
+                const bool marcada = d->cdsErros.FieldByName("Selecionar").AsBoolean();
+                if (marcada != (d->cdsErros.FieldByName("IdJava").AsInteger() == alvo)) d->dbgErrosDblClick();
+            }
+            d->btnReprocessarClick();
+            reprocessou = true;
+            d->BitBtn1Click();
+        });
+        janela.btnReprocessaErrosClick();
+        ASSERT_TRUE(reprocessou);
+        const std::string p = pedidos();
+        EXPECT_NE(p.find(std::to_string(alvo)), std::string::npos) << p;
+        EXPECT_EQ(p.find(std::to_string(alvo == 987001 ? 987002 : 987001)), std::string::npos) << p;
+    }
 }

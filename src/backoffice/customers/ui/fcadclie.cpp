@@ -746,6 +746,12 @@ void TFCadClie::PCamposLimpa() {
     prazosLiberados_.clear();
     formasLiberadas_.clear();
     for (int i = 0; i < 10; ++i) EdCampoLivre[i]->clear();
+    // The accounts per branch go with the customer they were read for: left on the list, the next
+    // customer's save would store them as its own (and, marked as stored, unchecked).
+    if (auto* contas = gbContas->findChild<QTableWidget*>("GridContas")) {
+        contas->clearContents();
+        contas->setRowCount(0);
+    }
     GridContatos->clearContents();
     const bool nfe = docEletronico_ || redf_ || nfce_;
     QStringList titulos = {"Nome Contato", "Telefone", "e-mail", "Departamento", "Fax"};
@@ -1410,7 +1416,8 @@ void TFCadClie::BtOkClick() {
             dados_.InsereCliente(linha);
             dados_.GravaEnderecoNfe(codigo, EnderecoNfeDaTela());
             for (const auto& outro : clientesADesativar_) dados_.DesativaCliente(outro);
-            if (oftalmo && Parametro(paracad_, "GRAVARRECEITAS") == "C") PAplicaDadosOftalmologicos();
+            const bool consultas = oftalmo && Parametro(paracad_, "GRAVARRECEITAS") == "C";
+            if (consultas) PAplicaDadosOftalmologicos();
             if (UsaContaPorFilial) PGravaContasPorFilial();
             PGravaContatos();
             if (UsaMvInteg) GeraMvIntegDataSet("Cliente", codigo, "I", linha, "QGravaCliente", con_);
@@ -1418,6 +1425,7 @@ void TFCadClie::BtOkClick() {
             // The supplier link goes in the same transaction: a failure there leaves no customer behind.
             PGravaFornecedorCliente();
             PConfirmaTransacao();
+            if (consultas) clienteOftalmologico_->Confirma();
         } catch (const std::exception& e) {
             std::string erro = e.what();
             try {
@@ -1466,6 +1474,7 @@ void TFCadClie::BtOkClick() {
                                            Desativado->isChecked(), CliBloqueado->isChecked());
             PGravaFornecedorCliente();
             PConfirmaTransacao();
+            if (oftalmo) clienteOftalmologico_->Confirma();
         } catch (const std::exception& e) {
             std::string erro = e.what();
             try {

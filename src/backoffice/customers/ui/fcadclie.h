@@ -387,6 +387,8 @@ public:
     // Contacts: the grid from CLIENTECONTATOS, its keys and flags, the e-mail check of a row.
     void PMostraDadosContatos();
     static bool FEmailContatoValido(const std::string& texto);
+    // A contact row's address passes the grid's checks: valid, or stored and untouched.
+    bool EmailAceito(int linha) const;
     void GridContatosDblClick();
     // True when the key was handled.
     bool GridContatosKeyDown(int tecla);

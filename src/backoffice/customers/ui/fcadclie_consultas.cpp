@@ -507,8 +507,10 @@ void TFCadClie::PImportaFornecedor(const std::string& codFornec) {
     Cep->SetValue(SomenteNumeros(v("CEP")));
     SetTexto(Estado, v("ESTADO"));
     SetTexto(Endereco, v("ENDERECO"));
-    if (!v("NUMERO").empty()) SetTexto(edtNumero, v("NUMERO"));
-    if (!v("COMPLEMENTO").empty()) SetTexto(edtComplemento, plat::Copy(v("COMPLEMENTO"), 1, 15));
+    // The number and complement go with the street copied, empty or not: kept, a second import
+    // would give this supplier's street the number of the supplier imported before.
+    SetTexto(edtNumero, v("NUMERO"));
+    SetTexto(edtComplemento, plat::Copy(v("COMPLEMENTO"), 1, 15));
     PreencheCidades(MostraCidade, v("ESTADO"));
     SetTexto(CodCidade, v("CODCIDADE"));
     PosicionaChave(MostraCidade, v("CODCIDADE"));

@@ -143,6 +143,10 @@ void TFImportCliente::BtOkClick() {
         poe(t->Nome, campo("NOME"));
         poe(t->NomeFantasia, campo("NOMEFANTASIA"));
         poe(t->Endereco, campo("ENDERECO"));
+        // The number and complement go with the street copied: left as they were, a second import
+        // would give this customer's street the number of the customer imported before.
+        poe(t->Numero, campo("NUMERO"));
+        poe(t->Complemento, campo("COMPLEMENTO"));
         poe(t->Bairro, campo("BAIRRO"));
         t->Cep->SetValue(campo("CEP"));
         poe(t->Estado, campo("ESTADO"));

@@ -199,3 +199,64 @@ TEST_F(ExecucoesRetorno, ASecondFileRunTakesNothingOfTheRunBefore) {
 }
 
 } // namespace
+
+// The cooperative bank's query on the screen, three times in one session over the same answer, its
+// written-off slip listed before the paid one, then once more with the answer grown: each title is
+// touched only by its own slip, the paid one settled once with its own money, one bank credit.
+TEST_F(ExecucoesRetorno, TheCooperativeQueryRunAgainTouchesEachTitleByItsOwnSlipOnly) {
+    Sql(*con, {"UPDATE PARAREC SET URLWSBOLETOCREDISIS = '" + standin.EnderecoWsdl() + "'",
+               "INSERT INTO BANCOS (CODBANCO, NOMEBANCO, INTEGRACAO_BOLETO) VALUES ('0097', 'CREDISIS', 2)",
+               "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA, NOCONVENIO, CLIENT_SECRET) VALUES"
+               " ('01', '0097', '0001', '555', '123456', 'credisis-token')",
+               "INSERT INTO CONTAS (CODBANCO, CODAGEN, CONTA, CODEMPRESA) VALUES ('097', '0001', '555', '01')"});
+    Titulo("D1", 100, "1");
+    Titulo("D2", 50, "2");
+    Titulo("D3", 30, "3");
+    Sql(*con, {"UPDATE DOCUREC SET CODBANCO = '0097' WHERE CODDOCTO IN ('D1', 'D2', 'D3')",
+               "UPDATE DOCUREC SET CODCLIENTE = '00000456' WHERE CODDOCTO IN ('D2', 'D3')"});
+    const auto titulo = [](const std::string& nosso, const std::string& doc, const std::string& valor,
+                           const std::string& operacao, const std::string& pago) {
+        return "<titulo><nossonumero>" + nosso + "</nossonumero><documento>" + doc + "</documento><valor>" + valor +
+               "</valor><dataVencimento>2025-03-10</dataVencimento><pagador><cpfCnpj>12345678909</cpfCnpj></pagador>"
+               "<operacoes><operacao><operacao>" + operacao + "</operacao><valor>" + pago +
+               "</valor><dataHora>2025-03-04T09:30:00</dataHora></operacao></operacoes></titulo>";
+    };
+    const std::string cancelado = titulo("2", "D2", "50.00", "CANCELAMENTO", "0.00");
+    const std::string pago = titulo("1", "D1", "100.00", "BAIXA", "100.00");
+    standin.CredisisResposta("<titulos>" + cancelado + pago + "</titulos>");
+    auto t = Tela();
+    t->CodBanco->setText("0097");
+    ASSERT_EQ(t->pgcFiltros->currentWidget(), t->tsAPI);
+    t->cmbConta->setCurrentText("555");
+    t->edtDataIni->setText("01/03/2025");
+    t->edtDataFim->setText("05/03/2025");
+    std::string d1, d2;
+    for (int vez = 1; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        Processa(*t);
+        EXPECT_NE(Dito().find("Processamento do arquivo retorno finalizado."), std::string::npos) << Dito();
+        if (vez == 1) {
+            d1 = Guardado("D1");
+            d2 = Guardado("D2");
+            EXPECT_EQ(d1, "2|100|1|0097");
+            EXPECT_EQ(d2, "1|0||9999");
+        }
+        EXPECT_EQ(Guardado("D1"), d1);
+        EXPECT_EQ(Guardado("D2"), d2);
+        EXPECT_EQ(Guardado("D3"), "1|0|3|0097");
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) || '|' || CAST(SUM(VALORMOV) AS INTEGER) FROM MOVIBAN"), "1|100");
+        EXPECT_EQ(Um(*con, "SELECT LIST(CODDOCTO || '/' || CODCLIENTE) FROM MOVIREC WHERE TIPOMOV = '04'"),
+                  "D1/00000123");
+    }
+    standin.CredisisResposta("<titulos>" + cancelado + pago + titulo("3", "D3", "30.00", "BAIXA", "30.00") + "</titulos>");
+    Processa(*t);
+    EXPECT_NE(Dito().find("Processamento do arquivo retorno finalizado."), std::string::npos) << Dito();
+    EXPECT_EQ(Guardado("D1"), d1);
+    EXPECT_EQ(Guardado("D2"), d2);
+    EXPECT_EQ(Guardado("D3"), "2|30|3|0097");
+    EXPECT_EQ(Um(*con, "SELECT LIST(CAST(VALORMOV AS INTEGER), ' ') FROM (SELECT VALORMOV FROM MOVIBAN ORDER BY VALORMOV)"),
+              "30 100");
+    EXPECT_EQ(Um(*con, "SELECT LIST(CODDOCTO || '/' || CODCLIENTE, ' ') FROM (SELECT CODDOCTO, CODCLIENTE FROM MOVIREC"
+                       " WHERE TIPOMOV = '04' ORDER BY CODDOCTO)"),
+              "D1/00000123 D3/00000456");
+}

@@ -426,6 +426,30 @@ TEST_F(Quadro, CreditBureauReleaseThatCannotBeSavedSaysWhyAndKeepsTheListing) {
     EXPECT_EQ(painel->Cliente().negativado, 1);
 }
 
+// The customer another station deleted after the panel read it: the release writes nothing, and
+// says so in Portuguese instead of telling a release done.
+TEST_F(Quadro, CreditBureauReleaseOfACustomerAnotherStationDeletedIsTold) {
+    UsaNegativacaoSPCSerasa = true;
+    Exec("UPDATE CLIENTE SET NEGATIVADO = 1");
+    Exec("UPDATE OR INSERT INTO CADUSUA (USUARIO, BAIXANEGATIVACAOCLIENTE) VALUES ('DEMO', 1) MATCHING (USUARIO)");
+    quadro->PMontaHistorico();
+    TClienteNegativadoSPCSerasa* painel = quadro->PainelNegativacao();
+    ASSERT_NE(painel, nullptr);
+    Exec("DELETE FROM CLIENTE WHERE CODCLIENTE = '000123'");
+    painel->mskDataBaixa->SetValue("10/03/2025");
+    msgs->script = {plat::MsgButton::Yes};
+    painel->btnBaixarClick();
+    ASSERT_FALSE(msgs->shown.empty());
+    const std::string texto = msgs->shown.back().text;
+    EXPECT_NE(texto.find("Não foi possível baixar a negativação do cliente.\rNão foi possível gravar a alteração em "
+                         "CLIENTE (CODCLIENTE = 000123): o registro não existe mais, outra estação o excluiu."),
+              std::string::npos)
+        << texto;
+    for (const auto& m : msgs->shown) EXPECT_NE(m.text, "Baixa realizada com sucesso!");
+    EXPECT_TRUE(painel->rbtNegativadoSPCSerasa->isChecked());
+    EXPECT_EQ(painel->mskDataBaixa->Texto(), "10/03/2025");
+}
+
 TEST_F(Quadro, CreditBureauPanelStaysOffWithItsSwitch) {
     Exec("UPDATE CLIENTE SET NEGATIVADO = 1");
     quadro->PMontaHistorico();

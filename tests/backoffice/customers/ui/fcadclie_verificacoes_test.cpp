@@ -836,6 +836,30 @@ TEST_F(Verificacoes, SupplierImportCutsTheComplementAndSplitsTheMobile) {
     EXPECT_EQ(T(tela->CodFornec), "000008");
 }
 
+// A second supplier imported into the same inclusion: the address is the second supplier's whole,
+// its own number and complement (none), never the first supplier's.
+TEST_F(Verificacoes, ASecondSupplierImportTakesNoneOfTheFirstSuppliersAddress) {
+    mvtest::Executa(*con, {"INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, PESSOA_FJ, ENDERECO, NUMERO, COMPLEMENTO, "
+                           "ESTADO, CODCIDADE) VALUES ('000008', 'FORNECEDOR', '11.222.333/0001-81', 'J', 'RUA A', "
+                           "'100', 'GALPAO 3', 'MG', '00001')",
+                           "INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, PESSOA_FJ, ENDERECO, ESTADO, CODCIDADE) "
+                           "VALUES ('000009', 'OUTRO', '11.444.777/0001-61', 'J', 'RUA B', 'MG', '00001')"});
+    Abre();
+    tela->BtIncClick();
+    for (const char* codigo : {"8", "9"}) {
+        TFImportFornec importa(*tela, *con, tela.get());
+        importa.show();
+        importa.CodFornec->setFocus();
+        importa.CodFornec->setText(codigo);
+        QTest::keyClick(importa.CodFornec, Qt::Key_Return);
+        importa.BtOkClick();
+    }
+    EXPECT_EQ(T(tela->Nome), "OUTRO");
+    EXPECT_EQ(T(tela->Endereco), "RUA B");
+    EXPECT_EQ(T(tela->edtNumero), "");
+    EXPECT_EQ(T(tela->edtComplemento), "");
+}
+
 TEST_F(Verificacoes, FailedNfeAddressLeavesNoCustomer) {
     Abre();
     mvtest::Executa(*con, {"DROP TABLE COMPCLIE"});

@@ -321,6 +321,36 @@ TEST_F(CadForne, ASupplierWithMovementsIsDeactivatedNotDeleted) {
     EXPECT_EQ(Valor("SELECT ACAO FROM MOVLOG WHERE CHAVE = '000001'"), "Desativou");
 }
 
+// The supplier another station deleted after the screen read it: the alteration's Ok writes
+// nothing (no supplier, contact or account brought back), says so in Portuguese and keeps the
+// typing in the alteration; a second Ok is refused alike.
+TEST_F(CadForne, AnAlterationOfASupplierAnotherStationDeletedIsToldAndKeepsTheTyping) {
+    Fornecedor("000001", "ACME", kCnpj);
+    Exec("INSERT INTO FORNECCONTATOS (CODFORNEC, CONTATO) VALUES ('000001', 'MARIA')");
+    auto t = Tela();
+    t->BtAltClick();
+    t->CodFornec->setText("000001");
+    t->FValidaCodigo();
+    Preenche(*t);
+    t->Nome->setText("ACME NOVA");
+    Exec("DELETE FROM FORNECCONTATOS");
+    Exec("DELETE FROM FORNECE");
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        msgs->shown.clear();
+        t->BtOkClick();
+        EXPECT_NE(Ultima().find("Não foi possível gravar a alteração em FORNECE (CODFORNEC = 000001): o registro não "
+                                "existe mais, outra estação o excluiu."),
+                  std::string::npos)
+            << Ultima();
+        for (const char* tab : {"FORNECE", "FORNECCONTATOS", "COMPFORNECE"})
+            EXPECT_EQ(Conta(std::string("SELECT COUNT(*) FROM ") + tab), 0) << tab;
+        EXPECT_EQ(t->Modo(), "A");
+        EXPECT_EQ(FromQString(t->Nome->text()), "ACME NOVA");
+        EXPECT_FALSE(con->InTransaction());
+    }
+}
+
 TEST_F(CadForne, LinkedCustomersAndB2BDistributorsBlockTheDeletion) {
     Fornecedor("000001", "ACME", kCnpj);
     for (const char* c : {"00000001", "00000002", "00000003"})
@@ -618,6 +648,36 @@ TEST_F(CadForne, TheImportCopiesTheCustomer) {
     EXPECT_EQ(t->CGCCPF->Value(), "11144477735");
     EXPECT_EQ(FromQString(t->CodCidade->text()), "00100");
     delete FImportCliente;
+}
+
+// A second customer imported into the same supplier screen: the address is the second customer's
+// whole, its own number and complement, never the number the first one left.
+TEST_F(CadForne, ASecondImportTakesNoneOfTheFirstCustomersAddress) {
+    Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, ESTADO, "
+         "CODCIDADE, CEP) VALUES ('00000007', 'JOSE', '111.444.777-35', 'F', 'RUA A', '10', 'SALA 2', 'CENTRO', 'SP', "
+         "'00100', '01001000')");
+    Exec("INSERT INTO COMPCLIE (CODCLIENTE, ENDERECONFE, NUMERONFE, COMPLEMENTONFE) VALUES ('00000007', '', '99', "
+         "'LOJA 3')");
+    Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, ENDERECO, NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP) "
+         "VALUES ('00000008', 'ANA', '529.982.247-25', 'F', 'RUA B', '5', 'CENTRO', 'SP', '00100', '01001000')");
+    auto t = Tela();
+    t->BtIncClick();
+    auto importa = [&](const char* codigo) {
+        auto* d = new TFImportCliente(nullptr, con.get());
+        d->CodCliente->setText(codigo);
+        d->CodClienteExit2();
+        d->BtOkClick();
+        delete FImportCliente;
+    };
+    importa("7");
+    EXPECT_EQ(FromQString(t->Endereco->text()), "RUA A");
+    EXPECT_EQ(FromQString(t->Numero->text()), "99");
+    EXPECT_EQ(FromQString(t->Complemento->text()), "LOJA 3");
+    importa("8");
+    EXPECT_EQ(FromQString(t->Nome->text()), "ANA");
+    EXPECT_EQ(FromQString(t->Endereco->text()), "RUA B");
+    EXPECT_EQ(FromQString(t->Numero->text()), "5");
+    EXPECT_EQ(FromQString(t->Complemento->text()), "");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include <algorithm>
+
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
@@ -74,7 +76,19 @@ void TFAutAbast::FalhaGrade(StringGrid* g, QWidget* aba, int col, int row) {
     g->setFocus();
 }
 
-bool TFAutAbast::FExistePlaca(int row) { return ExisteNaGrade(GridPlacas, row); }
+bool TFAutAbast::FExistePlaca(int row) {
+    // A plate stored before plates took a hyphen ("ABC1234"), or in small letters, is the same
+    // vehicle as the one typed today: compared without either.
+    auto chave = [](std::string placa) {
+        placa = plat::UpperCase(plat::Trim(placa));
+        placa.erase(std::remove(placa.begin(), placa.end(), '-'), placa.end());
+        return placa;
+    };
+    const std::string procurada = chave(GridPlacas->Cells(0, row));
+    for (int r = 1; r < GridPlacas->RowCount(); ++r)
+        if (r != row && chave(GridPlacas->Cells(0, r)) == procurada) return true;
+    return false;
+}
 bool TFAutAbast::FExisteProd(int row) { return ExisteNaGrade(GridProd, row); }
 bool TFAutAbast::FExisteProdLib(int row) { return ExisteNaGrade(GridProdLib, row); }
 

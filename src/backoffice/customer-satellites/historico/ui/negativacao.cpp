@@ -15,6 +15,7 @@
 #include "core/inicio.h"
 #include "core/juros.h"
 #include "core/validadata.h"
+#include "platform/db/registroausente.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
@@ -123,7 +124,8 @@ void TClienteNegativadoSPCSerasa::btnBaixarClick() {
         q.ParamByName("PDATA").AsDate(novo.dataBaixa);
         q.ParamByName("PBLOQUEADO").AsString(novo.bloqueado);
         q.ParamByName("PCODCLIENTE").AsString(novo.codCliente);
-        q.ExecSQL();
+        // A customer another station deleted since the panel read it: nothing released, and told.
+        plat::db::ExigeRegistro(q.ExecSQL(), false, "CLIENTE", "CODCLIENTE = " + plat::Trim(novo.codCliente));
         con_.Commit(1);
     } catch (const std::exception& e) {
         con_.Rollback(1);

@@ -17,6 +17,7 @@
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "core/validacoes.h"
+#include "platform/qt/celulaguardada.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
@@ -167,6 +168,8 @@ void TFCadClie::PMostraDadosContatos() {
         SetCelula(GridContatos, l, 0, nome);
         SetCelula(GridContatos, l, 1, FormataTelefone(texto("TELEFONE")));
         SetCelula(GridContatos, l, 2, texto("EMAIL"));
+        // An address stored before the address rule stays as stored until the clerk changes it.
+        plat::qt::MarcaGuardada(GridContatos->item(l, 2));
         SetCelula(GridContatos, l, 3, texto("DEPARTAMENTO"));
         SetCelula(GridContatos, l, 4, FormataTelefone(texto("FAX")));
         if (col.nfe >= 0) SetCelula(GridContatos, l, col.nfe, marcado("ENVIAREMAILNFE") ? "*" : "");
@@ -180,6 +183,14 @@ void TFCadClie::PMostraDadosContatos() {
     }
     ProtegeFlags(GridContatos, col, GridContatos->rowCount() - 1);
     GridContatos->setColumnWidth(2, largura > 0 ? largura + 20 : 100);
+}
+
+// The row's address as the checks take it: a valid one, or a stored one untouched (emptied, the
+// next Ok would store the contact without it). No address is none, stored or not.
+bool TFCadClie::EmailAceito(int linha) const {
+    const std::string email = Celula(GridContatos, linha, 2);
+    if (plat::Trim(email).empty()) return false;
+    return plat::qt::Guardada(GridContatos->item(linha, 2)) || FEmailContatoValido(email);
 }
 
 void TFCadClie::GridContatosDblClick() {
@@ -196,7 +207,7 @@ void TFCadClie::GridContatosDblClick() {
         GridContatos->setCurrentCell(l, 0);
         return;
     }
-    if (!FEmailContatoValido(Celula(GridContatos, l, 2))) {
+    if (!EmailAceito(l)) {
         plat::ShowMessage(plat::MsgKind::Warning, "E-mail inválido.");
         SetCelula(GridContatos, l, 2, "");
         GridContatos->setCurrentCell(l, 2);
@@ -215,7 +226,7 @@ bool TFCadClie::GridContatosKeyDown(int tecla) {
             GridContatos->setCurrentCell(l, 0);
             return true;
         }
-        if (c == 2 && !FEmailContatoValido(Celula(GridContatos, l, 2))) {
+        if (c == 2 && !EmailAceito(l)) {
             plat::ShowMessage(plat::MsgKind::Warning, "E-mail inválido.");
             SetCelula(GridContatos, l, 2, "");
             GridContatos->setCurrentCell(l, 2);

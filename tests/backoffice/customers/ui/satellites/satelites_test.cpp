@@ -184,6 +184,60 @@ TEST_F(Satelites, TheGridRefusesANamelessRowAndABadAddress) {
     EXPECT_EQ(Celula(0, 5), "");
 }
 
+// A contact's address stored before the address rule: Enter over it and a ticked flag keep it as
+// stored, and the alteration's Ok stores it again; one typed over it is checked as typed.
+TEST_F(Satelites, AContactsAddressStoredBeforeTheRuleIsKeptThroughEnterAndOk) {
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO, PESSOA_FJ, "
+                           "CGCCPF, DT_CADASTRO) VALUES ('00000001', 'MARIA', 100, 'S', 'N', 'F', '11144477735', "
+                           "'2026-01-05')",
+                           "INSERT INTO CLIENTECONTATOS (CODCLIENTE, SEQUENCIA, CONTATO, NOME, EMAIL, "
+                           "ENVIAREMAILORCAMENTO) VALUES ('00000001', 1, 'JOAO', 'JOAO', 'joao..silva@x.com', 'S')"});
+    Abre();
+    tela->BtAltClick();
+    tela->CodCliente->setFocus();
+    tela->CodCliente->setText("1");
+    QTest::keyClick(tela->CodCliente, Qt::Key_Return);
+    QApplication::processEvents();
+    tela->CodTipoPes->setText("F");
+    tela->Endereco->setText("RUA A");
+    tela->edtNumero->setText("10");
+    tela->Bairro->setText("CENTRO");
+    tela->Estado->setText("MG");
+    tela->CodCidade->setText("00001");
+    tela->Cep->SetValue("30110000");
+    ASSERT_EQ(Celula(0, 2), "joao..silva@x.com");
+    msgs->shown.clear();
+    tela->GridContatos->setCurrentCell(0, 2);
+    EXPECT_TRUE(tela->GridContatosKeyDown(Qt::Key_Return));
+    EXPECT_FALSE(Mostrou("E-mail inválido."));
+    EXPECT_EQ(Celula(0, 2), "joao..silva@x.com");
+    tela->GridContatos->setCurrentCell(0, 6);
+    tela->GridContatosDblClick();
+    EXPECT_FALSE(Mostrou("E-mail inválido."));
+    EXPECT_EQ(Celula(0, 6), "*");
+    tela->BtOkClick();
+    EXPECT_EQ(Valor("SELECT TRIM(EMAIL) || '|' || ENVIAREMAILPDV FROM CLIENTECONTATOS WHERE CODCLIENTE = '00000001'"),
+              "joao..silva@x.com|S")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    // A contact stored without an address still has none: Enter and a flag ask for one.
+    mvtest::Executa(*con, {"UPDATE CLIENTECONTATOS SET EMAIL = NULL, ENVIAREMAILPDV = 'N'"});
+    tela->BtAltClick();
+    tela->CodCliente->setFocus();
+    tela->CodCliente->setText("1");
+    QTest::keyClick(tela->CodCliente, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(Celula(0, 0), "JOAO");
+    msgs->shown.clear();
+    tela->GridContatos->setCurrentCell(0, 2);
+    tela->GridContatosKeyDown(Qt::Key_Return);
+    EXPECT_TRUE(Mostrou("E-mail inválido."));
+    msgs->shown.clear();
+    tela->GridContatos->setCurrentCell(0, 6);
+    tela->GridContatosDblClick();
+    EXPECT_TRUE(Mostrou("E-mail inválido."));
+    EXPECT_EQ(Celula(0, 6), "");
+}
+
 TEST_F(Satelites, SteppingByNameVisitsSameNamesInCodeOrderAndSkipsFCodes) {
     mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000001', 'DANI', 'S', 'F')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000003', 'DORA', 'S', 'F')",
@@ -438,6 +492,42 @@ TEST_F(Satelites, AnAccountStoredPerBranchIsKeptThroughTwoAlterationsOk) {
     UsaContaPorFilial = false;
 }
 
+// A customer included after another was on view takes none of that one's accounts per branch: the
+// list holds the new customer's rows only, and an account of the other customer the chart has lost
+// since is not stored for the new one unchecked.
+TEST_F(Satelites, ANewCustomerAfterAnotherOnViewTakesNoneOfItsAccountsPerBranch) {
+    UsaContaPorFilial = true;
+    mvtest::Executa(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
+                           "UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('02', 'LOJA DOIS') MATCHING (CODEMPRESA)",
+                           "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (123, '1.1.1', 'CLIENTES')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO, PESSOA_FJ, "
+                           "CGCCPF, DT_CADASTRO) VALUES ('00000001', 'MARIA', 100, 'S', 'N', 'F', '11144477735', "
+                           "'2026-01-05')",
+                           "INSERT INTO COMPCLIENTE (CODEMPRESA, CODCLIENTE, CONTAREDU) VALUES ('02', '00000001', '999')"});
+    Abre();
+    tela->BtConsClick();
+    tela->CodCliente->setFocus();
+    tela->CodCliente->setText("1");
+    QTest::keyClick(tela->CodCliente, Qt::Key_Return);
+    QApplication::processEvents();
+    auto* g = tela->gbContas->findChild<QTableWidget*>("GridContas");
+    ASSERT_NE(g, nullptr);
+    bool mostrada = false;
+    for (int l = 0; l < g->rowCount(); ++l)
+        if (g->item(l, 1) && g->item(l, 1)->text() == "999") mostrada = true;
+    ASSERT_TRUE(mostrada);
+    tela->BtCancelarClick();
+    tela->BtIncClick();
+    msgs->shown.clear();
+    Inclui("JOSE");
+    ASSERT_EQ(Conta("SELECT COUNT(*) FROM CLIENTE WHERE NOME = 'JOSE'"), 1)
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPCLIENTE WHERE CODCLIENTE <> '00000001'"), "0");
+    EXPECT_EQ(Valor("SELECT LIST(CODEMPRESA || '=' || TRIM(CONTAREDU)) FROM COMPCLIENTE WHERE CODCLIENTE = '00000001'"),
+              "02=999");
+    UsaContaPorFilial = false;
+}
+
 TEST_F(Satelites, TheExportCopiesTheCustomerToARegisteredSecondDatabase) {
     mvtest::TestDatabase segundo;
     auto remota = segundo.Connect();
@@ -570,6 +660,90 @@ TEST_F(Oftalmologico, ChosenConsultationLoadsPrintsAndIsDeletedByTheSave) {
     tela->PAplicaDadosOftalmologicos();
     con->Commit(1);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEOFTALMOLOGICO"), 0);
+}
+
+// A save refused after the consultations were written is rolled back whole, and the consultations
+// stay as the clerk typed them: the next Ok stores them again, under the customer it stores, and a
+// consultation deleted before the refused Ok is deleted by the next one.
+TEST_F(Oftalmologico, ConsultationsTypedBeforeARefusedSaveAreStoredByTheNextOk) {
+    UsaContaPorFilial = true;
+    mvtest::Executa(*con, {"INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (123, '1.1.1', 'CLIENTES')",
+                           "CREATE EXCEPTION E_COMPCLIENTE_TESTE 'conta em uso em outra estacao'",
+                           "CREATE TRIGGER T_COMPCLIENTE_TESTE FOR COMPCLIENTE BEFORE INSERT AS BEGIN "
+                           "EXCEPTION E_COMPCLIENTE_TESTE; END"});
+    Abre();
+    tela->BtIncClick();
+    tela->CtCtBred->setText("123");
+    Consulta("10/12/2026", "ANA", 150);
+    Inclui("MARIA");
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_NE(msgs->shown.back().text.find("conta em uso"), std::string::npos) << msgs->shown.back().text;
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTE WHERE NOME = 'MARIA'"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEOFTALMOLOGICO"), 0);
+    mvtest::Executa(*con, {"DROP TRIGGER T_COMPCLIENTE_TESTE"});
+    msgs->shown.clear();
+    Inclui("MARIA");
+    const std::string codigo = Valor("SELECT CODCLIENTE FROM CLIENTE WHERE NOME = 'MARIA'");
+    ASSERT_FALSE(codigo.empty()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    EXPECT_EQ(Valor("SELECT LIST(TRIM(CODCLIENTE) || '/' || TRIM(PACIENTE)) FROM CLIENTEOFTALMOLOGICO"), codigo + "/ANA");
+    // The alteration: a second consultation typed, the first deleted, Ok refused; then Ok again.
+    mvtest::Executa(*con, {"CREATE TRIGGER T_COMPCLIENTE_TESTE FOR COMPCLIENTE BEFORE INSERT AS BEGIN "
+                           "EXCEPTION E_COMPCLIENTE_TESTE; END"});
+    tela->BtAltClick();
+    tela->CodCliente->setFocus();
+    tela->CodCliente->setText(ToQString(codigo));
+    QTest::keyClick(tela->CodCliente, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(tela->ClienteOftalmologico().Quantidade(), 1);
+    Consulta("11/12/2026", "BETO", 90);
+    tela->ClienteOftalmologico().Exclui(0);
+    msgs->shown.clear();
+    tela->BtOkClick();
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_NE(msgs->shown.back().text.find("conta em uso"), std::string::npos) << msgs->shown.back().text;
+    EXPECT_EQ(Valor("SELECT LIST(TRIM(PACIENTE)) FROM CLIENTEOFTALMOLOGICO"), "ANA");
+    mvtest::Executa(*con, {"DROP TRIGGER T_COMPCLIENTE_TESTE"});
+    msgs->shown.clear();
+    tela->BtOkClick();
+    EXPECT_EQ(Valor("SELECT LIST(TRIM(CODCLIENTE) || '/' || TRIM(PACIENTE)) FROM CLIENTEOFTALMOLOGICO"), codigo + "/BETO")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    // A consultation another station deleted after the screen read it. Left untouched, it stops
+    // nothing and is not brought back; changed, its alteration is refused in Portuguese, nothing of
+    // the customer's save written, the change kept on the screen.
+    auto altera = [&] {
+        tela->BtAltClick();
+        tela->CodCliente->setFocus();
+        tela->CodCliente->setText(ToQString(codigo));
+        QTest::keyClick(tela->CodCliente, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    altera();
+    ASSERT_EQ(tela->ClienteOftalmologico().Quantidade(), 1);
+    mvtest::Executa(*con, {"DELETE FROM CLIENTEOFTALMOLOGICO"});
+    tela->Endereco->setText("RUA OUTRA");
+    msgs->shown.clear();
+    tela->BtOkClick();
+    EXPECT_EQ(Valor("SELECT ENDERECO FROM CLIENTE WHERE CODCLIENTE = '" + codigo + "'"), "RUA OUTRA")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEOFTALMOLOGICO"), 0);
+    mvtest::Executa(*con, {"INSERT INTO CLIENTEOFTALMOLOGICO (CODCLIENTE, DATACONS, PACIENTE, MEDICO) VALUES ('" +
+                           codigo + "', '2026-12-11', 'BETO', 'DR SILVA')"});
+    altera();
+    ASSERT_EQ(tela->ClienteOftalmologico().Quantidade(), 1);
+    mvtest::Executa(*con, {"DELETE FROM CLIENTEOFTALMOLOGICO"});
+    tela->ClienteOftalmologico().Linha(0).Define("MEDICO", std::string("DR SOUZA"));
+    tela->Endereco->setText("RUA NOVA");
+    msgs->shown.clear();
+    tela->BtOkClick();
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_NE(msgs->shown.back().text.find("Não foi possível gravar a alteração em CLIENTEOFTALMOLOGICO"),
+              std::string::npos)
+        << msgs->shown.back().text;
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEOFTALMOLOGICO"), 0);
+    EXPECT_NE(Valor("SELECT ENDERECO FROM CLIENTE WHERE CODCLIENTE = '" + codigo + "'"), "RUA NOVA");
+    EXPECT_EQ(tela->ClienteOftalmologico().Linha(0).Texto("MEDICO"), "DR SOUZA");
+    EXPECT_EQ(FromQString(tela->Endereco->text()), "RUA NOVA");
+    UsaContaPorFilial = false;
 }
 
 TEST_F(Oftalmologico, BranchLogoBitmapKeptJpegConvertedOtherRefused) {
