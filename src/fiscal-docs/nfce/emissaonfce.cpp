@@ -300,14 +300,14 @@ void TClassGerarXmlNFCe::FGravarNFCEAssinada(plat::db::Connection& conexao, cons
         IniciaTransacao(conexao, 1);
         // 2
         Query q(conexao);
-        q.SetSQL("SELECT SERIE, CANCELAMENTOXML, MOTIVOCANC FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND "
-                 "SERIE = :S");
+        q.SetSQL("SELECT SERIE, CANCELAMENTOXML, MOTIVOCANC, CHAVEACESSO FROM COMPLNFCE WHERE CODEMPRESA = :E AND "
+                 "NUMNFCE = :N AND SERIE = :S");
         q.ParamByName("E").AsString(config.CodEmpresa);
         q.ParamByName("N").AsString(numero);
         q.ParamByName("S").AsString(serieGravada);
         q.Open();
         const bool existe = !q.Eof();
-        if (existe && CancelamentoRegistrado(Campo(q, "CANCELAMENTOXML"))) {
+        if (existe && CancelamentoRegistrado(Campo(q, "CANCELAMENTOXML"), Campo(q, "CHAVEACESSO"))) {
             erro = "A nota fiscal eletrônica " + numero + " está cancelada e não poderá ser emitida.\r"
                    "Pesquise esta nota fiscal na opção de pesquisa status NF-e no menu NF-e.";
             q.Close();

@@ -98,9 +98,21 @@ std::string TClassGerarXmlNfe::ExtraiConteudoTag(const std::string& texto, const
     return texto.substr(inicio, f - inicio);
 }
 
-bool TClassGerarXmlNfe::CancelamentoRegistrado(const std::string& texto) {
+bool TClassGerarXmlNfe::CancelamentoRegistrado(const std::string& texto, const std::string& chave) {
     const auto i = texto.find("<retEvento");
-    const std::string parte = i == std::string::npos ? texto : texto.substr(i);
+    std::string parte = i == std::string::npos ? texto : texto.substr(i);
+    const std::string daChave = "<chNFe>" + plat::Trim(chave) + "</chNFe>";
+    if (!plat::Trim(chave).empty() && i != std::string::npos && texto.find("<chNFe>", i) != std::string::npos) {
+        parte.clear();
+        for (auto a = i; a != std::string::npos; a = texto.find("<retEvento", a + 1)) {
+            const auto f = texto.find("</retEvento>", a);
+            const std::string evento = texto.substr(a, f == std::string::npos ? std::string::npos : f - a);
+            if (evento.find(daChave) != std::string::npos) {
+                parte = evento;
+                break;
+            }
+        }
+    }
     const std::string cStat = ExtraiConteudoTag(parte, "cStat");
     // The event registered (135; 155 out of time) or the note reported cancelled (101; 151 out of time).
     return cStat == "135" || cStat == "155" || cStat == "101" || cStat == "151";

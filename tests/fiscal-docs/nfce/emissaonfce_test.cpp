@@ -121,6 +121,26 @@ TEST_F(EmissaoNFCe, CancelledNoteIsNotStoredAgain) {
     EXPECT_FALSE(Existe("XML_LOTE00000123_01.XML"));
 }
 
+// A cancellation answer stored before the answers were bound to their note, with another note's
+// refused event before this note's registered one: this note is still the cancelled one.
+TEST_F(EmissaoNFCe, ACancellationStoredBesideAnotherNotesEventStillCancelsTheNote) {
+    const std::string nossa = "35000000000000000000650010000001231000000000";
+    const std::string outra = "35000000000000000000650010000001241000000000";
+    auto evento = [](const std::string& chave, const char* cStat) {
+        return "<retEvento><infEvento><chNFe>" + chave + "</chNFe><cStat>" + cStat + "</cStat></infEvento></retEvento>";
+    };
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO, CANCELAMENTOXML) VALUES ('01', "
+         "'00000123', '01', 'A', '" + nossa + "', '<retEnvEvento>" + evento(outra, "573") + evento(nossa, "135") +
+         "</retEnvEvento>')");
+    EXPECT_EQ(Emitir(), "A nota fiscal eletrônica 00000123 está cancelada e não poderá ser emitida.\rPesquise esta nota "
+                        "fiscal na opção de pesquisa status NF-e no menu NF-e.");
+    EXPECT_EQ(Coluna("NFCEASSINADAXML"), "");
+    // Another note's registered event beside this note's refused one cancels nothing here.
+    Exec("UPDATE COMPLNFCE SET CANCELAMENTOXML = '<retEnvEvento>" + evento(outra, "135") + evento(nossa, "573") +
+         "</retEnvEvento>'");
+    EXPECT_EQ(Emitir(), "");
+}
+
 TEST_F(EmissaoNFCe, BatchNumberThatIsNoNumber) {
     Exec("DROP GENERATOR G_IDLOTENFE");
     const std::string erro = Emitir();
