@@ -1419,6 +1419,40 @@ TEST_F(Caminhada, AFuelContractStoresNoProductCodeThatWasNeverChecked) {
 // row. The rows are stored again as they were (an emptied "Produtos Autorizados" would authorise
 // every product at the tills), Enter walks over them unrefused, and a code typed over a stored row
 // is refused with the row kept on view and nothing stored.
+// The contract's term list, after its registry was opened from the contract and closed, offers a
+// term added there meanwhile; the term chosen before stays chosen.
+TEST_F(Caminhada, TheFuelContractsTermListHasATermItsRegistryJustAdded) {
+    const std::string chamador = SistemaChamador;
+    SistemaChamador = "PST";
+    con->ExecuteDirect("insert into CONDPAG (CODPRAZO, DESCRICAO) values ('030', '30 DIAS')");
+    TMenuPrin menu;
+    AbreDoMenu(menu, "mnFCadClie");
+    ASSERT_NE(FCadClie, nullptr);
+    FCadClie->btContratoAbast->setEnabled(true);
+    FCadClie->btContratoAbast->click();
+    QApplication::processEvents();
+    ASSERT_NE(FAutAbast, nullptr);
+    QPointer<TFAutAbast> t = FAutAbast;
+    t->MostraPrazo->setCurrentIndex(t->MostraPrazo->findData("030"));
+    for (const char* codigo : {"045", "060"}) {
+        SCOPED_TRACE(codigo);
+        QMdiSubWindow* contrato = menu.MDI->activeSubWindow();
+        t->BtIncPrazo->setEnabled(true);
+        t->BtIncPrazo->click();
+        QApplication::processEvents();
+        QMdiSubWindow* registro = menu.MDI->activeSubWindow();
+        ASSERT_NE(registro, contrato);
+        con->ExecuteDirect(std::string("insert into CONDPAG (CODPRAZO, DESCRICAO) values ('") + codigo + "', 'PRAZO " +
+                           codigo + "')");
+        registro->close();
+        QApplication::processEvents();
+        EXPECT_EQ(menu.MDI->activeSubWindow(), contrato);
+        EXPECT_GE(t->MostraPrazo->findData(codigo), 0);
+        EXPECT_EQ(t->MostraPrazo->currentData().toString(), "030");
+    }
+    SistemaChamador = chamador;
+}
+
 TEST_F(Caminhada, AFuelContractKeepsItsStoredRowsThroughTwoAlterationsOk) {
     const std::string chamador = SistemaChamador;
     SistemaChamador = "PST";

@@ -1275,6 +1275,134 @@ TEST_F(Enter, EveryListOfTheCustomerScreenTakesItsRowAfterItsRegistryClosed) {
     Fecha(tela);
 }
 
+// The customer screen's lists are read again whenever the screen comes back to the front, whoever
+// opened the registry: a status, an operator, a payment term and a seller added (and one deleted)
+// through the main menu's registries while a customer is being altered are in the lists (the deleted
+// one no longer is) when the clerk returns to the screen, and the rows picked are the ones saved.
+TEST_F(Enter, TheCustomersListsFollowTheirRegistriesOpenedFromTheMainMenu) {
+    struct Caso {
+        const char* menu;
+        const char* codigo;
+        const char* lista;
+        const char* velha;   // stored before, deleted by the other route
+        const char* chaveVelha;
+        const char* nova;    // added by the other route
+        const char* apaga;
+        const char* chave;   // the new row's key
+        const char* texto;   // and description
+    };
+    const std::vector<Caso> casos = {
+        {"mnStatusClientes", "CodClasCli", "MostraStatus",
+         "insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('007', 'BOM PAGADOR')", "007",
+         "insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('011', 'NOVO STATUS')",
+         "delete from CLASCLI where CODCLASCLI = '007'", "011", "NOVO STATUS"},
+        {"mnOperadorasCel", "CodOpCel", "MostraOpCel",
+         "insert into OPERADORASCEL (CODOPCEL, NOME) values ('008', 'VIVA')", "008",
+         "insert into OPERADORASCEL (CODOPCEL, NOME) values ('012', 'NOVA OPERADORA')",
+         "delete from OPERADORASCEL where CODOPCEL = '008'", "012", "NOVA OPERADORA"},
+        {"mnPrazos", "CodPrazo", "MostraPrazo",
+         "insert into CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) values ('005', 'A VISTA', 'N')", "005",
+         "insert into CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) values ('013', 'NOVO PRAZO', 'N')",
+         "delete from CONDPAG where CODPRAZO = '005'", "013", "NOVO PRAZO"},
+        {"mnVendedores", "CodVendend1", "MostraVendedor",
+         "insert into VENDEND (CODVENDEDOR, NOME, ATIVO) values ('0002', 'ANA PAULA', 'S')", "0002",
+         "insert into VENDEND (CODVENDEDOR, NOME, ATIVO) values ('0014', 'NOVO VENDEDOR', 'S')",
+         "delete from VENDEND where CODVENDEDOR = '0002'", "0014", "NOVO VENDEDOR"},
+    };
+    for (const Caso& c : casos) con->ExecuteDirect(c.velha);
+    con->ExecuteDirect("update CIDADES set CODMUNICIPIO = '3106200' where CODCIDADE = '31000'");
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, ATIVO, ENDERECO, NUMERO, BAIRRO, "
+                       "ESTADO, CODCIDADE, CEP, TIPOCLIENTE, DT_CADASTRO) values ('00000001', 'MARIA DAS DORES', '12345678909', 'F', 'S', "
+                       "'RUA A', '10', 'CENTRO', 'MG', '31000', '30110000', 0, '2026-01-10')");
+    con->ExecuteDirect("insert into COMPCLIE (CODCLIENTE, ENDERECONFE, NUMERONFE, BAIRRONFE, ESTADONFE, CODCIDADENFE, "
+                       "CEPNFE) values ('00000001', 'RUA A', '10', 'CENTRO', 'MG', '31000', '30110000')");
+    QPointer<QWidget> tela = Abre("mnFCadClie");
+    ASSERT_TRUE(tela);
+    QApplication::setActiveWindow(tela->window());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(FromQString(tela->findChild<QLineEdit*>("Nome")->text()), "MARIA DAS DORES");
+    auto* abas = tela->findChild<QTabWidget*>("PageCliente");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.menu);
+        auto* codigo = tela->findChild<QLineEdit*>(c.codigo);
+        auto* lista = tela->findChild<QComboBox*>(c.lista);
+        ASSERT_TRUE(codigo && lista);
+        ASSERT_GE(lista->findData(ToQString(c.chaveVelha)), 0);
+        // The registry by the main menu, the customer screen behind it.
+        QPointer<QWidget> registro = Abre(c.menu);
+        ASSERT_TRUE(registro && registro != tela);
+        con->ExecuteDirect(c.nova);
+        con->ExecuteDirect(c.apaga);
+        Fecha(registro);
+        menu->MDI->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(tela->parentWidget()));
+        QApplication::setActiveWindow(tela->window());
+        QApplication::processEvents();
+        for (int i = 0; i < abas->count(); ++i)
+            if (abas->widget(i)->isAncestorOf(codigo) && abas->currentIndex() != i)
+                mvtest::TrocaPagina(abas, mvtest::TrocaDePagina::Clique, i);
+        const int linha = lista->findData(ToQString(c.chave));
+        ASSERT_GE(linha, 0) << "a linha incluída pelo menu não está na lista";
+        EXPECT_LT(lista->findData(ToQString(c.chaveVelha)), 0) << "a linha excluída pelo menu ainda está na lista";
+        codigo->setFocus();
+        codigo->clear();
+        QTest::keyClicks(codigo, c.chave);
+        QApplication::processEvents();
+        EXPECT_EQ(FromQString(lista->currentText()), c.texto);
+    }
+    for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+    tela->findChild<QLineEdit*>("Nome")->setFocus();
+    QApplication::processEvents();
+    QTest::mouseClick(tela->findChild<QPushButton*>("BtOk"), Qt::LeftButton);
+    QApplication::processEvents();
+    for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+    EXPECT_EQ(Valor("select CODCLASCLI || '|' || CODOPCEL || '|' || CODPRAZO || '|' || CODVENDEND1 from CLIENTE "
+                    "where CODCLIENTE = '00000001'"),
+              "011|012|013|0014");
+    Fecha(tela);
+}
+
+// A registry opened from a registry the customer screen opened (the sellers' from the seller's code,
+// the cities' from the sellers' "Inclui cidade"): each close gives the front back to its own opener,
+// the sellers' registry first, then the customer screen with the focus in the seller's code.
+TEST_F(Enter, ARegistryOpenedFromARegistryOfTheCustomerGivesTheFrontBackInOrder) {
+    QPointer<QWidget> tela = AbreEmInclusao("mnFCadClie");
+    ASSERT_TRUE(tela);
+    auto* abas = tela->findChild<QTabWidget*>("PageCliente");
+    auto* codigo = tela->findChild<QLineEdit*>("CodVendend1");
+    mvtest::TrocaPagina(abas, mvtest::TrocaDePagina::Clique, abas->indexOf(tela->findChild<QWidget*>("Complet")));
+    codigo->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(codigo, Qt::Key_F2);
+    QApplication::processEvents();
+    QMdiSubWindow* s = menu->MDI->activeSubWindow();
+    ASSERT_TRUE(s && s->widget() && s->widget() != tela.data());
+    QPointer<QWidget> vendedores = s->widget();
+    auto* inclui = vendedores->findChild<QPushButton*>("BtInc");
+    ASSERT_TRUE(inclui);
+    QTest::mouseClick(inclui, Qt::LeftButton);
+    QApplication::processEvents();
+    vendedores->findChild<QPushButton*>("BtIncluiCidade")->click();
+    QApplication::processEvents();
+    s = menu->MDI->activeSubWindow();
+    ASSERT_TRUE(s && s->widget() && s->widget() != tela.data() && s->widget() != vendedores.data());
+    QPointer<QWidget> cidades = s->widget();
+    Fecha(cidades);
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->MDI->activeSubWindow());
+    EXPECT_EQ(menu->MDI->activeSubWindow()->widget(), vendedores.data());
+    EXPECT_TRUE(vendedores->isAncestorOf(QApplication::focusWidget())) << NomeFoco();
+    Fecha(vendedores);
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->MDI->activeSubWindow());
+    EXPECT_EQ(menu->MDI->activeSubWindow()->widget(), tela.data());
+    EXPECT_EQ(NomeFoco(), "CodVendend1");
+    Fecha(tela);
+}
+
 // Enter from a lookup's list goes where Enter from its code goes, never by the order of the tabs:
 // the row taken in the dropped list (its first, highlighted as it drops) and Enter again, or the code
 // typed and entered, lands on the same next field (the seller on the carrier, the carrier on the
@@ -1492,6 +1620,39 @@ TEST_F(Enter, TheSuppliersTypeListTakesATypeItsRegistryJustAdded) {
     for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
     Fecha(tela);
     Fecha(cliente);
+}
+
+// The supplier's lists are read again whenever the screen comes back to the front, whoever opened the
+// registry: a city of the state on view added through the main menu's cities registry while a supplier
+// is being included is in the city list when the clerk returns, and its code typed shows its name.
+TEST_F(Enter, TheSuppliersCityListFollowsTheCitiesRegistryOpenedFromTheMainMenu) {
+    QPointer<QWidget> tela = AbreEmInclusao("mnFCdForne");
+    ASSERT_TRUE(tela);
+    auto* estado = tela->findChild<QLineEdit*>("Estado");
+    auto* cidade = tela->findChild<QLineEdit*>("CodCidade");
+    auto* lista = tela->findChild<QComboBox*>("MostraCidade");
+    ASSERT_TRUE(estado && cidade && lista);
+    estado->setFocus();
+    estado->selectAll();
+    QTest::keyClicks(estado, "MG");
+    QTest::keyClick(estado, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_GE(lista->findData("31000"), 0);
+    QPointer<QWidget> cidades = Abre("mnCidades");
+    ASSERT_TRUE(cidades && cidades != tela);
+    con->ExecuteDirect("insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('31009', 'CONTAGEM', 'MG')");
+    Fecha(cidades);
+    menu->MDI->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(tela->parentWidget()));
+    QApplication::setActiveWindow(tela->window());
+    QApplication::processEvents();
+    EXPECT_GE(lista->findData("31009"), 0) << "a cidade incluída pelo menu não está na lista";
+    cidade->setFocus();
+    cidade->selectAll();
+    QTest::keyClicks(cidade, "31009");
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(lista->currentText()), "CONTAGEM");
+    for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+    Fecha(tela);
 }
 
 // The city list of every screen that opens the cities' registry ("Inclui cidade"): a city added there

@@ -242,22 +242,22 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     VigiaEdicao(*this);
     // The customer satellites' handlers.
     PLigaSatelites();
-    // Back from a registry the screen opened (closed, or left for this screen): the lists it adds
-    // to are read again, so a seller included there shows its name here. A message box going away
-    // is not a return, and neither is a list of this screen closing up: its popup is a window of its
-    // own, and filling the list again while it hands its row over would lose the row.
+    // Back to the front from another window (a registry it opened, closed or left; one the main menu
+    // opened; any other screen): every list is read again, so a row added or deleted there meanwhile
+    // is offered or gone when the clerk picks. A message box going away is not a return, and neither
+    // is a list of this screen closing up: its popup is a window of its own, and filling the list
+    // again while it hands its row over would lose the row. A list that cannot be read again keeps
+    // what it had, without a word each time the screen comes back.
     voltaDeRegistro_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
-        if (registrosAbertos_.empty() || !agora || !isAncestorOf(agora)) return;
+        if (!agora || !isAncestorOf(agora)) return;
         auto daTela = [this](QWidget* w) {
             for (; w; w = w->parentWidget())
                 if (w == this) return true;
             return false;
         };
         if (antes && (daTela(antes) || qobject_cast<QMessageBox*>(antes->window()))) return;
-        for (const std::string& registro : registrosAbertos_) PreencheListas(registro);
-        // A registry still open may add more before the clerk comes back again; a closed one is done.
-        for (auto r = registrosAbertos_.begin(); r != registrosAbertos_.end();)
-            r = RegistroNaTela(*r) ? std::next(r) : registrosAbertos_.erase(r);
+        PreencheListas({}, false);
+        PreencheListas("TCadCid", false);
     });
     FormCreate();
     VigiaSaidas();
@@ -398,7 +398,7 @@ void TFCadClie::FormCreate() {
 // The coded lookups' lists, each with the rows its check accepts (active sellers, terms and sale
 // types only) and the registry that adds to it. A term stored without the deactivation flag (the
 // cash term, the synchronised ones) is active, as its check takes it.
-void TFCadClie::PreencheListas(const std::string& registro) {
+void TFCadClie::PreencheListas(const std::string& registro, bool avisa) {
     struct TLista {
         std::vector<std::pair<QComboBox*, QLineEdit*>> listas;  // lists of the one data set, and their codes
         const char* sql;
@@ -459,6 +459,7 @@ void TFCadClie::PreencheListas(const std::string& registro) {
                 linhas.push_back({plat::Trim(chave.AsString()), plat::Trim(texto.AsString()),
                                   segundo ? plat::Trim(segundo->AsString()) : std::string()});
         } catch (const std::exception& e) {
+            if (!avisa) continue;  // read again in silence: the list keeps the rows it had
             linhas.clear();
             falhas += std::string(falhas.empty() ? "" : "\r\r") + "Não foi possível ler a lista de " + l.nome +
                       " do banco de dados: os códigos digitados ficam sem descrição.\rDetalhe: " + e.what();

@@ -506,11 +506,10 @@ private:
     std::vector<std::string> clientesADesativar_;
     std::vector<std::pair<std::string, std::string>> operacoesPrevenda_;
     class TFiltroVerificacoes* filtroVerificacoes_ = nullptr;
-    std::set<std::string> registrosAbertos_;
     // Whether the registry of class `classe` ("TCadCid") has a window on view: F2 creates one only
     // when none is (its window is named as its form, "CadCid").
     static bool RegistroNaTela(const std::string& classe);
-    QMetaObject::Connection voltaDeRegistro_;  // the focus coming back from one of them
+    QMetaObject::Connection voltaDeRegistro_;  // the focus coming back from another window
     // The terms-and-forms panel is putting a tick back (no count then).
     bool revendoMarcas_ = false;
     void LigaVerificacoes();
@@ -559,8 +558,9 @@ private:
     void PMarcaCamposObrigatorios();
     void PAplicaParametros();
     void PCarregaCaracteristicasTributarias();
-    // The coded lookups' lists: every one, or those the registry of that class adds to.
-    void PreencheListas(const std::string& registro = {});
+    // The coded lookups' lists: every one, or those the registry of that class adds to; `avisa`
+    // false when a list that cannot be read keeps its rows without a word.
+    void PreencheListas(const std::string& registro = {}, bool avisa = true);
     void PreencheCidades(QComboBox* lista, const std::string& estado);
     void CodClienteExit();
     void DesativadoClick();

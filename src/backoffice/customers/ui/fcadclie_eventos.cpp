@@ -578,14 +578,12 @@ void TFCadClie::LigaVerificacoes() {
         tecla(r.campo, [this, anterior, classe, titulo, sempre](QKeyEvent* k) {
             if (k->key() != Qt::Key_F2) return anterior ? anterior(k) : false;
             if (sempre || !RegistroNaTela(classe)) {
-                registrosAbertos_.insert(classe);
                 TRegistrosCliente::Abre(classe, titulo);
             }
             return true;
         });
     }
     connect(BtIncluiCidade, &QPushButton::clicked, this, [this] {
-        registrosAbertos_.insert("TCadCid");
         TRegistrosCliente::Abre("TCadCid", "Cadastro de Cidades");
     });
 
@@ -602,7 +600,6 @@ void TFCadClie::LigaVerificacoes() {
     auto abreRegistro = [this](QPushButton* b, const Inclusao& i) {
         const std::string classe = i.classe, titulo = i.titulo;
         connect(b, &QPushButton::clicked, this, [this, classe, titulo] {
-            registrosAbertos_.insert(classe);
             TRegistrosCliente::Abre(classe, titulo);
         });
     };

@@ -99,15 +99,20 @@ TFCdForne::TFCdForne(QWidget* parent, plat::db::Connection* conexao)
     resize(697, 511);
     LigaSinais();
     LigaListas();
-    // Back from a registry the screen opened (closed, or left for this screen): the type and account
-    // lists are read again, so a row added there is picked here at once. A list of this screen
-    // closing up (its drop-down is a window of its own) and a message box going away are no return.
+    // Back to the front from another window (a registry it opened, closed or left; one the main menu
+    // opened; any other screen): the type, account and city lists are read again, so a row added
+    // there is picked here at once. A list of this screen closing up (its drop-down is a window of
+    // its own) and a message box going away are no return; a list that cannot be read again is not
+    // told each time the screen comes back (its codes are still checked against the table).
     voltaDeRegistro_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
-        if (!releListas_ || !agora || !isAncestorOf(agora)) return;
+        if (!agora || !isAncestorOf(agora)) return;
         for (QWidget* w = antes; w; w = w->parentWidget())
             if (w == this) return;
         if (antes && qobject_cast<QMessageBox*>(antes->window())) return;
-        ReleListas();
+        try {
+            ReleListas();
+        } catch (const std::exception&) {
+        }
     });
 
     // Creation.
@@ -928,7 +933,6 @@ bool TFCdForne::TeclaPropria(QObject* obj, QKeyEvent* k) {
             return true;
         case Qt::Key_F12: return aperta(btListarContas);
         case Qt::Key_F2:
-            if (obj == CodTipo || obj == ContaRedu || obj == ContaCx || obj == CodCidade) releListas_ = true;
             if (obj == CodTipo) {
                 if (AbreTiposFornecedor()) AbreTiposFornecedor()();
                 return true;

@@ -195,10 +195,9 @@ protected:
     void Esquece() override;
 
 private:
-    // Back from a registry the screen opened: its lists are read again (see the constructor).
+    // Back from another window: its lists are read again (see the constructor).
     void ReleListas();
     QMetaObject::Connection voltaDeRegistro_;
-    bool releListas_ = false;
     plat::db::Connection& con_;
     std::unique_ptr<plat::RowSet> fornece_;  // the supplier read by MontaSqlFornece
     std::unique_ptr<plat::RowSet> qfornec_;  // the search

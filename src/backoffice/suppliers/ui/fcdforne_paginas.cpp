@@ -579,11 +579,9 @@ void TFCdForne::LigaSinais() {
         FImportCliente->exec();
     });
     connect(BtIncluiTipo, &QPushButton::clicked, this, [this] {
-        releListas_ = true;
         if (AbreTiposFornecedor()) AbreTiposFornecedor()();
     });
     connect(BtIncluiCidade, &QPushButton::clicked, this, [this] {
-        releListas_ = true;
         TRegistrosCliente::Abre("TCadCid", "Cadastro de Cidades");
     });
     connect(BtIncluiCliente, &QPushButton::clicked, this, [] {
@@ -591,11 +589,9 @@ void TFCdForne::LigaSinais() {
         if (AbreCadastroClientes()) AbreCadastroClientes()();
     });
     connect(BtIncluiConta, &QPushButton::clicked, this, [this] {
-        releListas_ = true;
         if (abrecontas::ContasContabeis()) abrecontas::ContasContabeis()();
     });
     connect(BtIncluiContaCx, &QPushButton::clicked, this, [this] {
-        releListas_ = true;
         if (abrecontas::ContasCaixa()) abrecontas::ContasCaixa()();
     });
     connect(Nome, &QLineEdit::textChanged, this, [this] { MostraEstado(); });

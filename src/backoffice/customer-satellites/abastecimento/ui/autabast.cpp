@@ -339,6 +339,12 @@ void TFAutAbast::CarregaPrazos() {
     MostraPrazo->setCurrentIndex(-1);
 }
 
+void TFAutAbast::FormActivate() {
+    const QVariant escolhido = MostraPrazo->currentData();
+    CarregaPrazos();
+    if (escolhido.isValid()) MostraPrazo->setCurrentIndex(MostraPrazo->findData(escolhido));
+}
+
 void TFAutAbast::MostraPainelPagamento() {
     const int t = TipoPagto->ItemIndex();
     PanelDiaFixo->setVisible(t == 0);

@@ -45,7 +45,8 @@ public:
     QWidget *PanelDiaFixo, *PanelPrazo, *PanelSemanal;
     QTableView* GridClienteAut;
 
-    void FormActivate() override {}
+    // Back from the payment terms registry ("Inclui Prazos"), a term added there can be chosen.
+    void FormActivate() override;
     void HabilitaOpcao();
     void PExecutaOpcao();
     bool CodClienteExit2();
