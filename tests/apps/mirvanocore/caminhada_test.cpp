@@ -68,6 +68,8 @@
 #include "backoffice/exchanges/ui/redistribuicaoentregas.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/prescriptions/ui/formmedicos.h"
+#include "backoffice/registration/ui/cadcid.h"
+#include "platform/qt/rowsetview.h"
 #include "backoffice/receivables/ui/fliqind.h"
 #include "backoffice/receivables/liquidacaoindividual.h"
 #include "backoffice/receivables/receipts/reimpressao.h"
@@ -1419,6 +1421,45 @@ TEST_F(Caminhada, AFuelContractStoresNoProductCodeThatWasNeverChecked) {
 // row. The rows are stored again as they were (an emptied "Produtos Autorizados" would authorise
 // every product at the tills), Enter walks over them unrefused, and a code typed over a stored row
 // is refused with the row kept on view and nothing stored.
+// The doctors' registry holds the program while it is open: its "Inclui cidade" opens the cities
+// registry on top of it, within reach, and a city added there can be chosen once it closes.
+TEST_F(Caminhada, TheDoctorsCityListHasACityItsRegistryOpenedOnTopJustAdded) {
+    TMenuPrin menu;
+    bool percorrido = false;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QPointer<TFormMedicos> m = FormMedicos;
+        if (!m || !m->isVisible()) return;
+        vigia.stop();
+        m->BtInc->click();
+        QApplication::processEvents();
+        QTest::keyClicks(m->EditEstado, "SP");
+        QTest::keyClick(m->EditEstado, Qt::Key_Return);
+        QApplication::processEvents();
+        m->BtIncluiCidade->setEnabled(true);
+        m->BtIncluiCidade->click();
+        QApplication::processEvents();
+        if (CadCid) {
+            QWidget* cidades = CadCid->window();
+            EXPECT_NE(cidades, &menu);
+            EXPECT_EQ(cidades->parentWidget(), m.data());
+            EXPECT_TRUE(cidades->isVisible());
+            con->ExecuteDirect("insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('99001', 'CIDADE NOVA', 'SP')");
+            cidades->close();
+            QApplication::processEvents();
+            QApplication::setActiveWindow(m);
+            QApplication::processEvents();
+            EXPECT_GE(m->MostraCidade->findText("CIDADE NOVA"), 0);
+            percorrido = true;
+        }
+        m->done(QDialog::Rejected);
+    });
+    vigia.start();
+    AbreDoMenu(menu, "mnMedicos");
+    EXPECT_TRUE(percorrido);
+}
+
 // The contract's term list, after its registry was opened from the contract and closed, offers a
 // term added there meanwhile; the term chosen before stays chosen.
 TEST_F(Caminhada, TheFuelContractsTermListHasATermItsRegistryJustAdded) {

@@ -322,6 +322,9 @@ void TFormMedicos::changeEvent(QEvent* event) {
 void TFormMedicos::FormActivate() {
     Posiciona();
     if (Opcao.empty()) habilitaOpcao();
+    // Back from the cities registry ("Inclui cidade"), a city added there can be chosen.
+    else if (const std::string estado = plat::Trim(Txt(EditEstado)); !estado.empty())
+        carregaCidades(estado);
 }
 
 void TFormMedicos::Posiciona() {
