@@ -123,6 +123,9 @@ protected:
             std::erase_if(devidas_, [tecla](const Devida& d) { return d.tecla == tecla; });
             return false;
         }
+        // The press ended: the next press of the key is another, even when the toolkit builds it
+        // at the same address.
+        if (tecla == teclaVista_) vista_ = nullptr;
         const auto p = pressoes_.find(tecla);
         if (p == pressoes_.end()) return false;
         const QPointer<QWidget> alvo = p->second;

@@ -466,7 +466,10 @@ TEST_F(Suspensas, AnEnterWhoseReleaseABoxTookIsNotTheClerksNextEnter) {
         bool denovo;  // the check runs on leaving whatever the key
     };
     for (const Caso& c : {Caso{endereco, nome, "Endereço não pode ficar em branco.", false},
-                          Caso{numero, nome, "Número não pode ficar em branco.", true}}) {
+                          Caso{numero, nome, "Número não pode ficar em branco.", true},
+                          // Again: the next Enter of the clerk's is another press, and its release
+                          // taken by the next box is given back as the first one's was.
+                          Caso{endereco, nome, "Endereço não pode ficar em branco.", false}}) {
         SCOPED_TRACE(FromQString(c.campo->objectName()));
         if (!c.campo->isEnabled() || !c.campo->isVisible()) {
             ADD_FAILURE() << "fora de alcance";
