@@ -171,6 +171,10 @@ std::string RetornoSoap(const std::string& envelope) {
     if (!doc || !xmlDocGetRootElement(doc.get()))
         throw FalhaComunicacao("Resposta do serviço não é um XML válido.");
     xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+    // A Body holds one answer or one Fault: with both, neither says what the service did.
+    if (ProcuraElemento(raiz, "Fault") && ProcuraElemento(raiz, "nfeResultMsg"))
+        throw FalhaComunicacao("Resposta do serviço com a resposta nfeResultMsg e uma falha SOAP (Fault) no mesmo "
+                               "corpo SOAP: nenhuma das duas foi lida.");
     if (xmlNodePtr falha = ProcuraElemento(raiz, "Fault")) {
         xmlNodePtr motivo = ProcuraElemento(falha->children, "Text");
         if (!motivo) motivo = ProcuraElemento(falha->children, "faultstring");

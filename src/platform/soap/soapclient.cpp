@@ -115,6 +115,17 @@ void RecusaRespostaRepetida(const XmlNode& body) {
         throw ETransportError(ETransportError::Kind::Protocol, "Resposta do serviço com o elemento " +
                                                                    first.name.substr(0, 100) +
                                                                    " informado duas vezes no corpo SOAP.");
+    // A Body holds one answer or one Fault: with both, neither says what the service did.
+    if (body.children.size() > 1) {
+        const auto falha = std::find_if(body.children.begin(), body.children.end(),
+                                        [](const XmlNode& c) { return c.name == "Fault"; });
+        if (falha != body.children.end()) {
+            const XmlNode& resposta = falha == body.children.begin() ? body.children[1] : first;
+            throw ETransportError(ETransportError::Kind::Protocol,
+                                  "Resposta do serviço com a resposta " + resposta.name.substr(0, 100) +
+                                      " e uma falha SOAP (Fault) no mesmo corpo SOAP: nenhuma das duas foi lida.");
+        }
+    }
 }
 
 } // namespace

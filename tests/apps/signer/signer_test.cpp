@@ -24,6 +24,7 @@
 
 #include "certificados.h"
 #include "platform/os/process.h"
+#include "platform/text/text.h"
 #include "platform/xml/schema.h"
 #include "sefazstandin.h"
 #include "signer/assinatura.h"
@@ -487,8 +488,13 @@ TEST_F(Signer, EnviaSincronoDevolveOProtocoloComChaveEDigestDaNota) {
     EXPECT_TRUE(servidor_->Pedidos().back().assinaturaValida) << servidor_->Pedidos().back().erroAssinatura;
 }
 
-// Two answers in one envelope (two nfeResultMsg, or two documents inside it): the signer takes
-// neither, says why and leaves no answer file, whatever the first one said.
+constexpr const char* kFalhaSoap = "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+                                   "<soap:Reason><soap:Text xml:lang=\"pt-BR\">Erro interno</soap:Text></soap:Reason>"
+                                   "</soap:Fault>";
+
+// Two answers in one envelope (two nfeResultMsg, or two documents inside it), or the answer and a
+// SOAP Fault in one Body, in either order: the signer takes neither, says why and leaves no answer
+// file, whatever the first one said.
 TEST_F(Signer, DuasRespostasNoMesmoEnvelopeNaoSaoLidas) {
     const std::string nota = NotaAssinada();
     Grava(Em("XML_LOTE1.XML"), Lote(nota, true));
@@ -496,6 +502,7 @@ TEST_F(Signer, DuasRespostasNoMesmoEnvelopeNaoSaoLidas) {
         const char* nome;
         std::function<std::string(const std::string&)> altera;
         const char* motivo;
+        bool envelope = false;  // `altera` changes the whole envelope
     } casos[] = {
         {"dois nfeResultMsg",
          [](const std::string& r) {
@@ -505,12 +512,25 @@ TEST_F(Signer, DuasRespostasNoMesmoEnvelopeNaoSaoLidas) {
          "Resposta do serviço com o elemento nfeResultMsg informado duas vezes no corpo SOAP."},
         {"duas respostas em nfeResultMsg", [](const std::string& r) { return r + r; },
          "Resposta do serviço com mais de uma resposta em nfeResultMsg (retEnviNFe, retEnviNFe)."},
+        {"resposta e depois falha SOAP",
+         [](const std::string& e) { return plat::ReplaceAll(e, "</soap:Body>", std::string(kFalhaSoap) + "</soap:Body>"); },
+         "Resposta do serviço com a resposta nfeResultMsg e uma falha SOAP (Fault) no mesmo corpo SOAP: nenhuma das "
+         "duas foi lida.",
+         true},
+        {"falha SOAP e depois resposta",
+         [](const std::string& e) { return plat::ReplaceAll(e, "<soap:Body>", "<soap:Body>" + std::string(kFalhaSoap)); },
+         "Resposta do serviço com a resposta nfeResultMsg e uma falha SOAP (Fault) no mesmo corpo SOAP: nenhuma das "
+         "duas foi lida.",
+         true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         servidor_->Reinicia();
         sefazstandin::Comportamento b;
-        b.alteraResposta = [&c](const std::string&, const std::string& r) { return c.altera(r); };
+        if (c.envelope)
+            b.alteraEnvelope = [&c](const std::string&, const std::string& e) { return c.altera(e); };
+        else
+            b.alteraResposta = [&c](const std::string&, const std::string& r) { return c.altera(r); };
         servidor_->Define(b);
         std::remove(Em("RetEnvio1.xml").c_str());
         const Resultado r = Roda({"envia", servidor_->Url("/ws/NFeAutorizacao4"), "35;4.00", Em("XML_LOTE1.XML"),

@@ -434,3 +434,39 @@ TEST(PortHostil, EachMisbehaviourOfTheServiceEndsThePageRequestWithAFailure) {
     }
     EXPECT_EQ(outroServidor.Conexoes(), 0);
 }
+
+// One Body with the answer and a Fault, in either order: neither says what the service did. The
+// page is refused naming both, never read as an answer nor told as the service's fault alone.
+TEST(PortHostil, AnAnswerAndAFaultInOneBodyAreRefused) {
+    const std::string ns = standin::kNamespacePadrao;
+    const std::string resposta = "<ns2:sincronizaDadosCSTJavaResponse xmlns:ns2=\"" + ns +
+                                 "\"><return><codigo>00</codigo></return></ns2:sincronizaDadosCSTJavaResponse>";
+    const std::string falha = "<S:Fault><faultcode>S:Server</faultcode><faultstring>Erro interno</faultstring></S:Fault>";
+    for (const std::string& corpo : {resposta + falha, falha + resposta}) {
+        SCOPED_TRACE(corpo);
+        hostil::HostilePeer peer{hostil::Opcoes{}};
+        hostil::Resposta r;
+        r.tipo = "text/xml";
+        r.corpo = "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body>" + corpo +
+                  "</S:Body></S:Envelope>";
+        peer.Caminho("/ws", hostil::Comportamento::Com(WsdlDaPorta(peer.Url("/servico"))));
+        peer.Caminho("/servico", hostil::Comportamento::Com(r));
+        SoapSettings s;
+        s.wsdlLocation = peer.Url("/ws") + "?wsdl";
+        s.targetNamespace = ns;
+        s.connectTimeoutMs = 5000;
+        s.readTimeoutMs = 5000;
+        SoapClient client(s);
+        auto port = GetImportaPedidoJavaWebserviceFacade(client);
+        try {
+            auto pagina = port->sincronizaDadosCSTJava(TDateTime(), 0);
+            ADD_FAILURE() << "answered " << (pagina ? "a page" : "no page");
+        } catch (const ETransportError& e) {
+            EXPECT_EQ(e.GetKind(), ETransportError::Kind::Protocol);
+            EXPECT_EQ(e.Message(), "Resposta do serviço com a resposta sincronizaDadosCSTJavaResponse e uma falha SOAP "
+                                   "(Fault) no mesmo corpo SOAP: nenhuma das duas foi lida.");
+        } catch (const plat::Exception& e) {
+            ADD_FAILURE() << "told as " << e.Message();
+        }
+    }
+}
