@@ -28,14 +28,17 @@ std::string TProcessaRetorno::FTarifaOuZero(const std::string& texto) {
     return plat::Trim(texto).empty() ? "0" : texto;
 }
 
-bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const std::string& nossoNumero) {
+bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const std::string& nossoNumeroLinha) {
     Candidatos.clear();
     TituloAceito = nullptr;
+    // A blank field is an empty one: the engine ignores trailing blanks, so a blank our-number or
+    // document would name every title without one. A try that needs it is not made.
+    const std::string nossoNumero = plat::Trim(nossoNumeroLinha);
     const std::string comTraco = nossoNumero.empty()
                                      ? nossoNumero
                                      : nossoNumero.substr(0, nossoNumero.size() - 1) + "-" + nossoNumero.substr(nossoNumero.size() - 1);
-    const std::string docCampo = Campo(linhaT, 59, 15);
-    const std::string docComposto = DocumentoComposto(linhaT);
+    const std::string docCampo = plat::Trim(Campo(linhaT, 59, 15));
+    const std::string docComposto = plat::Trim(Campo(linhaT, 59, 9)).empty() ? std::string() : DocumentoComposto(linhaT);
     struct Tentativa {
         bool filial;
         const std::string* docto;
@@ -64,6 +67,7 @@ bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const 
         return true;
     };
     for (const Tentativa& t : tentativas) {
+        if ((t.docto && t.docto->empty()) || (t.nosso && t.nosso->empty())) continue;
         std::string sql = "Select * From Docurec Where ";
         std::string juncao;
         if (t.filial) {
@@ -390,7 +394,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
                      ", NOSSONUMERO = :N WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T AND CODDOCTO = :D");
             q.ParamByName("P").AsFloat(parcial ? pago : saldo);
             if (!parcial) q.ParamByName("DESC").AsFloat(VlrAbatDescRet);
-            q.ParamByName("N").AsString(NossoNumeroRet);
+            q.ParamByName("N").AsString(NossoNumeroParaGravar(titulo, NossoNumeroRet).value_or(titulo.NossoNumero));
             q.ParamByName("E").AsString(CodEmpresaLogada);
             q.ParamByName("C").AsString(titulo.CodCliente);
             q.ParamByName("T").AsString(titulo.TipoDocto);

@@ -98,7 +98,7 @@ bool TProcessaRetorno::FRetornoUnibanco() {
         if (CodOcorrencia == "02") {
             FLocalizaTitulo(CodClienteRet, TipoDoctoRet, CodDoctoRet, "");
             ++QtdeEntradas;
-            if (Candidatos.empty())
+            if (!TituloAceito)
                 PGravaOcorrencia(CodEmpresaLogada, SeuNumeroRet, "1",
                                  "Registro não encontrado no sistema - " + TipoDoctoRet + CodClienteRet + "*" + CodDoctoRet,
                                  VlrJurosRet, VlrDescontoRet, VlrTituloRet, VlrPagoRet, DtOcorrenciaRet, DtVencimentoRet,
@@ -109,7 +109,6 @@ bool TProcessaRetorno::FRetornoUnibanco() {
             Rejeicao();
         } else if (CodOcorrencia == "06" || CodOcorrencia == "07" || CodOcorrencia == "08") {
             TEscolhasLiquidacao e;
-            e.chaveDoRegistroSemAceite = true;
             e.saldoAberto = saldo;
             e.saldoNaPostagem = false;
             e.descontoAbatimento = false;
@@ -204,13 +203,13 @@ bool TProcessaRetorno::FRetornoCaixa400() {
         Tarifa.LinhaArquivo = l;
         PRegistraTarifa();
         if (CodOcorrencia == "01") {
-            if (Candidatos.empty()) {
+            if (!TituloAceito) {
                 PGravaOcorrencia(CodEmpresaLogada, SeuNumeroRet, "1",
                                  "Registro não encontrado no sistema - " + Campo(l, 38, 25), VlrJurosRet, VlrDescontoRet,
                                  VlrTituloRet, VlrPagoRet, DtOcorrenciaRet, DtVencimentoRet, CodClienteRet, NossoNumeroDV);
             } else {
                 ++QtdeEntradas;
-                const TTitulo& t = Candidatos.front();
+                const TTitulo& t = *TituloAceito;
                 GravaNossoNumero(t.CodCliente, t.TipoDocto, t.CodDocto, NossoNumeroRet);
             }
         } else if (CodOcorrencia == "99") {
@@ -307,21 +306,21 @@ bool TProcessaRetorno::FRetornoReal() {
             Tabelas.AddNaoProcessado(std::move(v));
         };
         auto nomeDoTitulo = [&](const char* semNome) {
-            if (Candidatos.empty()) return std::string(semNome);
+            if (!TituloAceito) return std::string(semNome);
             bool achou = false;
-            const std::string nome = NomeCliente(Candidatos.front().CodCliente, achou);
+            const std::string nome = NomeCliente(TituloAceito->CodCliente, achou);
             return achou ? nome.substr(0, 47) : std::string(semNome);
         };
         if (CodOcorrencia == "02") {
             ++QtdeEntradas;
             FLocalizaTitulo(Tarifa.CodCliente, Tarifa.TipoDocto, Tarifa.CodDocto, "");
-            if (Candidatos.empty()) {
+            if (!TituloAceito) {
                 PGravaOcorrencia(CodEmpresaLogada, SeuNumeroRet, "1",
                                  "Registro não encontrado no sistema - " + Campo(l, 38, 25), VlrJurosRet, VlrDescontoRet,
                                  VlrTituloRet, VlrPagoRet, DtOcorrenciaRet, DtVencimentoRet, CodClienteRet, NossoNumeroDV);
                 naoProcessado("NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO");
             } else {
-                const TTitulo& t = Candidatos.front();
+                const TTitulo& t = *TituloAceito;
                 GravaNossoNumero(t.CodCliente, t.TipoDocto, t.CodDocto, NossoNumeroRet);
             }
         } else if (CodOcorrencia == "03") {

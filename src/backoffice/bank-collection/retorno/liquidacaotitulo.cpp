@@ -1,6 +1,7 @@
 // The receivable a return line means, the settlement of a paid title with its movements, and the
 // cost-centre apportionment check that may hold a settlement back.
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "backoffice/bank-collection/retorno/processaretorno.h"
@@ -148,12 +149,13 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         return true;
     };
 
-    // A. The key the reader gave.
+    // A. The key the reader gave. Every search takes a title only when it is the one its values
+    // name: two rows (the same key in two branches of a shared account) name neither.
     if (!r.CodDocto.empty() && !r.TipoDocto.empty() && !r.CodCliente.empty()) {
         std::vector<TCondicao> c{cond(0, "CODDOCTO", plat::Trim(r.CodDocto)), largo(1, "TIPODOCTO", plat::Trim(r.TipoDocto)),
                                  largo(2, "CODCLIENTE", plat::Trim(r.CodCliente))};
         empresa(c);
-        if (busca(c, false)) return casou(true);
+        if (busca(c, true)) return casou(true);
     }
     // B. The company-use field.
     const std::string uso = plat::Trim(r.UsoEmpresa);
@@ -163,35 +165,42 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         if (banco == "0070") c.push_back(cond(0, "CODDOCTO", uso));
         if (!c.empty()) {
             empresa(c);
-            if (busca(c, false)) return casou(true);
+            if (busca(c, true)) return casou(true);
         }
     }
-    // C. The our-number.
+    // C. The our-number: the title that holds it as the bank writes it; only when none does, the one
+    // title whose stored number begins as the bank's own rule says (Bradesco's first 11 characters,
+    // Itaú's first 8, Caixa's model 11 first 17). A number that two titles hold, or a beginning two
+    // titles share, names neither: another customer's title is never settled in its place.
     const std::string nosso = plat::Trim(r.NossoNumero);
     if (!nosso.empty()) {
-        // The first characters of the stored our-number equal to the file's: STARTING WITH says it
-        // so that the index answers; an our-number shorter than the prefix is the equality already.
-        const bool bradesco = banco == "0237" && nosso.size() >= 11, itau = banco == "0341" && nosso.size() >= 8;
-        const bool caixa = banco == "0104" && ParamRem.Modelo == 11 && nosso.size() >= 17;
-        std::string alternativas = "(NOSSONUMERO = :P1";
-        if (bradesco) alternativas += " OR NOSSONUMERO STARTING WITH :P2";
-        if (itau) alternativas += " OR NOSSONUMERO STARTING WITH :P3";
-        if (caixa) alternativas += " OR NOSSONUMERO STARTING WITH :P4";
-        alternativas += ")";
-        TComandoRetorno q = Comando("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO || '' = :P0 AND " +
-                                    alternativas + (todasEmpresas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
-        q->ParamByName("P0").AsString(banco);
-        q->ParamByName("P1").AsString(nosso);
-        if (bradesco) q->ParamByName("P2").AsString(nosso.substr(0, 11));
-        if (itau) q->ParamByName("P3").AsString(nosso.substr(0, 8));
-        if (caixa) q->ParamByName("P4").AsString(nosso.substr(0, 17));
-        if (!todasEmpresas) q->ParamByName("PEmpresa").AsString(CodEmpresaLogada);
-        q->Open();
-        if (!q->Eof()) {
-            QDocurec = LeTituloDocurec(*q);
+        // STARTING WITH says the prefix so that the index answers; an our-number shorter than the
+        // prefix is the equality already.
+        const size_t prefixo = banco == "0237" && nosso.size() >= 11   ? 11
+                               : banco == "0341" && nosso.size() >= 8  ? 8
+                               : banco == "0104" && ParamRem.Modelo == 11 && nosso.size() >= 17 ? 17
+                                                                                                 : 0;
+        const std::string filtro = todasEmpresas ? "" : " AND CODEMPRESA || '' = :PEmpresa";
+        // 0: no title, 1: one (then the found title), 2: more than one.
+        auto quantos = [&](const std::string& condicao, const std::string& valor) {
+            TComandoRetorno q = Comando("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO || '' = :P0 AND " +
+                                        condicao + filtro);
+            q->ParamByName("P0").AsString(banco);
+            q->ParamByName("P1").AsString(valor);
+            if (!todasEmpresas) q->ParamByName("PEmpresa").AsString(CodEmpresaLogada);
+            q->Open();
+            if (q->Eof()) return 0;
+            TTitulo t = LeTituloDocurec(*q);
+            q->Next();
+            if (!q->Eof()) return 2;
+            QDocurec = std::move(t);
             QDocurecAberto = true;
+            return 1;
+        };
+        const int exatos = quantos("NOSSONUMERO = :P1", nosso);
+        if (exatos == 1) return casou(true);
+        if (exatos == 0 && prefixo != 0 && quantos("NOSSONUMERO STARTING WITH :P1", nosso.substr(0, prefixo)) == 1)
             return casou(true);
-        }
     }
     // D. Combinations of company, document and our-number; exactly one row decides. A choice
     // whose value is blank is left out: it would match titles that carry no value at all.
@@ -241,14 +250,32 @@ bool TProcessaRetorno::FNossoNumeroDuplicado(const std::string& nossoNumero) {
     if (nn.empty()) return false;
     const bool bradesco = plat::Trim(CodBanco) == "0237" && nn.size() >= 11;
     const bool todas = Registro.EmpresaConta == "ZZ";
-    TComandoRetorno q = Comando(std::string("SELECT COUNT(*) FROM DOCUREC WHERE (NOSSONUMERO = :PNosso") +
-                                (bradesco ? " OR NOSSONUMERO STARTING WITH :PNosso11" : "") + ") AND SITUACAO = '1'" +
-                                (todas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
+    auto conta = [&](const char* condicao, const std::string& valor) {
+        TComandoRetorno q = Comando(std::string("SELECT COUNT(*) FROM DOCUREC WHERE ") + condicao +
+                                    " AND SITUACAO = '1'" + (todas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
+        q->ParamByName("PNosso").AsString(valor);
+        if (!todas) q->ParamByName("PEmpresa").AsString(CodEmpresaLogada);
+        q->Open();
+        return q->Fields(0).AsInteger();
+    };
+    // The title that holds the number as the bank writes it wins over those that only begin with
+    // Bradesco's first 11 characters: those count only when no title holds it whole.
+    const int exatos = conta("NOSSONUMERO = :PNosso", nn);
+    if (exatos != 0 || !bradesco) return exatos > 1;
+    return conta("NOSSONUMERO STARTING WITH :PNosso", nn.substr(0, 11)) > 1;
+}
+
+std::optional<std::string> TProcessaRetorno::NossoNumeroParaGravar(const TTitulo& titulo, const std::string& nossoNumero) {
+    const std::string nn = plat::Trim(nossoNumero);
+    if (nn.empty() || nn == titulo.NossoNumero) return std::nullopt;
+    TComandoRetorno q = Comando("SELECT COUNT(*) FROM DOCUREC WHERE NOSSONUMERO = :PNosso AND NOT (CODEMPRESA = :E AND"
+                                " CODDOCTO = :D)");
     q->ParamByName("PNosso").AsString(nn);
-    if (bradesco) q->ParamByName("PNosso11").AsString(nn.substr(0, 11));
-    if (!todas) q->ParamByName("PEmpresa").AsString(CodEmpresaLogada);
+    q->ParamByName("E").AsString(titulo.CodEmpresa);
+    q->ParamByName("D").AsString(titulo.CodDocto);
     q->Open();
-    return q->Fields(0).AsInteger() > 1;
+    if (q->Fields(0).AsInteger() > 0) return std::nullopt;
+    return nn;
 }
 
 bool TProcessaRetorno::FExisteTitulo(const std::string& codEmpresa, const std::string& codDocto,
@@ -354,7 +381,7 @@ void TProcessaRetorno::PLiquidaTitulo() {
         u->ParamByName("PValorPago").AsFloat(titulo.ValorPago + (parcial ? r.ValorPago : aberto));
         u->ParamByName("PValorDesc").AsFloat(titulo.ValorDesc + (parcial ? 0 : r.ValorDesconto + r.ValorAbatimento));
         // A line without an our-number keeps the title's: the bank's reference is not wiped out.
-        u->ParamByName("PNosso").AsString(plat::Trim(r.NossoNumero).empty() ? titulo.NossoNumero : r.NossoNumero);
+        u->ParamByName("PNosso").AsString(NossoNumeroParaGravar(titulo, r.NossoNumero).value_or(titulo.NossoNumero));
         u->ParamByName("E").AsString(empresa);
         u->ParamByName("C").AsString(titulo.CodCliente);
         u->ParamByName("T").AsString(titulo.TipoDocto);

@@ -37,7 +37,7 @@ void TProcessaRetorno::PConfirmaEntrada(const std::string& carteira) {
         plat::db::Query q(con_);
         q.SetSQL(std::string("UPDATE DOCUREC SET NOSSONUMERO = :PNosso") + (carteira.empty() ? "" : ", CODCART = :PCart") +
                  " WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T AND CODDOCTO = :D");
-        q.ParamByName("PNosso").AsString(r.NossoNumero);
+        q.ParamByName("PNosso").AsString(NossoNumeroParaGravar(QDocurec, r.NossoNumero).value_or(QDocurec.NossoNumero));
         if (!carteira.empty()) q.ParamByName("PCart").AsString(carteira);
         ChaveTitulo(q, QDocurec);
         q.ExecSQL();

@@ -1060,10 +1060,14 @@ using retornoutil::SemTraco;
 std::string SemUltimo(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1); }
 } // namespace
 
-bool TProcessaRetorno::FLocalizaTitulo(const std::string& codCliente, const std::string& tipoDocto,
-                                       const std::string& codDocto, const std::string& nossoNumero) {
+bool TProcessaRetorno::FLocalizaTitulo(const std::string& codClienteLinha, const std::string& tipoDoctoLinha,
+                                       const std::string& codDoctoLinha, const std::string& nossoNumeroLinha) {
     Candidatos.clear();
     TituloAceito = nullptr;
+    // A blank field is an empty one: the engine ignores trailing blanks, so seven blanks would name
+    // every title without an our-number.
+    const std::string codCliente = plat::Trim(codClienteLinha), tipoDocto = plat::Trim(tipoDoctoLinha),
+                      codDocto = plat::Trim(codDoctoLinha), nossoNumero = plat::Trim(nossoNumeroLinha);
     const bool porChave = !codCliente.empty() && !tipoDocto.empty() && !codDocto.empty();
     const bool porNosso = !nossoNumero.empty();
     if (!porChave && !porNosso) return false;
@@ -1097,37 +1101,50 @@ bool TProcessaRetorno::FLocalizaTitulo(const std::string& codCliente, const std:
         TTitulo t = LeTituloDocurec(q);
         if (t.CodEmpresa == Logada()) Candidatos.push_back(std::move(t));
     }
-    const std::string chave = codCliente + tipoDocto + codDocto;
-    for (const TTitulo& t : Candidatos) {
-        bool aceito = false;
-        if (!plat::Trim(chave).empty()) {
-            const std::string chaveLinha = t.CodCliente + t.TipoDocto + t.CodDocto;
-            const std::string nnL = porNosso ? t.NossoNumero : std::string();
-            const std::string nnG = porNosso ? nossoNumero : std::string();
-            aceito = chaveLinha + nnL == chave + nnG || chaveLinha + SemTraco(nnL) == chave + SemTraco(nnG) ||
-                     (porNosso && chaveLinha + SemTraco(nnL) == chave + SemUltimo(SemTraco(nnG)));
-        } else {
-            aceito = t.NossoNumero == nossoNumero || t.NossoNumero == SemTraco(nossoNumero) ||
-                     t.NossoNumero == SemUltimo(SemTraco(nossoNumero));
+    // The title the line names without doubt, or none. By the company's key: the title of that key
+    // (the line's our-number is then only what is written into it, never a second way to find another
+    // title). By the our-number alone: the one title that holds it as written wins over one that
+    // holds it without "-" or its check digit; two with the same claim name neither.
+    auto formasSemChave = [&](const std::string& guardado) {
+        return guardado == nossoNumero || guardado == SemTraco(nossoNumero) ||
+               guardado == SemUltimo(SemTraco(nossoNumero));
+    };
+    const TTitulo* aceito = nullptr;
+    if (porChave) {
+        for (const TTitulo& t : Candidatos)
+            if (t.CodCliente == codCliente && t.TipoDocto == tipoDocto && t.CodDocto == codDocto) aceito = &t;
+    } else {
+        std::vector<const TTitulo*> exatos, outros;
+        for (const TTitulo& t : Candidatos) {
+            if (t.NossoNumero == nossoNumero) exatos.push_back(&t);
+            else if (formasSemChave(t.NossoNumero)) outros.push_back(&t);
         }
-        if (aceito) {
-            TituloAceito = &t;
-            Tarifa.CodEmpresa = t.CodEmpresa;
-            Tarifa.CodCliente = t.CodCliente;
-            Tarifa.CodDocto = t.CodDocto;
-            Tarifa.TipoDocto = t.TipoDocto;
-            return true;
-        }
+        if (exatos.size() == 1) aceito = exatos.front();
+        else if (exatos.empty() && outros.size() == 1) aceito = outros.front();
     }
-    return false;
+    if (!aceito) return false;
+    TituloAceito = aceito;
+    Tarifa.CodEmpresa = aceito->CodEmpresa;
+    Tarifa.CodCliente = aceito->CodCliente;
+    Tarifa.CodDocto = aceito->CodDocto;
+    Tarifa.TipoDocto = aceito->TipoDocto;
+    return true;
 }
 
 void TProcessaRetorno::GravaNossoNumero(const std::string& codCliente, const std::string& tipoDocto,
                                         const std::string& codDocto, const std::string& nossoNumero) {
+    TTitulo titulo;
+    titulo.CodEmpresa = Logada();
+    titulo.CodDocto = codDocto;
+    if (TituloAceito && TituloAceito->CodCliente == codCliente && TituloAceito->TipoDocto == tipoDocto &&
+        TituloAceito->CodDocto == codDocto)
+        titulo = *TituloAceito;
+    const std::optional<std::string> gravar = NossoNumeroParaGravar(titulo, nossoNumero);
+    if (!gravar) return;
     plat::db::Query q(con_);
     q.SetSQL("UPDATE DOCUREC SET NOSSONUMERO = :PNossoNumero WHERE CODEMPRESA = :PCodEmpresa AND CODCLIENTE = :PCodCliente"
              " AND TIPODOCTO = :PTipoDocto AND CODDOCTO = :PCodDocto");
-    q.ParamByName("PNossoNumero").AsString(nossoNumero);
+    q.ParamByName("PNossoNumero").AsString(*gravar);
     q.ParamByName("PCodEmpresa").AsString(Logada());
     q.ParamByName("PCodCliente").AsString(codCliente);
     q.ParamByName("PTipoDocto").AsString(tipoDocto);
@@ -1146,21 +1163,15 @@ void TProcessaRetorno::PostaLiquidacao(const TEscolhasLiquidacao& e) {
                          DtOcorrenciaRet, DtVencimentoRet, CodClienteRet, NossoNumeroDV);
     };
     const char* naoLocalizado = "Liquidação não realizada. Documento não localizado no banco de dados";
-    if (Candidatos.empty()) {
+    // Only the title the look-up accepted: another candidate (a title without an our-number, another
+    // customer's) is never settled in its place.
+    if (!TituloAceito) {
         ocorrencia(SeuNumeroRet, "3", naoLocalizado);
         if (e.semTitulo) e.semTitulo();
         return;
     }
-    std::string cliente = CodClienteRet, tipo = TipoDoctoRet, docto = CodDoctoRet;
-    if (!e.chaveDoRegistroSemAceite) {
-        cliente = Candidatos.front().CodCliente;
-        tipo = Candidatos.front().TipoDocto;
-        docto = Candidatos.front().CodDocto;
-    }
-    // The title row: the candidate itself when the key is its own, else read by the key.
-    const TTitulo* conhecido = nullptr;
-    for (const TTitulo& t : Candidatos)
-        if (t.CodCliente == cliente && t.TipoDocto == tipo && t.CodDocto == docto) conhecido = &t;
+    const TTitulo titulo = *TituloAceito;
+    const std::string cliente = titulo.CodCliente, tipo = titulo.TipoDocto, docto = titulo.CodDocto;
     plat::db::Query q(con_);
     q.SetSQL("SELECT ESTORNADO FROM MOVIREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T"
              " AND CODDOCTO = :D AND TIPOMOV = '04'");
@@ -1172,23 +1183,6 @@ void TProcessaRetorno::PostaLiquidacao(const TEscolhasLiquidacao& e) {
     bool liquidado = false;
     for (; !q.Eof(); q.Next())
         if (plat::Trim(q.Fields(0).AsString()) != "S") liquidado = true;
-    TTitulo titulo;
-    if (conhecido) {
-        titulo = *conhecido;
-    } else {
-        q.SetSQL("SELECT * FROM DOCUREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T AND CODDOCTO = :D");
-        q.ParamByName("E").AsString(Logada());
-        q.ParamByName("C").AsString(cliente);
-        q.ParamByName("T").AsString(tipo);
-        q.ParamByName("D").AsString(docto);
-        q.Open();
-        if (q.Eof()) {
-            // The key names no title of this branch: nothing is settled through it.
-            ocorrencia(SeuNumeroRet, "3", naoLocalizado);
-            return;
-        }
-        titulo = LeTituloDocurec(q);
-    }
     if (liquidado) {
         ocorrencia(titulo.CodDocto, "3", "Documento já liquidado no banco de dados.");
         return;
@@ -1212,7 +1206,7 @@ void TProcessaRetorno::PostaLiquidacao(const TEscolhasLiquidacao& e) {
              ":PCodClie And Docurec.TipoDocto = :PTipoDoc And Docurec.CodDocto = :PCodDoc");
     u.ParamByName("PValorPago").AsFloat(VlrDescontoRet > 0 ? saldo : VlrPagoRet);
     u.ParamByName("PValorDesc").AsFloat(VlrDescontoRet);
-    u.ParamByName("PNossoNum").AsString(e.nossoNumeroGravado);
+    u.ParamByName("PNossoNum").AsString(NossoNumeroParaGravar(titulo, e.nossoNumeroGravado).value_or(titulo.NossoNumero));
     u.ParamByName("PCodEmpresa").AsString(Logada());
     u.ParamByName("PCodClie").AsString(cliente);
     u.ParamByName("PTipoDoc").AsString(tipo);

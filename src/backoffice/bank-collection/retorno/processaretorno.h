@@ -270,7 +270,8 @@ public:
     bool IdentificaConta(const std::function<bool(const std::string& contaSemTraco)>& confere,
                          const std::string& contaArquivo, const std::string& agenciaArquivo);
     void RegraDataMovimento();
-    // The title by key or nosso número; Candidatos holds every row found.
+    // The title by key or nosso número; Candidatos holds every row found, TituloAceito the one the
+    // line names, the only one a reader may act on.
     bool FLocalizaTitulo(const std::string& codCliente, const std::string& tipoDocto, const std::string& codDocto,
                          const std::string& nossoNumero);
     std::vector<TTitulo> Candidatos;  // QDocurec
@@ -280,7 +281,6 @@ public:
                           const std::string& nossoNumero);
     void Rejeicao();
     struct TEscolhasLiquidacao {
-        bool chaveDoRegistroSemAceite = false;  // Unibanco: the record's key when no title was accepted
         double saldoAberto = 0;                 // Unibanco: computed by the reader
         bool saldoNaPostagem = true;            // Caixa, Real: the balance of the found title
         bool descontoAbatimento = true;         // MOVIREC.ValorDesc: VlrAbatDescRet (else VlrDescontoRet)
@@ -401,6 +401,9 @@ public:
     // ---- Receivable location (QDocurec: the matched row).
     bool FLocalizaTitulo();
     bool FNossoNumeroDuplicado(const std::string& nossoNumero);
+    // The our-number a line may write into its title: none when the line's is blank, is the title's
+    // already, or is held by another title (one number, one title: the bank's next line must name one).
+    std::optional<std::string> NossoNumeroParaGravar(const TTitulo& titulo, const std::string& nossoNumero);
     bool FExisteTitulo(const std::string& codEmpresa, const std::string& codDocto, const std::string& codCliente,
                        const std::string& tipoDocto);
     std::string FNomeSacado();

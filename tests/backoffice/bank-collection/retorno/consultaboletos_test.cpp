@@ -1505,4 +1505,110 @@ TEST(CredisisRepetido, AnAnswerGivenTwiceInTheEnvelopeIsRefused) {
     EXPECT_EQ(GetCredisisWebService(false, peer.Url("/v2/ws"))->buscarBoletos(chave, pedido).boleto, "<titulos/>");
 }
 
+// ---- Titles a slip does not name --------------------------------------------------------------------
+
+// A receivable of a customer, bank and branch, stored in the order the test calls it.
+void TituloDe(plat::db::Connection& c, const std::string& empresa, const std::string& doc, const std::string& cliente,
+              double valor, const std::string& nosso, const std::string& banco) {
+    plat::db::Query q(c);
+    q.SetSQL("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+             " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO, STATUS_BOLETO) VALUES (:E, :D,"
+             " :C, 'FT', '1', '2025-03-10', :V, 0, 0, 0, :N, '001', '1001', :B, 1)");
+    q.ParamByName("E").AsString(empresa);
+    q.ParamByName("D").AsString(doc);
+    q.ParamByName("C").AsString(cliente);
+    q.ParamByName("V").AsFloat(valor);
+    q.ParamByName("N").AsString(nosso);
+    q.ParamByName("B").AsString(banco);
+    q.ExecSQL();
+}
+
+// Every title as stored: branch, document, customer, state, paid, bank and our-number.
+std::string Titulos(plat::db::Connection& c) {
+    return Um(c, "SELECT LIST(CODEMPRESA || ' ' || CODDOCTO || ' ' || CODCLIENTE || '=' || SITUACAO || '/' ||"
+                 " CAST(VALORPAGO AS NUMERIC(9, 2)) || '/' || COALESCE(CODBANCO, '') || '/' || COALESCE(NOSSONUMERO, ''),"
+                 " '; ') FROM (SELECT * FROM DOCUREC ORDER BY CODEMPRESA, CODDOCTO)");
+}
+
+// Itaú's query with two customers' titles whose our-numbers share their first eight characters: a
+// slip settles the title that holds its our-number, never the other one, and writes no our-number
+// of one title into another; a write-off takes out of collection only the title it names.
+TEST_F(ConsultasTitulo, ItausQuerySettlesTheTitleHoldingTheSlipsOurNumberNotOneSharingItsPrefix) {
+    Sql(*con, {"DELETE FROM DOCUREC",
+               "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000001', 'PRIMEIRO', 'S')",
+               "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000003', 'TERCEIRO', 'S')"});
+    TituloDe(*con, "01", "I00001-1", "00000003", 80, "34100000001", "0341");
+    TituloDe(*con, "01", "I00002-1", "00000001", 60, "34100000002", "0341");
+    using P = PaginasBanco;
+    struct Caso {
+        std::string nome;
+        std::vector<std::string> boletos;
+        std::string titulos, movimentos;
+    } casos[] = {
+        {"one slip", {LiquidadoValores("34100000002", "60", "60", "60")},
+         "01 I00001-1 00000003=1/0.00/0341/34100000001; 01 I00002-1 00000001=2/60.00/0341/34100000002",
+         "01 I00002-1 00000001 60.00"},
+        {"a write-off and a payment",
+         {R"("nossoNumero":"34100000002","estadoTituloCobranca":"BAIXADO","dataMovimento":"04.03.2025")",
+          LiquidadoValores("34100000001", "80", "80", "80")},
+         "01 I00001-1 00000003=2/80.00/0341/34100000001; 01 I00002-1 00000001=1/0.00/9999/",
+         "01 I00001-1 00000003 80.00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        bool feito = false;
+        const std::string dito = Roda("0341", {{P::Pagina(c.boletos, 0)}, ""}, feito);
+        EXPECT_TRUE(feito) << dito;
+        EXPECT_EQ(Titulos(*con), c.titulos);
+        EXPECT_EQ(Um(*con, "SELECT LIST(CODEMPRESA || ' ' || CODDOCTO || ' ' || CODCLIENTE || ' ' || CAST(VALORMOV AS"
+                           " NUMERIC(9, 2)), '; ') FROM MOVIREC"),
+                  c.movimentos);
+        Reabre();
+        Sql(*con, {"UPDATE DOCUREC SET CODBANCO = '0341', NOSSONUMERO = '34100000001' WHERE CODDOCTO = 'I00001-1'",
+                   "UPDATE DOCUREC SET CODBANCO = '0341', NOSSONUMERO = '34100000002' WHERE CODDOCTO = 'I00002-1'"});
+    }
+}
+
+// The three query banks against the same decoys beside a slip's own title: another customer's title
+// whose our-number differs from the slip's only in its last character, one whose our-number is the
+// slip's without its last character, one without an our-number, and a title of another branch with
+// the same document. One answer pays the own title in part and writes off the first decoy: each
+// title is touched only by its own slip, the payment posted once.
+TEST_F(ConsultasTitulo, EveryQueryBankSettlesOnlyTheTitleItsSlipNamesBesideDecoys) {
+    Sql(*con, {"DELETE FROM DOCUREC",
+               "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000999', 'OUTRO CLIENTE', 'S')"});
+    using P = PaginasBanco;
+    for (const std::string banco : {"0001", "0341", "0097"}) {
+        SCOPED_TRACE(banco);
+        const std::string nosso = banco.substr(1) + "00000012", vizinho = banco.substr(1) + "00000013";
+        const std::string curto = nosso.substr(0, nosso.size() - 1);
+        Sql(*con, {"DELETE FROM DOCUREC", "DELETE FROM MOVIREC", "DELETE FROM MOVIBAN", "DELETE FROM MOVIMEN",
+                   "DELETE FROM ENCELIQ"});
+        // The decoys are stored first: a search that takes the first row it meets meets them first.
+        TituloDe(*con, "01", "NFP", "00000999", 100, vizinho, banco);
+        TituloDe(*con, "01", "NFQ", "00000999", 100, curto, banco);
+        TituloDe(*con, "01", "NFE", "00000999", 100, "", banco);
+        TituloDe(*con, "02", "NF900", "00000999", 100, "", banco);
+        TituloDe(*con, "01", "NF900", "00000123", 100, nosso, banco);
+        Resposta resposta;
+        if (banco == "0097")
+            resposta.credisis = "<titulos>" + XmlTituloDoc(nosso, "NF900", Op("BAIXA", "2025-03-04", "60.00")) +
+                                XmlTituloDoc(vizinho, "NFP", Op("CANCELAMENTO", "2025-03-04", "0")) + "</titulos>";
+        else
+            resposta.paginas = {P::Pagina({LiquidadoValores(nosso, "100", "100", "60"),
+                                           R"("nossoNumero":")" + vizinho +
+                                               R"(","estadoTituloCobranca":"BAIXADO","dataMovimento":"04.03.2025")"},
+                                          0)};
+        bool feito = false;
+        const std::string dito = Roda(banco, resposta, feito);
+        EXPECT_TRUE(feito) << dito;
+        EXPECT_EQ(Titulos(*con), "01 NF900 00000123=3/60.00/" + banco + "/" + nosso + "; 01 NFE 00000999=1/0.00/" +
+                                     banco + "/; 01 NFP 00000999=1/0.00/9999/; 01 NFQ 00000999=1/0.00/" + banco + "/" +
+                                     curto + "; 02 NF900 00000999=1/0.00/" + banco + "/");
+        EXPECT_EQ(Um(*con, "SELECT LIST(CODEMPRESA || ' ' || CODDOCTO || ' ' || CODCLIENTE || ' ' || CAST(VALORMOV AS"
+                           " NUMERIC(9, 2)), '; ') FROM MOVIREC"),
+                  "01 NF900 00000123 60.00");
+    }
+}
+
 } // namespace

@@ -225,7 +225,8 @@ TEST_F(Localizacao, BankSpecificSearches) {
         {"0237", "B88", "", "ZZ", "NFB2"},             // an account of every company
         {"0070", "NF070", "", "01", "NF070"},         // the company-use field is the document
         {"0237", "", "12345678901Z", "01", "NFB1"},   // the first eleven characters
-        {"0237", "", "12345678901Z", "ZZ", "NFB1"},   // any company, the first match
+        {"0237", "", "12345678901Z", "ZZ", ""},       // any company: two titles share the eleven, neither is named
+        {"0237", "", "12345678901Y", "ZZ", "NFB2"},   // the one that holds it whole, beside another sharing the eleven
     };
     for (const auto& c : casos) {
         auto p = Execucao();

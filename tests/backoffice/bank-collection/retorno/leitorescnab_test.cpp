@@ -1373,3 +1373,123 @@ TEST_F(LeitoresCnab, AFileWhoseHeaderHoldsNoDateReadAgainOnAnyDayPostsNothingAga
     });
     EXPECT_EQ(lidos, 26u);  // every reader but BRB's, which reads no charge
 }
+
+// ---- Decoys ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Where a reader reads a title's our-number on the title's first line.
+Coluna NossoNumeroDe(const std::string& leitor) {
+    if (leitor == "Unibanco") return {127, 11};
+    if (leitor == "Caixa 400") return {63, 11};
+    if (leitor == "Banco Real") return {65, 7};
+    if (leitor == "Caixa 240 modelo 8") return {47, 11};
+    if (leitor == "Caixa 240 modelo 9") return {39, 19};
+    const cnab::TDescritor& d = cnab::Descritor(leitor);
+    return {d.nossoNumero.pos, d.nossoNumero.tam};
+}
+
+} // namespace
+
+// Every layout of the return screen against the same decoys beside the line's own title: another
+// customer's title whose our-number shares all but its last character with the line's, one whose
+// our-number is the line's without its last character, one without an our-number, and a title of
+// another branch with the same document, due date and value. A settlement line settles its own title
+// once and touches no other; with its our-number field blank it settles its title only where the line
+// names it by the company's key, and otherwise settles nothing and is listed as not processed.
+TEST_F(LeitoresCnab, EveryLayoutSettlesOnlyTheTitleItsLineNamesBesideDecoys) {
+    Sql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000999', 'OUTRO CLIENTE', 'S')"});
+    size_t lidos = 0;
+    for (const Leitor& l : TodosLeitores()) {
+        SCOPED_TRACE(l.nome);
+        ++lidos;
+        Prepara(l);
+        const std::string doc = l.descrito ? "NF900" : "NF123";
+        const Coluna coluna = NossoNumeroDe(l.nome);
+        std::vector<std::string> titulo = l.titulo();
+        std::string nosso = plat::Trim(titulo[0].substr(static_cast<size_t>(coluna.pos - 1), static_cast<size_t>(coluna.largura)));
+        if (nosso.empty()) {
+            nosso = std::string("1234567890123456789").substr(0, static_cast<size_t>(coluna.largura));
+            titulo[0] = LinhaCnab(titulo[0]).Poe(static_cast<size_t>(coluna.pos), nosso).str();
+        }
+        const std::string vizinho = nosso.substr(0, nosso.size() - 1) + (nosso.back() == '9' ? '8' : char(nosso.back() + 1));
+        // The decoys are stored first: a search that takes the first row it meets meets them first.
+        auto titulos = [&](const std::string& proprio) {
+            Sql(*con, {"DELETE FROM DOCUREC"});
+            struct Guardado {
+                std::string empresa, doc, cliente, nosso;
+            };
+            for (const Guardado& g : {Guardado{"01", "NFP", "00000999", vizinho},
+                                      Guardado{"01", "NFQ", "00000999", nosso.substr(0, nosso.size() - 1)},
+                                      Guardado{"01", "NFE", "00000999", ""}, Guardado{"02", doc, "00000999", ""},
+                                      Guardado{"01", doc, "00000123", proprio}}) {
+                plat::db::Query q(*con);
+                q.SetSQL("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO,"
+                         " VALORDOCTO, VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES"
+                         " (:E, :D, :C, 'FT', '1', '2025-03-10', 100, 0, 0, 0, :N, '001', '1001', :B)");
+                q.ParamByName("E").AsString(g.empresa);
+                q.ParamByName("D").AsString(g.doc);
+                q.ParamByName("C").AsString(g.cliente);
+                q.ParamByName("N").AsString(g.nosso);
+                q.ParamByName("B").AsString(l.banco);
+                q.ExecSQL();
+            }
+        };
+        // Every title as stored; the line's own title last, the decoys as they were stored.
+        auto estado = [&] {
+            return Um(*con, "SELECT LIST(CODEMPRESA || ' ' || CODDOCTO || '=' || SITUACAO || '/' || CAST(VALORPAGO AS"
+                            " NUMERIC(9, 2)) || '/' || COALESCE(NOSSONUMERO, '') , '; ') FROM (SELECT * FROM DOCUREC WHERE"
+                            " NOT (CODEMPRESA = '01' AND CODDOCTO = '" + doc + "') ORDER BY CODEMPRESA, CODDOCTO)");
+        };
+        const std::string iscas = "01 NFE=1/0.00/; 01 NFP=1/0.00/" + vizinho + "; 01 NFQ=1/0.00/" +
+                                  nosso.substr(0, nosso.size() - 1) + "; 02 " + doc + "=1/0.00/";
+        auto roda = [&](const std::vector<std::string>& linhasTitulo) {
+            std::vector<std::string> linhas = l.inicio;
+            linhas.insert(linhas.end(), linhasTitulo.begin(), linhasTitulo.end());
+            linhas.push_back(Trailer(l, linhas.size() + 1));
+            msgs->Clear();
+            chamadas.clear();
+            auto p = Corre(l.banco, linhas);
+            EXPECT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+            return p;
+        };
+        auto proprio = [&] {
+            return Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODEMPRESA ="
+                            " '01' AND CODDOCTO = '" + doc + "'");
+        };
+        // The settlement movements: how many, and of which titles.
+        auto movimentos = [&] {
+            return Um(*con, "SELECT COUNT(*) || ' ' || COALESCE(LIST(DISTINCT CODEMPRESA || ' ' || CODDOCTO || ' ' ||"
+                            " CODCLIENTE), '') FROM MOVIREC");
+        };
+        {
+            SCOPED_TRACE("our-number " + nosso);
+            titulos(nosso);
+            roda(titulo);
+            EXPECT_EQ(estado(), iscas);
+            EXPECT_EQ(proprio(), "2/100.00");
+            EXPECT_EQ(movimentos(), "1 01 " + doc + " 00000123");
+            Limpa();
+        }
+        {
+            SCOPED_TRACE("our-number blank");
+            titulos("");
+            std::vector<std::string> semNosso = titulo;
+            semNosso[0] = LinhaCnab(semNosso[0]).Poe(static_cast<size_t>(coluna.pos),
+                                                      std::string(static_cast<size_t>(coluna.largura), ' ')).str();
+            auto p = roda(semNosso);
+            EXPECT_EQ(estado(), iscas);
+            if (!l.descrito) {
+                // The line names its title by the company's key.
+                EXPECT_EQ(proprio(), "2/100.00");
+                EXPECT_EQ(movimentos(), "1 01 " + doc + " 00000123");
+            } else {
+                EXPECT_EQ(proprio(), "1/0.00");
+                EXPECT_EQ(movimentos(), "0");
+                EXPECT_EQ(p->Tabelas.NaoProcessados.size(), 1u);
+            }
+            Limpa();
+        }
+    }
+    EXPECT_EQ(lidos, 27u);
+}
