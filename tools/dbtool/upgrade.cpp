@@ -418,6 +418,14 @@ public:
             for (const auto& [chave, valor] : antes_)
                 if (chave.first == Tabela || chave.first == Visao) tabelasAntes_.insert(chave.second);
             for (const auto& arquivo : arquivos) todosOsTextos_.push_back(plat::Utf8ToCp1252(LeArquivo(arquivo)));
+            // An object of another kind under the name of one a file makes either passes for it
+            // (a view for a table) or stops its statement: found before anything runs, the run
+            // changes nothing and names each.
+            if (NoCaminho(arquivos)) {
+                c_.Rollback(kTransacao);
+                Marca(false);
+                return Relata(antes_);
+            }
             for (std::size_t n = 0; n < arquivos.size(); ++n) {
                 const fs::path& arquivo = arquivos[n];
                 const std::string& texto = todosOsTextos_[n];
@@ -441,6 +449,8 @@ public:
                 ComparaTabelas(arquivo.filename().string(), texto, antesDoArquivo);
                 ComparaIndices(arquivo.filename().string(), texto, antesDoArquivo);
                 ComparaProcedimentos(arquivo.filename().string(), texto, antesDoArquivo);
+                ComparaGatilhos(arquivo.filename().string(), texto, antesDoArquivo);
+                ComparaColunas(arquivo.filename().string(), texto);
             }
             ConcedeNuncaConcedidos(textos_);
             // The mark goes with the last commit: an upgrade waiting for this one's row then finds
@@ -508,7 +518,7 @@ private:
     // What the run leaves as the shop's own (a table of a file's name, other than the file makes):
     // nothing is granted on it, whoever holds rights on what the file works on.
     std::set<std::pair<int, std::string>> daLoja_;
-    std::set<std::string> daBase_;     // the tables the base files make
+    std::set<std::string> daBase_;     // the tables the base files make, and their columns as "T.C"
     std::function<void(const std::string&)> aviso_;
     std::vector<std::string> pendentes_;  // what the schema needs and the run could not make
 
@@ -738,11 +748,147 @@ private:
             if (saidas != declarado.saidas)
                 difere += (difere.empty() ? "" : "; ") + ("devolve " + lista(saidas) + " e o arquivo o faz devolver " +
                                                          lista(declarado.saidas));
+            // The same parameters with another body do something else: the programs would take
+            // what it gives for what the file's gives.
+            if (difere.empty()) {
+                const auto corpos = CorposDeProcedimentos(texto);
+                const auto corpo = corpos.find(nome);
+                if (corpo != corpos.end() && FonteNormalizada(corpo->second) != FonteNormalizada(Fonte(
+                        "SELECT RDB$PROCEDURE_SOURCE AS F FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :N", nome)))
+                    difere = "recebe e devolve o mesmo, mas seu corpo não é o do arquivo";
+            }
             if (difere.empty()) continue;
             out_ << "difere: procedimento " << nome << " já existia e não é o que " << arquivo << " cria: " << difere
                  << "\n";
             pendentes_.push_back("procedimento " + nome + " como " + arquivo + " o cria");
             daLoja_.insert({Procedimento, nome});
+        }
+    }
+
+    // A column a file adds where it is missing, there already (a shop's own of that name) of
+    // another type: what the programs write there would not fit or would be read as another thing.
+    void ComparaColunas(const std::string& arquivo, const std::string& texto) {
+        for (const auto& [coluna, tipo] : TiposAcrescentados(texto)) {
+            const auto ponto = coluna.find('.');
+            // The run's catalogue from before it started holds the columns (each file's, not).
+            // A column the base files make is the program's, whatever an older file's addition
+            // declared for databases made before it.
+            if (tipo.empty() || !antes_.count({Coluna, coluna}) || daBase_.count(coluna) ||
+                !Simples(coluna.substr(0, ponto)))
+                continue;
+            Query q(c_);
+            q.SetSQL("SELECT F.RDB$FIELD_TYPE AS T, COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) AS N, "
+                     "COALESCE(F.RDB$FIELD_SCALE, 0) AS E FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F "
+                     "ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = :T AND RF.RDB$FIELD_NAME = :C");
+            q.ParamByName("T").AsString(coluna.substr(0, ponto));
+            q.ParamByName("C").AsString(coluna.substr(ponto + 1));
+            q.Open();
+            if (q.Eof()) continue;
+            const std::string tem = TipoDoCatalogo(q.FieldByName("T").AsInteger(), q.FieldByName("N").AsInteger(),
+                                                   q.FieldByName("E").AsInteger());
+            // Only another kind of value is in the way (a text where the file keeps a number or a
+            // date): a width or a precision of its own holds what the programs write as far as it goes.
+            const auto familia = [](const std::string& x) -> std::string {
+                if (x.find("CHAR(") != std::string::npos) return "texto";
+                if (x == "inteiro" || x == "numérico" || x == "real") return "número";
+                return x;
+            };
+            if (familia(tem) == familia(tipo)) continue;
+            out_ << "difere: coluna " << coluna << " já existia como " << tem << " e " << arquivo << " a acrescenta como "
+                 << tipo << "\n";
+            pendentes_.push_back("coluna " + coluna + " como " + arquivo + " a acrescenta");
+        }
+    }
+
+    std::string Fonte(const char* sql, const std::string& nome) {
+        Query q(c_);
+        q.SetSQL(sql);
+        q.ParamByName("N").AsString(nome);
+        q.Open();
+        return q.Eof() ? std::string() : q.FieldByName("F").AsBlobText();
+    }
+
+    // A trigger a file creates where its name is missing, there already on another table, of
+    // another kind or with another body (a shop's own of that name): the file's is never made, and
+    // what it does (a key filled on insert) is not done. Said, left undone.
+    void ComparaGatilhos(const std::string& arquivo, const std::string& texto, const Catalogo& antesDoArquivo) {
+        for (const auto& [nome, declarado] : GatilhosCriados(texto)) {
+            if (!antesDoArquivo.count({Gatilho, nome})) continue;
+            Query q(c_);
+            q.SetSQL("SELECT TRIM(RDB$RELATION_NAME) AS T, RDB$TRIGGER_TYPE AS K, RDB$TRIGGER_SOURCE AS F "
+                     "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N");
+            q.ParamByName("N").AsString(nome);
+            q.Open();
+            if (q.Eof()) continue;
+            const std::string tabela = q.FieldByName("T").AsString();
+            const int tipo = q.FieldByName("K").AsInteger();
+            const std::string fonte = q.FieldByName("F").AsBlobText();
+            q.Close();
+            std::string difere;
+            if (tabela != declarado.tabela)
+                difere = "é da tabela " + (tabela.empty() ? std::string("(nenhuma)") : tabela) + " e o arquivo o faz de " +
+                         declarado.tabela;
+            else if (declarado.tipo != 0 && tipo != declarado.tipo)
+                difere = "dispara em outro momento que o do arquivo";
+            else if (FonteNormalizada(fonte) != FonteNormalizada(declarado.fonte))
+                difere = "seu corpo não é o do arquivo";
+            if (difere.empty()) continue;
+            out_ << "difere: gatilho " << nome << " já existia e não é o que " << arquivo << " cria: " << difere << "\n";
+            pendentes_.push_back("gatilho " + nome + " em " + declarado.tabela + " como " + arquivo + " o cria");
+            daLoja_.insert({Gatilho, nome});
+        }
+    }
+
+    // Tables and views share their names with procedures: a view or procedure where a file makes
+    // a table would pass for it or stop its statement, a table or view where it makes a procedure
+    // stops it. Each is named with what the file makes; true when any stands in the way.
+    bool NoCaminho(const std::vector<fs::path>& arquivos) {
+        std::set<std::pair<int, std::string>> vistos;
+        for (std::size_t n = 0; n < arquivos.size(); ++n) {
+            const std::string arquivo = arquivos[n].filename().string();
+            for (const auto& [tipo, nome] : ObjetosDoArquivo(todosOsTextos_[n])) {
+                std::vector<int> outros;
+                if (tipo == Tabela) outros = {Visao, Procedimento};
+                else if (tipo == Visao) outros = {Tabela, Procedimento};
+                else if (tipo == Procedimento) outros = {Tabela, Visao};
+                for (int outro : outros) {
+                    if (!antes_.count({outro, nome}) || !vistos.insert({tipo, nome}).second) continue;
+                    out_ << "difere: " << kNomesTipo[outro] << " " << nome << " já existia com o nome "
+                         << (tipo == Procedimento ? "do procedimento que " : tipo == Visao ? "da visão que " : "da tabela que ")
+                         << arquivo << " cria\n";
+                    pendentes_.push_back(std::string(kNomesTipo[tipo]) + " " + nome + " como " + arquivo +
+                                         (tipo == Procedimento ? " o cria" : " a cria"));
+                    daLoja_.insert({outro, nome});
+                }
+            }
+        }
+        return !pendentes_.empty();
+    }
+
+    // The rights held on what the run leaves as the shop's own: an earlier upgrade may have given
+    // them, taking it for the file's; named so that the shop takes back what it did not give.
+    void NomeiaDireitosDaLoja() {
+        for (const auto& [tipo, nome] : daLoja_) {
+            Query q(c_);
+            q.SetSQL("SELECT TRIM(RDB$USER) AS U, TRIM(RDB$PRIVILEGE) AS P FROM RDB$USER_PRIVILEGES "
+                     "WHERE RDB$RELATION_NAME = :O AND RDB$USER <> RDB$GRANTOR AND RDB$FIELD_NAME IS NULL "
+                     "ORDER BY 1, 2");
+            q.ParamByName("O").AsString(nome);
+            std::map<std::string, std::set<char>> quem;
+            for (q.Open(); !q.Eof(); q.Next()) {
+                const std::string p = q.FieldByName("P").AsString();
+                if (!p.empty()) quem[q.FieldByName("U").AsString()].insert(p[0]);
+            }
+            if (quem.empty()) continue;
+            std::string lista;
+            for (const auto& [usuario, seus] : quem) {
+                std::string direitos = Nomes(seus);
+                if (seus.count('X')) direitos += (direitos.empty() ? "" : ", ") + std::string("EXECUTE");
+                if (seus.count('G')) direitos += (direitos.empty() ? "" : ", ") + std::string("USAGE");
+                lista += (lista.empty() ? "" : "; ") + direitos + " para " + usuario;
+            }
+            out_ << "permissão já dada em " << kNomesTipo[tipo] << " " << nome << ", que fica da loja: " << lista
+                 << " (uma versão anterior de mvdb upgrade pode tê-la dado: revogue o que a loja não deu)\n";
         }
     }
 
@@ -1021,6 +1167,7 @@ private:
         }
         for (const auto& linha : acertos_) out_ << linha << "\n";
         for (const auto& linha : concessoes_) out_ << linha << "\n";
+        if (!pendentes_.empty()) NomeiaDireitosDaLoja();
         const int permissoes = static_cast<int>(concessoes_.size());
         std::string feito;
         auto conta = [&](int n, const char* um, const char* varios) {
@@ -1061,7 +1208,12 @@ UpgradeResult Upgrade(Connection& c, const fs::path& schemaDir, std::ostream& ou
         if (!e.is_regular_file() || e.path().extension() != ".sql" ||
             (nome.size() > 10 && nome.compare(nome.size() - 10, 10, ".added.sql") == 0))
             continue;
-        for (const auto& [tabela, colunas] : TabelasCriadas(plat::Utf8ToCp1252(LeArquivo(e.path())))) daBase.insert(tabela);
+        const std::string texto = plat::Utf8ToCp1252(LeArquivo(e.path()));
+        for (const auto& [tabela, colunas] : TabelasCriadas(texto)) {
+            daBase.insert(tabela);
+            for (const auto& [coluna, tipo] : colunas) daBase.insert(tabela + "." + coluna);
+        }
+        for (const auto& coluna : ColunasAcrescentadas(texto)) daBase.insert(coluna);
     }
     return Atualizacao(c, out, std::move(daBase), aviso).Executa(arquivos);
 }

@@ -1,5 +1,7 @@
 #include "varredura.h"
 
+#include "script.h"
+
 #include <cctype>
 #include <initializer_list>
 #include <string_view>
@@ -281,8 +283,14 @@ std::map<std::string, std::string> IndicesCriados(const std::string& texto) {
 }
 
 std::set<std::string> ColunasAcrescentadas(const std::string& texto) {
-    const std::string t = Maiusculo(texto);
     std::set<std::string> r;
+    for (const auto& [coluna, tipo] : TiposAcrescentados(texto)) r.insert(coluna);
+    return r;
+}
+
+std::map<std::string, std::string> TiposAcrescentados(const std::string& texto) {
+    const std::string t = Maiusculo(texto);
+    std::map<std::string, std::string> r;
     Procura(t, "ALTER", true, [&](Leitura& l) {
         std::string tabela, coluna;
         if (!l.Palavra("ALTER") || !l.Palavra("TABLE") || !l.Nome(&tabela) || !l.Brancos() || !l.Palavra("ADD") ||
@@ -291,7 +299,11 @@ std::set<std::string> ColunasAcrescentadas(const std::string& texto) {
         if (coluna == "CONSTRAINT" || coluna == "PRIMARY" || coluna == "UNIQUE" || coluna == "FOREIGN" ||
             coluna == "CHECK")
             return true;
-        r.insert(tabela + "." + coluna);
+        Leitura tipo = l;
+        tipo.Brancos(false);
+        // Up to the end of its statement, a plain one's or the one a block quotes.
+        const std::string declaracao = t.substr(tipo.Posicao(), 40);
+        r[tabela + "." + coluna] = TipoDeclarado(declaracao.substr(0, declaracao.find_first_of(";',")));
         return true;
     });
     return r;
@@ -410,6 +422,142 @@ std::map<std::string, ProcedimentoDeclarado> ProcedimentosCriados(const std::str
         return true;
     });
     return r;
+}
+
+namespace {
+
+// The statements of a file that create something, as the engine runs them: a plain statement's
+// text, or the text of each quoted statement a block runs, its doubled quotes undone.
+std::vector<std::string> Criacoes(const std::string& texto) {
+    std::vector<std::string> r;
+    const auto criacao = [](const std::string& t) {
+        const std::string w = StatementWords(t);
+        return w.rfind("CREATE ", 0) == 0 || w.rfind("RECREATE ", 0) == 0;
+    };
+    for (const auto& st : SplitScript(texto)) {
+        if (criacao(st.text)) {
+            r.push_back(st.text);
+            continue;
+        }
+        const std::string& t = st.text;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            if (t[i] != '\'') continue;
+            std::string literal;
+            std::size_t j = i + 1;
+            for (; j < t.size(); ++j) {
+                if (t[j] != '\'') {
+                    literal += t[j];
+                } else if (j + 1 < t.size() && t[j + 1] == '\'') {
+                    literal += '\'';
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            if (criacao(literal)) r.push_back(literal);
+            i = j;
+        }
+    }
+    return r;
+}
+
+// Past the parenthesised list at `i` (blanks first), when there is one.
+std::size_t AposLista(const std::string& t, std::size_t i) {
+    while (i < t.size() && Branco(t[i])) ++i;
+    if (i >= t.size() || t[i] != '(') return i;
+    std::size_t fim = i;
+    EntreParenteses(t, i, &fim);
+    return fim > i ? fim : t.size();
+}
+
+// Where the word `palavra` next stands alone from `i` on; npos when it does not.
+std::size_t PalavraEm(const std::string& t, const std::string& palavra, std::size_t i) {
+    for (std::size_t p = t.find(palavra, i); p != std::string::npos; p = t.find(palavra, p + 1)) {
+        const std::size_t fim = p + palavra.size();
+        if ((p == 0 || !DePalavra(t[p - 1])) && (fim >= t.size() || !DePalavra(t[fim]))) return p;
+    }
+    return std::string::npos;
+}
+
+// "CREATE [OR ALTER] | RECREATE <tipo> NOME": reads past it, the name given back.
+bool Cabecalho(Leitura& l, std::string_view tipo, std::string* nome) {
+    l.Brancos(false);
+    if (l.Palavra("RECREATE")) {
+    } else if (l.Palavra("CREATE")) {
+        Leitura ouAltera = l;
+        if (ouAltera.Palavra("OR") && ouAltera.Palavra("ALTER")) l = ouAltera;
+    } else {
+        return false;
+    }
+    return l.Palavra(tipo) && l.Nome(nome);
+}
+
+} // namespace
+
+std::map<std::string, GatilhoDeclarado> GatilhosCriados(const std::string& texto) {
+    std::map<std::string, GatilhoDeclarado> r;
+    for (const std::string& c : Criacoes(texto)) {
+        const std::string t = Maiusculo(c);
+        Leitura l(t, 0);
+        std::string nome;
+        GatilhoDeclarado d;
+        if (!Cabecalho(l, "TRIGGER", &nome) || !l.Brancos() || !l.Palavra("FOR") || !l.Nome(&d.tabela)) continue;
+        const std::size_t as = PalavraEm(t, "AS", l.Posicao());
+        if (as == std::string::npos) continue;
+        const std::string cabeca = Normaliza(t.substr(l.Posicao(), as - l.Posicao()));
+        static const char* const tipos[] = {"BEFORE INSERT", "AFTER INSERT", "BEFORE UPDATE",
+                                            "AFTER UPDATE",  "BEFORE DELETE", "AFTER DELETE"};
+        for (int k = 0; k < 6; ++k) {
+            const std::size_t p = cabeca.find(tipos[k]);
+            const std::size_t fim = p == std::string::npos ? p : p + std::string(tipos[k]).size();
+            if (p != std::string::npos && (fim == cabeca.size() || cabeca[fim] == ' ')) d.tipo = k + 1;
+        }
+        if (cabeca.find(" OR ") != std::string::npos) d.tipo = 0;
+        d.fonte = c.substr(as);
+        r[nome] = std::move(d);
+    }
+    return r;
+}
+
+std::map<std::string, std::string> CorposDeProcedimentos(const std::string& texto) {
+    std::map<std::string, std::string> r;
+    for (const std::string& c : Criacoes(texto)) {
+        const std::string t = Maiusculo(c);
+        Leitura l(t, 0);
+        std::string nome;
+        if (!Cabecalho(l, "PROCEDURE", &nome)) continue;
+        std::size_t i = AposLista(t, l.Posicao());
+        while (i < t.size() && Branco(t[i])) ++i;
+        if (t.compare(i, 7, "RETURNS") == 0) i = AposLista(t, i + 7);
+        while (i < t.size() && Branco(t[i])) ++i;
+        if (t.compare(i, 2, "AS") != 0 || (i + 2 < t.size() && DePalavra(t[i + 2]))) continue;
+        r[nome] = c.substr(i + 2);
+    }
+    return r;
+}
+
+std::string FonteNormalizada(const std::string& fonte) {
+    std::string semComentarios;
+    for (std::size_t i = 0; i < fonte.size(); ++i) {
+        const char ch = fonte[i];
+        if (ch == '\'') {
+            const std::size_t fim = fonte.find('\'', i + 1);
+            const std::size_t ate = fim == std::string::npos ? fonte.size() : fim + 1;
+            semComentarios.append(fonte, i, ate - i);
+            i = ate - 1;
+        } else if (ch == '-' && i + 1 < fonte.size() && fonte[i + 1] == '-') {
+            const std::size_t fim = fonte.find('\n', i);
+            semComentarios += ' ';
+            i = fim == std::string::npos ? fonte.size() : fim;
+        } else if (ch == '/' && i + 1 < fonte.size() && fonte[i + 1] == '*') {
+            const std::size_t fim = fonte.find("*/", i + 2);
+            semComentarios += ' ';
+            i = fim == std::string::npos ? fonte.size() : fim + 1;
+        } else {
+            semComentarios += ch;
+        }
+    }
+    return Normaliza(semComentarios);
 }
 
 } // namespace mvdb

@@ -41,6 +41,8 @@ std::string DefinicaoDeIndice(const std::string& colunas, const std::string& exp
 
 // The columns a schema file adds to tables with ALTER TABLE ... ADD, as "TABLE.COLUMN".
 std::set<std::string> ColunasAcrescentadas(const std::string& texto);
+// The same, each with its type as declared (`TipoDeclarado`; empty where it is not known).
+std::map<std::string, std::string> TiposAcrescentados(const std::string& texto);
 
 // The tables a schema file creates, each with its columns as declared: table to column to type
 // (`TipoDeclarado`).
@@ -52,6 +54,24 @@ struct ProcedimentoDeclarado {
     std::vector<std::string> entradas, saidas;
 };
 std::map<std::string, ProcedimentoDeclarado> ProcedimentosCriados(const std::string& texto);
+
+// The triggers a schema file creates (a plain statement or the one a block runs): each with its
+// table, its kind as the catalogue numbers it (1 before insert ... 6 after delete; 0 another) and its
+// source from its AS on, as the engine keeps it.
+struct GatilhoDeclarado {
+    std::string tabela;
+    int tipo = 0;
+    std::string fonte;
+};
+std::map<std::string, GatilhoDeclarado> GatilhosCriados(const std::string& texto);
+
+// The body of each procedure a schema file creates, after its AS, as the engine keeps it; the last
+// statement that makes it wins (a block that replaces an older body).
+std::map<std::string, std::string> CorposDeProcedimentos(const std::string& texto);
+
+// A procedure's or trigger's source written one way: without comments, upper case, blanks only
+// between words, a run of quotes as one; whatever the blanks and case of who wrote it.
+std::string FonteNormalizada(const std::string& fonte);
 
 // A column's type as the comparison of a table sees it: "CHAR(n)", "VARCHAR(n)", "inteiro",
 // "numérico", "real", "data", "blob"; empty for a type it does not know (a domain).

@@ -507,7 +507,8 @@ TEST(MvdbUpgrade, AShopsOwnProcedureOfTheSameNameIsComparedWithTheFile) {
         c->ExecuteDirect("GRANT ALL ON DOCUREC TO CAIXA1");
         c->ExecuteDirect("CREATE PROCEDURE P_LOJA (CODIGO INTEGER) RETURNS (NOME VARCHAR(40)) AS BEGIN NOME = 'X'; "
                          "SUSPEND; END");
-        c->ExecuteDirect("CREATE PROCEDURE P_IGUAL RETURNS (NUM INTEGER) AS BEGIN NUM = 2; SUSPEND; END");
+        // The file's procedure, written with other blanks and case.
+        c->ExecuteDirect("CREATE PROCEDURE P_IGUAL RETURNS (NUM INTEGER) AS begin\n  num = 1;   suspend;\nend");
         c->Close();
     }
     banco.ReleaseForOtherProcesses();
@@ -539,6 +540,199 @@ TEST(MvdbUpgrade, AShopsOwnProcedureOfTheSameNameIsComparedWithTheFile) {
     EXPECT_EQ(Direitos(*c, "P_LOJA"), "");
     c->Close();
     fs::remove_all(pasta);
+}
+
+// A shop's own view under the name of a table the upgrade adds, and its own trigger under the name
+// of the upgrade's trigger on the fuellings: neither passes for the upgrade's. Each is named, the
+// run ends with status 1 saying last that the database is not up to date, and gives nothing on
+// the shop's; with the view in the way it changes nothing at all. Once the shop renamed its
+// trigger, the next run makes the upgrade's, and a fuelling inserted without its id is given one.
+TEST(MvdbUpgrade, AShopsViewOrTriggerUnderTheNameOfTheUpgradesIsNamed) {
+    {
+        auto banco = mvtest::TestDatabase::Legacy();
+        std::string antes;
+        {
+            auto c = banco.Connect();
+            c->ExecuteDirect("GRANT ALL ON DOCUREC TO CAIXA1");
+            c->ExecuteDirect("CREATE VIEW DATAARQUIVORETORNO (CODBANCO, IDENTIDADE) AS SELECT CODCLIENTE, NOME FROM CLIENTE");
+            antes = Esquema(*c);
+            c->Close();
+        }
+        banco.ReleaseForOtherProcesses();
+        std::string saida;
+        EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 1) << saida;
+        EXPECT_NE(saida.find("difere: visão DATAARQUIVORETORNO já existia com o nome da tabela que "
+                             "retorno-bancario.added.sql cria\n"),
+                  std::string::npos) << saida;
+        EXPECT_EQ(UltimaLinha(saida).rfind("o banco de dados NÃO está atualizado: ficou faltando tabela "
+                                           "DATAARQUIVORETORNO como retorno-bancario.added.sql a cria", 0),
+                  0u) << saida;
+        EXPECT_EQ(saida.find("o banco de dados está atualizado"), std::string::npos) << saida;
+        EXPECT_EQ(saida.find("permissão: "), std::string::npos) << saida;
+        auto c = banco.Connect();
+        EXPECT_EQ(Esquema(*c), antes);
+        EXPECT_EQ(Direitos(*c, "DATAARQUIVORETORNO"), "");
+        c->Close();
+    }
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("GRANT ALL ON DOCUREC TO CAIXA1");
+        c->ExecuteDirect("CREATE TRIGGER MVABAST_ID FOR MVABAST ACTIVE BEFORE INSERT POSITION 0 AS "
+                         "BEGIN NEW.CODBICO = UPPER(NEW.CODBICO); END");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    std::string saida;
+    EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 1) << saida;
+    EXPECT_NE(saida.find("difere: gatilho MVABAST_ID já existia e não é o que fuel-station.added.sql cria: seu corpo "
+                         "não é o do arquivo\n"),
+              std::string::npos) << saida;
+    EXPECT_NE(UltimaLinha(saida).find("ficou faltando gatilho MVABAST_ID em MVABAST como fuel-station.added.sql o cria"),
+              std::string::npos) << saida;
+    EXPECT_EQ(UltimaLinha(saida).rfind("o banco de dados NÃO está atualizado: ", 0), 0u) << saida;
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("DROP TRIGGER MVABAST_ID");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    EXPECT_NE(saida.find("acrescentado: gatilho MVABAST_ID\n"), std::string::npos) << saida;
+    auto c = banco.Connect();
+    c->ExecuteDirect("INSERT INTO MVABAST (CODBICO) VALUES ('01')");
+    EXPECT_EQ(Lista(*c, "SELECT COUNT(*) FROM MVABAST WHERE ID IS NULL"), "0\n");
+    c->Close();
+}
+
+// Every kind of object the schema files make (a table, an index, a generator, a procedure, a
+// trigger, a column), against a shop's objects of every kind under those names. What stands in
+// the way (a view or procedure where a table goes, a table or procedure where a procedure goes, an
+// index, trigger or column not as the file makes it, a procedure of the file's parameters and
+// another body) is named, the run ends with status 1, and nothing is given on it; the rights held
+// on it are named so that the shop takes back what an earlier run gave. A name another kind may
+// share in the engine (a generator, an exception or a domain beside a table) leaves the file's
+// objects made and the database up to date.
+TEST(MvdbUpgrade, EveryObjectTheUpgradeMakesIsComparedWithAShopsOfAnyKind) {
+    const char* const nomes[] = {"T_A", "I_A", "G_A", "P_A", "TR_A"};
+    const auto todos = [&](const std::string& modelo) {
+        std::vector<std::string> r;
+        for (const char* n : nomes) r.push_back(plat::ReplaceAll(modelo, "$N", n));
+        return r;
+    };
+    const auto menos = [](std::vector<std::string> v, const std::string& fora) {
+        std::erase_if(v, [&](const std::string& s) { return s.find(" " + fora + " ") != std::string::npos ||
+                                                            s.find(" " + fora + "(") != std::string::npos; });
+        return v;
+    };
+    struct Caso {
+        const char* loja;
+        std::vector<std::string> sql;
+        int status;
+        std::vector<std::string> linhas;  // each in the output
+        std::string feitos;               // the file's objects there as the file makes them
+        std::vector<std::string> semDireitos;
+    };
+    const std::string tudo = "C_A G_A I_A P_A TR_A T_A ";
+    std::vector<Caso> casos = {
+        {"tabela", menos(todos("CREATE TABLE $N (ID INTEGER)"), "T_A"), 1,
+         {"difere: tabela P_A já existia com o nome do procedimento que a.added.sql cria\n",
+          "permissão já dada em tabela P_A, que fica da loja: SELECT para CAIXA1 (uma versão anterior de mvdb upgrade "
+          "pode tê-la dado: revogue o que a loja não deu)\n",
+          "ficou faltando procedimento P_A como a.added.sql o cria (", "Feito nesta execução: nada.\n"},
+         "", {"P_A"}},
+        {"visão", todos("CREATE VIEW $N (CODIGO) AS SELECT CODCLIENTE FROM CLIENTE"), 1,
+         {"difere: visão T_A já existia com o nome da tabela que a.added.sql cria\n",
+          "difere: visão P_A já existia com o nome do procedimento que a.added.sql cria\n",
+          "ficou faltando tabela T_A como a.added.sql a cria; procedimento P_A como a.added.sql o cria ("},
+         "", {"T_A", "P_A"}},
+        {"gatilho", menos(todos("CREATE TRIGGER $N FOR CLIENTE ACTIVE BEFORE INSERT POSITION 5 AS BEGIN END"), "TR_A"), 0,
+         {"o banco de dados está atualizado: "}, tudo, {}},
+        {"gatilho de outra tabela",
+         {"CREATE TRIGGER TR_A FOR CLIENTE ACTIVE BEFORE INSERT POSITION 0 AS "
+          "BEGIN IF (NEW.CODCLIENTE IS NULL) THEN NEW.CODCLIENTE = '0'; END"}, 1,
+         {"difere: gatilho TR_A já existia e não é o que a.added.sql cria: é da tabela CLIENTE e o arquivo o faz de DOCUREC\n",
+          "ficou faltando gatilho TR_A em DOCUREC como a.added.sql o cria ("},
+         "C_A G_A I_A P_A T_A ", {}},
+        {"gatilho de outro momento",
+         {"CREATE TRIGGER TR_A FOR DOCUREC ACTIVE AFTER DELETE POSITION 0 AS BEGIN END"}, 1,
+         {"difere: gatilho TR_A já existia e não é o que a.added.sql cria: dispara em outro momento que o do arquivo\n"},
+         "C_A G_A I_A P_A T_A ", {}},
+        {"procedimento", menos(todos("CREATE PROCEDURE $N RETURNS (NUM INTEGER) AS BEGIN NUM = 2; SUSPEND; END"), "P_A"), 1,
+         {"difere: procedimento T_A já existia com o nome da tabela que a.added.sql cria\n",
+          "ficou faltando tabela T_A como a.added.sql a cria ("},
+         "", {"T_A"}},
+        {"procedimento de outro corpo",
+         {"CREATE PROCEDURE P_A RETURNS (NUM INTEGER) AS BEGIN NUM = 2; SUSPEND; END",
+          "GRANT EXECUTE ON PROCEDURE P_A TO CAIXA1"}, 1,
+         {"difere: procedimento P_A já existia e não é o que a.added.sql cria: recebe e devolve o mesmo, mas seu corpo "
+          "não é o do arquivo\n",
+          "permissão já dada em procedimento P_A, que fica da loja: EXECUTE para CAIXA1 (",
+          "ficou faltando procedimento P_A como a.added.sql o cria ("},
+         "C_A G_A I_A TR_A T_A ", {"P_A"}},
+        {"gerador", todos("CREATE GENERATOR $N"), 0, {"o banco de dados está atualizado: "}, tudo, {}},
+        {"índice", todos("CREATE INDEX $N ON CLIENTE (NOME)"), 1,
+         {"difere: índice I_A já existia na tabela CLIENTE e não é o que a.added.sql cria em DOCUREC, que ficou sem ele: "
+          "dê outro nome ao índice de CLIENTE e execute mvdb upgrade de novo\n"},
+         "C_A G_A P_A TR_A T_A ", {}},
+        {"exceção", todos("CREATE EXCEPTION $N 'da loja'"), 0, {"o banco de dados está atualizado: "}, tudo, {}},
+        {"domínio", todos("CREATE DOMAIN $N AS VARCHAR(10)"), 0, {"o banco de dados está atualizado: "}, tudo, {}},
+        {"coluna", {"ALTER TABLE DOCUREC ADD C_A VARCHAR(10)"}, 1,
+         {"difere: coluna DOCUREC.C_A já existia como VARCHAR(10) e a.added.sql a acrescenta como inteiro\n",
+          "ficou faltando coluna DOCUREC.C_A como a.added.sql a acrescenta ("},
+         "G_A I_A P_A TR_A T_A ", {}},
+    };
+    casos[0].sql.push_back("GRANT SELECT ON P_A TO CAIXA1");
+    const std::string arquivo =
+        "CREATE TABLE T_A (ID INTEGER NOT NULL, NOME VARCHAR(40));\n"
+        "CREATE INDEX I_A ON DOCUREC (CODDOCTO);\n"
+        "CREATE GENERATOR G_A;\n"
+        "ALTER TABLE DOCUREC ADD C_A INTEGER;\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE P_A RETURNS (NUM INTEGER) AS BEGIN NUM = 1; SUSPEND; END^\n"
+        "EXECUTE BLOCK AS\nBEGIN\n"
+        "  IF (NOT EXISTS(SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TR_A')) THEN\n"
+        "    EXECUTE STATEMENT 'CREATE TRIGGER TR_A FOR DOCUREC ACTIVE BEFORE INSERT POSITION 0 AS\n"
+        "BEGIN IF (NEW.CODDOCTO IS NULL) THEN NEW.CODDOCTO = ''0''; END';\n"
+        "END^\n"
+        "SET TERM ; ^\n"
+        "UPDATE DOCUREC SET CODDOCTO = CODDOCTO WHERE 1 = 0;\n";
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.loja);
+        auto banco = mvtest::TestDatabase::Legacy();
+        {
+            auto c = banco.Connect();
+            c->ExecuteDirect("GRANT ALL ON DOCUREC TO CAIXA1");
+            for (const auto& sql : caso.sql) c->ExecuteDirect(sql);
+            c->Close();
+        }
+        banco.ReleaseForOtherProcesses();
+        const fs::path pasta = fs::path(banco.Path()).parent_path() / "esquema-tipos";
+        fs::create_directories(pasta);
+        std::ofstream(pasta / "a.added.sql") << arquivo;
+        std::string saida;
+        EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), caso.status) << saida;
+        for (const auto& linha : caso.linhas) EXPECT_NE(saida.find(linha), std::string::npos) << linha << "\n" << saida;
+        if (caso.status != 0) {
+            EXPECT_EQ(UltimaLinha(saida).rfind("o banco de dados NÃO está atualizado: ficou faltando ", 0), 0u) << saida;
+        }
+        for (const auto& nome : caso.semDireitos)
+            EXPECT_EQ(saida.find("em " + nome + " para"), std::string::npos) << saida;
+        auto c = banco.Connect();
+        EXPECT_EQ(Lista(*c, "SELECT 'T_A' FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T_A' AND RDB$FIELD_NAME = 'NOME' "
+                            "UNION SELECT 'I_A' FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'I_A' AND RDB$RELATION_NAME = 'DOCUREC' "
+                            "UNION SELECT 'G_A' FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'G_A' "
+                            "UNION SELECT 'P_A' FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_A' "
+                            "AND RDB$PROCEDURE_SOURCE CONTAINING 'NUM = 1' "
+                            "UNION SELECT 'TR_A' FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TR_A' "
+                            "AND RDB$RELATION_NAME = 'DOCUREC' AND RDB$TRIGGER_TYPE = 1 "
+                            "UNION SELECT 'C_A' FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F "
+                            "ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'DOCUREC' "
+                            "AND RF.RDB$FIELD_NAME = 'C_A' AND F.RDB$FIELD_TYPE = 8 ORDER BY 1"),
+                  plat::ReplaceAll(caso.feitos, " ", "\n"));
+        c->Close();
+        fs::remove_all(pasta);
+    }
 }
 
 // A shop's own index with the name of one the upgrade makes, on the customers' code instead of the
