@@ -1,6 +1,7 @@
 #include "backoffice/exchanges/trocabo.h"
 #include "backoffice/exchanges/trocas_comum.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/campoutil.h"
@@ -195,12 +196,85 @@ void TTrocaBO::gravarLogs(const TTroca_cab& troca, const std::string& acao, cons
 
 // ---------------------------------------------------------------- writing
 
+void TTrocaBO::conferirSaldoDasOrigens(const TTroca_cab& troca) {
+    if (!troca.GetItens()) return;
+    // What the exchange takes of each origin item (lines of one item are summed).
+    struct Origem {
+        std::string empresa, tipo, documento, produto, grade;
+        int idItem = 0;
+        double quantidade = 0;
+    };
+    std::vector<Origem> origens;
+    for (const auto& item : *troca.GetItens()) {
+        if (Vazio(item->Coddoctoorigem)) continue;
+        Origem o{item->Codempresadoctoorigem, plat::Trim(item->Tipodoctoorigem), item->Coddoctoorigem, item->Codprod,
+                 item->Codgrade, item->Iditemdocorigem, 0};
+        auto igual = [&](const Origem& x) {
+            return x.empresa == o.empresa && x.tipo == o.tipo && x.documento == o.documento && x.produto == o.produto &&
+                   x.grade == o.grade && x.idItem == o.idItem;
+        };
+        auto achada = std::find_if(origens.begin(), origens.end(), igual);
+        if (achada == origens.end()) achada = origens.insert(origens.end(), o);
+        achada->quantidade += item->Quantidade;
+    }
+    // The origin rows are locked first: a second station saving an exchange of the same item waits
+    // here (or is told of the conflict), and the balance read below then counts what it took.
+    for (const Origem& o : origens) {
+        plat::db::Query trava(conexao_);
+        trava.SetSQL("SELECT CODPROD FROM PEDIDOI WHERE CODEMPRESA = :E AND TIPOPEDIDO = :T AND CODPEDIDO = :P"
+                     " AND CODPROD = :C AND CODGRADE = :G WITH LOCK");
+        trava.ParamByName("E").AsString(o.empresa);
+        trava.ParamByName("T").AsString(o.tipo);
+        trava.ParamByName("P").AsString(o.documento);
+        trava.ParamByName("C").AsString(o.produto);
+        trava.ParamByName("G").AsString(o.grade);
+        for (trava.Open(); !trava.Eof(); trava.Next()) {
+        }
+    }
+    for (const Origem& o : origens) {
+        // The balance as the origin search gives it, read again in this transaction.
+        TFiltroPesquisaDocumentos filtro;
+        filtro.CodProduto = o.produto;
+        TConsultaSQL cabecalho, itens;
+        montarSQLPesquisaDocumentos(cabecalho, itens, filtro);
+        plat::db::Query q(conexao_);
+        q.SetSQL(itens.Sql);
+        itens.Aplica(q);
+        q.ParamByName("CODEMPRESA").AsString(o.empresa);
+        q.ParamByName("TIPOPEDIDO").AsString(o.tipo);
+        q.ParamByName("CODPEDIDO").AsString(o.documento);
+        bool achouItem = false, achouProduto = false;
+        double saldoItem = 0, maiorSaldo = 0;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            if (plat::Trim(q.FieldByName("CODGRADE").AsString()) != plat::Trim(o.grade)) continue;
+            const double saldo = q.FieldByName("QUANTIDADE").AsFloat();
+            const int id = o.tipo == "56" ? q.FieldByName("SEQUENCIA").AsInteger() : q.FieldByName("ID_ITEM").AsInteger();
+            maiorSaldo = achouProduto ? std::max(maiorSaldo, saldo) : saldo;
+            achouProduto = true;
+            if (o.tipo == "65" || id == o.idItem) {
+                saldoItem = achouItem ? std::max(saldoItem, saldo) : saldo;
+                achouItem = true;
+            }
+        }
+        // An origin the search does not list has no balance of its own to take from.
+        if (!achouProduto) continue;
+        const double saldo = achouItem ? saldoItem : maiorSaldo;
+        if (o.quantidade > saldo + 0.0001)
+            throw plat::Exception("O item " + plat::Trim(o.produto) + " do documento " + plat::Trim(o.documento) +
+                                  " não tem mais saldo para esta troca: restam " +
+                                  plat::FormatFloat("#,##0.###", saldo) + " e a troca leva " +
+                                  plat::FormatFloat("#,##0.###", o.quantidade) +
+                                  ". Outra estação já o trocou; pesquise o documento de novo.");
+    }
+}
+
 bool TTrocaBO::incluir(TTroca_cab* troca, bool movimentarEstoqueFlag, bool gerarCredito, bool gerarAbatimento) {
     valorCreditoDialogo_ = 0;
     creditoDialogo_ = false;
     if (!troca) return false;
     bool ok = false;
     try {
+        conferirSaldoDasOrigens(*troca);
         std::unique_ptr<TDocurecDao> docurec;
         if (gerarAbatimento) {
             docurec = CriaDocurecDao(conexao_);
@@ -259,6 +333,8 @@ bool TTrocaBO::alterar(TTroca_cab* troca, bool, bool gerarCredito) {
     try {
         antiga = buscarTroca(troca->Idtroca);
         ok = getTroca_itemDao().excluirItens(troca->Idtroca);
+        // The exchange's own stored lines are gone from the count: what it keeps is checked again.
+        if (ok) conferirSaldoDasOrigens(*troca);
         if (ok && troca->BaixouEstNaTroca == 1) {
             ok = getTroca_itemDao().excluirMovimentoEstoque(troca->Codempresa, troca->Idtroca, troca->Codcliente);
             // The stored items carry the stored complements: those are what leaves stock.

@@ -70,6 +70,8 @@ public:
     static TTrocaBO& get() { return getInstancia(); }
     // Tests: forgets the object, so the next call takes the shared connection again.
     static void ResetInstance();
+    // An object of its own on another attachment (another station's saves beside this one's).
+    explicit TTrocaBO(plat::db::Connection& conexao);
     ~TTrocaBO();
 
     // Year of today (two digits) + the generator's value brought into 1..99999999.
@@ -164,13 +166,15 @@ public:
     plat::db::Connection& Conexao() const { return conexao_; }
 
 private:
-    explicit TTrocaBO(plat::db::Connection& conexao);
     std::string infoLog() const;
     void gravarLogs(const TTroca_cab& troca, const std::string& acao, const std::string& textoCab,
                     const std::string& textoItem, bool textoItemAlteracao);
     bool movimentarComponentes(const TTroca_cab& troca, const TTroca_item& item, const std::string& operacao,
                                bool& temComponentes);
     bool parafatLigado(const char* campo);
+    // Takes the origin items' balance again inside the caller's transaction, after locking their
+    // rows, and refuses an exchange of more than is left (another station took it meanwhile).
+    void conferirSaldoDasOrigens(const TTroca_cab& troca);
 
     plat::db::Connection& conexao_;
     std::unique_ptr<TTroca_cabDao> cabDao_;

@@ -265,6 +265,75 @@ TEST_F(Lancamento, TakingTheSameItemAgainChangesItsLineAndDeletingGivesTheBalanc
     EXPECT_FALSE(tela->lblValorTroca->isVisibleTo(tela.get()));
 }
 
+// Two stations exchange the same sold item: station B, on an attachment of its own, records an
+// exchange of the whole 3 units while the clerk at station A has them on the screen. While B's save
+// is open A's save meets B's lock and is told so; once B committed, A's save reads the balance again
+// and refuses. Neither writes anything of A's: the credit and the exchanged quantity count once.
+TEST_F(Lancamento, AnItemAnotherStationTookIsRefusedAndCountedOnce) {
+    con->ExecuteDirect("UPDATE PARAMTROCAS SET GERACREDITOFINALTROCA = 1");
+    auto tela = TelaComPedido();
+    tela->selecionaItemDocumento(false);
+    ASSERT_EQ(tela->cdsTrocas.RecordCount(), 1) << Mensagem(msgs);
+    tela->vClienteCredito->SetCodigo("00000123");
+
+    auto estacaoB = db.Connect();
+    TTrocaBO trocasB(*estacaoB);
+    TTroca_cab troca;
+    troca.Idtroca = "2500000900";
+    troca.Codempresa = "01";
+    troca.Data = plat::EncodeDate(2025, 3, 15);
+    troca.Hora = "10:00:00";
+    troca.Codcliente = "00000123";
+    troca.Usuario = "DEMO";
+    auto itens = std::make_unique<TColTroca_item>();
+    TTroca_item* item = itens->Add();
+    item->Idtroca = troca.Idtroca;
+    item->Iditemtroca = 1;
+    item->Codprod = "000001";
+    item->Codgrade = "0000";
+    item->Quantidade = 3;
+    item->Valor = 3.38;
+    item->Codempresadoctoorigem = "01";
+    item->Tipodoctoorigem = "55";
+    item->Coddoctoorigem = "00000040";
+    item->Iditemdocorigem = 1;
+    item->Motivo = 1;
+    item->Unidade = "UN";
+    troca.SetItens(std::move(itens));
+    estacaoB->StartTransaction(1);
+    ASSERT_TRUE(trocasB.incluir(&troca, false, true, false));
+
+    auto mostrou = [&](const std::string& trecho) {
+        for (const auto& m : msgs->shown)
+            if (m.text.find(trecho) != std::string::npos) return true;
+        return false;
+    };
+    struct Caso {
+        bool bGravou;
+        const char* recusa;
+    };
+    for (const Caso& c : {Caso{false, "outra estação o está alterando neste momento. Tente de novo"},
+                          Caso{true, "O item 000001 do documento 00000040 não tem mais saldo para esta troca: restam 0"
+                                     " e a troca leva 3. Outra estação já o trocou"}}) {
+        if (c.bGravou) estacaoB->Commit(1);
+        // The test waits for no one: a held row fails at once.
+        con->SetLockTimeout(0);
+        msgs->shown.clear();
+        tela->btnOkClick();
+        EXPECT_TRUE(mostrou(c.recusa)) << c.bGravou << ": " << Mensagem(msgs);
+        EXPECT_TRUE(mostrou("Houve um problema ao gravar a movimentação de troca.")) << c.bGravou;
+        EXPECT_FALSE(mostrou("incluída com sucesso")) << c.bGravou;
+        EXPECT_EQ(tela->cdsTrocas.RecordCount(), 1) << "the lines stay for the clerk";
+        EXPECT_FALSE(con->InTransaction());
+    }
+    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM TROCA_CAB"), 1);
+    EXPECT_EQ(mvtest::Valor(*con, "SELECT LIST(IDTROCA || ':' || CAST(QUANTIDADE AS NUMERIC(9,2))) FROM TROCA_ITEM"),
+              "2500000900:3.00");
+    EXPECT_EQ(mvtest::Valor(*con, "SELECT LIST(DOCUMENTO || ':' || CAST(VALORMOVIMENTO AS NUMERIC(9,2))) FROM CREDITOS"),
+              "2500000900:3.38");
+    estacaoB.reset();
+}
+
 TEST_F(Lancamento, AReturnedSerialNamesItsPreSaleAndExchange) {
     Executa(*con, {"INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE, MOVATUAL)"
                    " VALUES ('SN1', '000001', '01', '55', '00000040', '00000123', 'N')",
