@@ -149,9 +149,11 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         return true;
     };
 
-    // A. The key the reader gave. Every search takes a title only when it is the one its values
-    // name: two rows (the same key in two branches of a shared account) name neither.
-    if (!r.CodDocto.empty() && !r.TipoDocto.empty() && !r.CodCliente.empty()) {
+    // A. The key the reader gave; a field read blank is no key. Every search takes a title only when
+    // it is the one its values name: two rows (the same key in two branches of a shared account)
+    // name neither.
+    const bool chaveDada = !plat::Trim(r.CodDocto).empty();
+    if (chaveDada && !plat::Trim(r.TipoDocto).empty() && !plat::Trim(r.CodCliente).empty()) {
         std::vector<TCondicao> c{cond(0, "CODDOCTO", plat::Trim(r.CodDocto)), largo(1, "TIPODOCTO", plat::Trim(r.TipoDocto)),
                                  largo(2, "CODCLIENTE", plat::Trim(r.CodCliente))};
         empresa(c);
@@ -225,7 +227,7 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         if (busca(c, true)) return casou(true);
     }
     // E. A key given by the reader that search A did not find.
-    if (!r.CodDocto.empty()) return false;
+    if (chaveDada) return false;
     // F. Document, due date and amount, in every company.
     if (doc.empty() || (doc.back() >= 'A' && doc.back() <= 'Z')) return false;
     const TDateTime venc = DataRetorno(r.DataVencimento);

@@ -209,6 +209,14 @@ TEST_F(Localizacao, EachSearchFindsItsTitle) {
         EXPECT_EQ(p->QDocurec.CodDocto, c.achado);
         EXPECT_EQ(p->Registro.DataVencimento, c.venc.empty() ? c.vencimento : c.venc);
     }
+    // A key the reader read blank is no key: the search goes on to the document, due date and amount.
+    auto p = Execucao();
+    Linha(*p, "06", "", "77777");
+    p->PDefineTitulo("               ", "  ", "        ");
+    p->Registro.DataVencimento = "01/04/2025";
+    p->Registro.ValorTitulo = 80;
+    EXPECT_TRUE(p->FLocalizaTitulo());
+    EXPECT_EQ(p->Registro.CodDocto, "NF77777");
 }
 
 TEST_F(Localizacao, BankSpecificSearches) {
