@@ -1396,7 +1396,8 @@ Coluna NossoNumeroDe(const std::string& leitor) {
 // our-number is the line's without its last character, one without an our-number, and a title of
 // another branch with the same document, due date and value. A settlement line settles its own title
 // once and touches no other; with its our-number field blank it settles its title only where the line
-// names it by the company's key, and otherwise settles nothing and is listed as not processed.
+// names it by the company's key, and otherwise settles nothing and is listed as not processed. A
+// confirmed entry writes its our-number into no decoy.
 TEST_F(LeitoresCnab, EveryLayoutSettlesOnlyTheTitleItsLineNamesBesideDecoys) {
     Sql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000999', 'OUTRO CLIENTE', 'S')"});
     size_t lidos = 0;
@@ -1487,6 +1488,22 @@ TEST_F(LeitoresCnab, EveryLayoutSettlesOnlyTheTitleItsLineNamesBesideDecoys) {
                 EXPECT_EQ(proprio(), "1/0.00");
                 EXPECT_EQ(movimentos(), "0");
                 EXPECT_EQ(p->Tabelas.NaoProcessados.size(), 1u);
+            }
+            Limpa();
+        }
+        {
+            // The bank's confirmation of the entry writes its our-number into the line's own title only.
+            SCOPED_TRACE("entry confirmed, our-number " + nosso);
+            titulos("");
+            std::vector<std::string> entrada = titulo;
+            const bool cnab240 = l.inicio.front().size() == 240;
+            for (std::string& t : entrada) t = LinhaCnab(t).Poe(cnab240 ? 16 : 109, l.confirma).str();
+            roda(entrada);
+            EXPECT_EQ(estado(), iscas);
+            EXPECT_EQ(movimentos(), "0");
+            if (!l.descrito) {
+                EXPECT_EQ(Um(*con, "SELECT NOSSONUMERO FROM DOCUREC WHERE CODEMPRESA = '01' AND CODDOCTO = '" + doc + "'"),
+                          nosso);
             }
             Limpa();
         }
