@@ -14,7 +14,12 @@ constexpr std::int64_t kErroAritmetico = 335544321, kValorInvalido = 335544347, 
                        kChaveUnica = 335544665, kReferenciaAusente = 335544838, kReferenciasPresentes = 335544839,
                        kExcecao2 = 335544848, kValorInvalidoPara = 335544880, kTextoCortado = 335544914,
                        kNumeroForaDaFaixa = 335544916, kSemPermissao = 335544352,
-                       kSemColuna = 335544578, kSemTabela = 335544580, kSemProcedimento = 335544581;
+                       kSemColuna = 335544578, kSemTabela = 335544580, kSemProcedimento = 335544581,
+                       kEsperaEsgotada = 335544510,
+                       // The engine's free-text status: it carries, among others, the row another
+                       // station deleted while this one waited for it or had read it.
+                       kTextoDoMotor = 335544382;
+constexpr const char* kRegistroApagado = "erased record";
 
 std::vector<std::string> LinhasDoMotor(const std::string& texto) {
     std::vector<std::string> r;
@@ -68,7 +73,7 @@ std::string TiraAspasDoMotor(std::string s) {
 std::string NaTabelaDoMotor(const std::string& tabela) { return tabela.empty() ? std::string() : " em " + tabela; }
 
 // The kinds of refusal the clerk is told in words of their own.
-enum class TipoDeRecusa { Nenhum, Chave, Referencia, ReferenciaPresente, Vazio, Regra, Tamanho, Trava };
+enum class TipoDeRecusa { Nenhum, Chave, Referencia, ReferenciaPresente, Vazio, Regra, Tamanho, Trava, Apagado };
 
 TipoDeRecusa TipoDeRecusaPorCodigos(const DbError& e) {
     if (e.HasCode(kChaveUnica) || e.HasCode(kDuplicado)) return TipoDeRecusa::Chave;
@@ -77,7 +82,10 @@ TipoDeRecusa TipoDeRecusaPorCodigos(const DbError& e) {
     if (e.HasCode(kValorInvalidoPara) || e.HasCode(kValorInvalido)) return TipoDeRecusa::Vazio;
     if (e.HasCode(kRegraCheck)) return TipoDeRecusa::Regra;
     if (e.HasCode(kTextoCortado) || e.HasCode(kNumeroForaDaFaixa) || e.HasCode(kErroAritmetico)) return TipoDeRecusa::Tamanho;
-    if (e.IsDeadlock() || e.IsLockConflict() || e.IsUpdateConflict()) return TipoDeRecusa::Trava;
+    if (e.HasCode(kTextoDoMotor) && std::string(e.what()).find(kRegistroApagado) != std::string::npos)
+        return TipoDeRecusa::Apagado;
+    if (e.IsDeadlock() || e.IsLockConflict() || e.IsUpdateConflict() || e.HasCode(kEsperaEsgotada))
+        return TipoDeRecusa::Trava;
     return TipoDeRecusa::Nenhum;
 }
 
@@ -96,6 +104,8 @@ constexpr FraseDoMotor kFrasesDoMotor[] = {
     {"deadlock", TipoDeRecusa::Trava},
     {"lock conflict on no wait transaction", TipoDeRecusa::Trava},
     {"update conflicts with concurrent update", TipoDeRecusa::Trava},
+    {"lock time-out on wait transaction", TipoDeRecusa::Trava},
+    {"cannot update erased record", TipoDeRecusa::Apagado},
 };
 
 // The lines the engine adds under its first one.
@@ -104,7 +114,8 @@ bool ContinuaFraseDoMotor(const std::string& l) {
     for (const char* c : {"Problematic key value", "Foreign key reference", "string right truncation",
                           "numeric value is out of range", "expected length", "At trigger", "At procedure",
                           "At block", "concurrent transaction number", "SQL error code", "Dynamic SQL Error",
-                          "lock conflict", "update conflicts", "deadlock", "violation of ", "validation error"})
+                          "lock conflict", "lock time-out", "update conflicts", "deadlock", "violation of ",
+                          "validation error"})
         if (l.rfind(c, 0) == 0) return true;
     return false;
 }
@@ -152,6 +163,8 @@ std::string LeRecusa(TipoDeRecusa tipo, const std::string& m) {
     case TipoDeRecusa::Trava:
         return "Não foi possível gravar o registro: outra estação o está alterando neste momento. Tente de novo "
                "em instantes.";
+    case TipoDeRecusa::Apagado:
+        return "Não foi possível alterar ou excluir o registro: ele não existe mais, outra estação o excluiu.";
     case TipoDeRecusa::Nenhum: break;
     }
     return {};

@@ -110,3 +110,56 @@ TEST_F(TextoDaFalha, ABoxDropsALineThatOnlyNamesAType) {
 }
 
 } // namespace
+
+namespace {
+
+// The conflicts of two stations, raised by the engine itself: the row another station deleted
+// after this one read it (its deletion commits inside the alteration, as an overlapping station's
+// would), the row another station changed meanwhile, the row another station holds. Each is told as
+// what it is, in Portuguese, whether the box gets the failure or a text a layer above wrote around it.
+TEST_F(TextoDaFalha, TheConflictsOfTwoStationsAreToldAsWhatTheyAre) {
+    for (const char* sql : {"CREATE TABLE CONFLITO_TXF (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10))",
+                            "INSERT INTO CONFLITO_TXF VALUES (1, 'UM')", "INSERT INTO CONFLITO_TXF VALUES (2, 'DOIS')",
+                            "INSERT INTO CONFLITO_TXF VALUES (3, 'TRES')",
+                            "CREATE TRIGGER CONFLITO_TXF_OUTRA FOR CONFLITO_TXF BEFORE UPDATE AS BEGIN"
+                            " IF (NEW.NOME = 'NOVO' AND OLD.ID = 1) THEN"
+                            " IN AUTONOMOUS TRANSACTION DO DELETE FROM CONFLITO_TXF WHERE ID = 1;"
+                            " IF (NEW.NOME = 'NOVO' AND OLD.ID = 2) THEN"
+                            " IN AUTONOMOUS TRANSACTION DO UPDATE CONFLITO_TXF SET NOME = 'OUTRO' WHERE ID = 2; END"})
+        con->ExecuteDirect(sql);
+    const std::string apagado =
+        "Não foi possível alterar ou excluir o registro: ele não existe mais, outra estação o excluiu.";
+    const std::string travado =
+        "Não foi possível gravar o registro: outra estação o está alterando neste momento. Tente de novo em instantes.";
+    // The third row held by another station's open alteration; this one does not wait.
+    auto params = db.Params();
+    params.lockTimeout = 0;
+    plat::db::Connection esta(params), outra(params);
+    outra.StartTransaction(1);
+    outra.ExecuteDirect("UPDATE CONFLITO_TXF SET NOME = 'DELA' WHERE ID = 3");
+    struct Caso {
+        int id;
+        const std::string& texto;
+    };
+    for (const Caso& c : {Caso{1, apagado}, Caso{2, travado}, Caso{3, travado}}) {
+        SCOPED_TRACE(c.id);
+        esta.StartTransaction(1);
+        plat::db::Query q(esta);
+        q.SetSQL("UPDATE CONFLITO_TXF SET NOME = 'NOVO' WHERE ID = :ID");
+        q.ParamByName("ID").AsInteger(c.id);
+        try {
+            q.ExecSQL();
+            ADD_FAILURE() << "stored";
+        } catch (const plat::db::DbError& e) {
+            EXPECT_EQ(plat::TextoDaFalha(e), c.texto) << e.what();
+            plat::ScopedRecordingMessages msgs;
+            plat::ShowMessage(plat::MsgKind::Error,
+                              std::string("Ocorreu um erro ao gravar.\rMotivo: ") + e.what() + "\rEDatabaseError");
+            EXPECT_EQ(msgs->shown.at(0).text, "Ocorreu um erro ao gravar.\rMotivo: " + c.texto);
+        }
+        esta.Rollback(1);
+    }
+    outra.Rollback(1);
+}
+
+} // namespace

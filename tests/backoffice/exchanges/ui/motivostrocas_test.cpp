@@ -76,6 +76,28 @@ TEST_F(Motivos, IncludingChangingAndTheDuplicateRule) {
     EXPECT_TRUE(tela.edtCodigo->text().isEmpty());
 }
 
+// Another station deletes the reason while this one's alteration writes it (its deletion commits
+// between the alteration's reading of the row and its writing): the clerk reads in Portuguese that
+// the reason is gone, the alteration and its typing stay, and nothing is written back.
+TEST_F(Motivos, AnAlterationOverlappingAnotherStationsDeletionIsToldAndKeepsTheTyping) {
+    Executa(*con, {"INSERT INTO TROCA_MOTIVOS (IDMOTIVO, MOTIVO) VALUES (1, 'DEFEITO')",
+                   "CREATE TRIGGER TROCA_MOTIVOS_OUTRA_ESTACAO FOR TROCA_MOTIVOS BEFORE UPDATE AS BEGIN"
+                   " IN AUTONOMOUS TRANSACTION DO DELETE FROM TROCA_MOTIVOS WHERE IDMOTIVO = OLD.IDMOTIVO; END"});
+    TFrmMotivosTrocas tela(*con, "3");
+    tela.BotaoModoClick(2);
+    tela.edtCodigo->setText("1");
+    tela.edtCodigoExit();
+    tela.edtDescricao->setText("AVARIA");
+    tela.btnOkClick();
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_EQ(msgs->shown.back().text,
+              "Não foi possível alterar ou excluir o registro: ele não existe mais, outra estação o excluiu.");
+    EXPECT_EQ(tela.Modo(), "A");
+    EXPECT_EQ(FromQString(tela.edtDescricao->text()), "AVARIA");
+    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM TROCA_MOTIVOS"), 0);
+    EXPECT_FALSE(con->InTransaction());
+}
+
 TEST_F(Motivos, AccessLevelsDecideTheModesAndTheSearchListsTheReasons) {
     TFrmMotivosTrocas leitor(*con, "1");
     EXPECT_FALSE(leitor.btnIncluir->isEnabled());
