@@ -541,6 +541,20 @@ void TFCdPracTr::AtualizaDescricao() {
     q.ExecSQL();
 }
 
+// An area is its rows: one another station deleted while this screen altered it would be written
+// again, under its code, by the next city added. Its rows are locked, so a deletion still open on
+// another station is waited for and then seen. An area whose cities the clerk removed in this
+// alteration lives on in this transaction only, and takes a city as before.
+bool TFCdPracTr::AreaAindaExiste(const std::string& codigo) {
+    if (cidadesPraca_.IsEmpty()) return true;
+    plat::db::Query q(con_);
+    q.SetSQL("SELECT CODCIDADE FROM PRACTRA WHERE CODPRACA = :P WITH LOCK");
+    q.ParamByName("P").AsString(codigo);
+    bool existe = false;
+    for (q.Open(); !q.Eof(); q.Next()) existe = true;
+    return existe;
+}
+
 int TFCdPracTr::ApagaArea(const std::string& codigo) {
     plat::db::Query q(con_);
     q.SetSQL("DELETE FROM PRACTRA WHERE CODPRACA = :PCODPRACA");
@@ -770,6 +784,12 @@ void TFCdPracTr::BtIncCidClick() {
         plat::ShowMessage(plat::MsgKind::Warning, "Cidade informada não cadastrada!");
     } else {
         Inicia();
+        if (modo_ == "A" && !AreaAindaExiste(area)) {
+            plat::ShowMessage(plat::MsgKind::Warning,
+                              plat::db::TextoRegistroAusente(false, "PRACTRA", "CODPRACA = " + StrZero(area, 4)));
+            AbreCidades(area);
+            return;
+        }
         plat::db::Query q(con_);
         q.SetSQL("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES (:P, :D, :C)");
         q.ParamByName("P").AsString(area);

@@ -93,6 +93,7 @@ private:
     void AtualizaDescricao();
     // The rows deleted (none: another station deleted the area first).
     int ApagaArea(const std::string& codigo);
+    bool AreaAindaExiste(const std::string& codigo);
     void Falha(QWidget* w, const std::string& m, bool limpa);
     void PreencheCidadesDoEstado(const std::string& uf);
 };

@@ -355,6 +355,34 @@ TEST_F(Pracas, TheCityPickerOffersEveryCityUntilAStateIsChosen) {
     EXPECT_EQ(t->MostraCidade->count(), 2);
 }
 
+// Another station deletes the area while the clerk alters it: a city added then would write the
+// area again under its code. It is refused as the row another station deleted, nothing is written,
+// and Ok does not say the alteration was saved.
+TEST_F(Pracas, ACityAddedToAnAreaAnotherStationDeletedIsRefusedAndNothingIsWritten) {
+    Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00001', 'A', 'SP')");
+    Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00002', 'B', 'SP')");
+    Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0001', 'NORTE', '00001')");
+    auto t = Abre<TFCdPracTr>(*con);
+    t->BtAltClick();
+    t->CodPraca->setText("1");
+    ASSERT_TRUE(t->CodPracaExit2());
+    t->BtCidadesClick();
+    t->EscolheEstado("SP");
+    auto outraEstacao = db.Connect();
+    outraEstacao->ExecuteDirect("DELETE FROM PRACTRA WHERE CODPRACA = '0001'");
+    t->CodCidade->setText("2");
+    t->BtIncCidClick();
+    EXPECT_EQ(Ultima(), "Não foi possível gravar a alteração em PRACTRA (CODPRACA = 0001): o registro não existe mais, "
+                        "outra estação o excluiu.");
+    t->BtVoltarCidClick();
+    t->BtOkClick();
+    for (const auto& m : msgs->shown) EXPECT_NE(m.text, "Alteração gravada com sucesso!");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM PRACTRA"), 0);
+    t->BtCancelarClick();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM PRACTRA"), 0);
+    outraEstacao.reset();
+}
+
 TEST_F(Pracas, AnAreaOfASalespersonIsRefusedOnBothRoads) {
     Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00001', 'A', 'SP')");
     Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0001', 'NORTE', '00001')");
