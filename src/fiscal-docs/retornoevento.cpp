@@ -96,6 +96,11 @@ std::string TProcessaRetornoEventoXML::LeValor(const std::string& grupo, const s
 std::string TTraraMsgErroWS::NormalizaTexto(const std::string& entrada) {
     std::string texto = plat::Trim(entrada);
     if (texto.empty()) return texto;
+    // An answer cut in transit comes as the signer's communication failure, which names SSL:
+    // nothing was cancelled, and what the authority registered is not known.
+    if (Contem(texto, "sem resposta completa"))
+        return "A resposta da SEFAZ foi cortada na transmissão (a conexão foi encerrada antes do fim da resposta): "
+               "não se sabe o que a SEFAZ registrou; consulte a situação da nota antes de repetir.";
     // Windows-1252 bytes, in this order: the earlier single-byte rows act before the UTF-8
     // pairs they are part of (A7 and A3 become blanks before "Ã§" and "Ã£" are looked for).
     static const std::pair<const char*, const char*> trocas[] = {

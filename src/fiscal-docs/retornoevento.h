@@ -38,7 +38,8 @@ private:
 class TTraraMsgErroWS {
 public:
     // Repairs or strips mis-encoded accents (Windows-1252 bytes), drops an exception-class
-    // prefix, and turns SSL and cancelled-call texts into "A operação foi cancelada.".
+    // prefix, and turns SSL and cancelled-call texts into "A operação foi cancelada." (an answer
+    // cut in transit is told as cut).
     static std::string NormalizaTexto(const std::string& texto);
     // The message for the user: kind 1 correction letter, 2 recipient's manifestation, 3
     // cancellation (network failures become plain advice); kind 0 raises.

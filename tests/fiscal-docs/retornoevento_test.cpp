@@ -121,6 +121,21 @@ TEST(TrataMsgErroWS, Utf8RejeicaoLosesItsAccentsToTheEarlierRows) {
     EXPECT_EQ(TTraraMsgErroWS::NormalizaTexto("Rejei\xC3\xA7\xC3\xA3o"), "Rejeiaao");
 }
 
+// An answer cut in transit reaches the mapper as the signer's communication failure, which names
+// SSL: nothing was cancelled, and the clerk is told the answer was cut, whatever the event.
+TEST(TrataMsgErroWS, AnAnswerCutInTransitIsToldAsCutNotAsCancelled) {
+    const std::string cortada = "Falha de comunica\xE7\xE3o SSL com 127.0.0.1:4431: conex\xE3o encerrada pelo servidor "
+                                "sem resposta completa";
+    for (int tipo : {1, 2, 3}) {
+        SCOPED_TRACE(tipo);
+        EXPECT_EQ(TTraraMsgErroWS::TrataMensagem(tipo, cortada),
+                  "A resposta da SEFAZ foi cortada na transmissão (a conexão foi encerrada antes do fim da resposta): "
+                  "não se sabe o que a SEFAZ registrou; consulte a situação da nota antes de repetir.");
+    }
+    // Another failure that names SSL keeps its mapping.
+    EXPECT_EQ(TTraraMsgErroWS::TrataMensagem(3, "Erro SSL na conex\xE3o"), "A opera\xE7\xE3o foi cancelada.");
+}
+
 TEST(TrataMsgErroWS, TrataMensagemByKind) {
     EXPECT_EQ(TTraraMsgErroWS::TrataMensagem(3, "Falha: servidor remoto n\xE3o respondeu"),
               "Ocorreu problema no cancelamento, verifique conexão de rede e a internet.");
