@@ -472,9 +472,31 @@ TLiquidacaoIndividual::Resultado TLiquidacaoIndividual::PGravaLiquidacao() {
     const bool minha = !conexao_.InTransaction(1);
     try {
         if (minha) conexao_.StartTransaction(1);
+        // The document's row is locked before it is read: another station settling it at the same
+        // time waits here (or is told of the conflict), and its settlement is then in what is read.
+        {
+            plat::db::Query trava(conexao_);
+            trava.SetSQL("SELECT CODDOCTO FROM DOCUREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T"
+                         " AND CODDOCTO = :D WITH LOCK");
+            trava.ParamByName("E").AsString(empresa);
+            trava.ParamByName("C").AsString(Tela.CodCliente);
+            trava.ParamByName("T").AsString(Tela.TipoDocto);
+            trava.ParamByName("D").AsString(Tela.CodDocto);
+            for (trava.Open(); !trava.Eof(); trava.Next()) {
+            }
+        }
         const TDocumentoLiquidacao doc = TDocumentoLiquidacao::Le(conexao_, empresa, Tela.CodCliente, Tela.TipoDocto,
                                                                   Tela.CodDocto);
         if (!doc.Achou) throw plat::Exception("Documento não cadastrado.");
+        // What the screen settles is the open value it showed; less open now is what another station
+        // took since, and settling it again would post the money twice.
+        const double aberto = ValorEmAberto(conexao_, doc);
+        if (ArredondaLiquidacao(aberto) < ArredondaLiquidacao(Tela.ValorDocto))
+            throw plat::Exception("O documento " + plat::Trim(Tela.CodDocto) +
+                                  " foi liquidado ou abatido em outra estação desde que foi lido: o valor em aberto"
+                                  " agora é " + plat::FormatFloat("#,##0.00", aberto) + ", e não " +
+                                  plat::FormatFloat("#,##0.00", Tela.ValorDocto) +
+                                  ". Nada foi gravado; localize o documento de novo.");
         Grava(doc, sequencia, modoCheque && chequeCompleto, nomeCliente);
         if (geraCtb == "S" && UsaIntegracaoContabil) {
             const bool ok = FGerarContabil ? FGerarContabil() : GerarContabilPadrao(doc);

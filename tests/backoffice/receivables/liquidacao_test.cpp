@@ -114,6 +114,38 @@ TEST_F(Liquidacao, PaidInFullSettlesAndOneCentLessSettlesPartly) {
     EXPECT_FALSE(con->InTransaction());
 }
 
+// Two stations settle the same title from the open value both screens showed: station B, on an
+// attachment of its own, settles it first. While B's posting is open this one meets B's lock; once
+// B committed, this one reads the open value again and refuses. The money is posted once.
+TEST_F(Liquidacao, ATitleAnotherStationSettledFirstIsRefusedAndPostedOnce) {
+    auto estacaoB = db.Connect();
+    TLiquidacaoIndividual liqB(*estacaoB);
+    liqB.Tela = liq->Tela;
+    estacaoB->StartTransaction(1);
+    ASSERT_EQ(liqB.PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Liquidada);
+    struct Caso {
+        bool bGravou;
+        const char* motivo;
+    };
+    for (const Caso& c : {Caso{false, "Não foi possível gravar o registro: outra estação o está alterando neste momento."},
+                          Caso{true, "O documento 55 foi liquidado ou abatido em outra estação desde que foi lido: o"
+                                     " valor em aberto agora é 0,00, e não 110,00. Nada foi gravado"}}) {
+        if (c.bGravou) estacaoB->Commit(1);
+        con->SetLockTimeout(0);  // the test waits for no one: a held row fails at once
+        msgs->Clear();
+        Recarrega();
+        EXPECT_EQ(liq->PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Falhou) << c.bGravou;
+        ASSERT_FALSE(msgs->shown.empty());
+        const std::string texto = msgs->shown.back().text;
+        EXPECT_EQ(texto.rfind(std::string("Erro ao liquidar o documento.\rMotivo: ") + c.motivo, 0), 0u) << texto;
+        EXPECT_FALSE(con->InTransaction());
+    }
+    EXPECT_EQ(Valor(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO * 100 AS INTEGER) FROM DOCUREC"), "2/11000");
+    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 1);
+    EXPECT_EQ(Valor(*con, "SELECT CAST(SUM(VALORMOV) * 100 AS INTEGER) FROM MOVIMEN"), "11000");
+    estacaoB.reset();
+}
+
 TEST_F(Liquidacao, InterestGoesToItsOwnCashAccountUnderASecondNumber) {
     Executa(*con, {"UPDATE PARAREC SET CONTACXJUROSLIQ = '9'"});
     struct Caso {
