@@ -331,6 +331,7 @@ bool TTrocaBO::alterar(TTroca_cab* troca, bool, bool gerarCredito) {
         gravarLogs(*troca, "A", texto, "Item alterado:", true);
     };
     try {
+        conferirCreditoSemMovimento(*troca, "Alteração");
         antiga = buscarTroca(troca->Idtroca);
         ok = getTroca_itemDao().excluirItens(troca->Idtroca);
         // The exchange's own stored lines are gone from the count: what it keeps is checked again.
@@ -366,6 +367,7 @@ bool TTrocaBO::excluir(TTroca_cab* troca, bool, bool excluirCreditoFlag) {
     bool ok = false;
     auto log = [&] { gravarLogs(*troca, "E", "Troca excluída em: " + infoLog(), "Item excluído em: " + infoLog(), false); };
     try {
+        conferirCreditoSemMovimento(*troca, "Exclusão");
         ok = getTroca_cabDao().excluir(troca->Idtroca);
         if (excluirCreditoFlag && ok) ok = excluirCredito(troca);
         if (ok && troca->BaixouEstNaTroca == 1) {

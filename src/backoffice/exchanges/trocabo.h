@@ -175,6 +175,9 @@ private:
     // Takes the origin items' balance again inside the caller's transaction, after locking their
     // rows, and refuses an exchange of more than is left (another station took it meanwhile).
     void conferirSaldoDasOrigens(const TTroca_cab& troca);
+    // Reads the exchange's credit again under a lock and refuses, as the screen's check does, a
+    // change or deletion of a credit a till has used since.
+    void conferirCreditoSemMovimento(const TTroca_cab& troca, const std::string& nomeModo);
 
     plat::db::Connection& conexao_;
     std::unique_ptr<TTroca_cabDao> cabDao_;

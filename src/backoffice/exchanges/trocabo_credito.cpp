@@ -13,6 +13,7 @@
 #include "records/cadusua.h"
 #include "records/sessao.h"
 #include "backoffice/exchanges/trocabo.h"
+#include "backoffice/exchanges/gravacaotroca.h"
 
 using trocas::Relanca;
 
@@ -132,6 +133,29 @@ bool TTrocaBO::podeAlterarExcluir(const TTroca_cab& troca, int& bloqueio) {
     if (q.Eof()) return true;
     bloqueio = 1;
     return false;
+}
+
+void TTrocaBO::conferirCreditoSemMovimento(const TTroca_cab& troca, const std::string& nomeModo) {
+    // The credit's row is locked, then its uses read again in this transaction: one a till made since
+    // the screen checked it would otherwise be deleted or rewritten with the credit it spent.
+    {
+        plat::db::Query trava(conexao_);
+        trava.SetSQL(std::string("Select Documento From Creditos") + kChaveCredito + " With Lock");
+        BindChave(trava, troca);
+        for (trava.Open(); !trava.Eof(); trava.Next()) {
+        }
+    }
+    plat::db::Query q(conexao_);
+    q.SetSQL("Select First 1 1 From Creditos Where Codempresa = :CODEMPRESA And Documento = :DOCUMENTO"
+             " And Codcliente = :CODCLIENTE And Tiporegistro = 'M' And Tipodocumento = '99'");
+    BindChave(q, troca);
+    q.Open();
+    if (q.Eof()) return;
+    int quantidade = 0;
+    std::string documentos;
+    buscarMovimentacoesCredito(quantidade, troca.Idtroca, documentos);
+    throw plat::Exception(gravacaotroca::MensagemMovimentacoesCredito(gravacaotroca::PrefixoOperacao(nomeModo),
+                                                                      quantidade, documentos));
 }
 
 void TTrocaBO::buscarMovimentacoesCredito(int& quantidade, const std::string& idTroca, std::string& documentos) {

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QColor>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -422,6 +423,46 @@ TEST_F(GravacaoTela, DeletingAnExchangeTakesItsCreditAndRestoresItsDeliveriesInO
     EXPECT_EQ(Linhas("TROCA_CAB"), 0);
     EXPECT_EQ(Linhas("CREDITOS"), 0);
     EXPECT_EQ(Valor(*con, "SELECT STATUS || TIPOENTREGA FROM ENTREGAI"), "01R");
+    EXPECT_FALSE(con->InTransaction());
+}
+
+// A till spends the exchange's credit while the clerk is asked to confirm its deletion: the
+// deletion reads the credit again under a lock and is refused as the screen's own check refuses a
+// used credit; the exchange and its credit stay.
+TEST_F(GravacaoTela, ACreditATillUsedWhileTheDeletionWasAskedIsRefusedAndKept) {
+    Grava(*con, "2500000014", "01");
+    struct TillDuranteAPergunta : plat::RecordingMessageService {
+        mvtest::TestDatabase* banco = nullptr;
+        plat::MsgButton Show(const plat::MessageRequest& r) override {
+            plat::RecordingMessageService::Show(r);
+            if (r.text.rfind("Confirma exclusão da troca", 0) != 0) return plat::MsgButton::OK;
+            auto caixa = banco->Connect();
+            caixa->ExecuteDirect("INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, DOCUMENTO, CODCLIENTE, TIPOREGISTRO,"
+                                 " TIPODOCUMENTOBAIXA, DOCUMENTOBAIXA) VALUES ('01', '99', '2500000014', '00000123',"
+                                 " 'M', '56', '000124')");
+            return plat::MsgButton::Yes;
+        }
+    };
+    auto servico = std::make_unique<TillDuranteAPergunta>();
+    servico->banco = &db;
+    TillDuranteAPergunta* visto = servico.get();
+    auto anterior = plat::MessageService::Install(std::move(servico));
+    {
+        TFrmLancamentoDeTrocas tela;
+        tela.btnModoClick(3);
+        tela.edtIdTroca->setText(plat::qt::ToQString("2500000014"));
+        tela.buscaTrocaPeloNumero();
+    }
+    std::vector<std::string> textos;
+    for (const auto& m : visto->shown) textos.push_back(m.text);
+    plat::MessageService::Install(std::move(anterior));
+    auto mostrou = [&](const std::string& t) { return std::find(textos.begin(), textos.end(), t) != textos.end(); };
+    EXPECT_TRUE(mostrou("Houve um problema ao excluir a movimentação de troca.\rOperação de exclusão não pode ser"
+                        " executada.\rExiste movimentação de crédito no documento '56-000124' para essa troca."))
+        << (textos.empty() ? "" : textos.back());
+    EXPECT_FALSE(mostrou("Troca \"2500000014\" excluída com sucesso."));
+    EXPECT_EQ(Linhas("TROCA_CAB"), 1);
+    EXPECT_EQ(Valor(*con, "SELECT LIST(TIPOREGISTRO) FROM (SELECT TIPOREGISTRO FROM CREDITOS ORDER BY 1)"), "C,M");
     EXPECT_FALSE(con->InTransaction());
 }
 
