@@ -14,6 +14,13 @@ constexpr const char* kSemResposta =
     "Foi esperado o arquivo de retorno pela SEFAZ, mas não houve resposta.\r\nConsulte a NF-e, pela rotina de "
     "NF-e -> Pesquisa Status NF-e.";
 
+// An answer the program refused (about another note, two outcomes, without its protocol...) ends
+// so: the authority rejected nothing, and the clerk reads the reason as it is, not as a rejection.
+inline bool RespostaRecusada(const std::string& texto) {
+    const std::string fim = "nada foi gravado.";
+    return texto.size() >= fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
+}
+
 // The series as the invoice tables keep it: two digits at least.
 inline std::string SerieGravada(const std::string& serie) {
     const std::string t = plat::Trim(serie);

@@ -264,7 +264,9 @@ bool TEnviarNFEContigenciaSVC::AnalisaFalha(const std::string& m, const std::str
         return false;
     }
     if (comeca("-Rejeicao-")) {
-        mensagem = "No envio da Nota Fiscal Eletrônica houve rejeição, avaliar a mensagem abaixo:\r\n" + m.substr(10);
+        mensagem = nfeenvio::RespostaRecusada(m)
+                       ? m.substr(10)
+                       : "No envio da Nota Fiscal Eletrônica houve rejeição, avaliar a mensagem abaixo:\r\n" + m.substr(10);
         DefineRetorno("C");
         return false;
     }

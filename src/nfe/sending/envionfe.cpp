@@ -66,7 +66,7 @@ int ClassificaErroTransmissao(const std::string& erro, const std::function<bool(
     if (Comeca(erro, kSemInternet)) return 1;
     if (Comeca(erro, "-Rejeicao-")) {
         mensagem = erro.substr(10);
-        return 2;
+        return nfeenvio::RespostaRecusada(mensagem) ? 9 : 2;
     }
     if (erro.size() >= 15 && erro.compare(4, 11, "- Rejeicao:") == 0) {
         mensagem = plat::Trim(erro.substr(15));
@@ -298,6 +298,9 @@ std::string TEnvioNFe::RamoNormal(plat::db::Connection& cn, const std::string& e
     }
     case 7:
         return erro;
+    case 9:
+        Log("Resposta recusada: " + mensagem + " Nota: " + FNumNF);
+        return mensagem;
     default:
         if (FalhaComunicacao(cn, empresa, resultado)) Confirmacao(cn, empresa, impDireto, resultado);
         return resultado;

@@ -141,7 +141,8 @@ void LiberaEnviarNFE();
 
 // Classifies a non-empty error text of the transmission (the first rule that matches wins):
 // 1 no internet, 2-5 rejections, 6 denial, 7 an A3 certificate failure, 8 anything else (the
-// communication failure). The rejection's message comes back in `mensagem`.
+// communication failure), 9 an answer the program refused, which the authority did not reject (rule
+// 2's form). The rejection's or refusal's message comes back in `mensagem`.
 // `amigavel` is asked only when rules 1 to 4 do not match.
 int ClassificaErroTransmissao(const std::string& erro, const std::function<bool(const std::string&)>& amigavel,
                               std::string& mensagem);

@@ -221,6 +221,11 @@ TEST_F(EnvioNFe, ClassificationOfTheTransmissionError) {
         {"Uso Denegado: 301", 6, ""},
         {"A operação foi cancelada pelo usuário.", 7, ""},
         {"Arquivo de retorno x não encontrado no diretório.", 8, ""},
+        // The answer refused by the program (about another note, without its protocol): the
+        // authority rejected nothing, and the clerk reads the reason as it is.
+        {"-Rejeicao-O protocolo 135260000000001 da resposta da SEFAZ já pertence a outra nota, não à chave 3526: nada "
+         "foi gravado.",
+         9, "O protocolo 135260000000001 da resposta da SEFAZ já pertence a outra nota, não à chave 3526: nada foi gravado."},
     };
     for (const Caso& c : casos) {
         std::string m;

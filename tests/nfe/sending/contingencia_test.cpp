@@ -210,6 +210,9 @@ TEST_F(Contingencia, FailureAnalysisOfTheTransmission) {
         {"Texto amigavel do catalogo", "No envio da Nota Fiscal Eletrônica houve rejeição, avaliar a mensagem abaixo."
                                        "\r\nTexto amigavel do catalogo", "C", false},
         {"Servico paralisado", "Servico paralisado", "", true},
+        // The answer refused by the program: the authority rejected nothing.
+        {"-Rejeicao-A resposta da SEFAZ traz o campo cStat mais de uma vez: nada foi gravado.",
+         "A resposta da SEFAZ traz o campo cStat mais de uma vez: nada foi gravado.", "C", false},
     };
     for (const Caso& c : casos) {
         tela.retorno.clear();
