@@ -98,6 +98,25 @@ TEST_F(Motivos, AnAlterationOverlappingAnotherStationsDeletionIsToldAndKeepsTheT
     EXPECT_FALSE(con->InTransaction());
 }
 
+// Two stations alter one reason one after the other, the second from the text its screen read
+// before the first saved: each save writes what its clerk typed by the reason's number, with no
+// comparison against what the screen read, so both succeed and the later stands (the register's own
+// rule; only a reason gone is refused).
+TEST_F(Motivos, TwoAlterationsThatDoNotOverlapBothSaveAndTheLaterStands) {
+    Executa(*con, {"INSERT INTO TROCA_MOTIVOS (IDMOTIVO, MOTIVO) VALUES (1, 'DEFEITO')"});
+    TFrmMotivosTrocas tela(*con, "3");
+    tela.BotaoModoClick(2);
+    tela.edtCodigo->setText("1");
+    tela.edtCodigoExit();
+    auto outraEstacao = db.Connect();
+    outraEstacao->ExecuteDirect("UPDATE TROCA_MOTIVOS SET MOTIVO = 'AVARIA' WHERE IDMOTIVO = 1");
+    tela.edtDescricao->setText("TAMANHO");
+    tela.btnOkClick();
+    EXPECT_EQ(msgs->shown.back().text, "Motivo alterado com sucesso.");
+    EXPECT_EQ(mvtest::Valor(*con, "SELECT LIST(IDMOTIVO || ':' || MOTIVO) FROM TROCA_MOTIVOS"), "1:TAMANHO");
+    outraEstacao.reset();
+}
+
 TEST_F(Motivos, AccessLevelsDecideTheModesAndTheSearchListsTheReasons) {
     TFrmMotivosTrocas leitor(*con, "1");
     EXPECT_FALSE(leitor.btnIncluir->isEnabled());
