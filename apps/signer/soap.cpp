@@ -150,6 +150,26 @@ std::string EnvelopeSoap(Servico s, const std::string& cUF, const std::string& v
     return e;
 }
 
+// Comments inside the answer are no part of what it says (its fields are read as text): they are
+// taken out, and the text they split joined again.
+void TiraComentarios(xmlNodePtr n) {
+    for (xmlNodePtr c = n->children; c;) {
+        xmlNodePtr proximo = c->next;
+        if (c->type == XML_COMMENT_NODE) {
+            xmlNodePtr antes = c->prev;
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+            if (antes && proximo && antes->type == XML_TEXT_NODE && proximo->type == XML_TEXT_NODE) {
+                xmlTextMerge(antes, proximo);
+                proximo = antes->next;
+            }
+        } else if (c->type == XML_ELEMENT_NODE) {
+            TiraComentarios(c);
+        }
+        c = proximo;
+    }
+}
+
 std::string RetornoSoap(const std::string& envelope) {
     IniciaXmlSec();
     // Read first by the bounded reader, whose tree is dropped at once: an answer whose tree would
@@ -192,6 +212,7 @@ std::string RetornoSoap(const std::string& envelope) {
             throw FalhaComunicacao("Resposta do serviço com mais de uma resposta em nfeResultMsg (" +
                                    std::string(reinterpret_cast<const char*>(msg->name)) + ", " +
                                    std::string(reinterpret_cast<const char*>(outro->name)) + ").");
+    TiraComentarios(msg);
     return ElementoComoDocumento(msg);
 }
 

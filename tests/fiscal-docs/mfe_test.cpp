@@ -350,6 +350,153 @@ TEST_F(MFe, ACancellationAnswerNotAboutTheNoteIsNoCancellation) {
     ::unsetenv("MV_EXE_DIR");
 }
 
+// The ways the authority's layout lets the integrator's answer be written: the namespace of the
+// answer declared once, with a prefix, on the envelope; comments and line breaks between elements;
+// optional fields absent or present.
+std::string MfeNamespaceNoEnvelope(const std::string& soap) {
+    const std::string portal = "http://www.portalfiscal.inf.br/nfe";
+    for (const std::string raiz : {"retEnviNFe", "retEnvEvento"}) {
+        const auto a = soap.find("<" + raiz);
+        if (a == std::string::npos) continue;
+        const auto b = soap.find("</" + raiz + ">", a) + raiz.size() + 3;
+        std::string r;
+        for (const char c : plat::ReplaceAll(soap.substr(a, b - a), " xmlns=\"" + portal + "\"", "")) {
+            r += c;
+            if (c == '<') r += "nfe:";
+        }
+        std::string t = soap.substr(0, a) + plat::ReplaceAll(r, "<nfe:/", "</nfe:") + soap.substr(b);
+        return t.insert(t.find("<soap:Envelope") + 14, " xmlns:nfe=\"" + portal + "\"");
+    }
+    return soap;
+}
+
+std::string MfeComentarios(const std::string& soap) {
+    std::string r;
+    for (std::size_t i = 0; i < soap.size(); ++i) {
+        r += soap[i];
+        if (soap[i] == '>' && i + 2 < soap.size() && soap[i + 1] == '<' && soap[i + 2] != '/')
+            r += "\r\n  <!-- resposta da SEFAZ -->\r\n  ";
+    }
+    return r;
+}
+
+std::string MfeSem(std::string t, const std::string& campo) {
+    const auto a = t.find("<" + campo + ">");
+    if (a == std::string::npos) return t;
+    const auto b = t.find("</" + campo + ">", a) + campo.size() + 3;
+    return t.erase(a, b - a);
+}
+
+struct MfeVariante {
+    const char* nome;
+    std::function<std::string(const std::string&)> altera;
+};
+
+std::vector<MfeVariante> MfeVariantes() {
+    return {
+        {"as built", [](const std::string& t) { return t; }},
+        {"namespace declared on the envelope", MfeNamespaceNoEnvelope},
+        {"comments between the elements", MfeComentarios},
+        {"a comment in every field, the empty one too",
+         [](const std::string& t) { return plat::ReplaceAll(t, "</", "<!-- fim do campo --></"); }},
+        {"no digVal", [](const std::string& t) { return MfeSem(t, "digVal"); }},
+        {"cMsg and xMsg",
+         [](const std::string& t) {
+             return plat::ReplaceAll(t, "</infProt>", "<cMsg>200</cMsg><xMsg>Mensagem da SEFAZ</xMsg></infProt>");
+         }},
+    };
+}
+
+// Every answer the layout allows, for each outcome: an authorisation (100, or 150 out of time) is
+// recorded authorised with the note's protocol group; a denial is recorded refused with the
+// authority's reason; an authorisation without its protocol number records nothing.
+TEST_F(MFe, EveryAnswerTheLayoutAllowsIsRecordedAsTheAuthorityGaveIt) {
+    struct Desfecho {
+        const char* cStat;
+        const char* xMotivo;
+        bool comProtocolo;
+    };
+    const Desfecho desfechos[] = {
+        {"100", "Autorizado o uso da NF-e", true},
+        {"150", "Autorizado o uso da NF-e, autorizacao fora de prazo", true},
+        {"302", "Uso Denegado: Irregularidade fiscal do destinatario", true},
+        {"100", "Autorizado o uso da NF-e", false},
+    };
+    for (const MfeVariante& v : MfeVariantes()) {
+        for (const Desfecho& d : desfechos) {
+            SCOPED_TRACE(std::string(v.nome) + ", " + d.cStat + (d.comProtocolo ? "" : " without nProt"));
+            Exec("UPDATE COMPLNFCE SET STATUS = 'I', PROTOCOLO = NULL, PROTNFEASSINADAXML = NULL, STATUSPROC = NULL");
+            integrador.alteraResposta = [&](const std::string&, const std::string& soap) {
+                std::string t = plat::ReplaceAll(plat::ReplaceAll(soap, "<cStat>100</cStat>", std::string("<cStat>") +
+                                                                                               d.cStat + "</cStat>"),
+                                                 "Autorizado o uso da NF-e", d.xMotivo);
+                if (!d.comProtocolo) t = MfeSem(t, "nProt");
+                return v.altera(t);
+            };
+            const std::string r = Enviar();
+            if (!d.comProtocolo) {
+                EXPECT_NE(r.find("nada foi gravado"), std::string::npos) << r;
+                EXPECT_EQ(Coluna("STATUS"), "I");
+                EXPECT_EQ(Coluna("PROTOCOLO"), "");
+                EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+                continue;
+            }
+            if (std::string(d.cStat) == "302") {
+                EXPECT_EQ(r, d.xMotivo);
+                EXPECT_EQ(Coluna("STATUS"), "R");
+                EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+                continue;
+            }
+            EXPECT_EQ(r, "");
+            EXPECT_EQ(Coluna("STATUS"), "A");
+            EXPECT_EQ(Coluna("STATUSPROC"), d.cStat);
+            const std::string protocolo = Coluna("PROTOCOLO");
+            EXPECT_EQ(protocolo.size(), 15u) << protocolo;
+            const std::string proc = Coluna("PROTNFEASSINADAXML");
+            EXPECT_NE(proc.find("<chNFe>" + kChaveMFe + "</chNFe>"), std::string::npos) << proc;
+            EXPECT_NE(proc.find("<nProt>" + protocolo + "</nProt>"), std::string::npos) << proc;
+            EXPECT_NE(proc.find(std::string("<cStat>") + d.cStat + "</cStat>"), std::string::npos) << proc;
+        }
+    }
+}
+
+// The cancellation's answer as the layout allows it: registered (135, or 155 out of time) it is a
+// cancellation; refused, with or without the key, the clerk reads the authority's reason.
+TEST_F(MFe, EveryCancellationAnswerTheLayoutAllowsIsReadAsWritten) {
+    ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+    fs::copy_file(MV_SIGNER_TWIN, pasta / "Jix_Assinatura_NFC-e.exe");
+    std::ofstream(pasta / "signer-scenario.ini") << "[assina]\ncopia={2}>{3}\n";
+    Exec("UPDATE PARANFCE SET VERSAOLAYOUT = '4.00', DIRETORIOXML = '" + pasta.string() + "/'");
+    Exec("UPDATE COMPLNFCE SET STATUS = 'A', PROTOCOLO = '323260000000101'");
+    struct Desfecho {
+        const char* cStat;
+        bool semChave;
+    };
+    for (const MfeVariante& v : MfeVariantes()) {
+        for (const Desfecho d : {Desfecho{"135", false}, Desfecho{"155", false}, Desfecho{"222", false},
+                                 Desfecho{"222", true}}) {
+            SCOPED_TRACE(std::string(v.nome) + ", " + d.cStat + (d.semChave ? " without chNFe" : ""));
+            integrador.alteraResposta = [&](const std::string&, const std::string& soap) {
+                std::string t = plat::ReplaceAll(soap, "<cStat>135</cStat>", std::string("<cStat>") + d.cStat + "</cStat>");
+                if (std::string(d.cStat) == "222")
+                    t = MfeSem(plat::ReplaceAll(t, "Evento registrado e vinculado a NF-e",
+                                                "Rejeicao: Protocolo de Autorizacao de Uso difere do cadastrado"),
+                               "nProt");
+                if (d.semChave) t = MfeSem(t, "chNFe");
+                return v.altera(t);
+            };
+            const std::string r = mfe->cancelaNFCe(*cn, "Cliente desistiu da compra", "00000123", 23, "1");
+            if (std::string(d.cStat) == "222") {
+                EXPECT_NE(r.find("difere do cadastrado"), std::string::npos) << r;
+            } else {
+                EXPECT_EQ(r, "");
+            }
+        }
+    }
+    integrador.alteraResposta = nullptr;
+    ::unsetenv("MV_EXE_DIR");
+}
+
 } // namespace
 
 // A refused answer goes to the till's text log with every field; the MF-e's card voucher prints on

@@ -786,8 +786,9 @@ Servidor::Servidor(Certificados certificados, Conferencia conferencia)
                 return;
             }
             const std::string ns = dados->ns && dados->ns->href ? reinterpret_cast<const char*>(dados->ns->href) : "";
-            res.set_content(Envelope("<nfeResultMsg xmlns=\"" + ns + "\">" + ret + "</nfeResultMsg>"),
-                            "application/soap+xml; charset=utf-8");
+            std::string envelope = Envelope("<nfeResultMsg xmlns=\"" + ns + "\">" + ret + "</nfeResultMsg>");
+            if (e->comportamento.alteraEnvelope) envelope = e->comportamento.alteraEnvelope(pedido.raiz, envelope);
+            res.set_content(envelope, "application/soap+xml; charset=utf-8");
         } catch (const std::exception& ex) {
             res.status = 500;
             res.set_content(Falha(ex.what()), "application/soap+xml; charset=utf-8");

@@ -58,6 +58,9 @@ struct Comportamento {
     // sent (a protocol given twice, about another key, with another digest...). What the
     // authority registered stays as it was.
     std::function<std::string(const std::string& raiz, const std::string& resposta)> alteraResposta;
+    // The same for the whole SOAP envelope that carries the answer (a namespace declared on the
+    // envelope, comments between its elements).
+    std::function<std::string(const std::string& raiz, const std::string& envelope)> alteraEnvelope;
 };
 
 struct Pedido {

@@ -37,10 +37,56 @@ struct Lido {
     }
 };
 
+// A field's text as XML reads it: a comment inside the field (or filling an empty one) is no part
+// of its value.
+std::string TextoDoCampo(plat::TXMLNode* campo) {
+    std::string t;
+    for (int i = 0; i < campo->ChildCount(); ++i) {
+        plat::TXMLNode* c = campo->ChildAt(i);
+        if (c->NodeType() == plat::TNodeType::ntText || c->NodeType() == plat::TNodeType::ntCData) t += c->Text();
+    }
+    return t;
+}
+
 Lido Le(plat::TXMLNode* el) {
     Lido l;
-    for (plat::TXMLNode* f : Filhos(el)) l.valores[f->LocalName()].push_back(f->Text());
+    for (plat::TXMLNode* f : Filhos(el)) l.valores[f->LocalName()].push_back(TextoDoCampo(f));
     return l;
+}
+
+// The event's layout lets its answer leave out the key and the type (retEvento's chNFe and
+// tpEvento are optional): where the answer stands beside its event (procEventoNFe), the event
+// says them.
+void CompletaDoEvento(plat::TXMLNode* infEvento, Lido& l) {
+    plat::TXMLNode* ret = infEvento->ParentNode();
+    plat::TXMLNode* proc = ret ? ret->ParentNode() : nullptr;
+    if (!proc || proc->NodeType() != plat::TNodeType::ntElement) return;
+    plat::TXMLNode* evento = nullptr;
+    for (plat::TXMLNode* f : Filhos(proc))
+        if (f->LocalName() == "evento") {
+            if (evento) return;  // two events beside one answer: neither says whose it is
+            evento = f;
+        }
+    if (!evento) return;
+    for (plat::TXMLNode* inf : Filhos(evento)) {
+        if (inf->LocalName() != "infEvento") continue;
+        // Only the two fields are read.
+        Lido doEvento;
+        for (plat::TXMLNode* f : Filhos(inf))
+            if (f->LocalName() == "chNFe" || f->LocalName() == "tpEvento")
+                doEvento.valores[f->LocalName()].push_back(TextoDoCampo(f));
+        for (const char* campo : {"chNFe", "tpEvento"}) {
+            auto v = doEvento.valores.find(campo);
+            if (l.valores.count(campo) == 0 && v != doEvento.valores.end() && v->second.size() == 1)
+                l.valores[campo] = v->second;
+        }
+    }
+}
+
+// An event answer that registers it (the cancellation's 135 and 155, 136 of an event not linked).
+bool Registra(const Lido& l) {
+    const std::string cStat = l.Um("cStat");
+    return cStat == "135" || cStat == "136" || cStat == "155";
 }
 
 std::string NadaGravado() { return ": nada foi gravado."; }
@@ -59,6 +105,7 @@ Vinculo Confere(plat::TXMLNode* raiz, const Enviado& enviado, const char* nome, 
     std::string outra;
     for (plat::TXMLNode* el : elementos) {
         Lido l = Le(el);
+        if (evento) CompletaDoEvento(el, l);
         // An event answer of another type (a correction letter beside the cancellation) is
         // another event, not another outcome of this one.
         if (evento) {
@@ -70,6 +117,10 @@ Vinculo Confere(plat::TXMLNode* raiz, const Enviado& enviado, const char* nome, 
         v.vazio = false;
         bool nosso = false;
         for (const std::string& c : l.valores["chNFe"]) nosso = nosso || plat::Trim(c) == chave;
+        // A refusal of the event sent that leaves out the key (as its layout allows) is the
+        // answer to what was sent: it records nothing and tells the authority's reason. A
+        // registration must name the key.
+        if (evento && l.valores["chNFe"].empty() && !Registra(l)) nosso = true;
         if (!nosso) {
             if (outra.empty()) outra = l.Um("chNFe");
             continue;
@@ -116,6 +167,11 @@ Vinculo Confere(plat::TXMLNode* raiz, const Enviado& enviado, const char* nome, 
     if (c.cStat.empty()) {
         v.erro = "A resposta da SEFAZ não traz o código de situação (cStat) do " + oQue + " da chave " + chave +
                  NadaGravado();
+        return v;
+    }
+    if (!evento && (c.cStat == "100" || c.cStat == "150") && c.nProt.empty()) {
+        v.erro = "A resposta da SEFAZ autoriza a chave " + chave +
+                 " sem o número do protocolo (nProt), que toda autorização traz" + NadaGravado();
         return v;
     }
     const std::string digest = plat::Trim(enviado.digest);

@@ -170,9 +170,17 @@ bool TClassGerarXmlNFCe::FConsultaAutorizacao(plat::db::Connection& conexao, con
             const nfeVinculo::Campos* inf = &v.campos;
             IniciaTransacao(conexao, 1);
             try {
+                // The stored note carries its own protocol group, as the query of the screen stores it.
+                const std::string nfeProc = MontaNfeProcConsulta(
+                    conexao, codEmpresa, numero, serie,
+                    MontaRetConsReciNFe(chave, RetornaCampoParaNFCe(conexao, codEmpresa, "VERSAOPROCLOTEXML"), arquivo,
+                                        RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL")));
                 Query w(conexao);
                 w.SetSQL("UPDATE COMPLNFCE SET STATUS = 'A', STATUSPROC = :SP, PROTOCOLO = :P, DATAHORAPROTOCOLO = :D, "
-                         "CHAVEACESSO = :C WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+                         "CHAVEACESSO = :C, PROTNFEASSINADAXML = CASE WHEN PROTNFEASSINADAXML IS NULL OR "
+                         "CHAR_LENGTH(PROTNFEASSINADAXML) = 0 OR PROTNFEASSINADAXML CONTAINING '<tpAmb></tpAmb>' "
+                         "THEN :X ELSE PROTNFEASSINADAXML END WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+                w.ParamByName("X").AsString(nfeProc);
                 w.ParamByName("SP").AsString(r->Get_cStat());
                 w.ParamByName("P").AsString(inf->nProt);
                 w.ParamByName("D").AsDateTime(ConverteDataHoraSEFAZ(inf->dhRecbto));

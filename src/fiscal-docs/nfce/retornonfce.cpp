@@ -486,7 +486,7 @@ void TClassGerarXmlNFCe::FTratarMensagemRetornoSincrono(plat::db::Connection& co
     c.cStat = v.campos.cStat;
     c.cMsg = v.campos.cMsg;
     c.xMsg = v.campos.xMsg;
-    if (c.cStat != "100") {
+    if (!StatusAutorizado(c.cStat)) {
         status = c.xMotivo.find("Status: " + c.cStat) != std::string::npos ? " " + c.xMotivo
                                                                            : " Status: " + c.cStat + " - " + c.xMotivo;
         log.Info("Result: " + status);

@@ -255,7 +255,8 @@ void TClassGerarXmlNFCe::FAtualizaStatusRetorno(plat::db::Connection& conexao, c
             if (cStat != "103") erro = Indisponivel(cStat) ? std::string("CONTINGENCIA") : r->Get_xMotivo();
             recibo = nRec;
         } else if (cStat == "104") {
-            if (cStatProt != "100" && !cStatProt.empty()) {
+            // An authorisation out of time (150) is an authorisation, not a rejection to count.
+            if (!StatusAutorizado(cStatProt) && !cStatProt.empty()) {
                 if (Indisponivel(cStatProt)) erro = "CONTINGENCIA";
                 else guarda.registrarRejeicao(plat::StrToIntDef(cStatProt, 0), numero, serie);
             }

@@ -242,8 +242,14 @@ std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const 
                  xmlFreeDoc);
     xmlNodePtr ret = envelope ? Acha(xmlDocGetRootElement(envelope.get()), "retEnviNFe") : nullptr;
     if (!ret) throw plat::Exception("Retorno da SEFAZ inválido.");
+    // Copied into a document of its own, the answer takes along the namespaces it inherits (a
+    // prefix the authority declared once on the envelope).
+    Doc soResposta(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")), xmlFreeDoc);
+    xmlNodePtr copia = soResposta ? xmlDocCopyNode(ret, soResposta.get(), 1) : nullptr;
+    if (!copia) throw plat::Exception("Retorno da SEFAZ inválido.");
+    xmlDocSetRootElement(soResposta.get(), copia);
     xmlBufferPtr buf = xmlBufferCreate();
-    xmlNodeDump(buf, envelope.get(), ret, 0, 0);
+    xmlNodeDump(buf, soResposta.get(), copia, 0, 0);
     const std::string xmlRet = reinterpret_cast<const char*>(xmlBufferContent(buf));
     xmlBufferFree(buf);
     const std::string cStat = Texto(Filho(ret, "cStat"));
@@ -283,7 +289,8 @@ std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const 
     if (!v.valido) return v.erro.empty() ? nfceaux::SemProtocolo(chave) : v.erro;
     const nfeVinculo::Campos& inf = v.campos;
     const std::string cStatProt = inf.cStat;
-    if (cStatProt != "100") {
+    // 150 is an authorisation given out of time: the note is authorised as by 100.
+    if (cStatProt != "100" && cStatProt != "150") {
         resultado = inf.xMotivo;
         grava("UPDATE COMPLNFCE SET STATUS = 'R', RETORNOAUTORIZACAOXML = :R, STATUSPROC = :SP, DATAHORAEMISSAO = :D",
               [&](plat::db::Query& w) {

@@ -233,35 +233,30 @@ std::string TClassGerarXmlNfe::MontaProtNFe(plat::db::Connection& conexao, bool 
                                             const std::string& codEmpresa, const std::string& chave) {
     const ParanfeEnvio p = LeParanfeEnvio(conexao, codEmpresa);
     std::string texto = "---";
-    auto monta = [&](const std::string& versao, nfeProtocol::TXMLInfProt* inf) {
-        if (!inf || inf->Get_chNFe() != chave) return;
-        if (!StatusAutorizado(inf->Get_cStat()) && !StatusDenegado(inf->Get_cStat())) return;
-        TConfiguracaoEmissaoNFe& cfg = Configuracao();
-        auto el = [](const char* tag, const std::string& v) {
-            return std::string("<") + tag + ">" + plat::Cp1252ToUtf8(EscapaXml(v)) + "</" + tag + ">";
-        };
-        std::string t = "<protNFe xmlns=\"" + p.PortalFiscal + "\" versao=\"" + versao + "\"><infProt>";
-        t += el("tpAmb", inf->Get_tpAmb());
-        t += el("verAplic", inf->Get_verAplic().empty() ? std::string("SEF") : inf->Get_verAplic());
-        t += el("chNFe", inf->Get_chNFe()) + el("dhRecbto", inf->Get_dhRecbto()) + el("nProt", inf->Get_nProt()) +
-             el("digVal", inf->Get_digVal()) + el("cStat", inf->Get_cStat()) + el("xMotivo", inf->Get_xMotivo());
-        // cMsg and xMsg are optional: written empty they put the file outside the schema.
-        if (cfg.IncluirMensagemSEFAZ && !plat::Trim(inf->Get_cMsg()).empty())
-            t += el("cMsg", inf->Get_cMsg()) + el("xMsg", inf->Get_xMsg());
-        t += "</infProt></protNFe>";
-        texto = t;
-        cfg.IncluirMensagemSEFAZ = false;
+    // The answer is read as its kind (a file of another kind is refused as before); the group is
+    // built from the one protocol about this key, wherever it stands among the answer's protocols.
+    if (lote) retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
+    else retEnviNFe::LoadretEnviNFe(arquivo);
+    nfeVinculo::Enviado enviado;
+    enviado.chave = chave;
+    const nfeVinculo::Vinculo v = nfeVinculo::ProtocoloDoArquivo(arquivo, enviado);
+    if (!v.valido || v.campos.chNFe != chave) return texto;
+    const nfeVinculo::Campos& inf = v.campos;
+    if (!StatusAutorizado(inf.cStat) && !StatusDenegado(inf.cStat)) return texto;
+    TConfiguracaoEmissaoNFe& cfg = Configuracao();
+    auto el = [](const char* tag, const std::string& v) {
+        return std::string("<") + tag + ">" + plat::Cp1252ToUtf8(EscapaXml(v)) + "</" + tag + ">";
     };
-    if (lote) {
-        auto r = retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
-        for (int i = 0; i < r->Get_protNFe()->Count(); ++i) {
-            auto* prot = r->Get_protNFe()->Items(i);
-            monta(prot->Get_versao(), prot->Get_infProt());
-        }
-    } else {
-        auto r = retEnviNFe::LoadretEnviNFe(arquivo);
-        if (r->Get_protNFe()) monta(r->Get_protNFe()->Get_versao(), r->Get_protNFe()->Get_infProt());
-    }
+    std::string t = "<protNFe xmlns=\"" + p.PortalFiscal + "\" versao=\"" + inf.versao + "\"><infProt>";
+    t += el("tpAmb", inf.tpAmb);
+    t += el("verAplic", inf.verAplic.empty() ? std::string("SEF") : inf.verAplic);
+    t += el("chNFe", inf.chNFe) + el("dhRecbto", inf.dhRecbto) + el("nProt", inf.nProt) + el("digVal", inf.digVal) +
+         el("cStat", inf.cStat) + el("xMotivo", inf.xMotivo);
+    // cMsg and xMsg are optional: written empty they put the file outside the schema.
+    if (cfg.IncluirMensagemSEFAZ && !inf.cMsg.empty()) t += el("cMsg", inf.cMsg) + el("xMsg", inf.xMsg);
+    t += "</infProt></protNFe>";
+    texto = t;
+    cfg.IncluirMensagemSEFAZ = false;
     return texto;
 }
 

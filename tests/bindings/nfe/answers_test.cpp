@@ -198,6 +198,15 @@ TEST(VinculoDaResposta, OneProtocolAboutTheDocumentSent) {
          "b3V0cm8="},
         {"a protocol another document holds", Lote(ProtNFe(kChave, "100")), "135260000000777", false, false,
          "135260000000777"},
+        {"an authorisation without nProt",
+         Lote(plat::ReplaceAll(ProtNFe(kChave, "100"), "<nProt>135260000000777</nProt>", "")), "", false, false,
+         "nProt"},
+        {"an authorisation out of time with nProt empty",
+         Lote(plat::ReplaceAll(ProtNFe(kChave, "150"), "135260000000777", "")), "", false, false, "nProt"},
+        {"a rejection without nProt nor digVal",
+         Lote(plat::ReplaceAll(plat::ReplaceAll(ProtNFe(kChave, "539"), "<nProt>135260000000777</nProt>", ""),
+                               "<digVal>abc=</digVal>", "")),
+         "", true, false, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -206,7 +215,7 @@ TEST(VinculoDaResposta, OneProtocolAboutTheDocumentSent) {
         EXPECT_EQ(v.valido, c.valido) << v.erro;
         EXPECT_EQ(v.vazio, c.vazio);
         EXPECT_NE(v.erro.find(c.dito), std::string::npos) << v.erro;
-        if (c.valido) {
+        if (c.valido && v.campos.nProt != "") {
             EXPECT_EQ(v.campos.cStat, "100");
             EXPECT_EQ(v.campos.chNFe, kChave);
             EXPECT_EQ(v.campos.versao, "4.00");
@@ -237,6 +246,42 @@ TEST(VinculoDaResposta, OneEventAnswerAboutTheDocument) {
     v = nfeVinculo::EventoDoTexto(lote(""), enviado, "110111");
     EXPECT_TRUE(v.vazio);
     EXPECT_FALSE(v.valido);
+}
+
+// The event's layout lets its answer leave out the key and the type: a refusal without the key is
+// the answer to the event sent; beside its event (a query's procEventoNFe) the event says both, so
+// correction letters whose answers leave out their type are other events. A registration must name
+// the key.
+TEST(VinculoDaResposta, AnEventAnswerLeavingOutItsOptionalFields) {
+    nfeVinculo::Enviado enviado;
+    enviado.chave = kChave;
+    auto sem = [](std::string t, const std::string& campo) {
+        const auto a = t.find("<" + campo + ">");
+        return t.erase(a, t.find("</" + campo + ">") + campo.size() + 3 - a);
+    };
+    auto lote = [](const std::string& eventos) {
+        return "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><cStat>128</cStat>" +
+               eventos + "</retEnvEvento>";
+    };
+    auto v = nfeVinculo::EventoDoTexto(lote(sem(RetEvento(kChave, "110111", "222"), "chNFe")), enviado, "110111");
+    EXPECT_TRUE(v.valido) << v.erro;
+    EXPECT_EQ(v.campos.cStat, "222");
+    v = nfeVinculo::EventoDoTexto(lote(sem(RetEvento(kChave, "110111", "135"), "chNFe")), enviado, "110111");
+    EXPECT_FALSE(v.valido);
+    EXPECT_NE(v.erro.find("em branco"), std::string::npos) << v.erro;
+    auto proc = [&](const std::string& tipo, const std::string& cStat) {
+        return "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento><chNFe>" + std::string(kChave) +
+               "</chNFe><tpEvento>" + tipo + "</tpEvento><detEvento versao=\"1.00\"><descEvento>X</descEvento>"
+               "</detEvento></infEvento></evento>" + sem(sem(RetEvento(kChave, tipo, cStat), "tpEvento"), "chNFe") +
+               "</procEventoNFe>";
+    };
+    const std::string consulta =
+        "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><cStat>101</cStat>" +
+        proc("110110", "135") + proc("110110", "135") + proc("110111", "135") + "</retConsSitNFe>";
+    v = nfeVinculo::EventoDoTexto(consulta, enviado, "110111|110112");
+    EXPECT_TRUE(v.valido) << v.erro;
+    EXPECT_EQ(v.campos.tpEvento, "110111");
+    EXPECT_EQ(v.campos.chNFe, kChave);
 }
 
 TEST(VinculoDaResposta, DigestOfTheSignedDocument) {

@@ -42,7 +42,8 @@ TEST_F(Transmissao, ProtocolCodesOfTheSynchronousAnswer) {
         bool semErro;
         int rejeicoes;
     };
-    for (const Caso& c : {Caso{"150", "A", true, 1}, Caso{"301", "D", false, 1}, Caso{"539", "R", false, 1},
+    // An authorisation out of time (150) is an authorisation: no rejection of the note.
+    for (const Caso& c : {Caso{"150", "A", true, 0}, Caso{"301", "D", false, 1}, Caso{"539", "R", false, 1},
                           Caso{"302", "R", false, 1}}) {
         SCOPED_TRACE(c.cStat);
         Exec("DELETE FROM REJEICOESEMISSAO");
@@ -63,7 +64,7 @@ TEST_F(Transmissao, ProtocolCodesOfTheSynchronousAnswer) {
             EXPECT_LE(ultimo.size(), 100u);
             EXPECT_EQ(ultimo, erro.substr(0, 100));
         }
-        // The synchronous code is counted as a rejection of the note.
+        // Any other synchronous code is counted as a rejection of the note.
         EXPECT_EQ(Conta("SELECT COUNT(*) AS N FROM REJEICOESEMISSAO WHERE STATUS = " + std::string(c.cStat) +
                         " AND NUMERO_DFE = '00000123' AND SERIE_DFE = '1' AND CODEMPRESA = '01'"),
                   c.rejeicoes);

@@ -429,3 +429,317 @@ TEST_F(VinculoNFCe, AQueryForANoteGoneElsewhereIsNoAuthorisation) {
     }
     EXPECT_EQ(Conta("SELECT COUNT(*) AS N FROM COMPLNFCE"), 0);
 }
+
+namespace {
+
+// The ways the authority's layout lets an answer be written: the tests' variants work on the whole
+// SOAP envelope (UTF-8) as the stand-in sends it.
+const char* const kPortal = "http://www.portalfiscal.inf.br/nfe";
+
+// The answer's namespace declared once, with a prefix, on the envelope: every element of the answer
+// takes the prefix (a signature keeps its own namespace).
+std::string PrefixoNoEnvelope(const std::string& envelope) {
+    const auto a = envelope.find('>', envelope.find("<nfeResultMsg")) + 1, b = envelope.find("</nfeResultMsg>");
+    const std::string dentro = plat::ReplaceAll(envelope.substr(a, b - a), std::string(" xmlns=\"") + kPortal + "\"", "");
+    std::string r;
+    int assinatura = 0;
+    for (std::size_t i = 0; i < dentro.size(); ++i) {
+        if (dentro[i] != '<' || dentro[i + 1] == '!' || dentro[i + 1] == '?') {
+            r += dentro[i];
+            continue;
+        }
+        const bool fecha = dentro[i + 1] == '/';
+        const std::size_t n = i + (fecha ? 2 : 1);
+        const std::string nome = dentro.substr(n, dentro.find_first_of(" />", n) - n);
+        if (nome == "Signature" && !fecha) ++assinatura;
+        r += fecha ? "</" : "<";
+        if (assinatura == 0) r += "nfe:";
+        if (nome == "Signature" && fecha) --assinatura;
+        i = n - 1;
+    }
+    std::string t = envelope.substr(0, a) + r + envelope.substr(b);
+    const auto e = t.find("<soap:Envelope") + 14;
+    return t.insert(e, std::string(" xmlns:nfe=\"") + kPortal + "\"");
+}
+
+// A comment and line breaks before every element but the first of the envelope.
+std::string ComentariosEntreElementos(const std::string& envelope) {
+    std::string r;
+    for (std::size_t i = 0; i < envelope.size(); ++i) {
+        r += envelope[i];
+        if (envelope[i] == '>' && i + 2 < envelope.size() && envelope[i + 1] == '<' && envelope[i + 2] != '/' &&
+            envelope[i - 1] != '?')
+            r += "\r\n  <!-- resposta da SEFAZ -->\r\n  ";
+    }
+    return r;
+}
+
+// Every element `nome` of the text taken out.
+std::string SemElemento(std::string t, const std::string& nome) {
+    for (auto [a, b] = Elemento(t, nome); a != std::string::npos; std::tie(a, b) = Elemento(t, nome, a)) t.erase(a, b - a);
+    return t;
+}
+
+struct Variante {
+    const char* nome;
+    std::function<std::string(const std::string& envelope)> altera;
+};
+
+std::vector<Variante> VariantesDoLeiaute() {
+    return {
+        {"como a SEFAZ a monta", [](const std::string& e) { return e; }},
+        {"namespace declarado no envelope", PrefixoNoEnvelope},
+        {"comentários e quebras de linha entre os elementos", ComentariosEntreElementos},
+        {"um comentário em cada campo, também no vazio",
+         [](const std::string& e) {
+             const auto a = e.find("<nfeResultMsg");
+             return e.substr(0, a) + plat::ReplaceAll(e.substr(a), "</", "<!-- fim do campo --></");
+         }},
+        {"protocolo sem digVal", [](const std::string& e) { return SemElemento(e, "digVal"); }},
+        {"protocolo com cMsg e xMsg",
+         [](const std::string& e) {
+             return EmCada(e, "infProt", [](const std::string& p) {
+                 return plat::ReplaceAll(p, "</infProt>", "<cMsg>200</cMsg><xMsg>Mensagem da SEFAZ</xMsg></infProt>");
+             });
+         }},
+    };
+}
+
+} // namespace
+
+// Every answer the layout allows, for each outcome of the sending, synchronous or by lot: an
+// authorisation (100, or 150 out of time) records the note authorised with its own protocol group
+// in the stored XML and counts no rejection; a denial records no authorisation.
+TEST_F(VinculoNFCe, EveryAnswerTheLayoutAllowsIsRecordedAsTheAuthorityGaveIt) {
+    for (const bool sincrono : {true, false}) {
+        for (const Variante& variante : VariantesDoLeiaute()) {
+            for (const char* cStat : {"100", "150", "302"}) {
+                SCOPED_TRACE(std::string(sincrono ? "síncrono, " : "lote, ") + variante.nome + ", " + cStat);
+                Exec("DELETE FROM REJEICOESEMISSAO");
+                Exec("DELETE FROM COMPLNFCE");
+                Exec(std::string("UPDATE PARANFCE SET TIPOTRANSMISSAO = '") + (sincrono ? "S" : "N") + "'");
+                config.EnvioSincrono = sincrono;
+                servidor_->Reinicia();
+                servidor_->Define({});
+                Gerar();
+                sefazstandin::Comportamento b;
+                b.cStatPorChave["*"] = cStat;
+                b.alteraEnvelope = [variante](const std::string&, const std::string& e) { return variante.altera(e); };
+                servidor_->Define(b);
+                const std::string erro = Transmitir();
+                const std::string protocolo = servidor_->Protocolo(chaves[0]);
+                if (std::string(cStat) == "302") {
+                    EXPECT_NE(erro, "");
+                    EXPECT_NE(Coluna("STATUS"), "A");
+                    continue;
+                }
+                EXPECT_EQ(erro, "");
+                EXPECT_EQ(Coluna("STATUS"), "A");
+                EXPECT_EQ(Coluna("STATUSPROC"), cStat);
+                EXPECT_EQ(Coluna("PROTOCOLO"), protocolo);
+                const std::string prot = Coluna("PROTNFEASSINADAXML");
+                EXPECT_NE(prot.find("<chNFe>" + chaves[0] + "</chNFe><dhRecbto>"), std::string::npos) << prot;
+                EXPECT_NE(prot.find("<nProt>" + protocolo + "</nProt>"), std::string::npos) << prot;
+                EXPECT_EQ(Rejeicoes(), 0);
+            }
+        }
+    }
+}
+
+// The answer to the sending is lost; the query by key, written any way the layout allows, records
+// the authorisation (100 or 150) with the note's own protocol group, through either of its writers
+// (the sending's own query, the screen's).
+TEST_F(VinculoNFCe, EveryQueryAnswerTheLayoutAllowsRecordsTheProtocolGroup) {
+    for (const Variante& variante : VariantesDoLeiaute()) {
+        for (const char* cStat : {"100", "150"}) {
+            const bool pelaTela = std::string(cStat) == "150";
+            SCOPED_TRACE(std::string(variante.nome) + ", " + cStat + (pelaTela ? ", consulta da tela" : ""));
+            Exec("DELETE FROM COMPLNFCE");
+            servidor_->Reinicia();
+            servidor_->Define({});
+            Gerar();
+            sefazstandin::Comportamento perde;
+            perde.cStatPorChave["*"] = cStat;
+            const std::string chave = chaves[0];
+            perde.alteraResposta = [chave](const std::string&, const std::string& r) {
+                return EmCada(r, "protNFe", [&](const std::string& p) { return TrocaTexto(p, "chNFe", OutraChave(chave)); });
+            };
+            servidor_->Define(perde);
+            ASSERT_NE(Transmitir(), "");
+            ASSERT_EQ(Coluna("STATUS"), "E");
+            sefazstandin::Comportamento b;
+            b.alteraEnvelope = [variante](const std::string&, const std::string& e) { return variante.altera(e); };
+            servidor_->Define(b);
+            if (pelaTela) {
+                std::string status, protocolo, dataHora, mensagem, cStatLido;
+                NC::PConsultarChaveAcesso(*cn, chave, status, config, "01", protocolo, dataHora, mensagem, cStatLido);
+                EXPECT_EQ(cStatLido, cStat) << mensagem;
+                EXPECT_NO_THROW(NC::FAtualizaStatusConsulta("01", "00000123", *cn, chave, "1"));
+            } else {
+                EXPECT_TRUE(NC::FConsultaAutorizacao(*cn, "01", config, chave, "1", "00000123"));
+            }
+            const std::string protocolo = servidor_->Protocolo(chave);
+            EXPECT_EQ(Coluna("STATUS"), "A");
+            EXPECT_EQ(Coluna("PROTOCOLO"), protocolo);
+            const std::string prot = Coluna("PROTNFEASSINADAXML");
+            EXPECT_NE(prot.find("<nProt>" + protocolo + "</nProt>"), std::string::npos) << prot;
+            EXPECT_NE(prot.find("<chNFe>" + chave + "</chNFe>"), std::string::npos) << prot;
+        }
+    }
+}
+
+// A note sent again after a lost answer is a duplicate (204); the query that follows finds it
+// authorised, and the note is stored with its own protocol group.
+TEST_F(VinculoNFCe, ADuplicateFollowedByTheQueryStoresTheProtocolGroup) {
+    for (const bool sincrono : {true, false}) {
+        SCOPED_TRACE(sincrono ? "síncrono" : "lote");
+        Exec("DELETE FROM COMPLNFCE");
+        Exec(std::string("UPDATE PARANFCE SET TIPOTRANSMISSAO = '") + (sincrono ? "S" : "N") + "'");
+        config.EnvioSincrono = sincrono;
+        servidor_->Reinicia();
+        servidor_->Define({});
+        Gerar();
+        AlteraProtocolos(CasosProtocolo().back());
+        ASSERT_NE(Transmitir(), "");
+        ASSERT_EQ(Coluna("STATUS"), "E");
+        servidor_->Define({});
+        servidor_->LimpaPedidos();
+        EXPECT_EQ(Transmitir(), "");
+        EXPECT_GE(Pedidos("consSitNFe"), 1);
+        const std::string protocolo = servidor_->Protocolo(chaves[0]);
+        EXPECT_EQ(Coluna("STATUS"), "A");
+        EXPECT_EQ(Coluna("PROTOCOLO"), protocolo);
+        const std::string prot = Coluna("PROTNFEASSINADAXML");
+        EXPECT_NE(prot.find("<nProt>" + protocolo + "</nProt>"), std::string::npos) << prot;
+        EXPECT_NE(prot.find("<chNFe>" + chaves[0] + "</chNFe>"), std::string::npos) << prot;
+    }
+}
+
+// An authorisation without its protocol number (nProt absent or empty) is incomplete: the sending,
+// the lot result and the queries record nothing and report no success.
+TEST_F(VinculoNFCe, AnAuthorisationWithoutItsProtocolNumberRecordsNothing) {
+    const std::vector<Variante> incompletas = {
+        {"sem nProt", [](const std::string& e) { return SemElemento(e, "nProt"); }},
+        {"nProt vazio",
+         [](const std::string& e) {
+             return EmCada(e, "infProt", [](const std::string& p) { return TrocaTexto(p, "nProt", ""); });
+         }},
+    };
+    for (const Variante& variante : incompletas) {
+        for (const char* caminho : {"síncrono", "lote", "consulta", "consulta da tela"}) {
+            SCOPED_TRACE(std::string(variante.nome) + ", " + caminho);
+            const bool sincrono = std::string(caminho) != "lote";
+            const bool consulta = std::string(caminho).rfind("consulta", 0) == 0;
+            Exec("DELETE FROM COMPLNFCE");
+            Exec(std::string("UPDATE PARANFCE SET TIPOTRANSMISSAO = '") + (sincrono ? "S" : "N") + "'");
+            config.EnvioSincrono = sincrono;
+            servidor_->Reinicia();
+            servidor_->Define({});
+            Gerar();
+            sefazstandin::Comportamento b;
+            b.alteraEnvelope = [variante](const std::string&, const std::string& e) { return variante.altera(e); };
+            const std::string chave = chaves[0];
+            if (consulta) AlteraProtocolos(CasosProtocolo().back());
+            else servidor_->Define(b);
+            const std::string erro = Transmitir();
+            EXPECT_NE(erro, "");
+            if (!consulta) {
+                EXPECT_NE(erro.find("nada foi gravado"), std::string::npos) << erro;
+            }
+            if (consulta) {
+                servidor_->Define(b);
+                if (std::string(caminho) == "consulta") {
+                    EXPECT_FALSE(NC::FConsultaAutorizacao(*cn, "01", config, chave, "1", "00000123"));
+                } else {
+                    std::string status, protocolo, dataHora, mensagem, cStat;
+                    NC::PConsultarChaveAcesso(*cn, chave, status, config, "01", protocolo, dataHora, mensagem, cStat);
+                    EXPECT_EQ(protocolo, "");
+                    EXPECT_ANY_THROW(NC::FAtualizaStatusConsulta("01", "00000123", *cn, chave, "1"));
+                }
+            }
+            EXPECT_NE(Coluna("STATUS"), "A");
+            EXPECT_EQ(Coluna("PROTOCOLO"), "");
+            EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+        }
+    }
+}
+
+// The cancellation's answer as the layout allows it: registered (135, or 155 out of time) it
+// records the cancellation; refused, with or without the key, the clerk reads the authority's
+// reason and nothing is recorded.
+TEST_F(VinculoNFCe, EveryCancellationAnswerTheLayoutAllowsIsReadAsWritten) {
+    struct Desfecho {
+        const char* cStat;
+        bool semChave;
+    };
+    const std::vector<Variante> variantes = {
+        VariantesDoLeiaute()[0], VariantesDoLeiaute()[1], VariantesDoLeiaute()[2],
+        {"retEvento sem tpEvento nem nSeqEvento",
+         [](const std::string& e) {
+             return EmCada(e, "retEvento", [](const std::string& r) { return SemElemento(SemElemento(r, "tpEvento"), "nSeqEvento"); });
+         }},
+    };
+    for (const Variante& variante : variantes) {
+        for (const Desfecho d : {Desfecho{"135", false}, Desfecho{"155", false}, Desfecho{"222", false},
+                                 Desfecho{"222", true}}) {
+            SCOPED_TRACE(std::string(variante.nome) + ", " + d.cStat + (d.semChave ? " sem chNFe" : ""));
+            Exec("DELETE FROM COMPLNFCE");
+            servidor_->Reinicia();
+            servidor_->Define({});
+            Gerar();
+            ASSERT_EQ(Transmitir(), "");
+            sefazstandin::Comportamento b;
+            b.alteraResposta = [d](const std::string& raiz, const std::string& r) {
+                if (raiz != "envEvento") return r;
+                return EmCada(r, "retEvento", [&](const std::string& e) {
+                    std::string t = TrocaTexto(e, "cStat", d.cStat);
+                    if (std::string(d.cStat) == "222")
+                        t = SemElemento(TrocaTexto(t, "xMotivo", U("Rejeição: Protocolo de Autorização de Uso difere do cadastrado")),
+                                        "nProt");
+                    return d.semChave ? SemElemento(t, "chNFe") : t;
+                });
+            };
+            b.alteraEnvelope = [variante](const std::string&, const std::string& e) { return variante.altera(e); };
+            servidor_->Define(b);
+            const std::string erro = Cancelar("Cliente desistiu da compra");
+            if (std::string(d.cStat) == "222") {
+                EXPECT_NE(erro.find("difere do cadastrado"), std::string::npos) << erro;
+                EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
+                EXPECT_NE(Coluna("SINCCANCELAMENTO"), "1");
+                continue;
+            }
+            EXPECT_EQ(erro, "");
+            EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
+            EXPECT_NE(Coluna("CANCELASSINADAXML").find(chaves[0]), std::string::npos);
+        }
+    }
+}
+
+// The cancellation's answer is lost; the query then answers with the cancellation beside two
+// correction letters whose answers leave out their type (the event beside each says it): the
+// cancellation is recorded from the query, without a second event.
+TEST_F(VinculoNFCe, TheQueryTakesTheCancellationBesideEventsWhoseAnswerLeavesOutTheirType) {
+    Gerar();
+    ASSERT_EQ(Transmitir(), "");
+    sefazstandin::Comportamento perde;
+    perde.perdeRespostaEvento = true;
+    servidor_->Define(perde);
+    EXPECT_NE(Cancelar("Justificativa da primeira tentativa"), "");
+    sefazstandin::Comportamento b;
+    b.alteraResposta = [](const std::string& raiz, const std::string& r) {
+        if (raiz != "consSitNFe") return r;
+        return EmCada(r, "procEventoNFe", [](const std::string& proc) {
+            const std::string carta =
+                EmCada(plat::ReplaceAll(proc, "110111", "110110"), "retEvento",
+                       [](const std::string& e) { return SemElemento(e, "tpEvento"); });
+            return carta + carta + proc;
+        });
+    };
+    servidor_->Define(b);
+    servidor_->LimpaPedidos();
+    EXPECT_EQ(Cancelar("Outra justificativa qualquer"), "");
+    EXPECT_EQ(Pedidos("envEvento"), 0);
+    EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
+    EXPECT_EQ(Coluna("MOTIVOCANC"), "Justificativa da primeira tentativa");
+    EXPECT_EQ(Coluna("CANCELAMENTOXML").find("110110"), std::string::npos);
+}

@@ -610,6 +610,131 @@ TEST_F(ConsultaNFe, AQueryCarryingAnotherInvoicesProtocolShowsAndRecordsOnlyOurs
     EXPECT_EQ(Coluna("PROTOCOLO"), "");
 }
 
+// Every answer the authority's layout allows, for each outcome, synchronous sending, lot result and
+// query by key alike: written with the namespace as a prefix, with comments and line breaks between
+// its elements, without the optional digest or with the optional message, after another invoice's
+// protocol. An authorisation (100, or 150 out of time) records the invoice authorised with its own
+// protocol group in the stored XML; a denial records no authorisation; an authorisation without
+// its protocol number records nothing and is no success.
+TEST_F(ConsultaNFe, EveryAnswerTheLayoutAllowsIsRecordedAsTheAuthorityGaveIt) {
+    Exec("UPDATE COMPLNFE SET NFEASSINADAXML = REPLACE(NFEASSINADAXML, '</NFe>', '<Signature><SignedInfo><Reference>"
+         "<DigestValue>abc=</DigestValue></Reference></SignedInfo></Signature></NFe>')");
+    std::string outra = chave;
+    outra[40] = outra[40] == '9' ? '8' : '9';
+    auto prefixado = [](const std::string& t) {
+        const auto corpo = t.find("?>") + 2;
+        std::string r = t.substr(0, corpo);
+        for (std::size_t i = corpo; i < t.size(); ++i) {
+            r += t[i];
+            if (t[i] == '<') r += t[i + 1] == '/' ? (++i, "/nfe:") : "nfe:";
+        }
+        return plat::ReplaceAll(r, "xmlns=\"http://www.portalfiscal.inf.br/nfe\"",
+                                "xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\"");
+    };
+    auto comentado = [](const std::string& t) {
+        std::string r;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            r += t[i];
+            if (t[i] == '>' && i + 2 < t.size() && t[i + 1] == '<' && t[i + 2] != '/' && t[i - 1] != '?')
+                r += "\r\n  <!-- resposta da SEFAZ -->\r\n  ";
+        }
+        return r;
+    };
+    auto sem = [](std::string t, const std::string& campo) {
+        for (auto a = t.find("<" + campo + ">"); a != std::string::npos; a = t.find("<" + campo + ">"))
+            t.erase(a, t.find("</" + campo + ">", a) + campo.size() + 3 - a);
+        return t;
+    };
+    const std::string alheio = "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>" +
+                               outra + "</chNFe><dhRecbto>2020-02-02T02:02:02-03:00</dhRecbto><nProt>135240000000999"
+                               "</nProt><digVal>b3V0cm8=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e"
+                               "</xMotivo></infProt></protNFe>";
+    struct Variante {
+        const char* nome;
+        std::function<std::string(const std::string&)> altera;
+    };
+    const std::vector<Variante> variantes = {
+        {"as built", [](const std::string& t) { return t; }},
+        {"namespace as a prefix", prefixado},
+        {"comments between the elements", comentado},
+        {"no digVal", [&](const std::string& t) { return sem(t, "digVal"); }},
+        {"cMsg and xMsg",
+         [](const std::string& t) {
+             return plat::ReplaceAll(t, "</xMotivo></infProt>", "</xMotivo><cMsg>200</cMsg><xMsg>Mensagem</xMsg></infProt>");
+         }},
+        {"another invoice's protocol first",
+         [&](std::string t) { return t.insert(t.find("<protNFe"), alheio); }},
+    };
+    struct Desfecho {
+        const char* cStat;
+        const char* xMotivo;
+        const char* nProt;  // nullptr: no nProt element
+    } desfechos[] = {
+        {"100", "Autorizado o uso da NF-e", "{protocolo}"},
+        {"150", "Autorizado o uso da NF-e, autorizacao fora de prazo", "{protocolo}"},
+        {"302", "Uso Denegado: Irregularidade fiscal do destinatario", "{protocolo}"},
+        {"100", "Autorizado o uso da NF-e", nullptr},
+        {"100", "Autorizado o uso da NF-e", ""},
+    };
+    for (const char* caminho : {"synchronous", "lot", "query"}) {
+        for (const Variante& v : variantes) {
+            for (const Desfecho& d : desfechos) {
+                SCOPED_TRACE(std::string(caminho) + ", " + v.nome + ", " + d.cStat +
+                             (d.nProt ? (*d.nProt ? "" : " with nProt empty") : " without nProt"));
+                Exec("UPDATE COMPLNFE SET STATUS = 'I', PROTOCOLO = NULL, PROTNFEASSINADAXML = NULL, "
+                     "STATUSPROC = NULL WHERE NUMNF = '00001234'");
+                std::string prot = Prot(d.cStat, d.xMotivo);
+                if (!d.nProt) prot = sem(prot, "nProt");
+                else prot = plat::ReplaceAll(prot, "{protocolo}", d.nProt);
+                const std::string c = caminho;
+                bool ok;
+                std::string m;
+                if (c == "query") {
+                    std::string t = RetSit(d.cStat, d.xMotivo);
+                    t.replace(t.find("<protNFe"), t.find("</protNFe>") + 10 - t.find("<protNFe"),
+                              plat::ReplaceAll(prot, "{protocolo}", "135240000000777"));
+                    Modelo("caso.xml", v.altera(plat::ReplaceAll(t, "{chave}", chave)));
+                    Consulta("caso.xml");
+                    ok = G::PConsultarChaveAcesso(*cn, "01", true, chave, "1", "00001234");
+                } else {
+                    if (c == "synchronous") {
+                        Modelo("caso.xml", v.altera(RetEnvi("104", "Lote processado", prot)));
+                        Roteiro("caso.xml");
+                    } else {
+                        Modelo("caso.xml", v.altera(RetCons("104", "Lote processado", prot)));
+                        Roteiro("ret103.xml", {"caso.xml"});
+                    }
+                    G::Configuracao().EnvioSincronoAtivo = true;
+                    m = Transmitir();
+                    ok = m.empty();
+                }
+                const bool autoriza = d.nProt && *d.nProt && std::string(d.cStat) != "302";
+                if (!autoriza) {
+                    EXPECT_FALSE(ok) << m;
+                    EXPECT_NE(Coluna("STATUS"), "A");
+                    if (std::string(d.cStat) != "302") {
+                        EXPECT_EQ(Coluna("PROTOCOLO"), "");
+                        if (c != "query") {
+                            EXPECT_NE(m.find("nada foi gravado"), std::string::npos) << m;
+                        }
+                    }
+                    EXPECT_EQ(Coluna("PROTNFEASSINADAXML").find("<cStat>100</cStat>"), std::string::npos);
+                    continue;
+                }
+                EXPECT_TRUE(ok) << m;
+                EXPECT_EQ(Coluna("STATUS"), "A");
+                EXPECT_EQ(Coluna("PROTOCOLO"), c == "query" ? "135240000000777" : "135240000000777");
+                if (c == "query") continue;
+                const std::string proc = Coluna("PROTNFEASSINADAXML");
+                EXPECT_NE(proc.find("<chNFe>" + chave + "</chNFe>"), std::string::npos) << proc;
+                EXPECT_NE(proc.find("<nProt>135240000000777</nProt>"), std::string::npos) << proc;
+                EXPECT_EQ(proc.find("---"), std::string::npos) << proc;
+                EXPECT_EQ(proc.find(outra), std::string::npos) << proc;
+            }
+        }
+    }
+}
+
 TEST_F(ConsultaNFe, ServiceStatus) {
     const std::string modelo =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
