@@ -419,7 +419,10 @@ TEST_F(MFe, EveryAnswerTheLayoutAllowsIsRecordedAsTheAuthorityGaveIt) {
     const Desfecho desfechos[] = {
         {"100", "Autorizado o uso da NF-e", true},
         {"150", "Autorizado o uso da NF-e, autorizacao fora de prazo", true},
+        {"110", "Uso Denegado", true},
+        {"301", "Uso Denegado: Irregularidade fiscal do emitente", true},
         {"302", "Uso Denegado: Irregularidade fiscal do destinatario", true},
+        {"303", "Uso Denegado: Destinatario nao habilitado a operar na UF", true},
         {"100", "Autorizado o uso da NF-e", false},
     };
     for (const MfeVariante& v : MfeVariantes()) {
@@ -441,7 +444,7 @@ TEST_F(MFe, EveryAnswerTheLayoutAllowsIsRecordedAsTheAuthorityGaveIt) {
                 EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
                 continue;
             }
-            if (std::string(d.cStat) == "302") {
+            if (std::string(d.cStat) != "100" && std::string(d.cStat) != "150") {
                 EXPECT_EQ(r, d.xMotivo);
                 EXPECT_EQ(Coluna("STATUS"), "R");
                 EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
