@@ -190,11 +190,20 @@ bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, con
         }
         const nfeVinculo::Campos* inf = v.valido ? &v.campos : nullptr;
         const std::string retorno = MontaRetConsReciNFe(chave, p.VersaoProcLoteXML, resposta, p.PortalFiscal);
+        // An authorised invoice is stored with its own protocol group, as the sending stores it (a
+        // group stored before stays).
+        std::string proc =
+            StatusAutorizado(cStat) ? MontaNfeProc(conexao, true, resposta, codEmpresa, numNF, serie) : std::string();
+        if (proc.find("<protNFe") == std::string::npos) proc.clear();
         IniciaTransacao(conexao, 1);
         plat::db::Query w(conexao);
-        w.SetSQL("UPDATE COMPLNFE SET STATUS = :STATUS, STATUSPROC = :STATUSPROC, PROTOCOLO = :PROTOCOLO, "
-                 "DATAHORAPROTOCOLO = :DATAHORA, RETORNOENVIOXML = :RETORNO WHERE CODEMPRESA = :CODEMPRESA AND "
-                 "NUMNF = :NUMNF AND SERIE = :SERIE");
+        w.SetSQL(std::string("UPDATE COMPLNFE SET STATUS = :STATUS, STATUSPROC = :STATUSPROC, PROTOCOLO = :PROTOCOLO, "
+                             "DATAHORAPROTOCOLO = :DATAHORA, RETORNOENVIOXML = :RETORNO") +
+                 (proc.empty() ? "" : ", PROTNFEASSINADAXML = CASE WHEN PROTNFEASSINADAXML IS NULL OR "
+                                      "CHAR_LENGTH(PROTNFEASSINADAXML) = 0 OR PROTNFEASSINADAXML NOT CONTAINING "
+                                      "'<protNFe' THEN :PROC ELSE PROTNFEASSINADAXML END") +
+                 " WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE");
+        if (!proc.empty()) w.ParamByName("PROC").AsString(proc);
         w.ParamByName("STATUS").AsString(StatusCodigo125(cStat) ? "E" : "A");
         w.ParamByName("STATUSPROC").AsString(cStat);
         w.ParamByName("PROTOCOLO").AsString(inf ? inf->nProt : std::string());

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "bindings/orders/retconsrecinfe.h"
+#include "bindings/orders/retconssitnfe.h"
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "bindings/nfe/retconsstatserv.h"
@@ -233,10 +234,18 @@ std::string TClassGerarXmlNfe::MontaProtNFe(plat::db::Connection& conexao, bool 
                                             const std::string& codEmpresa, const std::string& chave) {
     const ParanfeEnvio p = LeParanfeEnvio(conexao, codEmpresa);
     std::string texto = "---";
-    // The answer is read as its kind (a file of another kind is refused as before); the group is
-    // built from the one protocol about this key, wherever it stands among the answer's protocols.
-    if (lote) retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
-    else retEnviNFe::LoadretEnviNFe(arquivo);
+    // The answer is read as its kind (a file of another kind is refused as before): the sending's,
+    // or the lot result's or the query's, which carry the protocol alike. The group is built from
+    // the one protocol about this key, wherever it stands among the answer's protocols.
+    if (!lote) {
+        retEnviNFe::LoadretEnviNFe(arquivo);
+    } else {
+        try {
+            retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
+        } catch (const plat::EIntfCastError&) {
+            retConsSitNFeXsd::LoadretConsSitNFe(arquivo);
+        }
+    }
     nfeVinculo::Enviado enviado;
     enviado.chave = chave;
     const nfeVinculo::Vinculo v = nfeVinculo::ProtocoloDoArquivo(arquivo, enviado);

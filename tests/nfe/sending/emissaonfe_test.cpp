@@ -723,8 +723,7 @@ TEST_F(ConsultaNFe, EveryAnswerTheLayoutAllowsIsRecordedAsTheAuthorityGaveIt) {
                 }
                 EXPECT_TRUE(ok) << m;
                 EXPECT_EQ(Coluna("STATUS"), "A");
-                EXPECT_EQ(Coluna("PROTOCOLO"), c == "query" ? "135240000000777" : "135240000000777");
-                if (c == "query") continue;
+                EXPECT_EQ(Coluna("PROTOCOLO"), "135240000000777");
                 const std::string proc = Coluna("PROTNFEASSINADAXML");
                 EXPECT_NE(proc.find("<chNFe>" + chave + "</chNFe>"), std::string::npos) << proc;
                 EXPECT_NE(proc.find("<nProt>135240000000777</nProt>"), std::string::npos) << proc;
@@ -732,6 +731,29 @@ TEST_F(ConsultaNFe, EveryAnswerTheLayoutAllowsIsRecordedAsTheAuthorityGaveIt) {
                 EXPECT_EQ(proc.find(outra), std::string::npos) << proc;
             }
         }
+    }
+}
+
+// A duplicate (204, the answer to an invoice sent again after a lost answer) or a number another
+// key holds (539), followed by the query by key that finds the invoice authorised: the invoice is
+// stored authorised with its own protocol group.
+TEST_F(ConsultaNFe, ADuplicateFollowedByTheQueryStoresTheProtocolGroup) {
+    Modelo("sit100.xml", RetSit("100", "Autorizado o uso da NF-e"));
+    for (const char* cStat : {"204", "539"}) {
+        SCOPED_TRACE(cStat);
+        Exec("UPDATE COMPLNFE SET STATUS = 'I', PROTOCOLO = NULL, PROTNFEASSINADAXML = NULL, STATUSPROC = NULL "
+             "WHERE NUMNF = '00001234'");
+        Modelo("dup.xml", RetEnvi("104", "Lote processado",
+                                  plat::ReplaceAll(Prot(cStat, "Rejeicao: Duplicidade de NF-e"), "<nProt>{protocolo}</nProt>",
+                                                   "")));
+        Cenario("[envia]\nchave=" + chave + "\nescreve={4}<dup.xml\n[consultanota]\nchave=" + chave +
+                "\nescreve={4}<sit100.xml\n");
+        G::Configuracao().EnvioSincronoAtivo = true;
+        EXPECT_EQ(Transmitir(), "");
+        EXPECT_EQ(Coluna("STATUS"), "A");
+        EXPECT_EQ(Coluna("PROTOCOLO"), "135240000000888");
+        const std::string proc = Coluna("PROTNFEASSINADAXML");
+        EXPECT_NE(proc.find("<nProt>135240000000888</nProt>"), std::string::npos) << proc;
     }
 }
 
