@@ -181,8 +181,9 @@ Vinculo Confere(plat::TXMLNode* raiz, const Enviado& enviado, const char* nome, 
         return v;
     }
     if (!c.nProt.empty() && enviado.protocoloDeOutro && enviado.protocoloDeOutro(c.nProt)) {
-        v.erro = "O protocolo " + c.nProt + " da resposta da SEFAZ já pertence a outra nota, não à chave " + chave +
-                 NadaGravado();
+        const std::string quem = enviado.quemTemOProtocolo ? enviado.quemTemOProtocolo(c.nProt) : std::string();
+        v.erro = "O protocolo " + c.nProt + " da resposta da SEFAZ já pertence a outra nota" +
+                 (quem.empty() ? std::string() : " (" + quem + ")") + ", não à chave " + chave + NadaGravado();
         return v;
     }
     v.valido = true;
@@ -250,6 +251,20 @@ Enviado EnviadoDaTabela(plat::db::Connection& conexao, const NotaDaTabela& nota,
         q.ParamByName("S").AsString(serie);
         q.Open();
         return q.FieldByName("C").AsInteger() > 0;
+    };
+    enviado.quemTemOProtocolo = [&conexao, sql = std::string("SELECT FIRST 1 ") + nota.colunaNumero + " AS N, SERIE FROM " +
+                                                 nota.tabela + " WHERE PROTOCOLO = :P AND NOT (" + daNota + ") ORDER BY 1, 2",
+                                 codEmpresa, numero, serie](const std::string& nProt) {
+        plat::db::Query q(conexao);
+        q.SetSQL(sql);
+        q.ParamByName("P").AsString(nProt);
+        q.ParamByName("E").AsString(codEmpresa);
+        q.ParamByName("N").AsString(numero);
+        q.ParamByName("S").AsString(serie);
+        q.Open();
+        if (q.Eof()) return std::string();
+        return "número " + plat::Trim(q.FieldByName("N").AsString()) + ", série " +
+               plat::Trim(q.FieldByName("SERIE").AsString());
     };
     return enviado;
 }

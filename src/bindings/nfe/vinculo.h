@@ -26,6 +26,9 @@ struct Enviado {
     std::string digest;
     // True when another document already holds that protocol number (may be empty).
     std::function<bool(const std::string& nProt)> protocoloDeOutro;
+    // The document that holds it, as the refusal names it ("número 00000124, série 01"; may be
+    // empty), so that the clerk finds it.
+    std::function<std::string(const std::string& nProt)> quemTemOProtocolo = {};
 };
 
 // The fields of the one element about the document, as written (Windows-1252).

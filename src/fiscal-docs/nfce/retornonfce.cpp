@@ -83,6 +83,11 @@ std::string Mapeia(const std::string& status) {
     if (status.empty())
         return "Foi esperado o arquivo de retorno pela SEFAZ, mas não houve resposta.\r\nConsulte a NF-e, pela rotina "
                "de NF-e -> Pesquisa Status NF-e.";
+    // An answer the program refused (about another note, without its protocol...) was rejected by
+    // nobody: told as it is, not as the authority's rejection.
+    const std::string recusada = "nada foi gravado.";
+    if (status.size() >= recusada.size() && status.compare(status.size() - recusada.size(), recusada.size(), recusada) == 0)
+        return status;
     return "-Rejeicao-" + status;
 }
 

@@ -48,7 +48,7 @@ struct CasoProtocolo {
     // Changes one protNFe of the answer.
     std::function<std::string(const std::string& protNFe, const std::string& chave)> altera;
     // What the clerk is told names this.
-    const char* dito;
+    std::string dito;
 };
 
 std::vector<CasoProtocolo> CasosProtocolo() {
@@ -71,9 +71,11 @@ std::vector<CasoProtocolo> CasosProtocolo() {
         {"digVal de outro documento",
          [](const std::string& p, const std::string&) { return TrocaTexto(p, "digVal", "b3V0cm8gZG9jdW1lbnRvIQ=="); },
          "digest"},
+        // The note that holds it is named, so that the clerk finds it.
         {"protocolo que outra nota tem",
          [](const std::string& p, const std::string&) { return TrocaTexto(p, "nProt", kProtocoloAlheio); },
-         kProtocoloAlheio},
+         std::string("O protocolo ") + kProtocoloAlheio + " da resposta da SEFAZ já pertence a outra nota (número "
+                                                            "00000124, série 01)"},
         {"protocolo de outra chave",
          [](const std::string& p, const std::string& chave) { return TrocaTexto(p, "chNFe", OutraChave(chave)); },
          "outra nota"},
@@ -118,6 +120,8 @@ TEST_F(VinculoNFCe, AProtocolNotAboutTheNoteOrGivingTwoOutcomesIsNotRecorded) {
             EXPECT_NE(erro, "");
             EXPECT_NE(erro.find(caso.dito), std::string::npos) << erro;
             EXPECT_NE(erro.find("nada foi gravado"), std::string::npos) << erro;
+            // The authority rejected nothing: the refusal is not told as its rejection.
+            EXPECT_EQ(erro.find("Rejeicao"), std::string::npos) << erro;
             EXPECT_EQ(Coluna("STATUS"), "E");
             EXPECT_EQ(Coluna("PROTOCOLO"), "");
             EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
