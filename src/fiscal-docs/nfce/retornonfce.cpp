@@ -288,6 +288,9 @@ void TClassGerarXmlNFCe::FRetornoStatusLote(plat::db::Connection& conexao, const
     std::string status;
     RetornaLog().Info("FRetornoStatusLote StatusLote Nota:" + numero);
     // 3
+    // What the signer said when no answer file came: an answer that came unreadable (not XML, refused)
+    // is not asked for again, and is named as the synchronous sending names it.
+    std::string motivo;
     for (int tentativa = 1; tentativa <= 16; ++tentativa) {
         plat::Sleep(2000);
         PExecutarWs(assinador::Programa(assinador::kProgramaNFCe), argumentos, retStatus, false,
@@ -296,11 +299,14 @@ void TClassGerarXmlNFCe::FRetornoStatusLote(plat::db::Connection& conexao, const
         if (plat::FileExists(retStatus)) {
             FTratarMensagemStatusLote(conexao, codEmpresa, status, chaves, series, numeros, retStatus);
             if (status == "EmProcessamento" && tentativa <= 14) status.clear();
+        } else {
+            motivo = ErroAssinadorNFCe(retStatus);
+            if (motivo.rfind("Resposta do serviço", 0) == 0) break;
         }
         if (!status.empty()) break;
     }
     // 4
-    erro = Mapeia(status);
+    erro = status.empty() && !motivo.empty() ? motivo : Mapeia(status);
 }
 
 void TClassGerarXmlNFCe::LerRetornoLote(const std::string& arquivo, const std::vector<std::string>& chaves,

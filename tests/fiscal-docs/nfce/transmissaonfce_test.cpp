@@ -109,6 +109,36 @@ TEST_F(Transmissao, AsynchronousBatchStillInProcessingAndLaterProcessed) {
     EXPECT_NE(Coluna("PROTNFEASSINADAXML").find("<cStat>100</cStat>"), std::string::npos);
 }
 
+// The lot result comes back unreadable (a page that is no XML): it is not asked for again and
+// again, and the clerk is told what came, as the synchronous sending tells it, not that nothing came.
+TEST_F(Transmissao, AnUnreadableLotResultIsNamedAndNotAskedAgain) {
+    Exec("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'N'");
+    config.EnvioSincrono = false;
+    Gerar();
+    sefazstandin::Comportamento b;
+    b.alteraEnvelope = [](const std::string& raiz, const std::string& envelope) {
+        return raiz == "consReciNFe" || raiz == "consSitNFe" ? std::string("<html><body>Portal de acesso")
+                                                             : envelope;
+    };
+    servidor_->Define(b);
+    EXPECT_EQ(Transmitir(), "Resposta do serviço não é um XML válido.");
+    EXPECT_EQ(Pedidos("consReciNFe"), 1);
+    EXPECT_EQ(Coluna("STATUS"), "E");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "");
+
+    // The query by key that follows, answered, records the authorisation the authority holds.
+    Exec("DELETE FROM COMPLNFCE");
+    servidor_->Reinicia();
+    Gerar();
+    b.alteraEnvelope = [](const std::string& raiz, const std::string& envelope) {
+        return raiz == "consReciNFe" ? std::string("<html><body>Portal de acesso") : envelope;
+    };
+    servidor_->Define(b);
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Pedidos("consReciNFe"), 1);
+    EXPECT_EQ(Coluna("STATUS"), "A");
+}
+
 // A sale paid partly in cash (with change) and partly by card goes out with a payment group the
 // authority's checks take, schema included; the same number issued again under another key is
 // refused as the authority refuses a second authorisation.
