@@ -755,7 +755,11 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
         log.Info("FAguardaArqRetorno " + nc);
         std::string recibo;
         if (!FAguardaArqRetorno(resposta, true)) {
-            mensagem = NaoEncontrado(resposta);
+            // The signer's reason (an answer cut, not XML, refused) says what happened; the answer
+            // file's path on this machine says nothing to the clerk.
+            std::string fatal;
+            LerErroFatal(resposta, fatal);
+            mensagem = fatal.size() > 1 && fatal[0] == '-' ? fatal.substr(1) : NaoEncontrado(resposta);
             log.Info("ArqRetorno, " + nc + " Retorno:" + mensagem);
         } else {
             if (CancelamentoSolicitado()) throw 0;

@@ -390,10 +390,12 @@ TEST_F(TransmissaoNFe, OutcomesOfTheLotResult) {
     EXPECT_NE(Coluna("RETORNOENVIOXML").find("<cStat>539</cStat>"), std::string::npos);
 }
 
+// The signer's reason is the message (an answer cut or not XML is told as such), never the
+// answer file's path on this machine.
 TEST_F(TransmissaoNFe, FatalSignerErrorEndsTheWaitAtOnce) {
     Cenario("[envia]\nsaida=Erro Fatal|Certificado inválido\ncodigo=1\n");
     const std::string m = Transmitir();
-    EXPECT_EQ(m, "Arquivo de retorno " + Arquivo("RetEnvio00001234.xml") + " não encontrado no diretório.");
+    EXPECT_EQ(m, "Certificado inválido");
     std::string fatal;
     G::LerErroFatal(Arquivo("RetEnvio00001234.xml"), fatal);
     EXPECT_EQ(fatal, "-Certificado inválido");
