@@ -189,6 +189,8 @@ bool TdmImprimeReceitas::PreparaTexto(plat::db::Connection& con, const std::stri
     const std::string resposta = PerguntaImpressao()(relatorio);
     if (resposta != "V" && resposta != "I") return false;
     PfReceitas.SetPreview(resposta == "V");
+    // Neither printout has a title line: a failure names it by its name.
+    PfReceitas.NomeRelatorio = relatorio == "ReceitaTotal" ? "Vendas com receitas" : "Receitas";
     plat::db::TSimpleDataSet relatorP(con), rlPadrao(con);
     ConfiguraImpressora(PfReceitas, relatorio, relatorP, rlPadrao, "", 0);
     return true;

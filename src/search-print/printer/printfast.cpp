@@ -143,7 +143,8 @@ Estado& E() {
 }
 
 [[noreturn]] void FalhaDeEscrita(const TPrintFast& p, int erro) {
-    const std::string titulo = plat::Trim(p.HeaderData.Title1);
+    std::string titulo = plat::Trim(p.HeaderData.Title1);
+    if (titulo.empty()) titulo = plat::Trim(p.NomeRelatorio);
     const std::string porta = plat::Trim(E().portaEmUso);
     throw EInOutError((titulo.empty() ? std::string("O relatório") : "O relatório \"" + titulo + "\"") +
                       " não foi impresso: " + MotivoFalha(erro) +

@@ -158,6 +158,8 @@ public:
     int LinesFooter = 0;
     int PageWidth = 80;
     std::string PrinterPort;
+    // The printout's name where it prints no title line: a failure names it.
+    std::string NomeRelatorio;
     unsigned char PRow() const { return static_cast<unsigned char>(LineNumber & 0xFF); }
     unsigned char PCol() const { return static_cast<unsigned char>(pcol_ & 0xFF); }
     TPrintWin Windows;

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QImage>
 #include <QMdiArea>
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "backoffice/prescriptions/ui/formmedicos.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/sales-force/ui/fcadmeta.h"
+#include "backoffice/selections/ui/filtrocl.h"
 #include "core/conexao.h"
 #include "core/ui/menuprin.h"
 #include "modulosmirvanocore.h"
@@ -39,9 +42,11 @@
 #include "abretela.h"
 #include "sessaodemo.h"
 #include "support/geometria.h"
+#include "support/trocapagina.h"
 
 namespace {
 
+using plat::qt::FromQString;
 using plat::qt::ToQString;
 
 QApplication& App() {
@@ -200,6 +205,127 @@ TEST_F(Foco, EveryButtonBoxAndListShowsTheFocusTheProgramGaveIt) {
         msgs->shown.clear();
         Fecha(tela);
     }
+}
+
+// A click that closes a list dropped by Enter from its empty code only closes it, on every code list
+// of the customer and supplier screens and of the customer selection: a click on the list's own code
+// or on another field of the page chooses no row (the code as it was: empty) and leaves the focus
+// where the clerk clicked, so the digit typed next lands there. The last key is still the Enter that
+// dropped the list.
+TEST_F(Foco, AClickThatClosesADroppedListChoosesNoRowAndTheNextDigitLandsWhereItClicked) {
+    for (const char* sql :
+         {"insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('001', 'BOM PAGADOR')",
+          "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('004', 'VAREJO')",
+          "insert into TRANSPT (CODTRANSPT, NOME) values ('0003', 'RAPIDO SUL')",
+          "insert into VENDEND (CODVENDEDOR, NOME, ATIVO) values ('0002', 'ANA PAULA', 'S')",
+          "insert into CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) values ('005', 'A VISTA', 'N')",
+          "insert into ROTAS (CODROTA, NOMEROTA) values ('00006', 'CENTRO')",
+          "insert into TIPOVENDA (CODTVENDA, DESCRICAO, ATIVO) values ('009', 'BALCAO', 1)",
+          "insert into TIPOFOR (CODTIPO, DESCTIPO) values ('001', 'DISTRIBUIDOR')"})
+        con->ExecuteDirect(sql);
+    struct Caso {
+        const char* codigo;
+        const char* lista;
+        const char* outro;  // another field on the same page
+    };
+    struct Tela {
+        const char* nome;
+        std::function<QPointer<QWidget>()> abre;
+        std::vector<Caso> casos;
+    };
+    auto emInclusao = [this](const char* entrada) {
+        return [this, entrada] {
+            QPointer<QWidget> t = Abre(entrada);
+            if (!t) return t;
+            QApplication::setActiveWindow(t->window());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QApplication::processEvents();
+            return t;
+        };
+    };
+    QPointer<QWidget> cliente;
+    const std::vector<Tela> telas = {
+        {"clientes", emInclusao("mnFCadClie"),
+         {{"CodClasCli", "MostraStatus", "CodTranspt"},
+          {"CodSegmento", "MostraSegmento", "CodTranspt"},
+          {"CodVendend1", "MostraVendedor", "CodTranspt"},
+          {"CodVendend2Diveva", "MostraVendedorDiveva", "CodTranspt"},
+          {"CodTranspt", "MostraTransportadora", "CodClasCli"},
+          {"CodPrazo", "MostraPrazo", "CodClasCli"},
+          {"CodRota", "MostraRota", "CodClasCli"},
+          {"CodTVenda", "MostraTVenda", "CodClasCli"}}},
+        {"fornecedores", emInclusao("mnFCdForne"), {{"CodTipo", "MostraTipoFor", "Nome"}}},
+        {"seleção de clientes",
+         [&] {
+             cliente = Abre("mnFCadClie");
+             if (!cliente) return QPointer<QWidget>();
+             QTest::mouseClick(cliente->findChild<QPushButton*>("BtLista"), Qt::LeftButton);
+             QApplication::processEvents();
+             QPointer<QWidget> s = FFiltroCl;
+             if (s) QApplication::setActiveWindow(s->window());
+             return s;
+         },
+         {{"CodClasCli", "MostraStatus", "CodTranspt"},
+          {"CodSegmento", "MostraSegmento", "CodTranspt"},
+          {"CodVendedor", "MostraVendedor", "CodTranspt"},
+          {"CodTranspt", "MostraTransportadora", "CodClasCli"}}},
+    };
+    for (const Tela& t : telas) {
+        SCOPED_TRACE(t.nome);
+        QPointer<QWidget> tela = t.abre();
+        ASSERT_TRUE(tela);
+        for (const Caso& c : t.casos) {
+            for (const bool noProprio : {true, false}) {
+                SCOPED_TRACE(std::string(c.lista) + (noProprio ? " / clique no código" : std::string(" / clique em ") + c.outro));
+                auto* codigo = tela->findChild<QLineEdit*>(c.codigo);
+                auto* lista = tela->findChild<QComboBox*>(c.lista);
+                auto* outro = tela->findChild<QLineEdit*>(c.outro);
+                ASSERT_TRUE(codigo && lista && outro);
+                for (QTabWidget* abas : tela->findChildren<QTabWidget*>())
+                    for (int i = 0; i < abas->count(); ++i)
+                        if (abas->widget(i)->isAncestorOf(codigo) && abas->currentIndex() != i)
+                            mvtest::TrocaPagina(abas, mvtest::TrocaDePagina::Clique, i);
+                QApplication::processEvents();
+                ASSERT_TRUE(codigo->isVisible() && codigo->isEnabled() && outro->isVisible() && outro->isEnabled());
+                outro->clear();
+                codigo->setFocus();
+                codigo->clear();
+                QApplication::processEvents();
+                const size_t mostradas = msgs->shown.size();
+                QTest::keyClick(codigo, Qt::Key_Return);
+                QApplication::processEvents();
+                QApplication::processEvents();
+                QAbstractItemView* v = lista->view();
+                ASSERT_TRUE(v->isVisible()) << "a lista não desceu";
+                QWidget* alvo = noProprio ? static_cast<QWidget*>(codigo) : outro;
+                const QRect area(alvo->mapToGlobal(QPoint(0, 0)), alvo->size());
+                ASSERT_FALSE(QRect(v->window()->mapToGlobal(QPoint(0, 0)), v->window()->size()).intersects(area))
+                    << "a lista cobre o campo clicado";
+                // Through the window, as the display delivers it: the open list takes it first.
+                QTest::mouseClick(alvo->window()->windowHandle(), Qt::LeftButton, {},
+                                  alvo->mapTo(alvo->window(), QPoint(6, alvo->height() / 2)));
+                QApplication::processEvents();
+                QApplication::processEvents();
+                EXPECT_FALSE(v->isVisible());
+                QWidget* foco = QApplication::focusWidget();
+                EXPECT_EQ(foco ? FromQString(foco->objectName()) : "-", FromQString(alvo->objectName()));
+                if (foco) QTest::keyClick(foco, Qt::Key_9);
+                QApplication::processEvents();
+                EXPECT_EQ(FromQString(codigo->text()), noProprio ? "9" : "");
+                if (!noProprio) {
+                    EXPECT_EQ(FromQString(outro->text()), "9");
+                }
+                std::string avisos;
+                for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos += msgs->shown[i].text + "; ";
+                EXPECT_EQ(avisos, "");
+                outro->clear();
+                codigo->clear();
+                QApplication::processEvents();
+            }
+        }
+        Fecha(tela);
+    }
+    Fecha(cliente);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/report/report.h"
 #include "platform/text/text.h"
@@ -207,4 +208,35 @@ TEST_F(Impressao, TextTotalPrintsEachOrderOfTheListOnce) {
     std::sort(pedidos.begin(), pedidos.end());
     EXPECT_EQ(pedidos, (std::vector<std::string>{"100", "200"}));
     EXPECT_EQ(blocos, 3);
+}
+
+// The text printouts on a port that refuses their lines (a full device): each failure names its
+// printout, which has no title line of its own.
+TEST_F(Impressao, ATextPrintoutThePortRefusesSaysWhichPrintoutWasNotPrinted) {
+    Receita("1", "100");
+    TColReceitas lista;
+    TColReceitas::carregarPorPedido(*con, lista, "01", "55", "100");
+    ASSERT_EQ(lista.Count(), 1);
+    pasta.Portas("PADRAO=LPT1\r\nLPT1=/dev/full\r\n");
+    const auto pergunta = TdmImprimeReceitas::PerguntaImpressao();
+    TdmImprimeReceitas::PerguntaImpressao() = [](const std::string&) { return std::string("I"); };
+    const std::string motivo = " não foi impresso: não há espaço livre no destino da impressora (porta LPT1).\r"
+                               "Verifique a impressora e imprima o relatório novamente.";
+    const std::vector<std::pair<std::string, std::function<void(TdmImprimeReceitas&)>>> casos = {
+        {"O relatório \"Receitas\"" + motivo, [&](TdmImprimeReceitas& d) { d.PImprimeParcialMatricial(*con, lista, true); }},
+        {"O relatório \"Vendas com receitas\"" + motivo,
+         [&](TdmImprimeReceitas& d) { d.PImprimeTotalMatricial(*con, "100", lista, "00000001", "01", "55"); }},
+    };
+    for (const auto& [esperada, imprime] : casos) {
+        SCOPED_TRACE(esperada);
+        TdmImprimeReceitas modulo;
+        std::vector<std::string> falhas;
+        try {
+            imprime(modulo);
+        } catch (const std::exception& e) {
+            falhas.push_back(e.what());
+        }
+        EXPECT_EQ(falhas, std::vector<std::string>{esperada});
+    }
+    TdmImprimeReceitas::PerguntaImpressao() = pergunta;
 }

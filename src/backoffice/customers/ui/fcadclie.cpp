@@ -142,7 +142,15 @@ std::string TFCadClie::Painel(int indice) const {
 }
 
 void TFCadClie::SetPainel(int indice, const std::string& texto) {
-    if (auto* l = BarraStatus->findChild<QLabel*>(QString("BarraStatusPainel%1").arg(indice))) l->setText(ToQString(texto));
+    auto* l = BarraStatus->findChild<QLabel*>(QString("BarraStatusPainel%1").arg(indice));
+    if (!l) return;
+    l->setText(ToQString(texto));
+    // Only the postcode hint of the first page is bold (set after this).
+    if (l->font().bold()) {
+        QFont f = l->font();
+        f.setBold(false);
+        l->setFont(f);
+    }
 }
 
 int TFCadClie::UltimaTecla() const { return teclas_ ? teclas_->Key() : 0; }

@@ -2,6 +2,7 @@
 // said otherwise), the key filters and the change handlers of the coded fields.
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -69,6 +70,8 @@ public:
     QPointer<QWidget> deixado;
     // The page tabs (see SaidaRecusada).
     QTabBar* abas = nullptr;
+    // Told of every control the focus comes to, before that control's own entry.
+    std::function<void(QObject*)> aoEntrar;
 
     // Watches every control of the form for what may leave a field: clicks and mnemonics.
     void Vigia(QWidget* form) {
@@ -180,6 +183,7 @@ protected:
         }
         case QEvent::FocusIn:
             if (saidas.count(obj)) deixado = nullptr;
+            if (aoEntrar && ativo && !restaurando_) aoEntrar(obj);
             if (auto e = entradas.find(obj); e != entradas.end() && ativo && !restaurando_) e->second();
             break;
         case QEvent::EnabledChange:
@@ -281,6 +285,27 @@ void TFCadClie::LigaVerificacoes() {
     f.abas = PageCliente->tabBar();
     f.descartam = {BtCancelar, BtSair};
     f.abas->installEventFilter(&f);
+    // Coming into "Dados Iniciais" from outside it (a mode begun, another page left) says which key
+    // searches: the postcode's F9 in an inclusion, in bold, the taxpayer number's F7 in the other
+    // modes; the search list's mode has none.
+    f.aoEntrar = [this, dentro = std::make_shared<bool>(false)](QObject* obj) {
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (!w || w->window() != window() || qobject_cast<QTabBar*>(w)) return;  // a tab is no control
+        const bool agora = DadInic->isAncestorOf(w);
+        if (agora && !*dentro) {
+            if (ModoCadastro == "I") {
+                SetPainel(1, "*** Para procurar o endereço pelo CEP - Tecle F9 ***");
+                if (auto* l = BarraStatus->findChild<QLabel*>("BarraStatusPainel1")) {
+                    QFont fonte = l->font();
+                    fonte.setBold(true);
+                    l->setFont(fonte);
+                }
+            } else {
+                SetPainel(1, ModoCadastro == "P" ? "" : "Para procurar pelo CNPJ/CPF tecle F7");
+            }
+        }
+        *dentro = agora;
+    };
     // After the filter above: the tabs' own clicks and mnemonics are the page guard's.
     plat::qt::GuardaPaginas(PageCliente, [&f] { return f.PodeTrocarPagina(); });
     auto saida = [&f](QWidget* w, std::function<void()> acao) {
@@ -914,8 +939,9 @@ bool TFCadClie::RegistroNaTela(const std::string& classe) {
 // payment-term and route codes follow the highlighted row. Esc on the dropped list empties the code
 // and goes on to the next control (status, segment, sellers, carrier, payment term), back to the
 // code (account, route, person type) or stays on the list (operator, sale type, country, customer
-// type); the mouse or a key other than Enter and Esc that closes it goes on to the next control,
-// but from the operator, sale type, country and customer type, whose lists stay where they closed.
+// type); a row chosen with the mouse or a key other than Enter and Esc that closes it goes on to the
+// next control, but from the operator, sale type, country and customer type, whose lists stay where
+// they closed. A click outside the dropped list only closes it (the code as before it dropped).
 void TFCadClie::LigaListasDeCodigo() {
     enum class AposEsc { Segue, Codigo, Fica };
     struct ListaCodigo {
@@ -964,6 +990,6 @@ void TFCadClie::LigaListasDeCodigo() {
             } else if (segue && !plat::qt::TeclaFechaSemSeguir(tecla)) {
                 focusNextChild();
             }
-        });
+        }, codigo);
     }
 }

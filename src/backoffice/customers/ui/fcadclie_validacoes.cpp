@@ -415,6 +415,14 @@ bool TFCadClie::CGCCPFExit2() {
             return false;
         }
     }
+    // A consultation searching by the number (F7 took the field's mask away) has nothing to look for
+    // in a blank one: said once, instead of the warning that lets a blank number go on. A
+    // consultation saves nothing, so no save runs this.
+    if (AguardandoChave.CpfCnpj && digitos.empty() && ModoCadastro == "C") {
+        Alerta("CNPJ/CPF em branco.");
+        MostraPaginaFoca(DadInic, CGCCPF);
+        return false;
+    }
     if ((AguardandoChave.CpfCnpj || bloqInvalido == "S") && digitos.empty() && ModoCadastro != "C") {
         Alerta("CNPJ/CPF não pode ficar em branco.");
         MostraPaginaFoca(DadInic, CGCCPF);

@@ -44,6 +44,7 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/aolado.h"
+#include "platform/qt/listasuspensa.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/ordenagrid.h"
 #include "platform/qt/qttext.h"
@@ -745,11 +746,13 @@ void TFFiltroCl::ConectaEventos() {
     connect(edtCodClienteFim, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.isEmpty()) edtNomeClienteFim->clear();
     });
-    // Picking a row of a lookup writes its key into the code.
+    // Picking a row of a lookup writes its key into the code; a click outside its dropped list only
+    // closes it, and the focus goes where the clerk clicked.
     auto liga = [this](QLineEdit* codigo, plat::qt::LookupCombo* lista) {
         connect(lista, &QComboBox::activated, this, [codigo, lista] {
             codigo->setText(ToQString(plat::Trim(lista->KeyValue().AsString())));
         });
+        new plat::qt::FechamentoLista(lista, nullptr, codigo);
     };
     liga(CodEmpresa, MostraEmpresa);
     liga(CodPraca, MostraPraca);

@@ -199,6 +199,7 @@ public:
     // --- Search grid, listings, spreadsheet ---------------------------------------------------
     void PConsulta();   // the "&Ok" run of mode 1
     void PListagem();   // the "&Ok" run of mode 2
+    void PListagemDaSelecao();
     void PCarregaGrade();
     void PCarregaLinha();
     std::string FPrimeiraVenda(const std::string& codCliente);

@@ -427,6 +427,7 @@ void TFFiltroCl::PImprimeEtiquetas() {
     p.SetPreview(e.escolha == "V");
     p.SetPageHeader(false);
     p.PageWidth = etqselecao::LarguraPaginaTexto(layout);
+    p.NomeRelatorio = "Etiquetas de Clientes";
     ConfiguraRelatorio(p, "FFiltroCl");
     if (definido) {
         std::vector<bool> marcados(static_cast<std::size_t>(aux.RecordCount()), true);

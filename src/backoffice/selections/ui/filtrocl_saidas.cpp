@@ -185,6 +185,22 @@ void TFFiltroCl::PConsulta() {
 }
 
 void TFFiltroCl::PListagem() {
+    // The run writes the whole range into empty code boxes for its query; a listing the printer
+    // refused leaves the selection as the clerk left it, so Ok prints it again at once.
+    const QString inicial = edtCodClienteInic->text(), final = edtCodClienteFim->text();
+    try {
+        PListagemDaSelecao();
+    } catch (...) {
+        edtCodClienteInic->setText(inicial);
+        edtCodClienteFim->setText(final);
+        GradeVendas = TGradeConsulta{};
+        ResetaProgresso();
+        SetStatus("");
+        throw;
+    }
+}
+
+void TFFiltroCl::PListagemDaSelecao() {
     MarcaCancela.clear();
     PMontaSelecao();
     if (d_->selecao->IsEmpty()) {

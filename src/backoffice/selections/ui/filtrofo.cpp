@@ -29,6 +29,7 @@
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/listasuspensa.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/qt/paginas.h"
 #include "platform/report/previewregua.h"
@@ -327,6 +328,8 @@ TFFiltroFo::TFFiltroFo(QWidget* parent, plat::db::Connection* conexao)
             const QSignalBlocker b(codigo);
             codigo->setText(ToQString(lista->Chave()));
         };
+        // A click outside the dropped list only closes it; the focus goes where the clerk clicked.
+        new plat::qt::FechamentoLista(lista, nullptr);
     };
     par(CodTipo, MostraTipoFor, 3);
     par(CodCidade, MostraCidade, 5);
@@ -783,9 +786,32 @@ void TFFiltroFo::PImprimeTabulado() {
     p.SetPreview(escolha == "V");
     p.SetPageHeader(true);
     filtrofo::PreparaCabecalhoTabulado(p, consulta_);
-    ConfiguraRelatorio(p, "FCdForne");
-    filtrofo::ImprimeTabulado(p, consulta_);
+    try {
+        ConfiguraRelatorio(p, "FCdForne");
+        filtrofo::ImprimeTabulado(p, consulta_);
+    } catch (...) {
+        VoltaAosFiltros();
+        throw;
+    }
     PLimpaTela();
+}
+
+// A listing the printer refused: the selection as it was before Ok, its filters kept, so Ok prints
+// it again at once.
+void TFFiltroFo::VoltaAosFiltros() {
+    consulta_.linhas.clear();
+    consulta_.totais.clear();
+    GridVendas->clearContents();
+    GridVendas->setRowCount(2);
+    GridTot->clearContents();
+    GridAux->setRowCount(0);
+    GridVendas->hide();
+    GridEtiq->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{TipoOrdem, TipoRelatorio, GrupoSelecao}) w->show();
+    BtOk->setEnabled(true);
+    BtConfig->setEnabled(Tag != 2);
+    PageControl->setCurrentWidget(TabSelecao);
+    Foca(BtOk);
 }
 
 void TFFiltroFo::PImprimeTotal() {
@@ -802,7 +828,12 @@ void TFFiltroFo::PImprimeTotal() {
     l.LbTotal = "Total de registros ..: " + std::to_string(queryFor_->RecordCount());
     l.Tabelas.Carrega(con_);
     l.Prepara(*queryFor_);
-    if (SaidaTotal()) SaidaTotal()(l, escolha);
+    try {
+        if (SaidaTotal()) SaidaTotal()(l, escolha);
+    } catch (...) {
+        VoltaAosFiltros();
+        throw;
+    }
     PLimpaTela();
 }
 
@@ -847,6 +878,7 @@ void TFFiltroFo::PImprimeEtiquetas() {
     p.SetPreview(EscolhaTelaImp().acao == "V");
     p.SetPageHeader(false);
     p.PageWidth = etqselecao::LarguraPaginaTexto(layout);
+    p.NomeRelatorio = "Etiquetas de Fornecedores";
     ConfiguraRelatorio(p, "FFiltroFo");
     std::vector<bool> marcados;
     for (int r = 0; r < GridEtiq->rowCount(); ++r) marcados.push_back(Celula(GridEtiq, r, 0) == "*");

@@ -141,6 +141,7 @@ public:
     void PMostraConsulta();
     void PImprimeTabulado();
     void PImprimeTotal();
+    void VoltaAosFiltros();
     void PImprimeEtiquetas();
     void PEtiquetaPersonalizada();
     // Label grid editing (rows from 1).

@@ -969,7 +969,7 @@ void TFCdForne::LigaListas() {
             } else if (!natureza && !satelites::TeclaFechaSemSeguir(tecla)) {
                 focusNextChild();
             }
-        });
+        }, qobject_cast<QLineEdit*>(codigo));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -38,6 +39,7 @@
 #include "records/sessao.h"
 #include "search-print/printer/ui/numedit.h"
 #include "support/testdb.h"
+#include "support/trocapagina.h"
 #include "backoffice/customers/dados.h"
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/customers/ui/fimportfornec.h"
@@ -952,6 +954,68 @@ TEST_F(Verificacoes, TaxpayerFieldHintsAndTheirReturnOnLeaving) {
     QApplication::processEvents();
     EXPECT_EQ(tela->Painel(1), "antes");
     EXPECT_TRUE(tela->BarraStatus->styleSheet().isEmpty());
+}
+
+// "Dados Iniciais" says which key searches each time the clerk comes into it: in an inclusion the
+// postcode's F9, in bold; in an alteration the taxpayer number's F7. Another page puts its own
+// hints there, and coming back brings the page's hint back.
+TEST_F(Verificacoes, TheFirstPageSaysWhichKeySearchesEachTimeItIsEntered) {
+    Abre();
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
+                           "NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP) VALUES ('00000006', 'ESTE', '11144477735', 'S', "
+                           "'F', '2026-01-02', 'RUA A', '10', 'CENTRO', 'MG', '00001', '30110000')"});
+    auto* painel = tela->BarraStatus->findChild<QLabel*>("BarraStatusPainel1");
+    ASSERT_TRUE(painel);
+    QTabWidget* abas = tela->PageCliente;
+    const int inicial = abas->indexOf(tela->DadInic), outra = abas->indexOf(tela->Complet);
+    const std::string f9 = "*** Para procurar o endereço pelo CEP - Tecle F9 ***";
+    const std::string f7 = "Para procurar pelo CNPJ/CPF tecle F7";
+    auto ida = [&](int pagina) {
+        mvtest::TrocaPagina(abas, mvtest::TrocaDePagina::Clique, pagina);
+        QApplication::processEvents();
+    };
+    QTest::mouseClick(tela->BtInc, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(tela->Painel(1), f9);
+    EXPECT_TRUE(painel->font().bold());
+    ida(outra);
+    EXPECT_NE(tela->Painel(1), f9);
+    ida(inicial);
+    EXPECT_EQ(tela->Painel(1), f9);
+    EXPECT_TRUE(painel->font().bold());
+    msgs->script.assign(3, plat::MsgButton::Yes);
+    QTest::mouseClick(tela->BtCancelar, Qt::LeftButton);
+    QApplication::processEvents();
+    msgs->script.clear();
+
+    QTest::mouseClick(tela->BtAlt, Qt::LeftButton);
+    Digita(tela->CodCliente, "6");
+    QApplication::processEvents();
+    ASSERT_TRUE(tela->Nome->isEnabled());
+    ida(outra);
+    EXPECT_NE(tela->Painel(1), f7);
+    ida(inicial);
+    EXPECT_EQ(tela->Painel(1), f7);
+    EXPECT_FALSE(painel->font().bold());
+}
+
+// A consultation searching by the taxpayer number (F7 from the code) with the number left blank:
+// there is nothing to look for. One box says so and the field waits for the number.
+TEST_F(Verificacoes, ABlankTaxpayerNumberSearchedForSaysItIsBlankAndWaitsForIt) {
+    Abre();
+    QTest::mouseClick(tela->BtCons, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tela->CodCliente);
+    QTest::keyClick(tela->CodCliente, Qt::Key_F7);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tela->CGCCPF);
+    msgs->Clear();
+    QTest::keyClick(tela->CGCCPF, Qt::Key_Return);
+    QApplication::processEvents();
+    std::vector<std::string> caixas;
+    for (const auto& m : msgs->shown) caixas.push_back(m.text);
+    EXPECT_EQ(caixas, std::vector<std::string>{"CNPJ/CPF em branco."});
+    EXPECT_EQ(QApplication::focusWidget(), tela->CGCCPF);
 }
 
 TEST_F(Verificacoes, TheCodeFieldPastesOnlyNumbers) {

@@ -31,6 +31,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/qt/stringgrid.h"
+#include "search-print/printer/pasta.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/search/ui/radiogroup.h"
 #include "support/testdb.h"
@@ -478,6 +479,33 @@ TEST_F(FiltroCl, TabulatedListingPrintsFiltersRowsAndCount) {
     // The screen is cleared afterwards.
     EXPECT_TRUE(t->Estado->text().isEmpty());
     EXPECT_EQ(t->Executando, 0);
+}
+
+// A listing the printer refused leaves the selection as it was before Ok: the range it wrote for
+// the query is not left in the boxes, so Ok prints again at once, and the failure is told each time.
+TEST_F(FiltroCl, AListingThePrinterRefusedLeavesTheSelectionAsBeforeAndPrintsAgain) {
+    Colunas({{"CLIENTE", "CODCLIENTE", "Codigo", 8, "", "N"}, {"CLIENTE", "NOME", "Nome", 20, "", "N"}});
+    Cliente("00000001", "ANA", ", ESTADO", ", 'MG'");
+    mvtest::PastaImpressao portas;
+    portas.Portas("PADRAO=LPT1\r\nLPT1=/dev/full\r\n");
+    TFFiltroCl::PerguntaImpressao() = [] { return std::string("I"); };
+    auto t = Tela();
+    t->rgRelatorio->SetItemIndex(t->PosTabulado);
+    t->Estado->setText("MG");
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        msgs->Clear();
+        t->BtOkClick();
+        std::vector<std::string> caixas;
+        for (const auto& m : msgs->shown) caixas.push_back(m.text);
+        ASSERT_EQ(caixas.size(), 1u);
+        EXPECT_EQ(caixas[0].rfind("O relatório \"LISTAGEM DE CLIENTES\" não foi impresso", 0), 0u) << caixas[0];
+        EXPECT_EQ(FromQString(t->Estado->text()), "MG");
+        EXPECT_TRUE(t->edtCodClienteInic->text().isEmpty());
+        EXPECT_TRUE(t->edtCodClienteFim->text().isEmpty());
+        EXPECT_TRUE(t->BtOk->isEnabled());
+        EXPECT_EQ(t->Executando, 0);
+    }
 }
 
 TEST_F(FiltroCl, EmptyListingSaysSoAndClears) {

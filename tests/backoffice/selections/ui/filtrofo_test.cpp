@@ -16,6 +16,7 @@
 #include "support/geometria.h"
 #include "platform/report/canvascm.h"
 #include "search-print/printer/printfast.h"
+#include "search-print/printer/pasta.h"
 #include "backoffice/lookups/ui/pesqfornece.h"
 #include "backoffice/registration/ui/controles.h"
 #include "backoffice/selections/dmpesquisa.h"
@@ -220,6 +221,34 @@ TEST_F(FiltroFo, ModeOneShowsTheConfiguredColumnsOnScreen) {
     t->btLimparClick();
     EXPECT_TRUE(t->BtOk->isEnabled());
     EXPECT_TRUE(t->GridVendas->isHidden());
+}
+
+// A listing the printer refused leaves the selection as it was before Ok, filters and all: Ok prints
+// again at once, and the failure is told each time.
+TEST_F(FiltroFo, AListingThePrinterRefusedLeavesTheSelectionAsBeforeAndPrintsAgain) {
+    mvtest::PastaImpressao pasta;
+    pasta.Portas("PADRAO=LPT1\r\nLPT1=/dev/full\r\n");
+    TFFiltroFo::PerguntaImpressao() = [] { return std::string("I"); };
+    auto t = Tela(0);
+    t->CodTipo->setText("001");
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        ASSERT_TRUE(t->BtOk->isEnabled());
+        std::vector<std::string> falhas;
+        try {
+            QTest::mouseClick(t->BtOk, Qt::LeftButton);
+        } catch (const std::exception& e) {
+            falhas.push_back(e.what());
+        }
+        ASSERT_EQ(falhas.size(), 1u);
+        EXPECT_EQ(falhas[0].rfind("O relatório \"LISTAGEM DE FORNECEDORES\" não foi impresso", 0), 0u) << falhas[0];
+        EXPECT_EQ(t->PageControl->currentWidget(), t->TabSelecao);
+        EXPECT_TRUE(t->BtOk->isEnabled());
+        EXPECT_TRUE(t->BtConfig->isEnabled());
+        EXPECT_TRUE(t->GridVendas->isHidden());
+        EXPECT_FALSE(t->TipoRelatorio->isHidden());
+        EXPECT_EQ(t->CodTipo->text(), "001");
+    }
 }
 
 TEST_F(FiltroFo, NoListingColumnIsAWarning) {
