@@ -108,11 +108,34 @@ void PaintPage(QPainter& painter, const DisplayList& list, int page, double dpi)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     const Font* fonteAtual = nullptr;
+    // The strip the texts are clipped to, while one is set: a text longer than its strip (a label
+    // of a sheet) is cut at the strip's edge, not drawn over the next one. The texts of one label
+    // follow each other, so the clip is set once per label and dropped when the strip changes or
+    // something else is drawn: a saved state and a clip per text cost a sheet a third of its time.
+    bool recortado = false;
+    double recorteX = 0, recorteW = 0;
+    auto tiraRecorte = [&] {
+        if (!recortado) return;
+        painter.restore();
+        recortado = false;
+        fonteAtual = nullptr;  // the state restored has the font of before the clip
+    };
+    const double alturaPagina =
+        (page >= 0 && page < list.PageCount() ? list.pages[static_cast<size_t>(page)].height : 297) * k;
     for (const auto& it : list.items) {
         if (it.page != page) continue;
         QRectF box(it.x * k, it.y * k, it.w * k, it.h * k);
+        if (it.kind != ItemKind::Text || it.limiteW <= 0) tiraRecorte();
         switch (it.kind) {
         case ItemKind::Text: {
+            if (it.limiteW > 0 && (!recortado || recorteX != it.limiteX || recorteW != it.limiteW)) {
+                tiraRecorte();
+                painter.save();
+                painter.setClipRect(QRectF(it.limiteX * k, 0, it.limiteW * k, alturaPagina), Qt::IntersectClip);
+                recortado = true;
+                recorteX = it.limiteX;
+                recorteW = it.limiteW;
+            }
             // Sheets of many small texts share a few fonts: a font is made only when it changes.
             if (!fonteAtual || !MesmaFonte(*fonteAtual, it.font)) {
                 painter.setFont(ToQFont(it.font));
@@ -123,15 +146,7 @@ void PaintPage(QPainter& painter, const DisplayList& list, int page, double dpi)
             // Without a width there is nothing to align in: the text starts at its point.
             if (it.w <= 0) box.setWidth(1e6);
             else flags |= it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-            if (it.limiteW > 0) {
-                // A text longer than its strip is cut at the strip's edge, not drawn over the next one.
-                painter.save();
-                painter.setClipRect(QRectF(it.limiteX * k, box.y(), it.limiteW * k, box.height()), Qt::IntersectClip);
-                painter.drawText(box, flags, plat::qt::ToQString(it.text));
-                painter.restore();
-            } else {
-                painter.drawText(box, flags, plat::qt::ToQString(it.text));
-            }
+            painter.drawText(box, flags, plat::qt::ToQString(it.text));
             break;
         }
         case ItemKind::Line:
@@ -173,6 +188,7 @@ void PaintPage(QPainter& painter, const DisplayList& list, int page, double dpi)
         }
         }
     }
+    tiraRecorte();
     painter.restore();
 }
 

@@ -342,6 +342,45 @@ TEST(CentimetreCanvas, ATextLongerThanItsLabelStaysInsideIt) {
     }
 }
 
+// A sheet's labels side by side, each with several long texts and a bar code among them: every
+// text stays inside its own label, and the next label's texts are drawn inside theirs.
+TEST(CentimetreCanvas, EveryTextOfASheetStaysInsideItsOwnLabel) {
+    App();
+    const std::string longo(60, 'W');
+    TCanvasCm c;
+    c.SetFont("Monospaced", 10);
+    struct Texto {
+        double esquerda, linha;  // cm
+    };
+    // Labels 4 cm wide: from 1 to 5 cm and from 5 to 9 cm; rows of 1 cm from 2 cm down.
+    const Texto textos[] = {{1.0, 2.0}, {1.0, 3.0}, {5.0, 4.0}, {5.0, 5.0}, {1.0, 6.0}};
+    for (size_t i = 0; i < std::size(textos); ++i) {
+        c.LimitaTextos(textos[i].esquerda, 4.0);
+        if (i == 1) c.Barcode(ModeloBarras::Code128, textos[i].esquerda, 8.0, 1.0, 0.02, "123456", false, false);
+        c.GotoXY(textos[i].esquerda, textos[i].linha);
+        c.PrintLeft(longo, textos[i].esquerda);
+    }
+    const DisplayList dl = c.Take();
+    QImage page(static_cast<int>(210 / 25.4 * 96), static_cast<int>(297 / 25.4 * 96), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        PaintPage(p, dl, 0, 96);
+    }
+    const double k = 96 / 25.4;
+    for (const Texto& t : textos) {
+        int dentro = 0, fora = 0;
+        const int de = static_cast<int>(t.esquerda * 10 * k) - 1, ate = static_cast<int>((t.esquerda + 4) * 10 * k) + 1;
+        for (int x = 0; x < static_cast<int>(120 * k); ++x)
+            for (int y = static_cast<int>(t.linha * 10 * k) + 1; y < static_cast<int>((t.linha + 0.6) * 10 * k); ++y) {
+                if (page.pixelColor(x, y) == QColor(Qt::white)) continue;
+                (x >= de && x <= ate ? dentro : fora)++;
+            }
+        EXPECT_GT(dentro, 0) << t.esquerda << " " << t.linha;
+        EXPECT_EQ(fora, 0) << t.esquerda << " " << t.linha;
+    }
+}
+
 TEST(RollReceipt, PageGrowsWithItsRows) {
     auto receipt = [](int rows) {
         RowSet rs;
