@@ -46,6 +46,14 @@ std::string NaoEncontrado(const std::string& arquivo) {
     return "Arquivo de retorno " + arquivo + " não encontrado no diretório.";
 }
 
+// What a failure says to the clerk: an answer outside the layout (its root or namespace dropped or
+// changed) in Portuguese, instead of the binding's English.
+std::string TextoDaFalha(const std::exception& e) {
+    if (dynamic_cast<const plat::EIntfCastError*>(&e))
+        return "A resposta da SEFAZ não é do leiaute da NF-e (outro elemento ou outro namespace): nada foi gravado.";
+    return e.what();
+}
+
 std::string NotaChave(const std::string& numNF, const std::string& chave) {
     return "Nota:" + numNF + " ChaveAcesso:" + chave;
 }
@@ -441,7 +449,7 @@ void TClassGerarXmlNfe::FAtualizaStatusRetorno(plat::db::Connection& conexao, co
             ConfirmaTransacao(conexao, 1);
         } catch (const std::exception& e) {
             CancelaTransacao(conexao, 1);
-            mensagem = e.what();
+            mensagem = TextoDaFalha(e);
         }
     }
     TMensagemnfeDao mensagens(conexao);
@@ -537,7 +545,7 @@ void TClassGerarXmlNfe::FTratarMensagemStatusLote(plat::db::Connection& conexao,
             resultado = mensagens.RetornaMensagem(cStat, r->Get_xMotivo(), false, Primeiro(numeros), codEmpresa);
         } catch (const std::exception& e) {
             CancelaTransacao(conexao, 1);
-            resultado = e.what();
+            resultado = TextoDaFalha(e);
         }
         return;
     }
@@ -782,7 +790,7 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
         }
     } catch (int) {
     } catch (const std::exception& e) {
-        mensagem = e.what();
+        mensagem = TextoDaFalha(e);
     }
     log.Info("Fim FTransmitirXML " + nc);
     if (mensagem.empty() && !ultimaResposta.empty()) {

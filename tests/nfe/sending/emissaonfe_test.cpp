@@ -337,6 +337,24 @@ TEST_F(TransmissaoNFe, SynchronousAuthorisationIsRecorded) {
     EXPECT_FALSE(sono->waits.empty());
 }
 
+// An answer whose namespace was dropped or changed is not the layout's: nothing is recorded and
+// the clerk reads why in Portuguese, never the binding's English.
+TEST_F(TransmissaoNFe, AnAnswerOutsideTheLayoutsNamespaceIsToldInPortuguese) {
+    const std::string certo = RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e"));
+    for (const std::string& ns : {std::string(" xmlns=\"http://www.portalfiscal.inf.br/nfe\""),
+                                  std::string("http://www.portalfiscal.inf.br/nfe")}) {
+        SCOPED_TRACE(ns);
+        const std::string resposta = ns[0] == ' ' ? plat::ReplaceAll(certo, ns, "")
+                                                  : plat::ReplaceAll(certo, ns, "http://www.exemplo.com/outro");
+        Modelo("ret104.xml", resposta);
+        Roteiro("ret104.xml");
+        EXPECT_EQ(Transmitir(), "A resposta da SEFAZ não é do leiaute da NF-e (outro elemento ou outro namespace): "
+                                "nada foi gravado.");
+        EXPECT_NE(Coluna("STATUS"), "A");
+        EXPECT_EQ(Coluna("PROTOCOLO"), "");
+    }
+}
+
 TEST_F(TransmissaoNFe, LotResultPolledUntilProcessed) {
     Modelo("ret104.xml", RetCons("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
     std::vector<std::string> respostas(14, "ret105.xml");
