@@ -221,6 +221,7 @@ TEST_F(Foco, AClickThatClosesADroppedListChoosesNoRowAndTheNextDigitLandsWhereIt
           "insert into CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) values ('005', 'A VISTA', 'N')",
           "insert into ROTAS (CODROTA, NOMEROTA) values ('00006', 'CENTRO')",
           "insert into TIPOVENDA (CODTVENDA, DESCRICAO, ATIVO) values ('009', 'BALCAO', 1)",
+          "insert into OPERADORASCEL (CODOPCEL, NOME) values ('008', 'VIVA')",
           "insert into TIPOFOR (CODTIPO, DESCTIPO) values ('001', 'DISTRIBUIDOR')"})
         con->ExecuteDirect(sql);
     struct Caso {
@@ -253,7 +254,8 @@ TEST_F(Foco, AClickThatClosesADroppedListChoosesNoRowAndTheNextDigitLandsWhereIt
           {"CodTranspt", "MostraTransportadora", "CodClasCli"},
           {"CodPrazo", "MostraPrazo", "CodClasCli"},
           {"CodRota", "MostraRota", "CodClasCli"},
-          {"CodTVenda", "MostraTVenda", "CodClasCli"}}},
+          {"CodTVenda", "MostraTVenda", "CodClasCli"},
+          {"CodOpCel", "MostraOpCel", "Nome"}}},
         {"fornecedores", emInclusao("mnFCdForne"), {{"CodTipo", "MostraTipoFor", "Nome"}}},
         {"seleção de clientes",
          [&] {
@@ -268,7 +270,9 @@ TEST_F(Foco, AClickThatClosesADroppedListChoosesNoRowAndTheNextDigitLandsWhereIt
          {{"CodClasCli", "MostraStatus", "CodTranspt"},
           {"CodSegmento", "MostraSegmento", "CodTranspt"},
           {"CodVendedor", "MostraVendedor", "CodTranspt"},
-          {"CodTranspt", "MostraTransportadora", "CodClasCli"}}},
+          {"CodTranspt", "MostraTransportadora", "CodClasCli"},
+          {"CodRota", "MostraRota", "CodClasCli"},
+          {"CodPrazo", "MostraPrazo", "CodClasCli"}}},
     };
     for (const Tela& t : telas) {
         SCOPED_TRACE(t.nome);
