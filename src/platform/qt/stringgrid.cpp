@@ -159,7 +159,12 @@ bool StringGrid::LinhaGuardada(int row) const {
 }
 
 void StringGrid::RemoveUltimaVazia() {
-    if (rowCount() > 1 && plat::Trim(Cells(ColunaChave, rowCount())).empty()) removeRow(rowCount() - 1);
+    if (rowCount() <= 1) return;
+    // A row that still shows something past its empty key (a stored row whose code the clerk
+    // emptied) stays on view for the screen's check to name: it never goes without a word.
+    for (int c = ColunaChave; c < columnCount(); ++c)
+        if (!plat::Trim(Cells(c, rowCount())).empty()) return;
+    removeRow(rowCount() - 1);
 }
 
 bool StringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

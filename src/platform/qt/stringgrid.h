@@ -35,7 +35,7 @@ public:
     void ExcluiLinha(int row);
     // Empties one data row.
     void LimpaLinha(int row);
-    // The last data row has no first cell and another row remains: it goes.
+    // The last data row holds nothing from its key cell on and another row remains: it goes.
     void RemoveUltimaVazia();
 
     // Rows read from storage: every cell of a filled row, as it is now, is marked as what is stored.

@@ -740,9 +740,9 @@ TEST_F(Caminhada, TheDanfeReprintFromTheMenuChecksTheInvoiceAndPrintsItsDanfe) {
         EXPECT_EQ(msgs->shown.size(), avisos) << ultima();
         EXPECT_EQ(saida.eventos, std::vector<std::string>{"imprime Nota Fiscal Eletrônica 1"});
         // The invoice stored with series "01": "1" typed reads that one invoice at every step, as
-        // "01" does.
+        // "01" does, and as "001" does, the series the DANFE itself prints.
         con->ExecuteDirect("UPDATE NFSAIDC SET SERIE = '01' WHERE NUMNF = '00001234'");
-        for (const char* serie : {"1", "01"}) {
+        for (const char* serie : {"1", "01", "001"}) {
             SCOPED_TRACE(serie);
             saida.eventos.clear();
             Passo("Reimpressão de DANFE", "nota autorizada de série 01", [&] {
@@ -1416,11 +1416,6 @@ TEST_F(Caminhada, AFuelContractStoresNoProductCodeThatWasNeverChecked) {
     SistemaChamador = chamador;
 }
 
-// A contract whose authorised product and promotional price name a product made inactive since,
-// with a plate stored before plates took a hyphen: "Alteração", a change elsewhere, Ok, twice in a
-// row. The rows are stored again as they were (an emptied "Produtos Autorizados" would authorise
-// every product at the tills), Enter walks over them unrefused, and a code typed over a stored row
-// is refused with the row kept on view and nothing stored.
 // The doctors' registry holds the program while it is open: its "Inclui cidade" opens the cities
 // registry on top of it, within reach, and a city added there can be chosen once it closes.
 TEST_F(Caminhada, TheDoctorsCityListHasACityItsRegistryOpenedOnTopJustAdded) {
@@ -1494,6 +1489,11 @@ TEST_F(Caminhada, TheFuelContractsTermListHasATermItsRegistryJustAdded) {
     SistemaChamador = chamador;
 }
 
+// A contract whose authorised product and promotional price name a product made inactive since,
+// with a plate stored before plates took a hyphen: "Alteração", a change elsewhere, Ok, twice in a
+// row. The rows are stored again as they were (an emptied "Produtos Autorizados" would authorise
+// every product at the tills), Enter walks over them unrefused, and a code typed over a stored row
+// is refused with the row kept on view and nothing stored, as is a stored row whose code is emptied.
 TEST_F(Caminhada, AFuelContractKeepsItsStoredRowsThroughTwoAlterationsOk) {
     const std::string chamador = SistemaChamador;
     SistemaChamador = "PST";
@@ -1606,6 +1606,63 @@ TEST_F(Caminhada, AFuelContractKeepsItsStoredRowsThroughTwoAlterationsOk) {
         EXPECT_EQ(Valor(linhas), guardadas);
         clica(t->BtCancelar);
     }
+    // A stored row whose code the clerk empties, the rest of it still on view: Ok refuses it as a
+    // row without its plate or product, the row kept and current, nothing stored. The last row of a
+    // grid included, which leaving the grid for Ok used to drop: each grid holds two stored rows.
+    for (const char* sql :
+         {"insert into PRODUTO (CODPROD, DESCRICAO, PRECO, ATIVO, CODGRUPO) values ('000012', 'FILTRO', 15, 'S', "
+          "'000002')",
+          "insert into CLIENTEPLACA (CODCLIENTE, PLACA, VEICULO) values ('00000001', 'DEF-5678', 'CARRETA')",
+          "insert into CLIENTEPROM (CODCLIENTE, CODPROD, CODGRADE, PRECOPROM, QUANTMAX, VALORMAX) values ('00000001', "
+          "'000012', '0000', 12, 5, 0)",
+          "insert into PRODUTOAUT (CODCLIENTE, CODPROD, CODGRADE, QUANTMAX, VALORMAX) values ('00000001', '000012', "
+          "'0000', 6, 0)"})
+        con->ExecuteDirect(sql);
+    const std::string duasLinhas = Valor(linhas);
+    ASSERT_EQ(duasLinhas, "ABC1234,DEF-5678|000011 8.50 10.00,000012 12.00 5.00|000011 20.00,000012 6.00");
+    struct Esvaziada {
+        StringGrid* grade;
+        QWidget* aba;
+        int linha;
+        const char* mensagem;
+    };
+    for (const Esvaziada& e :
+         {Esvaziada{t->GridPlacas, t->TabVeiculos, 1, "A placa não pode ficar em branco!"},
+          Esvaziada{t->GridPlacas, t->TabVeiculos, 2, "A placa não pode ficar em branco!"},
+          Esvaziada{t->GridProd, t->TabPrecos, 1, "O código do produto não pode ficar em branco!"},
+          Esvaziada{t->GridProd, t->TabPrecos, 2, "O código do produto não pode ficar em branco!"},
+          Esvaziada{t->GridProdLib, t->TabProdutos, 1, "O código do produto não pode ficar em branco!"},
+          Esvaziada{t->GridProdLib, t->TabProdutos, 2, "O código do produto não pode ficar em branco!"}}) {
+        SCOPED_TRACE(e.grade->objectName().toStdString() + " " + std::to_string(e.linha));
+        altera();
+        ASSERT_EQ(e.grade->RowCount(), 3);
+        const std::string resto = e.grade->Cells(1, e.linha);
+        t->PageControl->setCurrentWidget(e.aba);
+        e.grade->setFocus();
+        e.grade->SetCurrent(0, e.linha);
+        e.grade->SetCells(0, e.linha, "");
+        msgs->shown.clear();
+        clica(t->BtOk);
+        ASSERT_EQ(msgs->shown.size(), 1u);
+        EXPECT_EQ(msgs->shown[0].text, e.mensagem);
+        EXPECT_EQ(t->PageControl->currentWidget(), e.aba);
+        EXPECT_EQ(e.grade->RowCount(), 3);
+        EXPECT_EQ(e.grade->Row(), e.linha);
+        EXPECT_EQ(e.grade->Cells(1, e.linha), resto);
+        EXPECT_EQ(Valor(linhas), duasLinhas);
+        clica(t->BtCancelar);
+    }
+    // The clerk's own deletion, asked, is what takes an authorised product out.
+    altera();
+    t->PageControl->setCurrentWidget(t->TabProdutos);
+    t->GridProdLib->setFocus();
+    t->GridProdLib->SetCurrent(0, 2);
+    msgs->script.push_back(plat::MsgButton::Yes);
+    t->GridProdLib->TeclaDelete();
+    msgs->shown.clear();
+    clica(t->BtOk);
+    for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+    EXPECT_EQ(Valor(linhas), "ABC1234,DEF-5678|000011 8.50 10.00,000012 12.00 5.00|000011 20.00");
     for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
     QApplication::processEvents();
     menu.hide();

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -25,6 +26,12 @@ bool ExisteNaGrade(const StringGrid* g, int row) {
     for (int r = 1; r < g->RowCount(); ++r)
         if (r != row && plat::Trim(g->Cells(0, r)) == texto) return true;
     return false;
+}
+
+bool LinhaVazia(const StringGrid* g, int row) {
+    for (int c = 0; c < g->ColCount(); ++c)
+        if (!plat::Trim(g->Cells(c, row)).empty()) return false;
+    return true;
 }
 
 } // namespace
@@ -206,12 +213,19 @@ bool TFAutAbast::ValidaGrades() {
         {GridProdLib, &TFAutAbast::FormataGridProdLib}};
     // A row's first cell (a plate, a product code) is checked as Enter checks it before the rest of
     // its grid: one typed and never entered would otherwise be stored as typed, a product that does
-    // not exist included, and the tills read these rows. A row without it is not stored.
-    for (const auto& [g, valida] : grades)
+    // not exist included, and the tills read these rows. Only a row with nothing in it is passed
+    // over: a row still showing a name or limits without its plate or product (a stored row whose
+    // code the clerk emptied) is refused, since the save would drop it without a word, and an
+    // emptied "Produtos Autorizados" authorises every product at the tills.
+    for (const auto& [g, valida] : grades) {
+        // Read before the checks, which write a default into an empty limit.
+        std::vector<bool> vazia(static_cast<size_t>(g->RowCount()));
+        for (int r = 1; r < g->RowCount(); ++r) vazia[static_cast<size_t>(r)] = LinhaVazia(g, r);
         for (int c = 0; c < g->ColCount(); ++c)
             for (int r = 1; r < g->RowCount(); ++r) {
-                if (c == 0 && plat::Trim(g->Cells(0, r)).empty()) continue;
+                if (vazia[static_cast<size_t>(r)]) continue;
                 if (!(this->*valida)(c, r)) return false;
             }
+    }
     return true;
 }

@@ -18,6 +18,18 @@
 
 namespace fm = plat::qt::formulario;
 
+namespace {
+
+// A series is its number, whatever its left zeros: "1", "01" and "001" (as the DANFE prints it)
+// name one series. A series with letters is compared as typed.
+std::string NumeroDaSerieDigitada(const std::string& s) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return s;
+    const size_t inicio = s.find_first_not_of('0');
+    return inicio == std::string::npos ? std::string("0") : s.substr(inicio);
+}
+
+} // namespace
+
 TFReimpressaoDanfe::TFReimpressaoDanfe(plat::db::Connection& conexao, QWidget* parent)
     : QDialog(parent), dados_(std::make_unique<THistoricoDados>(conexao, CodEmpresaLogada)) {
     setObjectName("FReimpressaoDanfe");
@@ -59,11 +71,13 @@ void TFReimpressaoDanfe::Executa(bool email) {
     }
     // Invoices keep their number with eight digits at least.
     if (numero.size() < 8) numero = StrZero(numero, 8);
-    // The series as the invoice stores it ("1" typed, "01" stored, or the other way round), so that
-    // every step below reads the one invoice the check found.
+    // The series as the invoice stores it ("1" or "001" typed, "01" stored, or the other way round),
+    // so that every step below reads the one invoice the check found.
     const std::string digitada = serie;
     const std::string guardada = SerieGuardada(numero, serie);
-    if (!guardada.empty()) serie = guardada;
+    // An invoice the branch's list does not hold is read by its series' number, as the electronic
+    // records keep it.
+    serie = !guardada.empty() ? guardada : NumeroDaSerieDigitada(serie);
     // The history lists invoices that exist; a number typed here may name none, and a paper invoice
     // has no DANFE in this program: each is said for what it is.
     std::string numeroNFSe;
@@ -82,21 +96,17 @@ void TFReimpressaoDanfe::Executa(bool email) {
 }
 
 std::string TFReimpressaoDanfe::SerieGuardada(const std::string& numero, const std::string& serie) {
-    // The same series with and without its left zero: "1" and "01".
-    std::string outra = serie;
-    if (serie.size() == 1) outra = "0" + serie;
-    else if (serie.size() == 2 && serie[0] == '0') outra = serie.substr(1);
+    const std::string procurada = NumeroDaSerieDigitada(serie);
     plat::db::Query q(dados_->Conexao());
-    q.SetSQL("SELECT SERIE FROM NFSAIDC WHERE CODEMPRESA = :E AND NUMNF = :N AND (SERIE = :S OR SERIE = :S2)");
+    q.SetSQL("SELECT SERIE FROM NFSAIDC WHERE CODEMPRESA = :E AND NUMNF = :N");
     q.ParamByName("E").AsString(CodEmpresaLogada);
     q.ParamByName("N").AsString(numero);
-    q.ParamByName("S").AsString(serie);
-    q.ParamByName("S2").AsString(outra);
     q.Open();
     std::string achada;
     for (; !q.Eof(); q.Next()) {
         const std::string s = plat::Trim(q.Fields(0).AsString());
-        // The series as typed comes first when the branch holds both forms.
+        if (NumeroDaSerieDigitada(s) != procurada) continue;
+        // The series as typed comes first when the branch holds more than one form.
         if (s == serie) return s;
         if (achada.empty()) achada = s;
     }
