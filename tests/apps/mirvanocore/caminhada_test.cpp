@@ -59,6 +59,7 @@
 #include "backoffice/registration/tabelacadastro.h"
 #include "backoffice/accounts/ui/aberturacontas.h"
 #include "backoffice/accounts/ui/cadctctb.h"
+#include "backoffice/registration/ui/cadcdpra.h"
 #include "backoffice/registration/ui/controles.h"
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/exchanges/ui/configuratrocas.h"
@@ -1453,6 +1454,36 @@ TEST_F(Caminhada, TheDoctorsCityListHasACityItsRegistryOpenedOnTopJustAdded) {
     vigia.start();
     AbreDoMenu(menu, "mnMedicos");
     EXPECT_TRUE(percorrido);
+}
+
+// The payment terms' "Forma de Pagamento" dropped by Enter on its empty code: the row the box
+// shows is the row highlighted in the list, and the first Down goes to the second row.
+TEST_F(Caminhada, ThePaymentFormsListDropsWithItsFirstRowHighlighted) {
+    for (const char* sql : {"insert into FORPGTO (CODFORMA, DESCFORMA) values ('01', 'DINHEIRO')",
+                            "insert into FORPGTO (CODFORMA, DESCFORMA) values ('02', 'CHEQUE')"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    AbreDoMenu(menu, "mnPrazos");
+    ASSERT_NE(CadCdPra, nullptr);
+    QPointer<TCadCdPra> t = CadCdPra;
+    QTest::mouseClick(t->BtInc, Qt::LeftButton);
+    QApplication::processEvents();
+    t->CodForma->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(t->CodForma, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(t->MostraForma->view()->isVisible());
+    const int mostrada = t->MostraForma->currentIndex();
+    EXPECT_GE(mostrada, 0);
+    EXPECT_EQ(t->MostraForma->view()->currentIndex().row(), mostrada);
+    EXPECT_TRUE(t->MostraForma->view()->selectionModel()->isRowSelected(mostrada, t->MostraForma->view()->rootIndex()));
+    QTest::keyClick(t->MostraForma->view(), Qt::Key_Down);
+    EXPECT_EQ(t->MostraForma->view()->currentIndex().row(), mostrada + 1);
+    QTest::keyClick(t->MostraForma->view(), Qt::Key_Escape);
+    QApplication::processEvents();
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
 }
 
 // The contract's term list, after its registry was opened from the contract and closed, offers a

@@ -81,8 +81,10 @@ std::string TLookupBox::Texto() const {
 }
 
 void TLookupBox::AbreDescendo() {
-    showPopup();
+    // The row is chosen before the list opens: the list highlights the box's row as it opens, and a
+    // row set afterwards shows in the box but not in the list, where the first Down starts from it.
     if (count() > 0 && currentIndex() < 0) setCurrentIndex(0);
+    showPopup();
 }
 
 void TLookupBox::showPopup() {
