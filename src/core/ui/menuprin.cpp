@@ -323,7 +323,21 @@ private:
 
 void TTelaComEdicao::VigiaEdicao(QWidget& tela) { new TVigiaEdicao(tela, *this); }
 
+void TTelaComEdicao::FechaPelaTela(QWidget& janela) {
+    const QPointer<QWidget> viva(&janela);
+    fechaPelaTela_ = true;
+    janela.close();
+    if (viva) fechaPelaTela_ = false;
+}
+
+bool TTelaComEdicao::FechamentoDaJanelaPermitido(const QWidget& janela) const {
+    return fechaPelaTela_ || FechamentoPermitido(janela);
+}
+
 namespace {
+
+// The program's exit is closing its windows: the clerk agreed to lose their typing already.
+bool saindoDoPrograma = false;
 
 // The operation open on the screen and changed since it began, as a sentence says it
 // ("inclusão"), or empty.
@@ -338,7 +352,7 @@ std::string EdicaoDaTela(const QWidget& tela) {
 
 bool FechamentoPermitido(const QWidget& tela) {
     const std::string aberta = EdicaoDaTela(tela);
-    if (aberta.empty()) return true;
+    if (aberta.empty() || saindoDoPrograma) return true;
     return plat::ConfirmDefaultNo("A tela \"" + plat::qt::FromQString(tela.windowTitle()) + "\" tem uma " + aberta +
                                   " não gravada.\rDeseja fechá-la e perdê-la?");
 }
@@ -357,6 +371,30 @@ void TMenuPrin::closeEvent(QCloseEvent* event) {
         if (plat::ShowMessage(plat::MsgKind::Confirmation, texto, {}, {plat::MsgButton::Yes, plat::MsgButton::No},
                               plat::MsgButton::No) != plat::MsgButton::Yes) {
             TrazParaFrente(tela);
+            event->ignore();
+            return;
+        }
+    }
+    // Every window of its own the program opened closes with it, each by its own close: one that
+    // asks for typing of its own and keeps it keeps the program running, in front. Else a window
+    // left on view would hold the program, its database open, with no main window to end it.
+    std::vector<QPointer<QWidget>> janelas;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType tipo = w->windowType();
+        if (w != this && w->isVisible() && tipo != Qt::Popup && tipo != Qt::ToolTip && tipo != Qt::SplashScreen &&
+            tipo != Qt::Desktop)
+            janelas.emplace_back(w);
+    }
+    struct Saindo {
+        Saindo() { saindoDoPrograma = true; }
+        ~Saindo() { saindoDoPrograma = false; }
+    };
+    {
+        const Saindo saindo;
+        for (const QPointer<QWidget>& janela : janelas) {
+            if (janela && janela->isVisible()) janela->close();
+            if (!janela || !janela->isVisible()) continue;
+            TrazParaFrente(janela);
             event->ignore();
             return;
         }

@@ -36,16 +36,30 @@ protected:
     // Watches the controls of `tela` (those made later too, once they take the focus) for what
     // the clerk changes while an operation is open. Once, from the screen's constructor.
     void VigiaEdicao(QWidget& tela);
+    // A change no watched control tells: a line the clerk added or removed through a button, a
+    // list's own keys or another window.
+    void EdicaoMuda() {
+        if (!EdicaoAberta().empty()) alterada_ = true;
+    }
+    // The screen's own way out ("Sair", or Esc where its rules close it): closes `janela` as those
+    // rules say, with no question of the window's close.
+    void FechaPelaTela(QWidget& janela);
+    // For the closeEvent of a window of its own: the close may go on. The screen's own way out
+    // passes; any other close (the window manager's, Alt+F4, the close button) asks as
+    // FechamentoPermitido does.
+    bool FechamentoDaJanelaPermitido(const QWidget& janela) const;
 
 private:
     bool alterada_ = false;
+    bool fechaPelaTela_ = false;
     friend class TVigiaEdicao;
 };
 
 // A close of `tela` that its rules do not name (Ctrl+W, the window's close button) asks before it
 // drops the inclusion or alteration open there once the clerk changed something in it, "Não" the
 // default: true when the screen may close (nothing open or changed, or the clerk let it go). The
-// screen's own way out ("Sair", Esc) asks nothing more.
+// screen's own way out ("Sair", Esc) asks nothing more, nor does a close of the program's exit,
+// which asked already.
 bool FechamentoPermitido(const QWidget& tela);
 
 class TMenuPrin : public QMainWindow {
@@ -108,7 +122,9 @@ public:
     void SetTituloBase(const QString& titulo);
 
 protected:
-    // The program ends only after the clerk agreed to lose each screen's unsaved typing.
+    // The program ends only after the clerk agreed to lose each screen's unsaved typing; then every
+    // window it opened closes with it, and a window that keeps its typing on the clerk's "Não"
+    // keeps the program running.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -46,6 +47,7 @@
 #include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/exchanges/ui/consultatrocas.h"
+#include "backoffice/exchanges/ui/frames.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "backoffice/exchanges/ui/motivostrocas.h"
 #include "backoffice/exchanges/unavailable/ui/pesqsolprodnaodisp.h"
@@ -53,6 +55,7 @@
 #include "backoffice/exchanges/unavailable/ui/rlsolprod.h"
 #include "backoffice/selections/ui/filtrocl.h"
 #include "backoffice/selections/ui/filtrofo.h"
+#include "backoffice/selections/ui/tabetqconfigclifor.h"
 #include "backoffice/labels/ui/etqvend.h"
 #include "backoffice/prescriptions/ui/formmedicos.h"
 #include "backoffice/receivables/ui/reimprimirliquidacao.h"
@@ -2086,8 +2089,8 @@ TEST_F(Enter, ADeliveryPlaceWalkedByEnterPastItsUnchangedPostcodeKeepsItsAddress
     EXPECT_EQ(FromQString(tela->edtEndereco->text() + "|" + tela->edtNumero->text() + "|" +
                           tela->edtComplemento->text() + "|" + tela->edtBairro->text()),
               "R. DA BAHIA|100|SALA 2|CENTRO");
-    if (tela) tela->close();
-    QApplication::processEvents();
+    // The place left in its alteration: its close asks, and the next test finds no screen of this one.
+    Fecha(QPointer<QWidget>(tela.data()));
 }
 
 // Carriers and suppliers in an alteration, the clerk in "CNPJ/CPF" on the first page: off to the
@@ -2227,6 +2230,372 @@ TEST_F(Enter, ANewCarriersTaxpayerNumberTakesNoLetters) {
     QTest::keyClicks(QApplication::focusWidget(), "11.4A4B4/x7");
     EXPECT_EQ(FromQString(tela->findChild<QLineEdit*>("CGCCPF")->text()), "11.444/7");
     Fecha(tela);
+}
+
+// ---- A window's close and the program's exit.
+
+// A window of its own the program opens (a modal one runs its own loop over the main window): how
+// the clerk opens it, starts an inclusion or alteration and types into it, what the screen shows
+// of it, the question its close asks, and what would be stored of it.
+struct JanelaPropria {
+    const char* nome;
+    std::function<void()> abre;
+    std::function<QWidget*()> acha;
+    std::function<void(QWidget&)> digita;
+    std::function<std::string(QWidget&)> mostra;
+    std::string pergunta;
+    std::string gravado;  // a query whose answer stays as it was while nothing is stored
+    bool escFechaEmRepouso = true;  // the places screen opens with its customer filled: Esc asks there
+    std::function<void(QWidget&)> inicia = {};  // the operation begun, nothing typed
+};
+
+// How a window is closed: Alt+F4 (the window manager's close, the Alt reaching the window first),
+// a close event from elsewhere (the window's close button), Ctrl+F4 (which closes no window).
+struct Fecho {
+    const char* nome;
+    std::function<void(QWidget&)> fecha;
+    bool pergunta;  // the close is one that asks
+};
+
+class Fechos : public Enter {
+protected:
+    void SetUp() override {
+        Enter::SetUp();
+        for (const char* sql :
+             {"insert into CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, "
+              "COMISSAO) values ('700', 'TROCA COM DOCUMENTO', 'A', 'S', 'N', 'N', 'S', 'S', 'N')",
+              "insert into CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, "
+              "COMISSAO) values ('701', 'TROCA SEM DOCUMENTO', 'A', 'N', 'N', 'N', 'S', 'S', 'N')",
+              "insert into PARAMTROCAS (CODEMPRESA, CODOPERDOCTOIDENT, CODOPERDOCTONAOIDENT, QTDEPADRAODOCUMENTOS, "
+              "QTDEPADRAODIASCONSULTA, PERMITEITEMSEMDOCTOORIGEM, MOVIMENTACAODEESTOQUE, EMITECOMPROVANTEDETROCA, "
+              "MASCARAVALOR) values ('01', '700', '701', 10, 30, 0, 0, 1, '#,##0.00')",
+              "insert into TROCA_MOTIVOS (IDMOTIVO, MOTIVO) values (1, 'DEFEITO')",
+              "insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000042', 'JOAO DA TROCA', 'S')",
+              "insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000001', 'MARIA DAS DORES', 'S')",
+              "insert into LOCAL_ENTREGA (ID, CODCLIENTE, DESCRICAO, CEP, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, "
+              "ESTADO, CODCIDADE) values (7, '00000001', 'OBRA', '30110000', 'AV AFONSO PENA', '100', 'SALA 2', "
+              "'FUNCIONARIOS', 'MG', '31000')"})
+            con->ExecuteDirect(sql);
+    }
+
+    // The stored delivery place, double-clicked in the list of the places screen: its alteration.
+    static void AlteraLocal(TFrmLocalEntrega& t) {
+        QTableView* grade = t.grdLocaisEntrega;
+        const QPoint linha = grade->visualRect(grade->model()->index(1, 0)).center();
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, linha);
+        QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, linha);
+        QApplication::processEvents();
+        t.edtNumero->setFocus();
+        t.edtNumero->selectAll();
+        QTest::keyClicks(t.edtNumero, "200");
+    }
+
+    std::vector<JanelaPropria> Janelas() {
+        TMenuPrin* m = menu.get();
+        return {
+            {"Lançamento de Itens de Troca",
+             [m] { m->findChild<QAction*>("mnFrmLancamentoDeTrocas")->trigger(); },
+             []() -> QWidget* { return dynamic_cast<TFrmLancamentoDeTrocas*>(QApplication::activeModalWidget()); },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFrmLancamentoDeTrocas&>(w);
+                 QTest::mouseClick(t.btnIncluir, Qt::LeftButton);
+                 QLineEdit* codigo = t.vClienteCredito->edCodCliente;
+                 QTest::mouseClick(codigo, Qt::LeftButton);
+                 QTest::keyClicks(codigo, "42");
+                 QTest::keyClick(codigo, Qt::Key_Return);
+             },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFrmLancamentoDeTrocas&>(w);
+                 return t.Modo + "|" + FromQString(t.vClienteCredito->edCodCliente->text()) + "|" +
+                        FromQString(t.vClienteCredito->edMostraCliente->text());
+             },
+             "A tela \"Lançamento de Itens de Troca\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
+             "select count(*) from TROCA_CAB", true,
+             [](QWidget& w) { QTest::mouseClick(dynamic_cast<TFrmLancamentoDeTrocas&>(w).btnIncluir, Qt::LeftButton); }},
+            {"Configuração de Etiquetas",
+             [m] { m->findChild<QAction*>("mnConfigEtiquetas")->trigger(); },
+             []() -> QWidget* { return FTabEtqConfig && FTabEtqConfig->isVisible() ? FTabEtqConfig : nullptr; },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFTabEtqConfig&>(w);
+                 QTest::mouseClick(t.BtInc, Qt::LeftButton);
+                 t.NomeEtiq->setFocus();
+                 QTest::keyClicks(t.NomeEtiq, "PRATELEIRA");
+             },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFTabEtqConfig&>(w);
+                 return TFTabEtqConfig::Opcao + "|" + FromQString(t.NomeEtiq->text());
+             },
+             "A tela \"Configuração de Etiquetas\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
+             "select count(*) from CONFIGETIQUETA", true,
+             [](QWidget& w) { QTest::mouseClick(dynamic_cast<TFTabEtqConfig&>(w).BtInc, Qt::LeftButton); }},
+            {"Configuração de Etiquetas das seleções",
+             // The customer selection's "Configurar" of labels.
+             [] { ExecutaTabEtqConfigCliFor(0, "", &TConexao::get().getConexao()); },
+             []() -> QWidget* {
+                 return FTabEtqConfigCliFor && FTabEtqConfigCliFor->isVisible() ? FTabEtqConfigCliFor : nullptr;
+             },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFTabEtqConfigCliFor&>(w);
+                 QTest::mouseClick(t.BtInc, Qt::LeftButton);
+                 t.NomeEtiq->setFocus();
+                 QTest::keyClicks(t.NomeEtiq, "MALA DIRETA");
+             },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFTabEtqConfigCliFor&>(w);
+                 return t.Opcao + "|" + FromQString(t.NomeEtiq->text());
+             },
+             "A tela \"Configuração de Etiquetas\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
+             "select count(*) from CONFIGETIQUETA", true,
+             [](QWidget& w) { QTest::mouseClick(dynamic_cast<TFTabEtqConfigCliFor&>(w).BtInc, Qt::LeftButton); }},
+            {"Motivos de trocas",
+             // From the exchange entry's "Motivos de Troca", over it; the entry closed after.
+             [m] {
+                 const QPointer<QTimer> vigia =
+                     mvtest::QuandoAbrirTipo<TFrmLancamentoDeTrocas>([](TFrmLancamentoDeTrocas* t) {
+                         QPointer<TFrmLancamentoDeTrocas> troca = t;
+                         QApplication::setActiveWindow(t);
+                         QApplication::processEvents();
+                         QTest::mouseClick(t->btnMotivosTroca, Qt::LeftButton);
+                         if (troca) troca->close();
+                     });
+                 m->findChild<QAction*>("mnFrmLancamentoDeTrocas")->trigger();
+                 if (vigia) vigia->deleteLater();
+             },
+             []() -> QWidget* { return dynamic_cast<TFrmMotivosTrocas*>(QApplication::activeModalWidget()); },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFrmMotivosTrocas&>(w);
+                 QTest::mouseClick(t.btnIncluir, Qt::LeftButton);
+                 t.edtDescricao->setFocus();
+                 QTest::keyClicks(t.edtDescricao, "RISCADO");
+             },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFrmMotivosTrocas&>(w);
+                 return t.Modo() + "|" + FromQString(t.edtDescricao->text());
+             },
+             "A tela \"Motivos de trocas\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
+             "select count(*) from TROCA_MOTIVOS", true,
+             [](QWidget& w) { QTest::mouseClick(dynamic_cast<TFrmMotivosTrocas&>(w).btnIncluir, Qt::LeftButton); }},
+            {"Lançamento de Produto Indisponível",
+             [m] { m->findChild<QAction*>("mnFrmProdutosNaoDisponiveis")->trigger(); },
+             []() -> QWidget* { return dynamic_cast<TfrmProdutosNaoDisponiveis*>(QApplication::activeModalWidget()); },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TfrmProdutosNaoDisponiveis&>(w);
+                 QTest::mouseClick(t.BtInc, Qt::LeftButton);
+                 t.Observacao->setFocus();
+                 QTest::keyClicks(t.Observacao, "LIGAR AMANHA");
+             },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TfrmProdutosNaoDisponiveis&>(w);
+                 return t.Status() + "|" + FromQString(t.Observacao->text());
+             },
+             "A tela \"Lançamento de Produto Indisponível\" tem uma inclusão não gravada.\rDeseja fechá-la e "
+             "perdê-la?",
+             "select count(*) from SOL_PROD_IND_C", true,
+             [](QWidget& w) { QTest::mouseClick(dynamic_cast<TfrmProdutosNaoDisponiveis&>(w).BtInc, Qt::LeftButton); }},
+            {"Locais de Entrega",
+             [] { TSatelitesCliente::Locais()("00000001", nullptr); },
+             []() -> QWidget* { return TFrmLocalEntrega::Instancia(); },
+             [](QWidget& w) { AlteraLocal(dynamic_cast<TFrmLocalEntrega&>(w)); },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFrmLocalEntrega&>(w);
+                 return std::string(t.lblEmAlteracao->isVisible() ? "em alteração" : "") + "|" +
+                        FromQString(t.edtLocalEntrega->text() + "|" + t.edtNumero->text());
+             },
+             "Foram feitas alterações que não foram gravadas.\rDeseja realmente cancelar essa operação?",
+             "select NUMERO from LOCAL_ENTREGA where ID = 7", false},
+        };
+    }
+
+    // Opens the window as the program does and runs `f` on it once it is on view, inside its own
+    // loop when it runs one; a window `f` leaves open is closed, its typing let go.
+    void NaJanela(const JanelaPropria& j, const std::function<void(QWidget&)>& f) {
+        bool feito = false;
+        QTimer vigia;
+        vigia.setInterval(0);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            QWidget* w = j.acha();
+            if (!w || !w->isVisible()) return;
+            vigia.stop();
+            feito = true;
+            QPointer<QWidget> t = w;
+            QApplication::setActiveWindow(w);
+            QApplication::processEvents();
+            f(*w);
+            if (t && t->isVisible()) {
+                msgs->script.assign(3, plat::MsgButton::Yes);
+                t->close();
+                QApplication::processEvents();
+                msgs->script.clear();
+            }
+        });
+        vigia.start();
+        j.abre();
+        for (int i = 0; i < 20 && !feito; ++i) QApplication::processEvents();
+        vigia.stop();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(feito) << j.nome << " não abriu";
+    }
+
+    int Vezes(const std::string& texto) {
+        int n = 0;
+        for (const auto& m : msgs->shown) n += m.text == texto;
+        return n;
+    }
+};
+
+// Every window of its own the program opens, with an inclusion or alteration typed, meets every close
+// the clerk has: Alt+F4 and the window's close button ask, "Não" the default; "Não" keeps the window,
+// its mode and its typing; "Sim" closes it with nothing stored. Ctrl+F4 closes nothing and asks
+// nothing. An operation begun and left as it began, and the screen at rest (closed by Esc), close at
+// once, unasked.
+TEST_F(Fechos, EveryWindowOfItsOwnAsksBeforeItsCloseLosesTyping) {
+    const std::vector<Fecho> fechos = {
+        {"Alt+F4",
+         [](QWidget& t) {
+             QPointer<QWindow> janela = t.windowHandle();
+             ASSERT_TRUE(janela);
+             QTest::keyPress(janela, Qt::Key_Alt);
+             janela->close();
+             QApplication::processEvents();
+             if (janela) QTest::keyRelease(janela, Qt::Key_Alt);
+         },
+         true},
+        {"botão de fechar", [](QWidget& t) { t.close(); }, true},
+        {"Ctrl+F4",
+         [](QWidget& t) {
+             QWidget* foco = QApplication::focusWidget();
+             QTest::keyClick(foco && t.isAncestorOf(foco) ? foco : &t, Qt::Key_F4, Qt::ControlModifier);
+         },
+         false},
+    };
+    for (const JanelaPropria& j : Janelas()) {
+        const std::string guardado = Valor(j.gravado);
+        for (const Fecho& f : fechos)
+            for (const plat::MsgButton resposta : {plat::MsgButton::No, plat::MsgButton::Yes}) {
+                const bool sim = resposta == plat::MsgButton::Yes;
+                SCOPED_TRACE(std::string(j.nome) + " / " + f.nome + " / " + (sim ? "Sim" : "Não"));
+                NaJanela(j, [&](QWidget& w) {
+                    QPointer<QWidget> t = &w;
+                    j.digita(w);
+                    QApplication::processEvents();
+                    const std::string digitado = j.mostra(w);
+                    msgs->Clear();
+                    msgs->script = {resposta};
+                    f.fecha(w);
+                    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+                    EXPECT_EQ(Vezes(j.pergunta), f.pergunta ? 1 : 0);
+                    for (const auto& m : msgs->shown) {
+                        if (m.text == j.pergunta) {
+                            EXPECT_EQ(m.defaultButton, plat::MsgButton::No);
+                        }
+                    }
+                    if (f.pergunta && sim) {
+                        EXPECT_TRUE(!t || !t->isVisible());
+                    } else {
+                        ASSERT_TRUE(t);
+                        EXPECT_TRUE(t->isVisible());
+                        EXPECT_EQ(j.mostra(*t), digitado);
+                    }
+                    msgs->script.clear();
+                });
+                EXPECT_EQ(Valor(j.gravado), guardado);
+            }
+        // At rest: closed at once.
+        if (j.escFechaEmRepouso) {
+            SCOPED_TRACE(std::string(j.nome) + " / em repouso, Esc");
+            NaJanela(j, [&](QWidget& w) {
+                QPointer<QWidget> t = &w;
+                msgs->Clear();
+                QWidget* foco = QApplication::focusWidget();
+                QTest::keyClick(foco && w.isAncestorOf(foco) ? foco : &w, Qt::Key_Escape);
+                QApplication::processEvents();
+                EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+                EXPECT_TRUE(!t || !t->isVisible());
+            });
+        }
+        if (j.inicia) {
+            SCOPED_TRACE(std::string(j.nome) + " / operação começada, nada mudado, Alt+F4");
+            NaJanela(j, [&](QWidget& w) {
+                QPointer<QWidget> t = &w;
+                j.inicia(w);
+                QApplication::processEvents();
+                msgs->Clear();
+                fechos.front().fecha(w);
+                QApplication::processEvents();
+                EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+                EXPECT_TRUE(!t || !t->isVisible());
+            });
+        }
+        EXPECT_EQ(Valor(j.gravado), guardado);
+    }
+}
+
+// The program's exit (the main menu's "Sair") with a window of its own open closes that window too
+// and ends: no window of the program is left on view (the last one closing ends the program, its
+// database with it). A window holding typing asks its own question first; "Não" keeps the program
+// running with that window and the main one, the typing kept; "Sim" ends it all.
+TEST_F(Fechos, TheProgramsExitClosesEveryWindowItOpened) {
+    auto naTela = [] {
+        std::vector<std::string> nomes;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                nomes.push_back(FromQString(w->objectName().isEmpty() ? w->windowTitle() : w->objectName()));
+        return nomes;
+    };
+    const std::string pergunta =
+        "Foram feitas alterações que não foram gravadas.\rDeseja realmente cancelar essa operação?";
+    QAction* sair = menu->findChild<QAction*>("mnSair");
+    ASSERT_TRUE(sair);
+    {
+        SCOPED_TRACE("Locais de Entrega sem nada digitado");
+        TSatelitesCliente::Locais()("00000001", nullptr);
+        QApplication::processEvents();
+        QPointer<TFrmLocalEntrega> locais = TFrmLocalEntrega::Instancia();
+        ASSERT_TRUE(locais && locais->isVisible());
+        QApplication::setActiveWindow(menu.get());
+        msgs->Clear();
+        sair->trigger();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(msgs->shown.empty());
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_TRUE(!locais || !locais->isVisible());
+        EXPECT_EQ(naTela(), std::vector<std::string>{});
+    }
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    {
+        SCOPED_TRACE("Locais de Entrega com um local em alteração");
+        TSatelitesCliente::Locais()("00000001", nullptr);
+        QApplication::processEvents();
+        QPointer<TFrmLocalEntrega> locais = TFrmLocalEntrega::Instancia();
+        ASSERT_TRUE(locais);
+        QApplication::setActiveWindow(locais);
+        AlteraLocal(*locais);
+        QApplication::processEvents();
+        msgs->Clear();
+        msgs->script = {plat::MsgButton::No};
+        sair->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Vezes(pergunta), 1);
+        ASSERT_TRUE(locais);
+        EXPECT_TRUE(locais->isVisible());
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(FromQString(locais->edtNumero->text()), "200");
+        EXPECT_TRUE(locais->lblEmAlteracao->isVisible());
+        msgs->Clear();
+        msgs->script.assign(2, plat::MsgButton::Yes);
+        sair->trigger();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Vezes(pergunta), 1);
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_TRUE(!locais || !locais->isVisible());
+        EXPECT_EQ(naTela(), std::vector<std::string>{});
+        msgs->script.clear();
+    }
+    EXPECT_EQ(Valor("select NUMERO from LOCAL_ENTREGA where ID = 7"), "100");
 }
 
 } // namespace

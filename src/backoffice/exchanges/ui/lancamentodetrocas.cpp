@@ -158,6 +158,7 @@ TFrmLancamentoDeTrocas::TFrmLancamentoDeTrocas(QWidget* parent) : QDialog(parent
     criaDatasets();
     inicializa();
     reiniciaTela();
+    VigiaEdicao(*this);
     // Only a screen that opened becomes the process's one.
     FrmLancamentoDeTrocas = this;
 }
@@ -286,7 +287,7 @@ void TFrmLancamentoDeTrocas::montaTela() {
     for (int i = 0; i < 6; ++i)
         connect(modos[i], &QPushButton::clicked, this, [this, n = numeros[i]] { btnModoClick(n); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
-    connect(btnSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnSair, &QPushButton::clicked, this, [this] { FechaPelaTela(*this); });
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnConfigTroca, &QPushButton::clicked, this, [this] { btnConfigTrocaClick(); });
     connect(btnMotivosTroca, &QPushButton::clicked, this, [this] { btnMotivosTrocaClick(); });
@@ -634,7 +635,10 @@ void TFrmLancamentoDeTrocas::criaDatasets() {
         if (c != plat::RowSet::Change::Row) carregaItensCabecalhoAtual();
     });
     ouvinteTrocas_ = cdsTrocas.Subscribe([this](plat::RowSet::Change c, int) {
-        if (c != plat::RowSet::Change::Current) mudouLinhaTrocas();
+        if (c == plat::RowSet::Change::Current) return;
+        // A line taken, changed or removed (by the detail, a double click, the grid's menu or keys).
+        EdicaoMuda();
+        mudouLinhaTrocas();
     });
 }
 
@@ -734,6 +738,7 @@ void TFrmLancamentoDeTrocas::reiniciaTela() {
     habilitaCampos(false);
     aplicaNivelAcesso();
     Modo.clear();
+    EdicaoRecomeca();
     Troca.reset();
     TrocaCarregada = false;
     edtDtTroca->SetValue(lancamentotroca::TextoData(plat::Date()));
@@ -867,7 +872,19 @@ void TFrmLancamentoDeTrocas::FormClose() {
     if (FrmLancamentoDeTrocas == this) FrmLancamentoDeTrocas = nullptr;
 }
 
+std::string TFrmLancamentoDeTrocas::EdicaoAberta() const {
+    if (Modo == "I") return "Inclusão";
+    if (Modo == "A" && TrocaCarregada) return "Alteração";
+    return "";
+}
+
 void TFrmLancamentoDeTrocas::closeEvent(QCloseEvent* event) {
+    // "Sair" and Esc at rest close as the screen's rules say; the window's own close (the window
+    // manager's, Alt+F4) asks before it drops typing.
+    if (!FechamentoDaJanelaPermitido(*this)) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QDialog::closeEvent(event);
 }
@@ -892,6 +909,7 @@ void TFrmLancamentoDeTrocas::botoesConsulta() {
 }
 
 void TFrmLancamentoDeTrocas::executaModo() {
+    EdicaoRecomeca();
     if (Modo == "I") {
         habilitaCampos(true);
         lblInfoAlteracao->setVisible(true);
@@ -1118,6 +1136,8 @@ void TFrmLancamentoDeTrocas::carregaTroca(const TTroca_cab& cab) {
     cdsTrocas.First();
     totalizaTroca();
     mudouLinhaTrocas();
+    // An exchange read is no change of the clerk's.
+    EdicaoRecomeca();
 }
 
 // ---------------------------------------------------------------- header fields

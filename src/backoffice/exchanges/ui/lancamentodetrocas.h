@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include "core/ui/menuprin.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
 #include "backoffice/exchanges/controleentregas.h"
@@ -52,10 +53,13 @@ void MarcaEntregasPendentes(TTroca_cab& troca);
 // The screen of the process while it exists.
 extern TFrmLancamentoDeTrocas* FrmLancamentoDeTrocas;
 
-class TFrmLancamentoDeTrocas : public QDialog {
+class TFrmLancamentoDeTrocas : public QDialog, public TTelaComEdicao {
 public:
     explicit TFrmLancamentoDeTrocas(QWidget* parent = nullptr);
     ~TFrmLancamentoDeTrocas() override;
+
+    // "Inclusão", or "Alteração" once the exchange to change is loaded; else empty.
+    std::string EdicaoAberta() const override;
 
     // ---- header
     QLabel* lblNumero;

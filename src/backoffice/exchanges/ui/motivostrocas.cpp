@@ -2,6 +2,7 @@
 
 #include "platform/messages/falhas.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -103,6 +104,7 @@ TFrmMotivosTrocas::TFrmMotivosTrocas(plat::db::Connection& conexao, const std::s
     grdMotivos->installEventFilter(this);
     edtDescricao->installEventFilter(this);
     Reinicia();
+    VigiaEdicao(*this);
 }
 
 TFrmMotivosTrocas::~TFrmMotivosTrocas() {
@@ -119,8 +121,25 @@ void TFrmMotivosTrocas::habilitaPorNivel() {
     btnExcluir->setEnabled(nivel_ == "3");
 }
 
+std::string TFrmMotivosTrocas::EdicaoAberta() const {
+    if (modo_ == "I") return "Inclusão";
+    if (modo_ == "A" && carregado_) return "Alteração";
+    return "";
+}
+
+void TFrmMotivosTrocas::closeEvent(QCloseEvent* event) {
+    // "Sair" and Esc leave through the dialog's own rejection, which asks nothing; the window's
+    // close (the window manager's, Alt+F4) asks before it drops a reason being typed.
+    if (!FechamentoPermitido(*this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void TFrmMotivosTrocas::Reinicia() {
     modo_.clear();
+    EdicaoRecomeca();
     edtCodigo->clear();
     edtDescricao->clear();
     edtCodigo->setEnabled(false);
@@ -139,6 +158,7 @@ void TFrmMotivosTrocas::Reinicia() {
 void TFrmMotivosTrocas::BotaoModoClick(int tag) {
     if (tag < 1 || tag > 6) return;
     modo_ = std::string(1, kModos[tag - 1]);
+    EdicaoRecomeca();
     barraStatus->showMessage(ToQString(kDicas[tag - 1]));
     for (QPushButton* b : {btnIncluir, btnAlterar, btnExcluir, btnConsultar, btnListar, btnPesquisar, btnOk, btnCancelar})
         b->setEnabled(false);
@@ -184,6 +204,8 @@ void TFrmMotivosTrocas::mostraRegistro() {
     edtCodigo->setText(QString::number(atual_.Idmotivo));
     edtDescricao->setText(ToQString(atual_.Motivo));
     carregado_ = true;
+    // The reason read is no change of the clerk's.
+    EdicaoRecomeca();
 }
 
 void TFrmMotivosTrocas::edtCodigoExit() {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include "core/ui/menuprin.h"
 #include "platform/data/rowset.h"
 #include "backoffice/exchanges/troca.h"
 
@@ -21,7 +22,7 @@ class RowSetModel;
 class GridHelper;
 } // namespace plat::qt
 
-class TFrmMotivosTrocas : public QDialog {
+class TFrmMotivosTrocas : public QDialog, public TTelaComEdicao {
 public:
     // `nivel` is the user's access level for the screen ("0" to "3").
     TFrmMotivosTrocas(plat::db::Connection& conexao, const std::string& nivel, QWidget* parent = nullptr);
@@ -42,6 +43,8 @@ public:
     bool MontaRelatorio(plat::report::DisplayList& lista);
 
     const std::string& Modo() const { return modo_; }
+    // "Inclusão", or "Alteração" once the reason to change is on show; else empty.
+    std::string EdicaoAberta() const override;
 
     QLineEdit* edtCodigo;
     QLineEdit* edtDescricao;
@@ -64,6 +67,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void habilitaPorNivel();

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -321,11 +322,28 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     PCamposNaoEnabled();
     BtOk->setEnabled(false);
     BtCancel->setEnabled(false);
+    VigiaEdicao(*this);
     FTabEtqConfig = this;
 }
 
 TFTabEtqConfig::~TFTabEtqConfig() {
     if (FTabEtqConfig == this) FTabEtqConfig = nullptr;
+}
+
+std::string TFTabEtqConfig::EdicaoAberta() const {
+    if (Opcao == "I") return "Inclusão";
+    if (Opcao == "A" && !CodEtiq->isEnabled()) return "Alteração";
+    return "";
+}
+
+void TFTabEtqConfig::closeEvent(QCloseEvent* event) {
+    // "Sair", Esc at rest and the close after a save are the screen's own; the window's close (the
+    // window manager's, Alt+F4) asks before it drops a layout being typed.
+    if (!FechamentoDaJanelaPermitido(*this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TFTabEtqConfig::ContaEtiquetas() {
@@ -504,6 +522,7 @@ bool TFTabEtqConfig::MontaComando() {
 }
 
 void TFTabEtqConfig::PExecutaOpcao() {
+    EdicaoRecomeca();
     for (QPushButton* b : {BtInc, BtAlt, BtExc, BtCons, BtPesq, BtSair}) b->setEnabled(false);
     BtCancel->setEnabled(true);
     if (Opcao == "I") {
@@ -545,6 +564,7 @@ void TFTabEtqConfig::PExecutaOpcao() {
 
 void TFTabEtqConfig::HabilitaOpcao() {
     Opcao.clear();
+    EdicaoRecomeca();
     BtOk->setEnabled(false);
     BtCancel->setEnabled(false);
     BtSair->setEnabled(true);
@@ -579,6 +599,8 @@ bool TFTabEtqConfig::FLocalizaEtiqueta() {
     if (Opcao == "A") {
         PCamposEnabled();
         CodEtiq->setEnabled(false);
+        // The layout read is no change of the clerk's.
+        EdicaoRecomeca();
     } else if (Opcao == "C") {
         PCamposNaoEnabled();
         BtAlt->setEnabled(true);
@@ -610,6 +632,7 @@ void TFTabEtqConfig::BtDirClick() {
             return;
         }
     MostraImp->addItem(ToQString(entrada));
+    EdicaoMuda();
 }
 
 void TFTabEtqConfig::BtEsqClick() {
@@ -619,6 +642,7 @@ void TFTabEtqConfig::BtEsqClick() {
         return;
     }
     delete MostraImp->takeItem(MostraImp->row(it));
+    EdicaoMuda();
 }
 
 void TFTabEtqConfig::Move(int delta) {
@@ -634,6 +658,7 @@ void TFTabEtqConfig::Move(int delta) {
     MostraImp->insertItem(linha + delta, tirado);
     MostraImp->setCurrentItem(tirado);
     tirado->setSelected(true);
+    EdicaoMuda();
 }
 
 void TFTabEtqConfig::SpinButton1UpClick() { Move(-1); }
@@ -645,6 +670,7 @@ void TFTabEtqConfig::BtExcluiTodosClick() {
         return;
     }
     MostraImp->clear();
+    EdicaoMuda();
 }
 
 void TFTabEtqConfig::BtIncClick() {
@@ -702,7 +728,7 @@ void TFTabEtqConfig::BtCancelClick() {
     PCamposNaoEnabled();
 }
 
-void TFTabEtqConfig::BtSairClick() { close(); }
+void TFTabEtqConfig::BtSairClick() { FechaPelaTela(*this); }
 
 void TFTabEtqConfig::BtOkClick() {
     if (MostraImp->count() == 0) {
@@ -751,7 +777,7 @@ void TFTabEtqConfig::BtOkClick() {
         Aviso(std::string("Atenção: Ocorreu um erro ao fazer a inclusão da etiqueta : \r") + e.what());
         return;
     }
-    close();
+    FechaPelaTela(*this);
 }
 
 void TFTabEtqConfig::PExclui() {
@@ -855,7 +881,7 @@ bool TFTabEtqConfig::FormKeyDown(QObject* obj, int tecla, Qt::KeyboardModifiers 
         if (GbAjuda->isVisible()) BtVoltarClick();
         else if (GbConfig->isVisible()) GbConfig->hide();
         else if (BtCancel->isEnabled()) BtCancelClick();
-        else close();
+        else FechaPelaTela(*this);
         return true;
     case Qt::Key_Up:
         if (obj == MostraCampos || obj == MostraImp) return false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/menuprin.h"
 #include "backoffice/labels/catalogoetiqueta.h"
 #include "backoffice/labels/configetiqueta.h"
 
@@ -23,10 +24,13 @@ class QRadioButton;
 class TNumEdit;
 namespace plat::db { class Connection; }
 
-class TFTabEtqConfig : public QDialog {
+class TFTabEtqConfig : public QDialog, public TTelaComEdicao {
 public:
     explicit TFTabEtqConfig(QWidget* parent = nullptr, plat::db::Connection* conexao = nullptr);
     ~TFTabEtqConfig() override;
+
+    // "Inclusão", or "Alteração" once the layout to change is on show; else empty.
+    std::string EdicaoAberta() const override;
 
     // Unit-level state, shared with the salesperson-label screen.
     static std::string Opcao;
@@ -106,6 +110,7 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     plat::db::Connection& con_;

@@ -315,6 +315,7 @@ TFTabEtqConfigCliFor::TFTabEtqConfigCliFor(QWidget* parent, plat::db::Connection
     HabilitaEdicao(false);
     BtOk->setEnabled(false);
     BtCancel->setEnabled(false);
+    VigiaEdicao(*this);
     FTabEtqConfigCliFor = this;
 }
 
@@ -332,7 +333,21 @@ void TFTabEtqConfigCliFor::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-void TFTabEtqConfigCliFor::closeEvent(QCloseEvent* event) { QDialog::closeEvent(event); }
+std::string TFTabEtqConfigCliFor::EdicaoAberta() const {
+    if (Opcao == "I") return "Inclusão";
+    if (Opcao == "A" && !CodEtiq->isEnabled()) return "Alteração";
+    return "";
+}
+
+void TFTabEtqConfigCliFor::closeEvent(QCloseEvent* event) {
+    // "Sair", Esc at rest and the close after Ok are the screen's own; the window's close (the
+    // window manager's, Alt+F4) asks before it drops a layout being typed.
+    if (!FechamentoDaJanelaPermitido(*this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
 
 void TFTabEtqConfigCliFor::FormShow() {
     RegistraUsoRotina(FromQString(windowTitle()));
@@ -462,6 +477,8 @@ bool TFTabEtqConfigCliFor::CarregaEtiqueta() {
     if (Opcao == "A") {
         HabilitaEdicao(true);
         CodEtiq->setEnabled(false);
+        // The layout read is no change of the clerk's.
+        EdicaoRecomeca();
     } else if (Opcao == "C") {
         HabilitaEdicao(false);
         BtAlt->setEnabled(true);
@@ -475,6 +492,7 @@ bool TFTabEtqConfigCliFor::CarregaEtiqueta() {
 
 void TFTabEtqConfigCliFor::ExecutaOpcao(const std::string& opcao) {
     Opcao = opcao;
+    EdicaoRecomeca();
     for (QPushButton* b : {BtInc, BtAlt, BtExc, BtCons, BtPesq, BtSair}) b->setEnabled(false);
     BtCancel->setEnabled(true);
     if (opcao == "I") {
@@ -521,6 +539,7 @@ void TFTabEtqConfigCliFor::ExecutaOpcao(const std::string& opcao) {
 void TFTabEtqConfigCliFor::Cancela() {
     Consultado = false;
     Opcao.clear();
+    EdicaoRecomeca();
     BtOk->setEnabled(false);
     BtCancel->setEnabled(false);
     BtSair->setEnabled(true);
@@ -553,6 +572,7 @@ void TFTabEtqConfigCliFor::MoveParaImp(bool todos) {
         InsereOrdenado(MostraImp, it->text());
         delete MostraCampos->takeItem(MostraCampos->row(it));
     }
+    EdicaoMuda();
 }
 
 void TFTabEtqConfigCliFor::MoveParaCampos(bool todos) {
@@ -567,6 +587,7 @@ void TFTabEtqConfigCliFor::MoveParaCampos(bool todos) {
         InsereOrdenado(MostraCampos, it->text());
         delete MostraImp->takeItem(MostraImp->row(it));
     }
+    EdicaoMuda();
 }
 
 void TFTabEtqConfigCliFor::BtDirClick() { MoveParaImp(false); }
@@ -587,6 +608,7 @@ void TFTabEtqConfigCliFor::MoveNaImp(int delta) {
     MostraImp->clearSelection();
     MostraImp->setCurrentItem(tirado);
     tirado->setSelected(true);
+    EdicaoMuda();
 }
 
 void TFTabEtqConfigCliFor::BtSobeClick() { MoveNaImp(-1); }
@@ -637,7 +659,7 @@ void TFTabEtqConfigCliFor::BtPesqClick() {
 }
 
 void TFTabEtqConfigCliFor::BtCancelClick() { Cancela(); }
-void TFTabEtqConfigCliFor::BtSairClick() { close(); }
+void TFTabEtqConfigCliFor::BtSairClick() { FechaPelaTela(*this); }
 
 etiquetas::TConfigEtiqueta TFTabEtqConfigCliFor::DaTela() const {
     etiquetas::TConfigEtiqueta c;
@@ -714,7 +736,7 @@ void TFTabEtqConfigCliFor::BtOkClick() {
         return;
     }
     if (Opcao != "I" && Opcao != "A") {
-        close();
+        FechaPelaTela(*this);
         return;
     }
     TBancoTela& db = DbMirvano();
@@ -750,7 +772,7 @@ void TFTabEtqConfigCliFor::BtOkClick() {
         Aviso(std::string("Atenção: Ocorreu um erro ao fazer a inclusão da etiqueta : \r") + e.what());
         return;
     }
-    close();
+    FechaPelaTela(*this);
 }
 
 void TFTabEtqConfigCliFor::Exclui() {
@@ -848,7 +870,7 @@ bool TFTabEtqConfigCliFor::FormKeyDown(QObject* obj, int tecla) {
             MascaraExit();
             GbConfig->hide();
         } else if (BtCancel->isEnabled()) BtCancelClick();
-        else close();
+        else FechaPelaTela(*this);
         return true;
     case Qt::Key_F2: return aperta(BtInc);
     case Qt::Key_F3: return aperta(BtAlt);

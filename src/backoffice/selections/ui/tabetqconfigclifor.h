@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backoffice/labels/configetiqueta.h"
+#include "core/ui/menuprin.h"
 
 class QAction;
 class QCheckBox;
@@ -22,13 +23,15 @@ class QPushButton;
 class TNumEdit;
 namespace plat::db { class Connection; }
 
-class TFTabEtqConfigCliFor : public QDialog {
+class TFTabEtqConfigCliFor : public QDialog, public TTelaComEdicao {
 public:
     explicit TFTabEtqConfigCliFor(QWidget* parent = nullptr, plat::db::Connection* conexao = nullptr);
     ~TFTabEtqConfigCliFor() override;
 
     int Tag = 0;  // 0 customers, 1 suppliers
     std::string Opcao;
+    // "Inclusão", or "Alteração" once the layout to change is on show; else empty.
+    std::string EdicaoAberta() const override;
     bool Consultado = false;
     int UltimaTecla = 0;
 

@@ -327,7 +327,7 @@ void TfrmProdutosNaoDisponiveis::CriaControles() {
     connect(BtCons, &QPushButton::clicked, this, [this] { BtConsClick(); });
     connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
     connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(BtSair, &QPushButton::clicked, this, [this] { FechaPelaTela(*this); });
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
     connect(BtIncItem, &QPushButton::clicked, this, [this] { BtIncItemClick(); });
@@ -357,6 +357,7 @@ void TfrmProdutosNaoDisponiveis::CriaControles() {
     CamposItem(false);
     EdtUnidSaida->setEnabled(false);
     EdtSolicitacao->setEnabled(false);
+    VigiaEdicao(*this);
 }
 
 void TfrmProdutosNaoDisponiveis::showEvent(QShowEvent* event) {
@@ -365,7 +366,19 @@ void TfrmProdutosNaoDisponiveis::showEvent(QShowEvent* event) {
     PModoInicial();
 }
 
+std::string TfrmProdutosNaoDisponiveis::EdicaoAberta() const {
+    if (modo_ == "I") return "Inclusão";
+    if (modo_ == "A" && carregada_) return "Alteração";
+    return "";
+}
+
 void TfrmProdutosNaoDisponiveis::closeEvent(QCloseEvent* event) {
+    // "Sair" and Esc at rest close as the screen's rules say; the window's close (the window
+    // manager's, Alt+F4) asks before it drops a request being typed.
+    if (!FechamentoDaJanelaPermitido(*this)) {
+        event->ignore();
+        return;
+    }
     try {
         dao_->cancelaTransacao();
     } catch (...) {
@@ -455,6 +468,7 @@ bool TfrmProdutosNaoDisponiveis::ProdutoAvulso() const {
 
 void TfrmProdutosNaoDisponiveis::PModoInicial() {
     modo_.clear();
+    EdicaoRecomeca();
     BtOk->setEnabled(false);
     BtCancelar->setEnabled(false);
     for (QPushButton* b : {BtInc, BtExc, BtCons, BtPesq, BtAlt, BtSair}) b->setVisible(true);
@@ -473,6 +487,7 @@ void TfrmProdutosNaoDisponiveis::PModoInicial() {
 }
 
 void TfrmProdutosNaoDisponiveis::PPreparaModo() {
+    EdicaoRecomeca();
     BtCancelar->setEnabled(true);
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc}) b->setEnabled(false);
     EdtSolicitacao->setEnabled(true);
@@ -630,6 +645,8 @@ bool TfrmProdutosNaoDisponiveis::FCarregaSolicitacao() {
         CamposCabecalho(false);
         CamposItem(false);
     }
+    // The request read is no change of the clerk's.
+    EdicaoRecomeca();
     return true;
 }
 
@@ -827,6 +844,7 @@ void TfrmProdutosNaoDisponiveis::BtExItemClick() {
     }
     if (GridItens->currentIndex().isValid()) cdItens_->SetRecNo(GridItens->currentIndex().row() + 1);
     cdItens_->Delete();
+    EdicaoMuda();
     MostraLinhaAtual();
     BotoesItem(true);
     modoItem_.clear();
@@ -1038,7 +1056,7 @@ bool TfrmProdutosNaoDisponiveis::eventFilter(QObject* obj, QEvent* event) {
         case Qt::Key_F8: return aperta(BtPesq);
         case Qt::Key_Escape: {
             const bool fecha = BtCons->isEnabled();
-            if (fecha) close();
+            if (fecha) FechaPelaTela(*this);
             BtCancelarClick();
             return true;
         }

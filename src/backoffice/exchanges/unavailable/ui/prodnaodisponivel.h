@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "backoffice/exchanges/unavailable/solprodnaodisp.h"
+#include "core/ui/menuprin.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,10 +24,13 @@ namespace plat { class RowSet; }
 namespace plat::db { class Connection; }
 namespace plat::qt { class MaskedEdit; class RowSetModel; class GridHelper; }
 
-class TfrmProdutosNaoDisponiveis : public QDialog {
+class TfrmProdutosNaoDisponiveis : public QDialog, public TTelaComEdicao {
 public:
     explicit TfrmProdutosNaoDisponiveis(QWidget* parent = nullptr, plat::db::Connection* conexao = nullptr);
     ~TfrmProdutosNaoDisponiveis() override;
+
+    // "Inclusão", or "Alteração" once the request to change is on show; else empty.
+    std::string EdicaoAberta() const override;
 
     // Header.
     TNumEdit* EdtSolicitacao;
