@@ -1608,13 +1608,14 @@ TEST_F(Caminhada, AFuelContractKeepsItsStoredRowsThroughTwoAlterationsOk) {
         EXPECT_EQ(Valor("select CARENCIA from CLIENTEAUT where CODCLIENTE = '00000001'"), vez == 1 ? "5" : "7");
         EXPECT_EQ(Valor(linhas), guardadas);
     }
-    // A code typed over a stored row: refused, the row kept as typed with its limits, nothing stored.
+    // A code typed over a stored row: refused, naming the code and its row, the row kept as typed
+    // with its limits, nothing stored.
     altera();
     t->GridProdLib->SetCells(0, 1, "7");
     msgs->shown.clear();
     clica(t->BtOk);
     ASSERT_EQ(msgs->shown.size(), 1u);
-    EXPECT_EQ(msgs->shown[0].text, "Produto não cadastrado!");
+    EXPECT_EQ(msgs->shown[0].text, "Produto não cadastrado! Código 7 na linha 1.");
     EXPECT_EQ(t->PageControl->currentWidget(), t->TabProdutos);
     EXPECT_EQ(t->GridProdLib->Cells(0, 1), "7");
     EXPECT_EQ(t->GridProdLib->Cells(2, 1), "20,000");

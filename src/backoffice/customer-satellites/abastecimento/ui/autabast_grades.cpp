@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/db/db.h"
@@ -141,7 +142,13 @@ bool TFAutAbast::ProdutoDaGrade(StringGrid* g, QWidget* aba, int row, bool comPr
         g->SetCells(1, row, escolhido.second);
     }
     plat::db::Query q(con_);
-    if (!LocalizaProduto(codigo, q, true)) return falha("Produto não cadastrado!");
+    const std::string digitado = codigo;
+    // A stored row the clerk changed stays on view: the refusal names the code as typed and its row,
+    // since Ok checks every row and the one refused may not be the one the clerk is looking at.
+    if (!LocalizaProduto(codigo, q, true))
+        return falha(g->LinhaGuardada(row)
+                         ? "Produto não cadastrado! Código " + digitado + " na linha " + std::to_string(row) + "."
+                         : std::string("Produto não cadastrado!"));
     if (!comPreco && plat::Trim(q.FieldByName("CODGRUPO").AsString()) == plat::Trim(CodGrupoCombustivel))
         return falha("Nesta operação só serão aceitos produtos que não pertencem ao grupo de combustíveis!");
     codigo = plat::Trim(q.FieldByName("CODPROD").AsString());
