@@ -463,6 +463,50 @@ TEST_F(MFe, EveryAnswerTheLayoutAllowsIsRecordedAsTheAuthorityGaveIt) {
     }
 }
 
+// A duplicate (204) says the authority already holds the note: the integrator offers no query by
+// key, so the note is neither refused (the clerk would issue it again) nor authorised (no protocol
+// came): it stays pending and the clerk is told what the authority holds and what to do.
+TEST_F(MFe, ADuplicateLeavesTheNotePendingAndSaysTheAuthorityHoldsIt) {
+    struct Duplicidade {
+        const char* nome;
+        std::function<std::string(const std::string&)> altera;
+    };
+    const std::string motivo = "Rejeicao: Duplicidade de NF-e [nRec:231000000012345]";
+    const Duplicidade casos[] = {
+        {"in the note's protocol, without nProt",
+         [&](const std::string& t) {
+             return MfeSem(plat::ReplaceAll(plat::ReplaceAll(t, "<cStat>100</cStat>", "<cStat>204</cStat>"),
+                                            "Autorizado o uso da NF-e", motivo),
+                           "nProt");
+         }},
+        {"in the note's protocol, with nProt",
+         [&](const std::string& t) {
+             return plat::ReplaceAll(plat::ReplaceAll(t, "<cStat>100</cStat>", "<cStat>204</cStat>"),
+                                     "Autorizado o uso da NF-e", motivo);
+         }},
+        {"for the whole lot",
+         [&](const std::string& t) {
+             const auto a = t.find("<cStat>104</cStat>");
+             const auto b = t.find("</retEnviNFe>");
+             return t.substr(0, a) + "<cStat>204</cStat><xMotivo>" + motivo + "</xMotivo><cUF>23</cUF>" + t.substr(b);
+         }},
+    };
+    for (const Duplicidade& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Exec("UPDATE COMPLNFCE SET STATUS = 'I', PROTOCOLO = NULL, PROTNFEASSINADAXML = NULL, STATUSPROC = NULL");
+        integrador.alteraResposta = [&](const std::string&, const std::string& soap) { return c.altera(soap); };
+        const std::string r = Enviar();
+        EXPECT_NE(r.find("A SEFAZ já recebeu esta NFC-e"), std::string::npos) << r;
+        EXPECT_NE(r.find(kChaveMFe), std::string::npos) << r;
+        EXPECT_NE(r.find("pendente"), std::string::npos) << r;
+        EXPECT_EQ(r.find("Rejei"), std::string::npos) << r;
+        EXPECT_EQ(Coluna("STATUS"), "I");
+        EXPECT_EQ(Coluna("STATUSPROC"), "");
+        EXPECT_EQ(Coluna("PROTOCOLO"), "");
+        EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+    }
+}
+
 // The cancellation's answer as the layout allows it: registered (135, or 155 out of time) it is a
 // cancellation; refused, with or without the key, the clerk reads the authority's reason.
 TEST_F(MFe, EveryCancellationAnswerTheLayoutAllowsIsReadAsWritten) {

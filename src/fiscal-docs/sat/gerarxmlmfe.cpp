@@ -94,6 +94,17 @@ void Cabecalho(plat::db::Connection& cn, const std::string& numero, const std::s
     valor = plat::FormatFloat("#,##0.00", q.FieldByName("TOTALNF").AsFloat());
 }
 
+// A duplicate (204) answers a note the authority already received. The integrator's files carry
+// no query by key to fetch its protocol, so the note is neither refused (the clerk would issue it
+// again) nor authorised (no protocol came): it stays pending, and the clerk is told what to do.
+std::string JaRecebida(const std::string& chave) {
+    const std::string qual = chave.empty() ? std::string() : " (chave " + chave + ")";
+    return "A SEFAZ já recebeu esta NFC-e" + qual +
+           " e respondeu ao novo envio como duplicidade (204): a nota não foi recusada e fica pendente, sem "
+           "protocolo gravado. Consulte a situação dela pela chave de acesso no portal da SEFAZ antes de "
+           "qualquer nova emissão; não emita outra nota no lugar desta.";
+}
+
 } // namespace
 
 TConfiguracaoIntegrador& TGerarXMLMFE::Configuracao() {
@@ -279,7 +290,7 @@ std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const 
         w.ExecSQL();
     };
     if (cStat != "104") {
-        resultado = Texto(Filho(ret, "xMotivo"));
+        resultado = cStat == "204" ? JaRecebida(chave) : Texto(Filho(ret, "xMotivo"));
         grava("UPDATE COMPLNFCE SET RETORNOAUTORIZACAOXML = :R", [&](plat::db::Query& w) { w.ParamByName("R").AsString(xmlRet); });
         return resultado;
     }
@@ -289,6 +300,10 @@ std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const 
     if (!v.valido) return v.erro.empty() ? nfceaux::SemProtocolo(chave) : v.erro;
     const nfeVinculo::Campos& inf = v.campos;
     const std::string cStatProt = inf.cStat;
+    if (cStatProt == "204") {
+        grava("UPDATE COMPLNFCE SET RETORNOAUTORIZACAOXML = :R", [&](plat::db::Query& w) { w.ParamByName("R").AsString(xmlRet); });
+        return JaRecebida(chave);
+    }
     // 150 is an authorisation given out of time: the note is authorised as by 100.
     if (cStatProt != "100" && cStatProt != "150") {
         resultado = inf.xMotivo;
