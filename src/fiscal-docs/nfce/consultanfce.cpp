@@ -153,7 +153,9 @@ void TClassGerarXmlNFCe::PConsultarChaveAcesso(plat::db::Connection& conexao, co
 
 bool TClassGerarXmlNFCe::FConsultaAutorizacao(plat::db::Connection& conexao, const std::string& codEmpresa,
                                               const TConfiguracaoNFCe& config, const std::string& chave,
-                                              const std::string& serie, const std::string& numero) {
+                                              const std::string& serie, const std::string& numero,
+                                              std::string* recusa) {
+    if (recusa) recusa->clear();
     if (plat::Trim(chave).empty()) return false;
     std::string status, protocolo, dataHora, mensagem, cStat;
     FConsultaNota(conexao, chave, status, config, codEmpresa, protocolo, dataHora, mensagem, cStat);
@@ -200,6 +202,7 @@ bool TClassGerarXmlNFCe::FConsultaAutorizacao(plat::db::Connection& conexao, con
             }
         } catch (const std::exception& e) {
             RetornaLog().Info("FConsultaAutorizacao Nota:" + numero + " " + e.what());
+            if (recusa) *recusa = e.what();
             autorizada = false;
         }
     }

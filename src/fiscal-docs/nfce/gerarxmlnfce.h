@@ -198,9 +198,12 @@ public:
     static void FLerRetornoConsulta(plat::db::Connection& conexao, const std::string& arquivo,
                                     const std::string& chave, std::string& protocolo, std::string& dataHora,
                                     std::string& mensagem, std::string& cStat);
+    // `recusa`, when given, receives why an answer that authorises the note was not recorded (a
+    // protocol another note holds, named...), so that the clerk reads it and not the log alone.
     static bool FConsultaAutorizacao(plat::db::Connection& conexao, const std::string& codEmpresa,
                                      const TConfiguracaoNFCe& config, const std::string& chave,
-                                     const std::string& serie, const std::string& numero);
+                                     const std::string& serie, const std::string& numero,
+                                     std::string* recusa = nullptr);
     // Raises ESefaz when the answer does not confirm the authorisation.
     static void FAtualizaStatusConsulta(const std::string& codEmpresa, const std::string& numero,
                                         plat::db::Connection& conexao, const std::string& chave,

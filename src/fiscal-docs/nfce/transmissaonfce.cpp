@@ -368,15 +368,23 @@ void TClassGerarXmlNFCe::FTransmitirXML(plat::db::Connection& conexao, const std
         if (AguardaArquivo(retEnvio, config.TempoEsperaEnvio)) {
             std::string recibo;
             FAtualizaStatusRetorno(conexao, codEmpresa, erro, chaves, series, numeros, recibo, retEnvio, 2, ufws);
+            // The query by key ends the run well when it records the authorisation; an answer it
+            // refused to record (a protocol another note holds...) is what the clerk reads, and the
+            // run goes into no contingency for a note the authority holds.
+            auto consultaPorChave = [&] {
+                std::string recusa;
+                if (FConsultaAutorizacao(conexao, codEmpresa, config, chave, serie, numero, &recusa))
+                    erro.clear();
+                else if (!recusa.empty())
+                    erro = recusa;
+            };
             TConsumoIndevidoBO guarda(conexao);
             if (ufws == "MT" && !erro.empty()) {
                 const int ultima = guarda.ultimaRejeicao(numero, serie);
-                if ((ultima == 0 || ultima == 108 || ultima == 109 || ultima == 656 || ultima == 999) &&
-                    FConsultaAutorizacao(conexao, codEmpresa, config, chave, serie, numero))
-                    erro.clear();
+                if (ultima == 0 || ultima == 108 || ultima == 109 || ultima == 656 || ultima == 999)
+                    consultaPorChave();
             }
-            for (int i = 0; i < 2 && erro == "CONTINGENCIA"; ++i)
-                if (FConsultaAutorizacao(conexao, codEmpresa, config, chave, serie, numero)) erro.clear();
+            for (int i = 0; i < 2 && erro == "CONTINGENCIA"; ++i) consultaPorChave();
             if (erro.empty()) {
                 // 10.4
                 distribuir = false;
@@ -385,8 +393,7 @@ void TClassGerarXmlNFCe::FTransmitirXML(plat::db::Connection& conexao, const std
                                               chaves, series, numeros, retEnvio);
                 else
                     FRetornoStatusLote(conexao, codEmpresa, erro, config, chaves, series, numeros, recibo);
-                if (!erro.empty() && FConsultaAutorizacao(conexao, codEmpresa, config, chave, serie, numero))
-                    erro.clear();
+                if (!erro.empty()) consultaPorChave();
                 const auto item = erro.find("[nItem:");
                 if (item != std::string::npos) {
                     const std::string trecho = erro.substr(item);

@@ -580,8 +580,11 @@ public:
     // ---- query by key and service status (mv_nfe_sending)
 
     // True when the authority reports the invoice authorised and its protocol was recorded.
+    // `recusa`, when given, receives why an answer was not recorded (a protocol another invoice
+    // holds, named...), so that the clerk reads it and not the log alone.
     static bool PConsultarChaveAcesso(plat::db::Connection& conexao, const std::string& codEmpresa, bool semSVC,
-                                      const std::string& chave, const std::string& serie, const std::string& numNF);
+                                      const std::string& chave, const std::string& serie, const std::string& numNF,
+                                      std::string* recusa = nullptr);
     static void FConsultaNota(plat::db::Connection& conexao, const std::string& chave, std::string& mensagem,
                               bool svc, const std::string& codEmpresa, std::string& protocolo,
                               std::string& dataHora, std::string& mensagemRetorno, std::string& cStat);

@@ -170,7 +170,8 @@ void TClassGerarXmlNfe::FConsultaNota(plat::db::Connection& conexao, const std::
 
 bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, const std::string& codEmpresa,
                                               bool semSVC, const std::string& chave, const std::string& serie,
-                                              const std::string& numNF) {
+                                              const std::string& numNF, std::string* recusa) {
+    if (recusa) recusa->clear();
     const ParanfeConsulta p = LeParanfeConsulta(conexao, codEmpresa);
     const bool svc = !semSVC && FNotaEmContingenciaSVC(conexao, numNF, codEmpresa, serie);
     std::string mensagem, protocolo, dataHora, mensagemRetorno, cStat;
@@ -184,8 +185,9 @@ bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, con
         const nfeVinculo::Vinculo v =
             nfeVinculo::ProtocoloDoArquivo(resposta, EnviadoNFe(conexao, codEmpresa, chave, numNF, serie));
         if ((!v.vazio && !v.valido) || (StatusAutorizado(cStat) && (!v.valido || !StatusAutorizado(v.campos.cStat)))) {
-            RetornaLog().Info("PConsultarChaveAcesso Nota:" + numNF + " " +
-                              (v.erro.empty() ? SemProtocoloNFe(chave) : v.erro));
+            const std::string motivo = v.erro.empty() ? SemProtocoloNFe(chave) : v.erro;
+            RetornaLog().Info("PConsultarChaveAcesso Nota:" + numNF + " " + motivo);
+            if (recusa) *recusa = motivo;
             return false;
         }
         const nfeVinculo::Campos* inf = v.valido ? &v.campos : nullptr;
@@ -220,6 +222,7 @@ bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, con
     } catch (const std::exception& e) {
         CancelaTransacao(conexao, 1);
         RetornaLog().Info("PConsultarChaveAcesso Nota:" + numNF + " " + e.what());
+        if (recusa) *recusa = e.what();
         return false;
     }
 }

@@ -785,7 +785,14 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
         // In doubt the authority is asked about the invoice itself: an authorised one ends well.
         if (!mensagem.empty()) {
             log.Info("PConsultarChaveAcesso " + nc);
-            if (PConsultarChaveAcesso(conexao, codEmpresa, false, chave, Primeiro(series), numero)) mensagem.clear();
+            // An answer the query refused to record (a protocol another invoice holds...) is what
+            // the clerk reads: the authority holds the invoice, its rejection of the sending is
+            // not the end of it.
+            std::string recusa;
+            if (PConsultarChaveAcesso(conexao, codEmpresa, false, chave, Primeiro(series), numero, &recusa))
+                mensagem.clear();
+            else if (!recusa.empty())
+                mensagem = recusa;
             log.Info("Aguarda Retorno Status Lote " + nc + " Retorno Consulta:" + mensagem);
         }
     } catch (int) {

@@ -619,6 +619,41 @@ TEST_F(VinculoNFCe, ADuplicateFollowedByTheQueryStoresTheProtocolGroup) {
     }
 }
 
+// Rows an old fault stored with one protocol: the query after a duplicate finds the note
+// authorised under a protocol another note already holds. Nothing is recorded, and the clerk reads
+// which note holds it, never the authorisation the run did not record nor a silent failure.
+TEST_F(VinculoNFCe, ADuplicateWhoseQueryGivesAProtocolAnotherNoteHoldsNamesThatNote) {
+    for (const bool sincrono : {true, false}) {
+        SCOPED_TRACE(sincrono ? "síncrono" : "lote");
+        Exec("DELETE FROM COMPLNFCE");
+        Exec(std::string("UPDATE PARANFCE SET TIPOTRANSMISSAO = '") + (sincrono ? "S" : "N") + "'");
+        config.EnvioSincrono = sincrono;
+        servidor_->Reinicia();
+        servidor_->Define({});
+        Gerar();
+        AlteraProtocolos(CasosProtocolo().back());
+        ASSERT_NE(Transmitir(), "");
+        ASSERT_EQ(Coluna("STATUS"), "E");
+        const std::string protocolo = servidor_->Protocolo(chaves[0]);
+        Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, PROTOCOLO) VALUES ('01', '00000124', '01', "
+             "'A', '" + protocolo + "')");
+        servidor_->Define({});
+        servidor_->LimpaPedidos();
+        const std::string erro = Transmitir();
+        EXPECT_GE(Pedidos("consSitNFe"), 1);
+        EXPECT_NE(erro.find("O protocolo " + protocolo + " da resposta da SEFAZ já pertence a outra nota (número "
+                            "00000124, série 01)"),
+                  std::string::npos)
+            << erro;
+        EXPECT_NE(erro.find("nada foi gravado"), std::string::npos) << erro;
+        EXPECT_EQ(erro.find("Autorizado"), std::string::npos) << erro;
+        EXPECT_NE(Coluna("STATUS"), "A");
+        EXPECT_EQ(Coluna("PROTOCOLO"), "");
+        EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+        EXPECT_EQ(Coluna("ULTIMORETORNOSEFAZ"), erro.substr(0, 100));
+    }
+}
+
 // An authorisation without its protocol number (nProt absent or empty) is incomplete: the sending,
 // the lot result and the queries record nothing and report no success.
 TEST_F(VinculoNFCe, AnAuthorisationWithoutItsProtocolNumberRecordsNothing) {

@@ -777,6 +777,31 @@ TEST_F(ConsultaNFe, ADuplicateFollowedByTheQueryStoresTheProtocolGroup) {
     }
 }
 
+// Rows an old fault stored with one protocol: the query after a duplicate finds the invoice
+// authorised under a protocol another invoice already holds. Nothing is recorded, and the clerk
+// reads which invoice holds it, never the duplicate's rejection alone nor a silent failure.
+TEST_F(ConsultaNFe, ADuplicateWhoseQueryGivesAProtocolAnotherInvoiceHoldsNamesThatInvoice) {
+    Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS, PROTOCOLO) VALUES ('01', '00001299', '01', 'A', "
+         "'135240000000888')");
+    Modelo("sit100.xml", RetSit("100", "Autorizado o uso da NF-e"));
+    Modelo("dup.xml", RetEnvi("104", "Lote processado",
+                              plat::ReplaceAll(Prot("204", "Rejeicao: Duplicidade de NF-e"), "<nProt>{protocolo}</nProt>",
+                                               "")));
+    Cenario("[envia]\nchave=" + chave + "\nescreve={4}<dup.xml\n[consultanota]\nchave=" + chave +
+            "\nescreve={4}<sit100.xml\n");
+    G::Configuracao().EnvioSincronoAtivo = true;
+    const std::string m = Transmitir();
+    EXPECT_NE(m.find("O protocolo 135240000000888 da resposta da SEFAZ já pertence a outra nota (número 00001299, "
+                     "série 01)"),
+              std::string::npos)
+        << m;
+    EXPECT_NE(m.find("nada foi gravado"), std::string::npos) << m;
+    EXPECT_EQ(m.find("Autorizado"), std::string::npos) << m;
+    EXPECT_NE(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "");
+    EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+}
+
 TEST_F(ConsultaNFe, ServiceStatus) {
     const std::string modelo =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
