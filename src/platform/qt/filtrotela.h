@@ -22,7 +22,10 @@ void FiltraControlesDaTela(QWidget* tela, QObject* filtro);
 bool EmJanelaSuspensa(const QWidget* w);
 
 // The press, and the release, of a key that a dropping-down window took reach nothing beneath it
-// once that window closed. Installed once for the application (a second call does nothing); the
+// once that window closed, nor do its repeats while it is held, however the display hands them on,
+// until the clerk presses it anew. Enter on a menu with no item highlighted closes it choosing
+// nothing; Alt+F4, and the window manager's close of any window, close only the window dropping
+// down while one is open. Installed once for the application (a second call does nothing); the
 // programs' application object and the main window install it.
 void TeclaDaSuspensaSoNela(QApplication& app);
 

@@ -1,24 +1,33 @@
-// A key that closes a window dropping down from a screen (a context menu, the list of a box) acts on
-// that window alone: the screen beneath neither cancels, nor closes, nor moves on, and what was typed
-// in it stays. The exchange entry with an item taken, and every screen the program opens, at rest
-// and in an inclusion, each of its menus and lists opened and closed by Esc, Enter and Alt keys.
+// A key that closes a window dropping down from a screen (a context menu, a text field's own edit
+// menu, the list of a box) acts on that window alone, and so do its repeats while it is held, the
+// window's close and a click on another field: the screen beneath neither cancels, nor closes, nor
+// moves on, and what was typed in it stays. The exchange entry with an item taken and its item
+// detail, the customer screen, and every screen the program opens, at rest and in an inclusion, each
+// of its menus and lists opened and closed by Esc, Enter and Alt keys, held Esc and Enter, Alt+F4,
+// the window manager's close and a click.
 // Keys and the windows on top of a screen besides: the Enter whose release a box took is not the
 // clerk's next Enter in the field, and Enter walks the exchange item detail past its small buttons.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <iostream>
@@ -27,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/exchanges/precobo.h"
 #include "backoffice/exchanges/trocabo.h"
 #include "backoffice/exchanges/ui/detalhetroca.h"
@@ -85,21 +95,29 @@ const TTeclaDeFechar kTeclas[] = {
     {"Alt+C", Qt::Key_C, Qt::AltModifier},
 };
 
-// Sends `t` to the window that drops down once it is on view (from inside the loop of a menu that
-// runs its own), as the display sends it: to the window that has the keyboard. `abre` opens it.
-// Answers whether a window dropped down; one the key left open is closed.
-bool TeclaNaSuspensa(QWidget* janela, const TTeclaDeFechar& t, const std::function<void()>& abre) {
+// Runs `age` on the window that drops down once it is on view (from inside the loop of a menu that
+// runs its own). `abre` opens it. Answers whether a window dropped down; `ficou` tells whether it
+// was still open after `age`, and one left open is closed.
+bool NaSuspensa(const std::function<void()>& age, const std::function<void()>& abre, bool* ficou = nullptr,
+                bool* semLinha = nullptr) {
     bool veio = false;
+    if (ficou) *ficou = false;
+    if (semLinha) *semLinha = false;
     QTimer vigia;
     vigia.setInterval(0);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        QWidget* suspensa = QApplication::activePopupWidget();
+        QPointer<QWidget> suspensa = QApplication::activePopupWidget();
         if (!suspensa) return;
         vigia.stop();
         veio = true;
-        QTest::keyClick(janela->window()->windowHandle(), t.tecla, t.mods);
+        // A list with no row highlighted has nothing for Enter to take: it stays open.
+        if (auto* v = suspensa->findChild<QAbstractItemView*>(); v && semLinha) *semLinha = !v->currentIndex().isValid();
+        age();
         QApplication::processEvents();
-        if (QApplication::activePopupWidget() == suspensa) suspensa->close();
+        if (suspensa && suspensa->isVisible()) {
+            if (ficou) *ficou = true;
+            suspensa->close();
+        }
     });
     vigia.start();
     abre();
@@ -108,6 +126,66 @@ bool TeclaNaSuspensa(QWidget* janela, const TTeclaDeFechar& t, const std::functi
     while (QWidget* resto = QApplication::activePopupWidget()) resto->close();
     QApplication::processEvents();
     return veio;
+}
+
+// Sends `t` to the window that drops down, as the display sends it: to the window that has the keyboard.
+bool TeclaNaSuspensa(QWidget* janela, const TTeclaDeFechar& t, const std::function<void()>& abre) {
+    return NaSuspensa([&] { QTest::keyClick(janela->window()->windowHandle(), t.tecla, t.mods); }, abre);
+}
+
+// How the display hands on a key held down (times are the server's, in milliseconds): presses the
+// toolkit flags as repeats, release-and-press pairs it flags, the same pairs unflagged (only their
+// common time tells), or presses with no release between them, unflagged.
+enum class TRepeticao { PressoesMarcadas, ParesMarcados, ParesSemMarca, PressoesSemMarca };
+struct TFormaDeSegurar {
+    const char* nome;
+    TRepeticao forma;
+};
+const TFormaDeSegurar kSeguradas[] = {
+    {"pressões marcadas", TRepeticao::PressoesMarcadas},
+    {"pares marcados", TRepeticao::ParesMarcados},
+    {"pares sem marca", TRepeticao::ParesSemMarca},
+    {"pressões sem marca", TRepeticao::PressoesSemMarca},
+};
+
+// The display's clock: every hold starts well after the last one ended.
+unsigned long g_relogio = 50000000;
+
+// One key event as the display sends it: to the window that drops down while one is open, else to
+// the control with the focus.
+void EnviaTecla(QEvent::Type tipo, Qt::Key tecla, Qt::KeyboardModifiers mods, bool marca, unsigned long t) {
+    QWidget* alvo = QApplication::activePopupWidget();
+    if (alvo && alvo->focusWidget()) alvo = alvo->focusWidget();
+    if (!alvo) alvo = QApplication::focusWidget();
+    if (!alvo) alvo = QApplication::activeWindow();
+    if (!alvo) return;
+    const QString texto = tecla == Qt::Key_Escape ? QString(QChar(27)) : tecla == Qt::Key_Return ? QString("\r") : QString();
+    QKeyEvent e(tipo, tecla, mods, texto, marca);
+    e.setTimestamp(t);
+    QApplication::sendEvent(alvo, &e);
+    QApplication::processEvents();
+}
+
+// `tecla` held down a while: its press, the repeats in the form given, its release.
+void SeguraTecla(Qt::Key tecla, TRepeticao forma, int repeticoes = 5) {
+    unsigned long t = g_relogio += 100000;
+    EnviaTecla(QEvent::KeyPress, tecla, Qt::NoModifier, false, t);
+    t += 600;
+    for (int i = 0; i < repeticoes; ++i, t += 33) {
+        switch (forma) {
+        case TRepeticao::PressoesMarcadas: EnviaTecla(QEvent::KeyPress, tecla, Qt::NoModifier, true, t); break;
+        case TRepeticao::PressoesSemMarca: EnviaTecla(QEvent::KeyPress, tecla, Qt::NoModifier, false, t); break;
+        case TRepeticao::ParesMarcados:
+        case TRepeticao::ParesSemMarca: {
+            const bool marca = forma == TRepeticao::ParesMarcados;
+            EnviaTecla(QEvent::KeyRelease, tecla, Qt::NoModifier, marca, t);
+            EnviaTecla(QEvent::KeyPress, tecla, Qt::NoModifier, marca, t);
+            break;
+        }
+        }
+    }
+    EnviaTecla(QEvent::KeyRelease, tecla, Qt::NoModifier, false, t + 20);
+    g_relogio = t + 20;
 }
 
 // What a cancel, a close or a move would change: the window on view, its mode (the buttons on), what
@@ -150,7 +228,77 @@ std::string Diferenca(const TRetrato& a, const TRetrato& d) {
     return "";
 }
 
-// Every menu and list that drops down from a control of the screen on view, each closed by each key.
+// A way the clerk closes a window that dropped down from a screen: a key, a key held down, the
+// window's close (Alt+F4 or the title bar's button, through the window manager), a click on another
+// field of the screen. `fecha`: the dropped window is gone after it.
+struct TFechamento {
+    std::string nome;
+    std::function<void(QWidget* tela, QWidget* fonte, QPointer<QWidget>& clicado)> age;
+    bool fecha;
+    // Also on a text field's own edit menu, the same on every field: a held key's first press is a
+    // press of its own, so the single keys add nothing there.
+    bool noMenuDeTexto = true;
+};
+
+// A field of the screen to click while a window dropped down from `fonte`: a text field on view,
+// apart from it, that the dropped window does not cover.
+QWidget* OutroCampo(QWidget* tela, QWidget* fonte) {
+    QWidget* suspensa = QApplication::activePopupWidget();
+    for (QLineEdit* e : tela->findChildren<QLineEdit*>()) {
+        if (e == fonte || fonte->isAncestorOf(e) || !e->isVisible() || !e->isEnabled() || e->window() != tela->window() ||
+            qobject_cast<QComboBox*>(e->parentWidget()) || e->width() <= 8)
+            continue;
+        const QPoint p = e->mapToGlobal(QPoint(4, e->height() / 2));
+        if (suspensa && suspensa->geometry().contains(p)) continue;
+        return e;
+    }
+    return nullptr;
+}
+
+// The window manager's close of the screen's window (it takes Alt+F4 itself, or the title bar's
+// button is clicked): a close the display server sends.
+void FechaPeloGerenciador(QWidget* tela) {
+    if (QWindow* j = tela ? tela->window()->windowHandle() : nullptr) j->close();
+    QApplication::processEvents();
+}
+
+std::vector<TFechamento> Fechamentos() {
+    std::vector<TFechamento> r;
+    for (const TTeclaDeFechar& t : kTeclas)
+        r.push_back({t.nome, [t](QWidget* tela, QWidget*, QPointer<QWidget>&) { QTest::keyClick(tela->window()->windowHandle(), t.tecla, t.mods); },
+                     false, false});
+    r.push_back({"Esc segurado", [](QWidget*, QWidget*, QPointer<QWidget>&) { SeguraTecla(Qt::Key_Escape, TRepeticao::ParesSemMarca); }, true});
+    r.push_back({"Enter segurado", [](QWidget*, QWidget*, QPointer<QWidget>&) { SeguraTecla(Qt::Key_Return, TRepeticao::PressoesMarcadas); }, true});
+    // Alt+F4 reaches the program while the dropped window has the keyboard; a window manager that
+    // takes it closes the window it names instead (the next row).
+    r.push_back({"Alt+F4", [](QWidget*, QWidget*, QPointer<QWidget>&) {
+                     const unsigned long t = g_relogio += 100000;
+                     EnviaTecla(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier, false, t);
+                     EnviaTecla(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier, false, t + 1);
+                     EnviaTecla(QEvent::KeyRelease, Qt::Key_F4, Qt::AltModifier, false, t + 90);
+                     EnviaTecla(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, false, t + 120);
+                 }, true});
+    r.push_back({"fechar a janela", [](QWidget* tela, QWidget*, QPointer<QWidget>&) { FechaPeloGerenciador(tela); }, true});
+    r.push_back({"clique noutro campo", [](QWidget* tela, QWidget* fonte, QPointer<QWidget>& clicado) {
+                     // Through the display, as the clerk clicks: the window that dropped down sees it first.
+                     clicado = OutroCampo(tela, fonte);
+                     if (!clicado) return;
+                     const QPoint p = clicado->mapTo(clicado->window(), QPoint(4, clicado->height() / 2));
+                     QTest::mouseClick(clicado->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
+                 }, true});
+    return r;
+}
+
+constexpr const char* kMenuDeTexto = " menu de texto";
+
+// A text field that opens the toolkit's edit menu on a right click (not the text of a list's box).
+bool TextoComMenuProprio(const QWidget* w) {
+    if (w->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
+    if (qobject_cast<const QLineEdit*>(w)) return !qobject_cast<QComboBox*>(w->parentWidget());
+    return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
+}
+
+// Every menu and list that drops down from a control of the screen on view, each closed every way.
 void SondaSuspensas(QWidget* janela, plat::RecordingMessageService& msgs, const std::string& nome,
                     std::vector<std::string>& falhas, int& sondadas) {
     QPointer<QWidget> tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
@@ -169,35 +317,59 @@ void SondaSuspensas(QWidget* janela, plat::RecordingMessageService& msgs, const 
                                   QContextMenuEvent e(QContextMenuEvent::Mouse, p, alvo->mapToGlobal(p));
                                   QApplication::sendEvent(alvo, &e);
                               }});
+        } else if (TextoComMenuProprio(w)) {
+            // A text field's own edit menu, made when it opens and gone when it closes.
+            fontes.push_back({qual + kMenuDeTexto, [](QWidget* x) {
+                                  QWidget* alvo = x;
+                                  if (auto* v = qobject_cast<QAbstractScrollArea*>(x)) alvo = v->viewport();
+                                  const QPoint p(std::min(alvo->width() / 2, 10), std::min(alvo->height() / 2, 5));
+                                  QContextMenuEvent e(QContextMenuEvent::Mouse, p, alvo->mapToGlobal(p));
+                                  QApplication::sendEvent(alvo, &e);
+                              }});
         }
     }
+    static const std::vector<TFechamento> fechamentos = Fechamentos();
+    auto Fonte = [](const std::string& qual) {
+        const std::string fim = kMenuDeTexto;
+        return qual.ends_with(fim) ? qual.substr(0, qual.size() - fim.size()) : qual;
+    };
     for (const auto& [qual, abre] : fontes)
-        for (const TTeclaDeFechar& t : kTeclas) {
+        for (const TFechamento& f : fechamentos) {
             if (!tela || !tela->isVisible()) return;
             QPointer<QWidget> w;
             for (QWidget* x : tela->findChildren<QWidget*>())
-                if (FromQString(x->objectName()) + " (" + x->metaObject()->className() + ")" == qual) w = x;
+                if (FromQString(x->objectName()) + " (" + x->metaObject()->className() + ")" == Fonte(qual)) w = x;
             if (!w || !w->isVisible() || !w->isEnabled()) continue;
-            // A list is dropped from the box with the focus, as the clerk drops it.
+            if (qual != Fonte(qual) && !f.noMenuDeTexto) continue;
+            // A list is dropped from the box with the focus, as the clerk drops it; the right click
+            // that opens a text field's menu puts the focus in it first.
             const bool lista = qobject_cast<QComboBox*>(w.data()) != nullptr;
-            if (lista && w->focusPolicy() != Qt::NoFocus) {
+            const bool texto = qual != Fonte(qual);
+            if ((lista || texto) && w->focusPolicy() != Qt::NoFocus) {
                 w->setFocus(Qt::MouseFocusReason);
                 QApplication::processEvents();
                 QWidget* modal = QApplication::activeModalWidget();
                 if (!tela || !tela->isVisible() || (modal && modal != tela->window())) return;
             }
+            QPointer<QWidget> clicado;
             const TRetrato antes = Retrata(tela, msgs);
-            if (!TeclaNaSuspensa(tela, t, [&] { abre(w); })) continue;
+            bool ficou = false, semLinha = false;
+            if (!NaSuspensa([&] { f.age(tela, w, clicado); }, [&] { abre(w); }, &ficou, &semLinha)) continue;
+            // No field on view apart from the dropped window to click.
+            if (f.nome == "clique noutro campo" && !clicado) continue;
             ++sondadas;
             TRetrato depois = Retrata(tela, msgs);
             // Esc on the customer's person-type list goes back to its code, as that list's rules say.
-            if (t.tecla == Qt::Key_Escape && qual == "MostraTipoPes (QComboBox)" && tela->objectName() == "FCadClie" &&
+            if (f.nome.starts_with("Esc") && qual == "MostraTipoPes (QComboBox)" && tela->objectName() == "FCadClie" &&
                 depois.foco && depois.foco->objectName() == "CodTipoPes")
                 depois.foco = antes.foco;
+            // A click on a field takes the focus there: the clerk asked for it.
+            if (clicado && depois.foco == clicado && f.nome == "clique noutro campo") depois.foco = antes.foco;
             // What a list's choice or its closing rule writes into its code is the list's own doing.
             if (lista) depois.campos = antes.campos;
+            if (f.fecha && ficou && !(semLinha && f.nome == "Enter segurado")) falhas.push_back(nome + ": " + f.nome + " em " + qual + ": a janela suspensa ficou aberta");
             if (const std::string d = Diferenca(antes, depois); !d.empty())
-                falhas.push_back(nome + ": " + t.nome + " em " + qual + ": " + d);
+                falhas.push_back(nome + ": " + f.nome + " em " + qual + ": " + d);
             if (tela && antes.visivel && !tela->isVisible()) return;
         }
 }
@@ -299,6 +471,174 @@ TEST_F(Suspensas, AKeyThatClosesTheExchangeItemsMenuLeavesTheInclusionTyped) {
     q.SetSQL("select count(*) from TROCA_CAB");
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), 0);
+}
+
+// The exchange entry in an inclusion, the item's detail open with a justification typed: its own edit
+// menu (a right click in "Justificativa") closed by a held Esc or Enter, however the display hands
+// the repeats on, leaves the detail open with what it holds, and the inclusion behind it as it was.
+TEST_F(Suspensas, AKeyHeldOnTheJustificationsMenuClosesTheMenuAlone) {
+    AmbienteDeTrocas(*con);
+    bool abriu = false, detalhe = false;
+    std::vector<std::string> falhas;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* t = dynamic_cast<TFrmLancamentoDeTrocas*>(QApplication::activeModalWidget());
+        if (!t || abriu) return;
+        abriu = true;
+        vigia.stop();
+        QApplication::setActiveWindow(t);
+        QApplication::processEvents();
+        QTest::mouseClick(t->btnIncluir, Qt::LeftButton);
+        QApplication::processEvents();
+        t->vClienteCredito->edCodCliente->setFocus();
+        QTest::keyClicks(t->vClienteCredito->edCodCliente, "00000123");
+        QTest::keyClick(t->windowHandle(), Qt::Key_Return);
+        QApplication::processEvents();
+        t->pesquisaDocumentos();
+        EXPECT_EQ(t->cdsCabec.RecordCount(), 1) << Ultima(msgs);
+        t->cdsItens.Locate("CODPROD", plat::Variant(std::string("000001")));
+        QTimer noDetalhe;
+        noDetalhe.setInterval(0);
+        QObject::connect(&noDetalhe, &QTimer::timeout, [&] {
+            QPointer<TFrmDetalheTroca> d = dynamic_cast<TFrmDetalheTroca*>(QApplication::activeModalWidget());
+            if (!d || detalhe) return;
+            detalhe = true;
+            noDetalhe.stop();
+            QApplication::setActiveWindow(d);
+            d->edtJustificativa->setFocus();
+            QTest::keyClicks(d->edtJustificativa, "ruim");
+            msgs->Clear();
+            for (Qt::Key tecla : {Qt::Key_Escape, Qt::Key_Return})
+                for (const TFormaDeSegurar& f : kSeguradas) {
+                    const std::string caso = std::string(tecla == Qt::Key_Escape ? "Esc" : "Enter") + " segurado, " + f.nome;
+                    if (!d || !d->isVisible()) break;
+                    d->edtJustificativa->setFocus();
+                    QApplication::processEvents();
+                    QWidget* area = d->edtJustificativa->viewport();
+                    const QPoint p(area->width() / 2, 5);
+                    QContextMenuEvent e(QContextMenuEvent::Mouse, p, area->mapToGlobal(p));
+                    QApplication::sendEvent(area, &e);
+                    QApplication::processEvents();
+                    if (!QApplication::activePopupWidget()) {
+                        falhas.push_back(caso + ": o menu não abriu");
+                        continue;
+                    }
+                    SeguraTecla(tecla, f.forma);
+                    while (QWidget* resto = QApplication::activePopupWidget()) {
+                        falhas.push_back(caso + ": o menu ficou aberto");
+                        resto->close();
+                    }
+                    if (!d || !d->isVisible() || QApplication::activeModalWidget() != d)
+                        falhas.push_back(caso + ": o detalhe fechou");
+                    else if (FromQString(d->edtJustificativa->toPlainText()) != "ruim")
+                        falhas.push_back(caso + ": a justificativa virou \"" + FromQString(d->edtJustificativa->toPlainText()) + "\"");
+                    else if (QApplication::focusWidget() != d->edtJustificativa)
+                        falhas.push_back(caso + ": o foco saiu da justificativa");
+                    if (!t->isVisible() || t->Modo != "I") falhas.push_back(caso + ": a inclusão acabou");
+                    if (!msgs->shown.empty()) falhas.push_back(caso + ": " + Ultima(msgs));
+                    msgs->Clear();
+                }
+            if (d && QApplication::activeModalWidget() == d) d->reject();
+        });
+        noDetalhe.start();
+        t->selecionaItemDocumento(false);
+        noDetalhe.stop();
+        EXPECT_TRUE(detalhe);
+        EXPECT_TRUE(t->isVisible());
+        EXPECT_EQ(t->Modo, "I");
+        EXPECT_EQ(FromQString(t->vClienteCredito->edCodCliente->text()), "00000123");
+        msgs->script.assign(3, plat::MsgButton::Yes);
+        if (t->isVisible()) t->close();
+    });
+    vigia.start();
+    menu->findChild<QAction*>("mnFrmLancamentoDeTrocas")->trigger();
+    vigia.stop();
+    QApplication::processEvents();
+    ASSERT_TRUE(abriu);
+    for (const auto& f : falhas) ADD_FAILURE() << f;
+}
+
+// The customer screen as the menu opens it, a menu open on it: "Nome"'s edit menu in an inclusion
+// with a name typed, and the history's menu in a consultation. The window manager's close of the
+// main window (Alt+F4 taken by it, or the title bar's button) and Alt+F4 reaching the program close
+// that menu alone: no question, the program runs on, the screen as it was.
+TEST_F(Suspensas, TheWindowsCloseWithAMenuOpenClosesOnlyTheMenu) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    QPointer<QWidget> tela = mvtest::AbreTela(*menu, {}, "mnFCadClie");
+    ASSERT_TRUE(tela);
+    auto* cadastro = dynamic_cast<TFCadClie*>(tela.data());
+    ASSERT_TRUE(cadastro);
+    struct Caso {
+        const char* nome;
+        const char* botao;
+        std::function<QWidget*()> fonte;  // where the right click goes, the screen in its mode
+    };
+    const Caso casos[] = {
+        {"Nome em inclusão", "BtInc", [&]() -> QWidget* {
+             cadastro->Nome->setFocus(Qt::MouseFocusReason);
+             if (cadastro->Nome->text().isEmpty()) QTest::keyClicks(cadastro->Nome, "JOANA");
+             return cadastro->Nome;
+         }},
+        {"histórico em consulta", "BtCons", [&]() -> QWidget* {
+             cadastro->PageCliente->setCurrentWidget(cadastro->Historico);
+             QApplication::processEvents();
+             for (auto* abas : cadastro->Historico->findChildren<QTabWidget*>())
+                 for (int i = 0; i < abas->count(); ++i) {
+                     abas->setCurrentIndex(i);
+                     QApplication::processEvents();
+                     for (auto* g : cadastro->Historico->findChildren<QAbstractScrollArea*>())
+                         if ((g->objectName() == "GridVencCli" || g->objectName() == "GridCabec") && g->isVisible())
+                             return g->viewport();
+                 }
+             return nullptr;
+         }},
+    };
+    struct Fecho {
+        const char* nome;
+        std::function<void()> age;
+    };
+    const Fecho fechos[] = {
+        {"fechar a janela", [&] { FechaPeloGerenciador(menu.get()); }},
+        {"Alt+F4", [&] {
+             const unsigned long t = g_relogio += 100000;
+             EnviaTecla(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier, false, t);
+             EnviaTecla(QEvent::KeyRelease, Qt::Key_F4, Qt::AltModifier, false, t + 90);
+         }},
+    };
+    for (const Caso& c : casos) {
+        if (!tela || !menu->isVisible()) break;
+        auto* botao = tela->findChild<QAbstractButton*>(c.botao);
+        ASSERT_TRUE(botao && botao->isEnabled()) << c.nome;
+        QTest::mouseClick(botao, Qt::LeftButton);
+        QApplication::processEvents();
+        for (const Fecho& f : fechos) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + f.nome);
+            if (!tela || !menu->isVisible()) break;
+            QWidget* fonte = c.fonte();
+            ASSERT_TRUE(fonte);
+            msgs->Clear();
+            const TRetrato antes = Retrata(tela, msgs.service());
+            bool ficou = false;
+            const bool veio = NaSuspensa(f.age, [&] {
+                const QPoint p(std::min(fonte->width() / 2, 10), std::min(fonte->height() / 2, 5));
+                QContextMenuEvent e(QContextMenuEvent::Mouse, p, fonte->mapToGlobal(p));
+                QApplication::sendEvent(fonte, &e);
+            }, &ficou);
+            EXPECT_TRUE(veio);
+            EXPECT_FALSE(ficou);
+            EXPECT_TRUE(menu->isVisible());
+            EXPECT_TRUE(msgs->shown.empty()) << Ultima(msgs);
+            EXPECT_EQ(Diferenca(antes, Retrata(tela, msgs.service())), "");
+        }
+        msgs->script.assign(3, plat::MsgButton::Yes);
+        if (auto* cancela = tela ? tela->findChild<QAbstractButton*>("BtCancelar") : nullptr; cancela && cancela->isEnabled())
+            QTest::mouseClick(cancela, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(menu->isVisible());
+    if (tela) mvtest::FechaTela(msgs, tela);
 }
 
 // Every screen the program opens (the menus, the customer screen's windows and their neighbours), at
