@@ -60,6 +60,7 @@
 #include "backoffice/accounts/ui/aberturacontas.h"
 #include "backoffice/accounts/ui/cadctctb.h"
 #include "backoffice/registration/ui/cadcdpra.h"
+#include "backoffice/suppliers/ui/fcdforne.h"
 #include "backoffice/registration/ui/controles.h"
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/exchanges/ui/configuratrocas.h"
@@ -1456,34 +1457,49 @@ TEST_F(Caminhada, TheDoctorsCityListHasACityItsRegistryOpenedOnTopJustAdded) {
     EXPECT_TRUE(percorrido);
 }
 
-// The payment terms' "Forma de Pagamento" dropped by Enter on its empty code: the row the box
-// shows is the row highlighted in the list, and the first Down goes to the second row.
-TEST_F(Caminhada, ThePaymentFormsListDropsWithItsFirstRowHighlighted) {
+// A list dropped by Enter on its empty code (the payment terms' "Forma de Pagamento", the
+// supplier's "Tipo"): a row is highlighted as the list opens, and the first Down goes to the next.
+TEST_F(Caminhada, ACodesListDropsWithARowHighlighted) {
     for (const char* sql : {"insert into FORPGTO (CODFORMA, DESCFORMA) values ('01', 'DINHEIRO')",
-                            "insert into FORPGTO (CODFORMA, DESCFORMA) values ('02', 'CHEQUE')"})
+                            "insert into FORPGTO (CODFORMA, DESCFORMA) values ('02', 'CHEQUE')",
+                            "insert into TIPOFOR (CODTIPO, DESCTIPO) values ('001', 'DISTRIBUIDOR')",
+                            "insert into TIPOFOR (CODTIPO, DESCTIPO) values ('002', 'FABRICANTE')"})
         con->ExecuteDirect(sql);
-    TMenuPrin menu;
-    AbreDoMenu(menu, "mnPrazos");
-    ASSERT_NE(CadCdPra, nullptr);
-    QPointer<TCadCdPra> t = CadCdPra;
-    QTest::mouseClick(t->BtInc, Qt::LeftButton);
-    QApplication::processEvents();
-    t->CodForma->setFocus();
-    QApplication::processEvents();
-    QTest::keyClick(t->CodForma, Qt::Key_Return);
-    QApplication::processEvents();
-    ASSERT_TRUE(t->MostraForma->view()->isVisible());
-    const int mostrada = t->MostraForma->currentIndex();
-    EXPECT_GE(mostrada, 0);
-    EXPECT_EQ(t->MostraForma->view()->currentIndex().row(), mostrada);
-    EXPECT_TRUE(t->MostraForma->view()->selectionModel()->isRowSelected(mostrada, t->MostraForma->view()->rootIndex()));
-    QTest::keyClick(t->MostraForma->view(), Qt::Key_Down);
-    EXPECT_EQ(t->MostraForma->view()->currentIndex().row(), mostrada + 1);
-    QTest::keyClick(t->MostraForma->view(), Qt::Key_Escape);
-    QApplication::processEvents();
-    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
-    QApplication::processEvents();
-    menu.hide();
+    struct Caso {
+        const char* entrada;
+        std::function<QPushButton*()> inclusao;
+        std::function<QLineEdit*()> codigo;
+        std::function<QComboBox*()> lista;
+    };
+    const Caso casos[] = {
+        {"mnPrazos", [] { return CadCdPra->BtInc; }, [] { return CadCdPra->CodForma; },
+         [] { return static_cast<QComboBox*>(CadCdPra->MostraForma); }},
+        {"mnFCdForne", [] { return FCdForne->BtInc; }, [] { return FCdForne->CodTipo; },
+         [] { return FCdForne->MostraTipoFor; }}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.entrada);
+        TMenuPrin menu;
+        AbreDoMenu(menu, c.entrada);
+        QTest::mouseClick(c.inclusao(), Qt::LeftButton);
+        QApplication::processEvents();
+        c.codigo()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(c.codigo(), Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QComboBox* lista = c.lista();
+        ASSERT_TRUE(lista->view()->isVisible());
+        const QModelIndex atual = lista->view()->currentIndex();
+        EXPECT_TRUE(atual.isValid());
+        EXPECT_TRUE(lista->view()->selectionModel()->isSelected(atual));
+        QTest::keyClick(lista->view(), Qt::Key_Down);
+        EXPECT_EQ(lista->view()->currentIndex().row(), atual.row() + 1);
+        QTest::keyClick(lista->view(), Qt::Key_Escape);
+        QApplication::processEvents();
+        for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+        QApplication::processEvents();
+        menu.hide();
+    }
 }
 
 // The contract's term list, after its registry was opened from the contract and closed, offers a

@@ -989,8 +989,12 @@ bool TFCdForne::eventFilter(QObject* obj, QEvent* event) {
                     if (!lista->hasFocus() || !lista->isEnabled()) return;
                     if (lista == MostraCidade) CarregaCidades(plat::Trim(Texto(Estado)));
                     lista->showPopup();
-                    if (lista == MostraTipoPes && lista->count() > 0)
-                        lista->view()->setCurrentIndex(lista->model()->index(0, lista->modelColumn()));
+                    // The kinds open on their first row, highlighted, so the first Down goes to the
+                    // second; the row is only shown, the code stays as it was until the clerk chooses.
+                    if ((lista == MostraTipoPes || lista == MostraTipoFor) && lista->count() > 0 &&
+                        lista->currentIndex() < 0)
+                        lista->view()->selectionModel()->setCurrentIndex(
+                            lista->model()->index(0, lista->modelColumn()), QItemSelectionModel::ClearAndSelect);
                 });
             }
         if (obj == cmbRegime || obj == cmbDetalhe || obj == cmbCtbr) {
