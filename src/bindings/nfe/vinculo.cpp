@@ -269,6 +269,33 @@ Enviado EnviadoDaTabela(plat::db::Connection& conexao, const NotaDaTabela& nota,
     return enviado;
 }
 
+bool Recusa(const std::string& texto) {
+    const std::string fim = NadaGravado();
+    return texto.size() >= fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
+}
+
+Enviado EnviadoPelaChave(plat::db::Connection& conexao, const NotaDaTabela& nota, const std::string& chave) {
+    Enviado enviado;
+    enviado.chave = chave;
+    const std::string sql = std::string("SELECT FIRST 1 ") + nota.colunaNumero + " AS N, SERIE FROM " + nota.tabela +
+                            " WHERE PROTOCOLO = :P AND CHAVEACESSO IS NOT NULL AND TRIM(CHAVEACESSO) <> '' AND "
+                            "TRIM(CHAVEACESSO) <> :K ORDER BY 1, 2";
+    enviado.quemTemOProtocolo = [&conexao, sql, chave](const std::string& nProt) {
+        plat::db::Query q(conexao);
+        q.SetSQL(sql);
+        q.ParamByName("P").AsString(nProt);
+        q.ParamByName("K").AsString(chave);
+        q.Open();
+        if (q.Eof()) return std::string();
+        return "número " + plat::Trim(q.FieldByName("N").AsString()) + ", série " +
+               plat::Trim(q.FieldByName("SERIE").AsString());
+    };
+    enviado.protocoloDeOutro = [quem = enviado.quemTemOProtocolo](const std::string& nProt) {
+        return !quem(nProt).empty();
+    };
+    return enviado;
+}
+
 std::string CampoRepetidoNaRaiz(const std::string& arquivo) {
     auto doc = plat::LoadXMLDocument(arquivo);
     plat::TXMLNode* raiz = doc->DocumentElement();

@@ -72,6 +72,13 @@ struct NotaDaTabela {
 Enviado EnviadoDaTabela(plat::db::Connection& conexao, const NotaDaTabela& nota, const std::string& codEmpresa,
                         const std::string& chave, const std::string& numero, const std::string& serie);
 
+// True for a text these checks wrote in refusing an answer (it ends saying nothing was recorded).
+bool Recusa(const std::string& texto);
+
+// What a query read by its key alone knows of the note: a protocol is another note's when a row
+// stored under another key holds it (a row without a key may be this very note, stored before it).
+Enviado EnviadoPelaChave(plat::db::Connection& conexao, const NotaDaTabela& nota, const std::string& chave);
+
 // The first field the answer's own level gives more than once ("" when none): a status given twice
 // at the top of a query is two outcomes of the whole answer. Groups (events, protocols) may repeat.
 std::string CampoRepetidoNaRaiz(const std::string& arquivo);

@@ -56,7 +56,9 @@ void TClassGerarXmlNFCe::FLerRetornoConsulta(plat::db::Connection& conexao, cons
         mensagem = "Arquivo de retorno da consulta " + arquivo + " não encontrado no diretório.";
         return;
     }
-    const nfeVinculo::Vinculo v = nfeVinculo::ConsultaDoArquivo(arquivo, {plat::Trim(chave), {}, {}});
+    // A protocol another note holds is shown as the refusal it is, never as this note's authorisation.
+    const nfeVinculo::Vinculo v = nfeVinculo::ConsultaDoArquivo(
+        arquivo, nfeVinculo::EnviadoPelaChave(conexao, {"COMPLNFCE", "NUMNFCE", "NFCEASSINADAXML"}, plat::Trim(chave)));
     if (!v.vazio && !v.valido) {
         cStat.clear();
         protocolo.clear();
@@ -160,6 +162,8 @@ bool TClassGerarXmlNFCe::FConsultaAutorizacao(plat::db::Connection& conexao, con
     std::string status, protocolo, dataHora, mensagem, cStat;
     FConsultaNota(conexao, chave, status, config, codEmpresa, protocolo, dataHora, mensagem, cStat);
     const std::string arquivo = ArquivoRetConsulta(conexao, codEmpresa, chave);
+    // An answer its reader refused (a protocol another note holds...) is told, not just logged.
+    if (recusa && cStat.empty() && nfeVinculo::Recusa(mensagem)) *recusa = mensagem;
     bool autorizada = false;
     if (NFeAutorizada(cStat)) {
         try {

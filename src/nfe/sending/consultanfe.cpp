@@ -119,7 +119,9 @@ void TClassGerarXmlNfe::LerRetornoConsulta(plat::db::Connection& conexao, const 
         mensagem = "Arquivo de retorno da consulta " + arquivo + " não encontrado no diretório.";
         return;
     }
-    const nfeVinculo::Vinculo v = nfeVinculo::ConsultaDoArquivo(arquivo, {chave, {}, {}});
+    // A protocol another invoice holds is shown as the refusal it is, never as this one's authorisation.
+    const nfeVinculo::Vinculo v = nfeVinculo::ConsultaDoArquivo(
+        arquivo, nfeVinculo::EnviadoPelaChave(conexao, {"COMPLNFE", "NUMNF", "NFEASSINADAXML"}, chave));
     if (!v.vazio && !v.valido) {
         cStat.clear();
         protocolo.clear();
@@ -176,6 +178,8 @@ bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, con
     const bool svc = !semSVC && FNotaEmContingenciaSVC(conexao, numNF, codEmpresa, serie);
     std::string mensagem, protocolo, dataHora, mensagemRetorno, cStat;
     FConsultaNota(conexao, chave, mensagem, svc, codEmpresa, protocolo, dataHora, mensagemRetorno, cStat);
+    // An answer its reader refused (a protocol another invoice holds...) is told, not just logged.
+    if (recusa && cStat.empty() && nfeVinculo::Recusa(mensagemRetorno)) *recusa = mensagemRetorno;
     if (!StatusAutorizado(cStat) && !StatusCodigo125(cStat)) return false;
     const std::string resposta = assinador::NaPasta(p.DiretorioXML, assinador::RetConsulta(chave));
     try {

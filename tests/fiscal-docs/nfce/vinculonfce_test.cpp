@@ -635,8 +635,8 @@ TEST_F(VinculoNFCe, ADuplicateWhoseQueryGivesAProtocolAnotherNoteHoldsNamesThatN
         ASSERT_NE(Transmitir(), "");
         ASSERT_EQ(Coluna("STATUS"), "E");
         const std::string protocolo = servidor_->Protocolo(chaves[0]);
-        Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, PROTOCOLO) VALUES ('01', '00000124', '01', "
-             "'A', '" + protocolo + "')");
+        Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, PROTOCOLO, CHAVEACESSO) VALUES ('01', "
+             "'00000124', '01', 'A', '" + protocolo + "', '" + OutraChave(chaves[0]) + "')");
         servidor_->Define({});
         servidor_->LimpaPedidos();
         const std::string erro = Transmitir();
@@ -651,6 +651,13 @@ TEST_F(VinculoNFCe, ADuplicateWhoseQueryGivesAProtocolAnotherNoteHoldsNamesThatN
         EXPECT_EQ(Coluna("PROTOCOLO"), "");
         EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
         EXPECT_EQ(Coluna("ULTIMORETORNOSEFAZ"), erro.substr(0, 100));
+        // The screen's query shows the same refusal, never the authorisation nothing recorded.
+        std::string status, numero, dataHora, mensagem, cStat;
+        NC::PConsultarChaveAcesso(*cn, chaves[0], status, config, "01", numero, dataHora, mensagem, cStat);
+        EXPECT_EQ(cStat, "");
+        EXPECT_EQ(numero, "");
+        EXPECT_NE(mensagem.find("já pertence a outra nota (número 00000124, série 01)"), std::string::npos) << mensagem;
+        EXPECT_EQ(mensagem.find("Autorizado"), std::string::npos) << mensagem;
     }
 }
 

@@ -781,8 +781,10 @@ TEST_F(ConsultaNFe, ADuplicateFollowedByTheQueryStoresTheProtocolGroup) {
 // authorised under a protocol another invoice already holds. Nothing is recorded, and the clerk
 // reads which invoice holds it, never the duplicate's rejection alone nor a silent failure.
 TEST_F(ConsultaNFe, ADuplicateWhoseQueryGivesAProtocolAnotherInvoiceHoldsNamesThatInvoice) {
-    Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS, PROTOCOLO) VALUES ('01', '00001299', '01', 'A', "
-         "'135240000000888')");
+    std::string outra = chave;
+    outra[40] = outra[40] == '9' ? '8' : '9';
+    Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS, PROTOCOLO, CHAVEACESSO) VALUES ('01', '00001299', "
+         "'01', 'A', '135240000000888', '" + outra + "')");
     Modelo("sit100.xml", RetSit("100", "Autorizado o uso da NF-e"));
     Modelo("dup.xml", RetEnvi("104", "Lote processado",
                               plat::ReplaceAll(Prot("204", "Rejeicao: Duplicidade de NF-e"), "<nProt>{protocolo}</nProt>",
@@ -800,6 +802,15 @@ TEST_F(ConsultaNFe, ADuplicateWhoseQueryGivesAProtocolAnotherInvoiceHoldsNamesTh
     EXPECT_NE(Coluna("STATUS"), "A");
     EXPECT_EQ(Coluna("PROTOCOLO"), "");
     EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+    // The screen's query shows the same refusal, never the authorisation nothing recorded.
+    Consulta("sit100.xml");
+    std::string mensagem, protocolo, dataHora, mensagemRetorno, cStat;
+    G::FConsultaNota(*cn, chave, mensagem, false, "01", protocolo, dataHora, mensagemRetorno, cStat);
+    EXPECT_EQ(cStat, "");
+    EXPECT_EQ(protocolo, "");
+    EXPECT_NE(mensagemRetorno.find("já pertence a outra nota (número 00001299, série 01)"), std::string::npos)
+        << mensagemRetorno;
+    EXPECT_EQ(mensagemRetorno.find("Autorizado"), std::string::npos) << mensagemRetorno;
 }
 
 TEST_F(ConsultaNFe, ServiceStatus) {
