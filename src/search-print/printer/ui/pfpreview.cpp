@@ -99,7 +99,10 @@ void TVisaoPagina::paintEvent(QPaintEvent*) {
     const QSize t = Tamanho();
     pintor.fillRect(QRect(10, 10, t.width() - 20, t.height() - 20), Qt::white);
     pintor.translate(10, 10);
-    plat::report::PaintPage(pintor, *lista_, pagina_, 96.0 * zoom_);
+    // The zoom scales the painter, not the page's dots per inch: a font is sized in points on the
+    // screen's own inch, so drawn at 96 * zoom it would keep its size while its lines close up.
+    pintor.scale(zoom_, zoom_);
+    plat::report::PaintPage(pintor, *lista_, pagina_, 96.0);
 }
 
 // ---------------------------------------------------------------- form
@@ -411,10 +414,12 @@ TPFPreview::TPFPreview(TPrintFast& dono, QWidget* parent) : QDialog(parent), don
         if (!nome.isEmpty()) Exporta("RTF", FromQString(nome));
     });
     connect(ZoomPlusB, &QToolButton::clicked, this, [this] {
+        zoomNaLargura_ = false;
         visaoGrafica->SetZoom(visaoGrafica->Zoom() + 0.25);
         ZoomCB->setEditText(QString::number(static_cast<int>(visaoGrafica->Zoom() * 100 + 0.5)) + "%");
     });
     connect(ZoomMinusB, &QToolButton::clicked, this, [this] {
+        zoomNaLargura_ = false;
         visaoGrafica->SetZoom(visaoGrafica->Zoom() - 0.25);
         ZoomCB->setEditText(QString::number(static_cast<int>(visaoGrafica->Zoom() * 100 + 0.5)) + "%");
     });
@@ -463,6 +468,7 @@ TPFPreview::TPFPreview(TPrintFast& dono, QWidget* parent) : QDialog(parent), don
         if (linha >= 0 && linha != visaoGrafica->Pagina()) IrPagina(linha);
     });
     visaoGrafica->installEventFilter(this);
+    areaGrafico->viewport()->installEventFilter(this);
     installEventFilter(this);
     resize(900, 700);
 }
@@ -779,7 +785,8 @@ void TPFPreview::PreparaGrafico() {
                        static_cast<QWidget*>(WordB), static_cast<QWidget*>(SaveB), static_cast<QWidget*>(FindB),
                        static_cast<QWidget*>(PageSettingsB)})
         w->setEnabled(comPaginas);
-    visaoGrafica->SetZoom(std::max(0.1, visaoGrafica->ZoomLargura(std::max(200, areaGrafico->viewport()->width()))));
+    zoomNaLargura_ = true;
+    AjustaZoomNaLargura();
     AtualizaStatusPagina();
 }
 
@@ -985,7 +992,13 @@ void TPFPreview::speTamFonteChange() {
     PreparaGrafico();
 }
 
+void TPFPreview::AjustaZoomNaLargura() {
+    visaoGrafica->SetZoom(std::max(0.1, visaoGrafica->ZoomLargura(std::max(200, areaGrafico->viewport()->width()))));
+    ZoomCB->setEditText(QString::number(static_cast<int>(visaoGrafica->Zoom() * 100 + 0.5)) + "%");
+}
+
 void TPFPreview::ZoomCBClick() {
+    zoomNaLargura_ = false;
     const int i = ZoomCB->currentIndex();
     if (i == 6 && ZoomCB->currentText() == ZoomCB->itemText(6)) visaoGrafica->SetZoom(visaoGrafica->ZoomLargura(areaGrafico->viewport()->width()));
     else if (i == 7 && ZoomCB->currentText() == ZoomCB->itemText(7)) visaoGrafica->SetZoom(visaoGrafica->ZoomPaginaInteira(areaGrafico->viewport()->size()));
@@ -1001,6 +1014,10 @@ void TPFPreview::ZoomCBClick() {
 // ---------------------------------------------------------------- keys and closing
 
 bool TPFPreview::eventFilter(QObject* obj, QEvent* event) {
+    // The page area gets its width once the window is laid out on view (maximised, as it opens),
+    // after the pages were made: they are fitted again to the width they have.
+    if (obj == areaGrafico->viewport() && event->type() == QEvent::Resize && zoomNaLargura_)
+        AjustaZoomNaLargura();
     // A double-click on the pages leaves full screen.
     if (obj == visaoGrafica && event->type() == QEvent::MouseButtonDblClick && telaCheia_) {
         FullScreenBtnClick();

@@ -187,6 +187,9 @@ private:
     plat::report::DisplayList grafico_;
     int tamanhoGrafico_ = 5;
     bool mostrado_ = false;
+    // The pages follow the width of their area until the clerk chooses a zoom.
+    bool zoomNaLargura_ = false;
+    void AjustaZoomNaLargura();
     bool FormCloseQuery();
     void FormClose();
     void PreparaGrafico();

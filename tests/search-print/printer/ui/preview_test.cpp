@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QListWidget>
 #include <QMenu>
@@ -471,6 +472,43 @@ TEST_F(PreviewTest, GraphicViewPopUpMenuRepeatsTheButtonsOnView) {
     EXPECT_TRUE(f.TelaCheia());
     f.FullScreenBtn->click();
     f.close();
+}
+
+// The graphic view opens fitted to the page's width in the window on view, the zoom shown; at any
+// zoom the texts shrink with their lines, each line apart from the next.
+TEST_F(PreviewTest, TheGraphicViewOpensAtThePagesWidthAndKeepsItsLinesApartAtEveryZoom) {
+    TPFPreview f(dono);
+    f.SetUtilizarFastReport(true);
+    TEntregaPreview h;
+    h.linhasPorPagina = 6;
+    h.totalLinhas = 6;
+    h.dados = "LINHA UM\r\nLINHA DOIS\r\nLINHA TRES\r\nLINHA QUATRO\r\nLINHA CINCO\r\nLINHA SEIS\r\n";
+    h.tamFonte = 10;
+    f.Entrega(h);
+    TPrintFast::SetVisaoWindows(true);
+    f.show();
+    QApplication::processEvents();
+    const double largura = f.visaoGrafica->ZoomLargura(f.areaGrafico->viewport()->width());
+    EXPECT_NEAR(f.visaoGrafica->Zoom(), largura, 0.02);
+    EXPECT_GT(f.visaoGrafica->Zoom(), 0.5);
+    EXPECT_EQ(plat::qt::FromQString(f.ZoomCB->currentText()),
+              std::to_string(static_cast<int>(f.visaoGrafica->Zoom() * 100 + 0.5)) + "%");
+    ASSERT_GE(f.ListaGrafica().Texts(0).size(), 5u);
+    for (double zoom : {0.25, 0.5, 1.0}) {
+        SCOPED_TRACE(zoom);
+        f.visaoGrafica->SetZoom(zoom);
+        const QImage pagina = f.visaoGrafica->grab().toImage();
+        // Bands of rows with ink, top to bottom: one per line when no line runs into the next.
+        int faixas = 0;
+        bool naFaixa = false;
+        for (int y = 0; y < pagina.height(); ++y) {
+            bool tinta = false;
+            for (int x = 12; x < pagina.width() - 12 && !tinta; ++x) tinta = qGray(pagina.pixel(x, y)) < 128;
+            if (tinta && !naFaixa) ++faixas;
+            naFaixa = tinta;
+        }
+        EXPECT_EQ(faixas, static_cast<int>(f.ListaGrafica().Texts(0).size()));
+    }
 }
 
 TEST_F(PreviewTest, GraphicModeKeepsTheTemplatePagesAndRefusesExportsWithoutData) {
