@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "bindings/nfe/vinculo.h"
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "core/usorotina.h"
@@ -344,6 +345,11 @@ void TFEnviarNFCE::Emitir(std::string& resultado) {
                                            serie_);
                 resultado_.clear();
                 erroConsulta.clear();
+            } else if (cStat.empty() && !consulta_->executando && nfeVinculo::Recusa(consulta_->mensagem)) {
+                // The authority answered and holds the note, but its answer could not be recorded
+                // (a protocol another note holds...): the clerk reads why, and no contingency is
+                // entered for a note the authority already has.
+                erroConsulta = consulta_->mensagem;
             } else {
                 // 6.7: outside contingency the query's own error stands, never an empty text
                 // that the device would take for an authorised note.

@@ -199,6 +199,39 @@ TEST_F(JanelaNFCe, AnAnswerAboutAnotherNoteIsNoSuccess) {
     EXPECT_NE(mensagens->shown[0].text.find("outra nota"), std::string::npos) << mensagens->shown[0].text;
 }
 
+// The query after a silent sending finds the note authorised under a protocol another note holds
+// (rows an old fault stored): nothing is recorded, no contingency is entered for a note the
+// authority holds, and the window names the note that holds the protocol.
+TEST_F(JanelaNFCe, AQueryGivingAProtocolAnotherNoteHoldsNamesThatNote) {
+    for (const bool contingencia : {false, true}) {
+        SCOPED_TRACE(contingencia ? "em contingência" : "normal");
+        Exec("DELETE FROM COMPLNFCE");
+        Exec(std::string("UPDATE PARANFCE SET CONTINGENCIA = '") + (contingencia ? "S" : "N") + "'");
+        mensagens->shown.clear();
+        sefazstandin::Comportamento b;
+        b.consultaPorChave["*"] = "100";
+        b.alteraResposta = [](const std::string& raiz, std::string r) {
+            if (raiz != "consSitNFe") return r;
+            const auto a = r.find("<nProt>") + 7;
+            return r.replace(a, r.find("</nProt>", a) - a, "135269999999999");
+        };
+        Silencia(b);
+        Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, PROTOCOLO, CHAVEACESSO) VALUES ('01', "
+             "'00000124', '01', 'A', '135269999999999', '35261212345678000195650010000001241000000010')");
+        const std::string resultado = Emitir();
+        EXPECT_EQ(Pedidos("consSitNFe"), 1);
+        EXPECT_NE(resultado.find("já pertence a outra nota (número 00000124, série 01)"), std::string::npos)
+            << resultado;
+        EXPECT_NE(Coluna("STATUS"), "A");
+        EXPECT_EQ(Coluna("PROTOCOLO"), "");
+        ASSERT_EQ(mensagens->shown.size(), 1u);
+        EXPECT_NE(mensagens->shown[0].text.find("já pertence a outra nota (número 00000124, série 01)"),
+                  std::string::npos)
+            << mensagens->shown[0].text;
+        servidor_->Reinicia();
+    }
+}
+
 TEST_F(JanelaNFCe, DeniedUseIsExplained) {
     sefazstandin::Comportamento b;
     b.cStatPorChave["*"] = "301";
