@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,6 +42,22 @@ using plat::qt::ToQString;
 
 namespace {
 TMenuPrin* instancia = nullptr;
+
+// A menu of the bar closed by Esc leaves the bar holding the keyboard on the menu's title, where the
+// next key is lost: the bar lets it go, and the focus is back on the control it left (the bar kept
+// it). A menu left for the next one by an arrow, or closed by a choice, is left alone.
+void DevolveFocoAoFechar(QMenuBar* barra, QMenu* menu) {
+    if (!menu || menu->property("mvDevolveFoco").toBool()) return;
+    menu->setProperty("mvDevolveFoco", true);
+    QObject::connect(menu, &QMenu::aboutToHide, barra, [barra] {
+        QPointer<QMenuBar> b = barra;
+        QTimer::singleShot(0, barra, [b] {
+            if (!b || !b->hasFocus() || QApplication::activePopupWidget()) return;
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(b, &esc);
+        });
+    });
+}
 
 // A screen that hides itself (a dialog's "Sair", Esc) closes its child window with it, so no
 // empty frame is left behind; a child window minimised hides its screen too, and stays.
@@ -153,6 +170,7 @@ TMenuPrin::TMenuPrin(QWidget* parent)
         connect(a, &QAction::triggered, this, [nome] { TModulosBO::get().executa(nome); });
     }
     mnCadastros->addSeparator();
+    DevolveFocoAoFechar(menuBar(), mnCadastros);
     QAction* sair = menuBar()->addAction("&Sair");
     sair->setObjectName("mnSair");
     connect(sair, &QAction::triggered, this, &QWidget::close);
@@ -239,6 +257,7 @@ void TMenuPrin::Agrupa(const std::vector<TGrupoMenu>& grupos) {
             }
         }
         if (!m->isEmpty()) menuBar()->insertMenu(sair, m);
+        DevolveFocoAoFechar(menuBar(), m);
     }
     // What no group named goes back to the registries, after theirs.
     if (entradas.empty()) return;

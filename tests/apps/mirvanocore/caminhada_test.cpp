@@ -1502,6 +1502,44 @@ TEST_F(Caminhada, ACodesListDropsWithARowHighlighted) {
     }
 }
 
+// A main menu opened by its letter during a registry's inclusion and closed by Esc: the focus is
+// back on the field it left, and the next key typed lands there.
+TEST_F(Caminhada, AMainMenuClosedByEscGivesTheFocusBackToTheFieldItLeft) {
+    TMenuPrin menu;
+    AbreDoMenu(menu, "mnCidades");
+    ASSERT_NE(CadCid, nullptr);
+    QPointer<TCadCid> t = CadCid;
+    QTest::mouseClick(t->BtInc, Qt::LeftButton);
+    QApplication::processEvents();
+    t->Cidade->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(t->Cidade->hasFocus());
+    int abertos = 0;
+    for (const Qt::Key letra : {Qt::Key_T, Qt::Key_D, Qt::Key_F, Qt::Key_M}) {
+        SCOPED_TRACE(QKeySequence(letra).toString().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), letra, Qt::AltModifier);
+        QApplication::processEvents();
+        auto* aberto = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!aberto) continue;
+        ++abertos;
+        QTest::keyClick(aberto, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(t->Cidade->hasFocus()) << (QApplication::focusWidget()
+                                                   ? QApplication::focusWidget()->metaObject()->className()
+                                                   : "nada");
+        const QString antes = t->Cidade->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        QApplication::processEvents();
+        EXPECT_EQ(t->Cidade->text(), antes + "X");
+        EXPECT_EQ(t->Painel(0), "Inclusão");
+    }
+    EXPECT_GT(abertos, 0);
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
+}
+
 // The contract's term list, after its registry was opened from the contract and closed, offers a
 // term added there meanwhile; the term chosen before stays chosen.
 TEST_F(Caminhada, TheFuelContractsTermListHasATermItsRegistryJustAdded) {
