@@ -178,6 +178,14 @@ void TCadCid::PCamposNaoEnabled() {
         w->setEnabled(false);
 }
 
+void TCadCid::PCamposLimpa() {
+    // A rate field shows its empty value as "0,00" when the keyboard leaves it: left after its
+    // clearing (an Ok by Alt+O from it, then the next field focused), the next inclusion would
+    // start with a rate the clerk never typed. The keyboard leaves it first.
+    if (QWidget* f = focusWidget(); f == edtAliqIRRFServc || f == edtAliqIRRFProd) f->clearFocus();
+    TFCadastroPadrao::PCamposLimpa();
+}
+
 void TCadCid::PMostraDados() {
     if (tabela_->IsEmpty()) return;
     Cidade->setText(ToQString(tabela_->Texto("CIDADE")));

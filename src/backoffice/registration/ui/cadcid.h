@@ -36,6 +36,7 @@ public:
     void PExecutaOpcao() override;
     void PCamposEnabled() override;
     void PCamposNaoEnabled() override;
+    void PCamposLimpa() override;
     void PMostraDados() override;
     void Voltacons() override;
     void PExclui(bool semRetorno) override;

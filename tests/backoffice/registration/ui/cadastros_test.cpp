@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -272,6 +273,48 @@ TEST_F(Cidades, InsertionChecksRatesDuplicatesAndUsage) {
     EXPECT_EQ(Ultima(), "Exclusão inválida. Existem registros cadastrado(s) de\rvendedor(es),transportadora(s) com esta "
                         "cidade.");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CIDADES"), 1);
+}
+
+// An inclusion saved with the keyboard still in a rate field (its Ok by Alt+O, or by a click) is
+// followed by an inclusion whose every field starts empty: no rate shows "0,00" the clerk never typed.
+TEST_F(Cidades, TheNextInclusionStartsWithBothRatesEmptyHoweverOkCame) {
+    Exec("INSERT INTO ESTADOS (ESTADO) VALUES ('SP')");
+    auto t = Abre<TCadCid>(*con);
+    QApplication::setActiveWindow(t.get());
+    QApplication::processEvents();
+    struct Caso {
+        TNumEdit* taxa;
+        const char* digitado;
+        bool clique;
+    };
+    const std::vector<Caso> casos = {
+        {t->edtAliqIRRFServc, "", false}, {t->edtAliqIRRFProd, "", false}, {t->edtAliqIRRFServc, "2", false},
+        {t->edtAliqIRRFProd, "3", false}, {t->edtAliqIRRFServc, "", true}, {t->edtAliqIRRFProd, "4", true},
+    };
+    QTest::mouseClick(t->BtInc, Qt::LeftButton);
+    int n = 0;
+    for (const Caso& c : casos) {
+        const std::string nome = "CIDADE " + std::string(1, static_cast<char>('A' + n++));
+        SCOPED_TRACE(nome);
+        t->Cidade->setFocus();
+        QTest::keyClicks(t->Cidade, ToQString(nome));
+        t->Estado->setFocus();
+        QTest::keyClicks(t->Estado, "SP");
+        c.taxa->setFocus();
+        QTest::keyClicks(c.taxa, c.digitado);
+        QApplication::processEvents();
+        QSignalSpy ok(t->BtOk, &QAbstractButton::clicked);
+        if (c.clique) QTest::mouseClick(t->BtOk, Qt::LeftButton);
+        else QTest::keyClick(c.taxa, Qt::Key_O, Qt::AltModifier);
+        // A mnemonic presses its button as the toolkit animates it: the click comes a moment later.
+        if (ok.isEmpty()) ok.wait(2000);
+        QApplication::processEvents();
+        ASSERT_EQ(ok.count(), 1);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM CIDADES WHERE CIDADE = '" + nome + "'"), 1) << Ultima();
+        EXPECT_EQ(t->Modo(), "I");
+        EXPECT_EQ(FromQString(t->edtAliqIRRFServc->text()), "");
+        EXPECT_EQ(FromQString(t->edtAliqIRRFProd->text()), "");
+    }
 }
 
 TEST_F(Cidades, TheMunicipalitySearchFillsTheCode) {
