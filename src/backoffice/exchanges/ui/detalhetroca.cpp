@@ -4,10 +4,12 @@
 #include <cmath>
 #include <functional>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +218,7 @@ TFrmDetalheTroca::TFrmDetalheTroca(Tipo tipo, QWidget* parent) : QDialog(parent)
     }
     teclas_ = nullptr;
     plat::qt::FiltraControlesDaTela(this, this);
+    cmbMotivos->view()->window()->installEventFilter(this);
 }
 
 TFrmDetalheTroca::~TFrmDetalheTroca() {
@@ -590,6 +593,17 @@ bool TFrmDetalheTroca::PCarregaLotes(const TDetalheComplemento& c) {
 }
 
 bool TFrmDetalheTroca::eventFilter(QObject* watched, QEvent* event) {
+    // The reasons' list (the combo's child that is a window of its own) dropped with none chosen
+    // would stand on its first row without showing it, and the first Down would go to the second:
+    // the first row is highlighted as the list opens, only shown; the code stays empty until the
+    // clerk chooses.
+    if (cmbMotivos && watched->parent() == cmbMotivos && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow()) {
+        if (event->type() == QEvent::Show && cmbMotivos->currentIndex() < 0 && cmbMotivos->count() > 0)
+            cmbMotivos->view()->selectionModel()->setCurrentIndex(
+                cmbMotivos->model()->index(0, cmbMotivos->modelColumn()), QItemSelectionModel::ClearAndSelect);
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (plat::qt::EnterPressionaBotaoDeComando(watched, k)) return true;

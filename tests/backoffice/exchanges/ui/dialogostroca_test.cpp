@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "backoffice/exchanges/ui/aplicacaolancamento.h"
@@ -193,6 +196,59 @@ TEST_F(Dialogos, QuantityAndCreditChecks) {
     EXPECT_EQ(tela.result(), QDialog::Accepted);
     EXPECT_EQ(FromQString(tela.edtCodMotivo->text()), "1");
     EXPECT_EQ(FromQString(tela.cmbMotivos->currentText()), "DEFEITO");
+}
+
+// The reasons dropped by their key with no reason chosen: the list opens with a row highlighted,
+// the row the keyboard stands on, so the first Down goes to the row after it; again on a second drop.
+// Closed without a choice, the code stays empty.
+TEST_F(Dialogos, TheReasonsDropWithTheRowTheKeyboardStandsOnHighlighted) {
+    Executa(*con, {"INSERT INTO TROCA_MOTIVOS (IDMOTIVO, MOTIVO) VALUES (2, 'AVARIA')",
+                   "INSERT INTO TROCA_MOTIVOS (IDMOTIVO, MOTIVO) VALUES (3, 'TAMANHO')"});
+    struct Queda {
+        int atual = -9, destacada = -9, depois = -9;
+    };
+    for (const QKeyCombination tecla : {QKeyCombination(Qt::Key_F4), QKeyCombination(Qt::AltModifier, Qt::Key_Down)}) {
+        SCOPED_TRACE(QKeySequence(tecla).toString().toStdString());
+        std::vector<Queda> quedas;
+        std::string codigo = "?";
+        QTimer::singleShot(0, [&] {
+            auto* tela = dynamic_cast<TFrmDetalheTroca*>(QApplication::activeModalWidget());
+            if (!tela) return;
+            QApplication::setActiveWindow(tela);
+            tela->cmbMotivos->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            for (int vez = 0; vez < 2; ++vez) {
+                QTest::keyClick(tela->cmbMotivos, tecla.key(), tecla.keyboardModifiers());
+                QApplication::processEvents();
+                QAbstractItemView* lista = tela->cmbMotivos->view();
+                if (!lista->isVisible()) break;
+                Queda q;
+                q.atual = lista->currentIndex().row();
+                const QModelIndexList marcadas = lista->selectionModel()->selectedRows(tela->cmbMotivos->modelColumn());
+                q.destacada = marcadas.size() == 1 ? marcadas[0].row() : -static_cast<int>(marcadas.size()) - 1;
+                QTest::keyClick(lista, Qt::Key_Down);
+                q.depois = lista->currentIndex().row();
+                quedas.push_back(q);
+                QTest::keyClick(lista, Qt::Key_Escape);
+                QApplication::processEvents();
+            }
+            codigo = FromQString(tela->edtCodMotivo->text());
+            tela->reject();
+        });
+        TDetalheItem d;
+        d.CodProd = "000001";
+        d.ValorUnitario = 10;
+        d.Disponivel = 2;
+        d.Quantidade = 1;
+        TFrmDetalheTroca::FDetalheItem(d);
+        ASSERT_EQ(quedas.size(), 2u);
+        for (const Queda& q : quedas) {
+            EXPECT_EQ(q.atual, 0);
+            EXPECT_EQ(q.destacada, 0);
+            EXPECT_EQ(q.depois, 1);
+        }
+        EXPECT_EQ(codigo, "");
+    }
 }
 
 TEST_F(Dialogos, CancelReturnsNothingToTake) {
