@@ -114,12 +114,22 @@ int LarguraParaTitulo(const QString& titulo) {
 
 namespace {
 
+// The title as the window manager draws it: while a screen names the program (TituloDoPrograma),
+// the window system adds that name after every window's own title that does not already end with
+// it. Unset, Qt answers the program's name for it, and nothing is added.
+QString TituloNaBarra(const QString& titulo) {
+    const QString programa = QApplication::applicationDisplayName();
+    if (programa.isEmpty() || programa == QApplication::applicationName() || titulo.endsWith(programa)) return titulo;
+    return titulo + QStringLiteral(" ") + QChar(0x2014) + QStringLiteral(" ") + programa;
+}
+
 void ReservaTitulo(QMessageBox& box) {
     // Qt sizes a box by its text (and its title plus a little): the window manager then cuts a
     // title wider than the box. A strut in the box's layout keeps it as wide as its title needs.
     auto* grade = qobject_cast<QGridLayout*>(box.layout());
     if (!grade || box.windowTitle().isEmpty()) return;
-    grade->addItem(new QSpacerItem(LarguraParaTitulo(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+    grade->addItem(new QSpacerItem(LarguraParaTitulo(TituloNaBarra(box.windowTitle())), 0, QSizePolicy::Minimum,
+                                   QSizePolicy::Minimum),
                    grade->rowCount(), 0, 1, grade->columnCount());
 }
 

@@ -246,6 +246,25 @@ TEST(QtMessageServiceTest, ABoxIsWideEnoughForItsWholeTitle) {
     }
 }
 
+// A screen running on its own names the program (the exchange entry), and the window system draws
+// that name after every window's title, a box's included: the box is as wide as the window manager
+// needs for the title it draws ("Motivos de trocas — Lançamento de Itens de Troca"), not only for
+// its own.
+TEST(QtMessageServiceTest, ABoxUnderAScreensProgramTitleIsWideEnoughForTheTitleTheBarDraws) {
+    App();
+    const plat::qt::TituloDoPrograma programa(plat::qt::ToQString("Lançamento de Itens de Troca"));
+    plat::MessageRequest r;
+    r.kind = MsgKind::Information;
+    r.title = "Motivos de trocas";
+    r.text = "Motivo incluído com sucesso.";
+    std::unique_ptr<QMessageBox> box(plat::qt::CreateMessageBox(r));
+    box->show();
+    QApplication::processEvents();
+    EXPECT_GE(box->width(),
+              plat::qt::LarguraParaTitulo(plat::qt::ToQString("Motivos de trocas — Lançamento de Itens de Troca")));
+    box->hide();
+}
+
 // A text the program breaks into lines itself (the synchroniser's start-up notice) keeps those lines:
 // the box is wide enough for the longest, so none is wrapped again.
 TEST(QtMessageServiceTest, ATextBrokenIntoLinesIsNotWrappedAgain) {
