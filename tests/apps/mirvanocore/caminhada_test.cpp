@@ -2452,7 +2452,11 @@ bool TrocasDoMenu(TMenuPrin& menu, const std::function<void(TFrmLancamentoDeTroc
         QApplication::setActiveWindow(t);
         QApplication::processEvents();
         trabalho(*t);
-        if (QApplication::activeModalWidget() == t) t->close();
+        if (QApplication::activeModalWidget() == t) {
+            // An inclusion left typed would make the window's close ask; the walk ends it first.
+            if (!t->Modo.empty()) t->btnCancelar->click();
+            t->close();
+        }
     });
     menu.findChild<QAction*>("mnFrmLancamentoDeTrocas")->trigger();
     if (vigia) vigia->deleteLater();
