@@ -58,6 +58,8 @@
 #include "backoffice/selections/ui/tabetqconfigclifor.h"
 #include "backoffice/labels/ui/etqvend.h"
 #include "backoffice/prescriptions/ui/formmedicos.h"
+#include "backoffice/prescriptions/receita.h"
+#include "backoffice/prescriptions/ui/formreceitas.h"
 #include "backoffice/receivables/ui/reimprimirliquidacao.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
@@ -2392,6 +2394,37 @@ protected:
              "perdê-la?",
              "select count(*) from SOL_PROD_IND_C", true,
              [](QWidget& w) { QTest::mouseClick(dynamic_cast<TfrmProdutosNaoDisponiveis&>(w).BtInc, Qt::LeftButton); }},
+            {"Cadastro de Receitas",
+             // An order's prescriptions, as the order edit hands them over, in its alteration.
+             [m] {
+                 TFormReceitas tela(m);
+                 TAberturaPedidoReceitas a;
+                 a.receitas = std::make_shared<TColReceitas>();
+                 a.codPedido = "000077";
+                 a.codCliente = "00000001";
+                 a.produtos = {{"000123", "LENTE X", "0000", "GRADE PADRÃO", 2}};
+                 tela.PAbrePedido(TConexao::get().getConexao(), a);
+                 tela.exec();
+             },
+             []() -> QWidget* { return dynamic_cast<TFormReceitas*>(QApplication::activeModalWidget()); },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFormReceitas&>(w);
+                 QTest::mouseClick(t.BtAlt, Qt::LeftButton);
+                 QTest::mouseClick(t.BtIncOft, Qt::LeftButton);
+                 t.Observacao->setFocus();
+                 QTest::keyClicks(t.Observacao, "LONGE");
+             },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFormReceitas&>(w);
+                 return t.ModoReceita() + "|" + FromQString(t.Observacao->text());
+             },
+             "A tela \"Cadastro de Receitas\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
+             "select count(*) from CAB_RECEITAOFTALMOLOGICA", true,
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFormReceitas&>(w);
+                 QTest::mouseClick(t.BtAlt, Qt::LeftButton);
+                 QTest::mouseClick(t.BtIncOft, Qt::LeftButton);
+             }},
             {"Locais de Entrega",
              [] { TSatelitesCliente::Locais()("00000001", nullptr); },
              []() -> QWidget* { return TFrmLocalEntrega::Instancia(); },

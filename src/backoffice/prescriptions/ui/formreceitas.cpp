@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -174,6 +175,7 @@ TFormReceitas::TFormReceitas(QWidget* parent)
     PedidoC.AddField("FATURADO", FieldType::String, 1);
     Monta();
     BtConfig->setEnabled(EhUsuarioTopo(NomeUsuarioLogado));
+    VigiaEdicao(*this);
 }
 
 TFormReceitas::~TFormReceitas() {
@@ -466,6 +468,16 @@ void TFormReceitas::showEvent(QShowEvent* event) {
     pgcReceitas->setCurrentWidget(TabSheetConsulta);
     if (PodeFocar(BtAlt)) BtAlt->setFocus();
     else if (PodeFocar(BtInc)) BtInc->setFocus();
+}
+
+void TFormReceitas::closeEvent(QCloseEvent* event) {
+    // "Sair" and Ok leave by the dialog's own end; the window's close (the window manager's, Alt+F4)
+    // asks before it drops a prescription being typed.
+    if (!FechamentoDaJanelaPermitido(*this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 static void AbreStatus(TFormReceitas& f, plat::db::Connection& con, plat::LookupBinding& b) {
@@ -1447,6 +1459,8 @@ void TFormReceitas::BtIncOftClick() {
     pgcReceitas->setCurrentWidget(TabSheetConsulta);
     if (PodeFocar(DataPrevistaEntrega)) DataPrevistaEntrega->setFocus();
     else FocaVisivel(DataReceita);
+    // The customer and status the screen proposes are no change of the clerk's.
+    EdicaoRecomeca();
 }
 
 void TFormReceitas::BtAltOftClick() {
@@ -1464,6 +1478,7 @@ void TFormReceitas::BtAltOftClick() {
     DataProgLaboratorio->setEnabled(false);
     PAlternaBotoesReceita();
     pgcReceitas->setCurrentWidget(TabSheetConsulta);
+    EdicaoRecomeca();
 }
 
 void TFormReceitas::btGravarOftClick() {
@@ -1487,6 +1502,7 @@ void TFormReceitas::btGravarOftClick() {
         PAlternaBotoesReceita();
         PMostraReceita();
         modoReceita_.clear();
+        EdicaoRecomeca();
         HabilitaExcPorModo();
         if (lista_->Count() > 0) {
             BtInc->hide();
@@ -1513,6 +1529,7 @@ void TFormReceitas::BtCancelaOftalClick() {
     BtSair->setEnabled(true);
     HabilitaExcPorModo();
     modoReceita_.clear();
+    EdicaoRecomeca();
     if (kbmReceitas.RecordCount() > 0) PMostraReceita();
 }
 

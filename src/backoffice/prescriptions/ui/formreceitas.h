@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/menuprin.h"
 #include "platform/data/lookup.h"
 #include "platform/data/rowset.h"
 
@@ -45,10 +46,15 @@ struct TAberturaPedidoReceitas {
     std::string travaExclusao;      // "1" keeps the deletions off
 };
 
-class TFormReceitas : public QDialog {
+class TFormReceitas : public QDialog, public TTelaComEdicao {
 public:
     explicit TFormReceitas(QWidget* parent = nullptr);
     ~TFormReceitas() override;
+
+    // The prescription being included or changed ("Inclusão", "Alteração"); else empty.
+    std::string EdicaoAberta() const override {
+        return modoReceita_ == "I" ? "Inclusão" : modoReceita_ == "A" ? "Alteração" : "";
+    }
 
     // The customer registry's opening: every prescription of the customer, read-only; shown modally.
     bool PConsultaReceitasCliente(plat::db::Connection& con, const std::string& codCliente);
@@ -186,6 +192,7 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Monta();
