@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +43,7 @@
 #include "backoffice/customer-satellites/abastecimento/ui/digitadata.h"
 #include "backoffice/exchanges/ui/dialogostroca.h"
 #include "backoffice/suppliers/ui/importcliente.h"
+#include "backoffice/customer-satellites/ficha/ui/fcadcliefoto.h"
 #include "backoffice/customer-satellites/ficha/ui/frmlocalentrega.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/customers/ui/vizinhos.h"
@@ -2425,6 +2427,30 @@ protected:
                  QTest::mouseClick(t.BtAlt, Qt::LeftButton);
                  QTest::mouseClick(t.BtIncOft, Qt::LeftButton);
              }},
+            {"Cadastro de Fotos do Cliente",
+             // The customer screen's photos in its alteration, a picture chosen and not saved yet.
+             [] {
+                 const std::string arquivo = ::testing::TempDir() + "foto_do_cliente.bmp";
+                 QImage foto(4, 4, QImage::Format_RGB32);
+                 foto.fill(Qt::red);
+                 foto.save(ToQString(arquivo), "BMP");
+                 const auto nivel = TFCadClieFoto::Nivel();
+                 const auto escolhe = TFCadClieFoto::EscolheArquivo();
+                 TFCadClieFoto::Nivel() = [] { return std::string("3"); };
+                 TFCadClieFoto::EscolheArquivo() = [arquivo](QWidget*, const std::string&) { return arquivo; };
+                 TSatelitesCliente::Fotos()("00000001", "MARIA DAS DORES", "A", nullptr);
+                 TFCadClieFoto::Nivel() = nivel;
+                 TFCadClieFoto::EscolheArquivo() = escolhe;
+             },
+             []() -> QWidget* { return dynamic_cast<TFCadClieFoto*>(QApplication::activeModalWidget()); },
+             [](QWidget& w) { QTest::mouseClick(dynamic_cast<TFCadClieFoto&>(w).btnInclusao, Qt::LeftButton); },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFCadClieFoto&>(w);
+                 return std::string(t.btnOk->isEnabled() ? "escolhida" : "") + "|" +
+                        std::to_string(t.BytesImagem().size());
+             },
+             "A tela \"Cadastro de Fotos do Cliente\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
+             "select count(*) from FOTOCLIENTE", true},
             {"Locais de Entrega",
              [] { TSatelitesCliente::Locais()("00000001", nullptr); },
              []() -> QWidget* { return TFrmLocalEntrega::Instancia(); },

@@ -198,7 +198,10 @@ void TFCadClieFoto::CarregarImagemAnterior() {
     CarregarImagem();
 }
 
+std::string TFCadClieFoto::EdicaoAberta() const { return btnOk && btnOk->isEnabled() ? "Inclusão" : ""; }
+
 void TFCadClieFoto::HabilitarOpcao() {
+    EdicaoRecomeca();
     const std::string nivel = Nivel()();
     const bool altera = ModoCadastro == "A" || ModoCadastro == "I";
     const bool conhecido = (nivel == "1" || nivel == "2" || nivel == "3") && (altera || ModoCadastro == "C");
@@ -234,6 +237,8 @@ void TFCadClieFoto::EscolherImagem() {
     bytes_ = s.str();
     for (QPushButton* b : {btnExclusao, btnProximo, btnAnterior, btnInclusao, btnSair}) b->setEnabled(false);
     for (QPushButton* b : {btnVisualizar, btnOk, btnCancelar}) b->setEnabled(true);
+    // The picture chosen is the clerk's typing of this screen.
+    EdicaoMuda();
     btnOk->setFocus();
 }
 
@@ -317,7 +322,7 @@ void TFCadClieFoto::Cancelar() {
 
 void TFCadClieFoto::Sair() {
     ApagarImagemTmp();
-    close();
+    FechaPelaTela(*this);
 }
 
 bool TFCadClieFoto::eventFilter(QObject* obj, QEvent* event) {
@@ -332,7 +337,7 @@ bool TFCadClieFoto::eventFilter(QObject* obj, QEvent* event) {
             return true;
         case Qt::Key_Escape:
             if (btnCancelar->isEnabled()) btnCancelar->click();
-            else close();
+            else FechaPelaTela(*this);
             return true;
         case Qt::Key_Up:
             focusPreviousChild();
@@ -362,6 +367,12 @@ void TFCadClieFoto::showEvent(QShowEvent* event) {
 }
 
 void TFCadClieFoto::closeEvent(QCloseEvent* event) {
+    // "Sair" and Esc at rest are the screen's own; the window's close (the window manager's,
+    // Alt+F4) asks before it drops a picture chosen and not saved.
+    if (!FechamentoDaJanelaPermitido(*this)) {
+        event->ignore();
+        return;
+    }
     ApagarImagemTmp();
     QDialog::closeEvent(event);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/menuprin.h"
 #include "backoffice/customer-satellites/ficha/fotocliente.h"
 
 class QLabel;
@@ -17,10 +18,13 @@ namespace plat::db {
 class Connection;
 }
 
-class TFCadClieFoto : public QDialog {
+class TFCadClieFoto : public QDialog, public TTelaComEdicao {
 public:
     explicit TFCadClieFoto(QWidget* parent = nullptr, plat::db::Connection* conexao = nullptr);
     ~TFCadClieFoto() override;
+
+    // "Inclusão" while a picture chosen waits for Ok; else empty.
+    std::string EdicaoAberta() const override;
 
     static TFCadClieFoto*& Instancia();
 
