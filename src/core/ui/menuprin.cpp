@@ -43,16 +43,38 @@ using plat::qt::ToQString;
 namespace {
 TMenuPrin* instancia = nullptr;
 
+// The control the bar took the keyboard from when a menu's letter opened it.
+class FocoDeixadoPelaBarra : public QObject {
+public:
+    explicit FocoDeixadoPelaBarra(QMenuBar* barra) : QObject(barra) {
+        setObjectName("FocoDeixadoPelaBarra");
+        connect(qApp, &QApplication::focusChanged, this, [this, barra](QWidget* antes, QWidget* agora) {
+            if (agora == barra && antes && antes != barra) controle = antes;
+        });
+    }
+    QPointer<QWidget> controle;
+};
+
 // A menu of the bar closed by Esc leaves the bar holding the keyboard on the menu's title, where the
-// next key is lost: the bar lets it go, and the focus is back on the control it left (the bar kept
-// it). A menu left for the next one by an arrow, or closed by a choice, is left alone.
+// next key is lost: the focus goes back to the control the bar took it from (the bar lets go of the
+// keyboard when it loses the focus). A menu left for the next one by an arrow, or closed by a
+// choice, is left alone. No key is sent for it: the Esc that closed the menu is held back from
+// everything beneath, its look-alikes too.
 void DevolveFocoAoFechar(QMenuBar* barra, QMenu* menu) {
     if (!menu || menu->property("mvDevolveFoco").toBool()) return;
     menu->setProperty("mvDevolveFoco", true);
-    QObject::connect(menu, &QMenu::aboutToHide, barra, [barra] {
+    auto* deixado = barra->findChild<FocoDeixadoPelaBarra*>("FocoDeixadoPelaBarra", Qt::FindDirectChildrenOnly);
+    if (!deixado) deixado = new FocoDeixadoPelaBarra(barra);
+    QObject::connect(menu, &QMenu::aboutToHide, barra, [barra, deixado] {
         QPointer<QMenuBar> b = barra;
-        QTimer::singleShot(0, barra, [b] {
+        QPointer<FocoDeixadoPelaBarra> d = deixado;
+        QTimer::singleShot(0, barra, [b, d] {
             if (!b || !b->hasFocus() || QApplication::activePopupWidget()) return;
+            QWidget* controle = d ? d->controle.data() : nullptr;
+            if (controle && controle->isVisible() && controle->isEnabled()) {
+                controle->setFocus(Qt::OtherFocusReason);
+                return;
+            }
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(b, &esc);
         });
