@@ -2451,6 +2451,28 @@ protected:
              },
              "A tela \"Cadastro de Fotos do Cliente\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
              "select count(*) from FOTOCLIENTE", true},
+            {"Cadastro de Metas",
+             // From the commission by goal's "Incluir meta", as that screen opens it.
+             [m] {
+                 TFCadMeta metas(m, TConexao::get().getConexao());
+                 metas.PExecuta();
+             },
+             []() -> QWidget* { return dynamic_cast<TFCadMeta*>(QApplication::activeModalWidget()); },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFCadMeta&>(w);
+                 QTest::mouseClick(t.BtInc, Qt::LeftButton);
+                 auto* valor = t.findChild<QLineEdit*>("ValorMaximo");
+                 ASSERT_TRUE(valor);
+                 valor->setFocus();
+                 QTest::keyClicks(valor, "1500");
+             },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFCadMeta&>(w);
+                 return t.Modo() + "|" + FromQString(t.findChild<QLineEdit*>("ValorMaximo")->text());
+             },
+             "A tela \"Cadastro de Metas\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
+             "select count(*) from META", true,
+             [](QWidget& w) { QTest::mouseClick(dynamic_cast<TFCadMeta&>(w).BtInc, Qt::LeftButton); }},
             {"Locais de Entrega",
              [] { TSatelitesCliente::Locais()("00000001", nullptr); },
              []() -> QWidget* { return TFrmLocalEntrega::Instancia(); },

@@ -1,5 +1,6 @@
 #include "backoffice/sales-force/ui/fcadmeta.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -92,6 +93,23 @@ TFCadMeta::TFCadMeta(QWidget* owner, plat::db::Connection& conexao)
     });
     plat::qt::FiltraControlesDaTela(this, this);
     PCamposLimpa();
+    VigiaEdicao(*this);
+}
+
+std::string TFCadMeta::EdicaoAberta() const {
+    if (modo_ == "I") return "Inclusão";
+    if (modo_ == "A" && !CodMeta->isEnabled()) return "Alteração";
+    return "";
+}
+
+void TFCadMeta::closeEvent(QCloseEvent* event) {
+    // "Sair" and Esc at rest reject the dialog, which sends no close; the window's close (the
+    // window manager's, Alt+F4) asks before it drops a goal being typed.
+    if (!FechamentoDaJanelaPermitido(*this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 TFCadMeta::~TFCadMeta() = default;
@@ -140,6 +158,7 @@ void TFCadMeta::PCamposLimpa() {
     CodMeta->clear();
     ValorMaximo->SetValue(0);
     modo_.clear();
+    EdicaoRecomeca();
     PHabilitaBotoes();
     Status->clear();
     CodMeta->setEnabled(false);
@@ -184,6 +203,8 @@ void TFCadMeta::PExecutaOpcao(const std::string& modo) {
         dbgMetas->show();
         dbgMetas->setFocus();
     }
+    // The code the screen proposes is no change of the clerk's.
+    EdicaoRecomeca();
     PHabilitaBotoes();
 }
 
@@ -211,6 +232,8 @@ void TFCadMeta::CodMetaExit() {
             return;
         }
         CodMeta->setEnabled(false);
+        // The goal read is no change of the clerk's.
+        EdicaoRecomeca();
         ValorMaximo->setFocus();
     } else if (modo_ == "E") {
         PExclui();

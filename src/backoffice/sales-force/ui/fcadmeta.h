@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "core/ui/menuprin.h"
+
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -15,10 +17,13 @@ namespace plat { class RowSet; }
 namespace plat::db { class Connection; }
 namespace plat::qt { class RowSetModel; class GridHelper; }
 
-class TFCadMeta : public QDialog {
+class TFCadMeta : public QDialog, public TTelaComEdicao {
 public:
     TFCadMeta(QWidget* owner, plat::db::Connection& conexao);
     ~TFCadMeta() override;
+
+    // "Inclusão", or "Alteração" once the goal to change is on show; else empty.
+    std::string EdicaoAberta() const override;
 
     QLineEdit* CodMeta;
     TNumEdit* ValorMaximo;
@@ -48,6 +53,7 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     plat::db::Connection& con_;
