@@ -2473,6 +2473,28 @@ protected:
              "A tela \"Cadastro de Metas\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
              "select count(*) from META", true,
              [](QWidget& w) { QTest::mouseClick(dynamic_cast<TFCadMeta&>(w).BtInc, Qt::LeftButton); }},
+            {"Cadastro de Comissão por Meta",
+             // The salespeople screen's commission by goal, as it opens it for a salesperson.
+             [m] {
+                 TFCadComMeta comissao(m, TConexao::get().getConexao());
+                 comissao.PExecuta({"0001", "ANA"});
+             },
+             []() -> QWidget* { return dynamic_cast<TFCadComMeta*>(QApplication::activeModalWidget()); },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFCadComMeta&>(w);
+                 QTest::mouseClick(t.BtInc, Qt::LeftButton);
+                 auto* validade = t.findChild<QLineEdit*>("MesValidade");
+                 ASSERT_TRUE(validade);
+                 validade->setFocus();
+                 QTest::keyClicks(validade, "012027");
+             },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFCadComMeta&>(w);
+                 return t.Modo() + "|" + FromQString(t.findChild<QLineEdit*>("MesValidade")->text());
+             },
+             "A tela \"Cadastro de Comissão por Meta\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
+             "select count(*) from METAVENDEDOR", true,
+             [](QWidget& w) { QTest::mouseClick(dynamic_cast<TFCadComMeta&>(w).BtInc, Qt::LeftButton); }},
             {"Locais de Entrega",
              [] { TSatelitesCliente::Locais()("00000001", nullptr); },
              []() -> QWidget* { return TFrmLocalEntrega::Instancia(); },

@@ -1,6 +1,7 @@
 #include "backoffice/sales-force/ui/fcadcommeta.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -156,6 +157,23 @@ TFCadComMeta::TFCadComMeta(QWidget* owner, plat::db::Connection& conexao)
     MostraMeta->OnClick = [this] { edtMeta->setText(ToQString(MostraMeta->Chave())); };
     connect(dbgMetaVend, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { EscolheTabela(i.row()); });
     plat::qt::FiltraControlesDaTela(this, this);
+    VigiaEdicao(*this);
+}
+
+std::string TFCadComMeta::EdicaoAberta() const {
+    if (modo_ == "I") return "Inclusão";
+    if (modo_ == "A" && carregado_) return "Alteração";
+    return "";
+}
+
+void TFCadComMeta::closeEvent(QCloseEvent* event) {
+    // "Sair" and Esc at rest reject the dialog, which sends no close; the window's close (the
+    // window manager's, Alt+F4) asks before it drops a table being typed.
+    if (!FechamentoDaJanelaPermitido(*this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 TFCadComMeta::~TFCadComMeta() = default;
@@ -225,6 +243,7 @@ void TFCadComMeta::PCamposLimpa() {
     PHabilitaCampos();
     Status("");
     cabecalho_.reset();
+    EdicaoRecomeca();
 }
 
 void TFCadComMeta::MostraLinhas() {
@@ -251,6 +270,7 @@ void TFCadComMeta::CarregaLinhas(int tabela) {
 void TFCadComMeta::PExecutaOpcao(const std::string& modo) {
     if (modo == "I" || modo == "C") PCamposLimpa();
     modo_ = modo;
+    EdicaoRecomeca();
     PHabilitaCampos();
     if (modo == "I") Status("Inclusão");
     else if (modo == "A") Status("Alteração");
@@ -303,6 +323,8 @@ bool TFCadComMeta::FValidaValidade(bool okComFoco) {
             CarregaLinhas(*cabecalho_);
             numero_ = *cabecalho_;
             carregado_ = true;
+            // The table read is no change of the clerk's.
+            EdicaoRecomeca();
             if (modo_ == "C") {
                 for (QPushButton* b : {BtAlt, BtExc, BtCancel}) b->setEnabled(true);
                 MesValidade->setEnabled(false);
@@ -391,6 +413,7 @@ bool TFCadComMeta::AdicionaLinha() {
         }
     linhas_.push_back({cod, Comissao->Value(), meta->valorMax});
     MostraLinhas();
+    EdicaoMuda();
     edtMeta->clear();
     Comissao->SetValue(0);
     edtMeta->setFocus();
@@ -403,6 +426,7 @@ void TFCadComMeta::RemoveLinha(int codMeta) {
     linhas_.erase(std::remove_if(linhas_.begin(), linhas_.end(), [codMeta](auto& l) { return l.codMeta == codMeta; }),
                   linhas_.end());
     MostraLinhas();
+    EdicaoMuda();
 }
 
 void TFCadComMeta::PGravaDados() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/menuprin.h"
 #include "platform/datetime/datetime.h"
 #include "backoffice/sales-force/metas.h"
 
@@ -23,10 +24,13 @@ namespace plat { class RowSet; }
 namespace plat::db { class Connection; }
 namespace plat::qt { class MaskedEdit; class RowSetModel; class GridHelper; }
 
-class TFCadComMeta : public QDialog {
+class TFCadComMeta : public QDialog, public TTelaComEdicao {
 public:
     TFCadComMeta(QWidget* owner, plat::db::Connection& conexao);
     ~TFCadComMeta() override;
+
+    // "Inclusão", or "Alteração" once the table to change is on show; else empty.
+    std::string EdicaoAberta() const override;
 
     QLabel *lblNomeVend, *Validade, *BarraStatus = nullptr;
     plat::qt::MaskedEdit* MesValidade;
@@ -67,6 +71,7 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     plat::db::Connection& con_;
