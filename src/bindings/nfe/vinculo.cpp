@@ -190,6 +190,19 @@ Vinculo Confere(plat::TXMLNode* raiz, const Enviado& enviado, const char* nome, 
     return v;
 }
 
+// The note (number, series) a query of N and SERIE found holding a protocol, or empty.
+std::string NotaQueTemOProtocolo(plat::db::Query& q) {
+    q.Open();
+    if (q.Eof()) return std::string();
+    return "número " + plat::Trim(q.FieldByName("N").AsString()) + ", série " +
+           plat::Trim(q.FieldByName("SERIE").AsString());
+}
+
+// Another note holds the protocol exactly when the look-up names one.
+std::function<bool(const std::string&)> OutraNotaTemOProtocolo(std::function<std::string(const std::string&)> quem) {
+    return [quem = std::move(quem)](const std::string& nProt) { return !quem(nProt).empty(); };
+}
+
 } // namespace
 
 Vinculo Protocolo(plat::TXMLDocument& resposta, const Enviado& enviado) {
@@ -240,18 +253,6 @@ Enviado EnviadoDaTabela(plat::db::Connection& conexao, const NotaDaTabela& nota,
         q.Open();
         if (!q.Eof()) enviado.digest = Digest(q.FieldByName("X").AsString());
     }
-    enviado.protocoloDeOutro = [&conexao, sql = std::string("SELECT COUNT(*) AS C FROM ") + nota.tabela +
-                                               " WHERE PROTOCOLO = :P AND NOT (" + daNota + ")",
-                                codEmpresa, numero, serie](const std::string& nProt) {
-        plat::db::Query q(conexao);
-        q.SetSQL(sql);
-        q.ParamByName("P").AsString(nProt);
-        q.ParamByName("E").AsString(codEmpresa);
-        q.ParamByName("N").AsString(numero);
-        q.ParamByName("S").AsString(serie);
-        q.Open();
-        return q.FieldByName("C").AsInteger() > 0;
-    };
     enviado.quemTemOProtocolo = [&conexao, sql = std::string("SELECT FIRST 1 ") + nota.colunaNumero + " AS N, SERIE FROM " +
                                                  nota.tabela + " WHERE PROTOCOLO = :P AND NOT (" + daNota + ") ORDER BY 1, 2",
                                  codEmpresa, numero, serie](const std::string& nProt) {
@@ -261,11 +262,9 @@ Enviado EnviadoDaTabela(plat::db::Connection& conexao, const NotaDaTabela& nota,
         q.ParamByName("E").AsString(codEmpresa);
         q.ParamByName("N").AsString(numero);
         q.ParamByName("S").AsString(serie);
-        q.Open();
-        if (q.Eof()) return std::string();
-        return "número " + plat::Trim(q.FieldByName("N").AsString()) + ", série " +
-               plat::Trim(q.FieldByName("SERIE").AsString());
+        return NotaQueTemOProtocolo(q);
     };
+    enviado.protocoloDeOutro = OutraNotaTemOProtocolo(enviado.quemTemOProtocolo);
     return enviado;
 }
 
@@ -285,14 +284,9 @@ Enviado EnviadoPelaChave(plat::db::Connection& conexao, const NotaDaTabela& nota
         q.SetSQL(sql);
         q.ParamByName("P").AsString(nProt);
         q.ParamByName("K").AsString(chave);
-        q.Open();
-        if (q.Eof()) return std::string();
-        return "número " + plat::Trim(q.FieldByName("N").AsString()) + ", série " +
-               plat::Trim(q.FieldByName("SERIE").AsString());
+        return NotaQueTemOProtocolo(q);
     };
-    enviado.protocoloDeOutro = [quem = enviado.quemTemOProtocolo](const std::string& nProt) {
-        return !quem(nProt).empty();
-    };
+    enviado.protocoloDeOutro = OutraNotaTemOProtocolo(enviado.quemTemOProtocolo);
     return enviado;
 }
 
