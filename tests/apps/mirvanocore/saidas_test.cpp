@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -44,6 +45,7 @@
 #include "backoffice/exchanges/ui/dialogostroca.h"
 #include "backoffice/suppliers/ui/importcliente.h"
 #include "backoffice/customer-satellites/ficha/ui/fcadcliefoto.h"
+#include "backoffice/customer-satellites/ficha/ui/ffichacadastral.h"
 #include "backoffice/customer-satellites/ficha/ui/frmlocalentrega.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/customers/ui/vizinhos.h"
@@ -65,6 +67,7 @@
 #include "backoffice/receivables/ui/reimprimirliquidacao.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
+#include "backoffice/sales-force/ui/frmcadmetavend.h"
 #include "backoffice/sales-force/ui/fcadmeta.h"
 #include "backoffice/sales-force/ui/ffiltravendedor.h"
 #include "backoffice/suppliers/ui/cadtipfor.h"
@@ -2699,6 +2702,111 @@ TEST_F(Fechos, TheProgramsExitClosesEveryWindowItOpened) {
         msgs->script.clear();
     }
     EXPECT_EQ(Valor("select NUMERO from LOCAL_ENTREGA where ID = 7"), "100");
+}
+
+// A child window of the main window with an inclusion or alteration typed: its frame's close (the
+// close button, Ctrl+F4, Ctrl+W) asks, "Não" the default; "Não" keeps the screen and its typing,
+// "Sim" closes it with nothing stored. The screen's own "Sair" (Esc) closes it unasked.
+TEST_F(Fechos, AChildWindowOfTheMainWindowAsksBeforeItsCloseLosesTyping) {
+    GravaNivelAcessoCache("FFichaCadastral", "3");
+    con->ExecuteDirect("insert into VENDEND (CODVENDEDOR, NOME, CODEMPRESA, ATIVO) values ('0001', 'VENDEDOR DEMO', '01', 'S')");
+    struct Filha {
+        const char* nome;
+        std::function<QWidget*()> abre;                 // as the program opens it, with the operation begun and typed
+        std::function<std::string(QWidget&)> mostra;    // what the clerk typed, as the screen shows it
+        std::string pergunta;
+        std::string gravado;
+        std::function<void(QWidget&)> sair;             // the screen's own way out, after typing (or none)
+    };
+    const std::vector<Filha> filhas = {
+        {"Ficha Cadastral",
+         [] {
+             TDadosRegistroFicha d;
+             d.codigo = "00000001";
+             d.nome = "MARIA DAS DORES";
+             d.cgccpf = "52998224725";
+             AbreFichaCadastral(d);
+             TFFichaCadastral* t = TFFichaCadastral::Instancia();
+             if (!t) return static_cast<QWidget*>(nullptr);
+             QTest::mouseClick(t->BtInc, Qt::LeftButton);
+             QLineEdit* nome = t->Edit("NomeCli");
+             nome->setFocus();
+             QTest::keyClicks(nome, "JOSE");
+             return static_cast<QWidget*>(t);
+         },
+         [](QWidget& w) { return FromQString(dynamic_cast<TFFichaCadastral&>(w).Edit("NomeCli")->text()); },
+         "A tela \"Ficha Cadastral\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
+         "select count(*) from FICHACADASTRAL", nullptr},
+        {"Cadastro de Metas Por Vendedor",
+         [] {
+             auto* t = dynamic_cast<TFrmCadMetaVend*>(AbreFrmCadMetaVend());
+             if (!t) return static_cast<QWidget*>(nullptr);
+             t->edtCodVendedor->setText("0001");
+             QTest::mouseClick(t->BtInc, Qt::LeftButton);
+             QTableWidget* grade = t->dbgMetaVendedor;
+             grade->setCurrentCell(0, 1);
+             grade->setFocus();
+             QTest::keyClick(grade, '0');
+             for (QLineEdit* e : grade->viewport()->findChildren<QLineEdit*>())
+                 if (e->isVisible()) {
+                     QTest::keyClicks(e, "32026");
+                     QTest::keyClick(e, Qt::Key_Return);
+                 }
+             QApplication::processEvents();
+             return static_cast<QWidget*>(t);
+         },
+         [](QWidget& w) {
+             QTableWidget* g = dynamic_cast<TFrmCadMetaVend&>(w).dbgMetaVendedor;
+             return g->rowCount() == 1 && g->item(0, 1) ? FromQString(g->item(0, 1)->text()) : std::string();
+         },
+         "A tela \"Cadastro de Metas Por Vendedor\" tem uma inclusão não gravada.\rDeseja fechá-la e perdê-la?",
+         "select count(*) from METAPORVALOR",
+         [](QWidget& w) { QTest::keyClick(dynamic_cast<TFrmCadMetaVend&>(w).dbgMetaVendedor, Qt::Key_Escape); }},
+    };
+    for (const Filha& f : filhas) {
+        SCOPED_TRACE(f.nome);
+        const std::string guardado = Valor(f.gravado);
+        QPointer<QWidget> tela = f.abre();
+        ASSERT_TRUE(tela);
+        QPointer<QMdiSubWindow> janela = qobject_cast<QMdiSubWindow*>(tela->parentWidget());
+        ASSERT_TRUE(janela);
+        const std::string digitado = f.mostra(*tela);
+        EXPECT_FALSE(digitado.empty());
+        msgs->Clear();
+        msgs->script = {plat::MsgButton::No};
+        janela->close();
+        QApplication::processEvents();
+        EXPECT_EQ(Vezes(f.pergunta), 1);
+        for (const auto& m : msgs->shown) {
+            if (m.text == f.pergunta) {
+                EXPECT_EQ(m.defaultButton, plat::MsgButton::No);
+            }
+        }
+        ASSERT_TRUE(tela && janela);
+        EXPECT_TRUE(tela->isVisible());
+        EXPECT_EQ(f.mostra(*tela), digitado);
+        msgs->Clear();
+        msgs->script = {plat::MsgButton::Yes};
+        janela->close();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Vezes(f.pergunta), 1);
+        EXPECT_TRUE(!tela || !tela->isVisible());
+        EXPECT_EQ(Valor(f.gravado), guardado);
+        msgs->script.clear();
+        if (f.sair) {
+            SCOPED_TRACE("Sair");
+            QPointer<QWidget> outra = f.abre();
+            ASSERT_TRUE(outra);
+            msgs->Clear();
+            f.sair(*outra);
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+            EXPECT_TRUE(!outra || !outra->isVisible());
+        }
+    }
+    LimpaNivelAcessoCache();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "backoffice/sales-force/ui/frmcadmetavend.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -140,13 +141,15 @@ TFrmCadMetaVend::TFrmCadMetaVend(QWidget* parent, plat::db::Connection* conexao)
     connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
     connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
+    // "Sair" (and Esc) close the screen as they are, unasked.
     connect(BtSair, &QPushButton::clicked, this, [this] {
-        if (auto* s = qobject_cast<QWidget*>(parentWidget()); s && s->inherits("QMdiSubWindow")) s->close();
-        else close();
+        if (auto* s = qobject_cast<QWidget*>(parentWidget()); s && s->inherits("QMdiSubWindow")) FechaPelaTela(*s);
+        else FechaPelaTela(*this);
     });
     connect(dbgMetaVendedor, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { Marca(r); });
     connect(dbgMetaVendedor, &QTableWidget::cellChanged, this, [this](int r, int c) {
         if (pintando_ || c == 0) return;
+        EdicaoMuda();
         EntraCelula(r, c, FromQString(dbgMetaVendedor->item(r, c)->text()));
     });
     dbgMetaVendedor->installEventFilter(this);
@@ -175,6 +178,11 @@ void TFrmCadMetaVend::showEvent(QShowEvent* event) {
 }
 
 void TFrmCadMetaVend::closeEvent(QCloseEvent* event) {
+    // Any other close (the frame's button, Ctrl+F4, Ctrl+W) asks before it drops months typed.
+    if (!FechamentoDaJanelaPermitido(*this)) {
+        event->ignore();
+        return;
+    }
     if (FrmCadMetaVend == this) FrmCadMetaVend = nullptr;
     QWidget::closeEvent(event);
 }
@@ -220,6 +228,8 @@ void TFrmCadMetaVend::BtIncClick() {
     l.base = edtBaseMeta->isEnabled() && !base.empty() ? Numero(base) : 100;
     linhas_.push_back(l);
     Pinta();
+    incluida_ = true;
+    EdicaoMuda();
 }
 
 void TFrmCadMetaVend::EntraCelula(int linha, int coluna, const std::string& texto) {
@@ -318,6 +328,9 @@ void TFrmCadMetaVend::PRecarrega() {
     PLimpaGrade();
     PCarregaMetas();
     BtExc->setEnabled(false);
+    // The grid is the stored one again.
+    incluida_ = false;
+    EdicaoRecomeca();
 }
 
 void TFrmCadMetaVend::BtExcClick() {

@@ -7,16 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/menuprin.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 namespace plat::db { class Connection; }
 
-class TFrmCadMetaVend : public QWidget {
+class TFrmCadMetaVend : public QWidget, public TTelaComEdicao {
 public:
     explicit TFrmCadMetaVend(QWidget* parent = nullptr, plat::db::Connection* conexao = nullptr);
     ~TFrmCadMetaVend() override;
+
+    // The grid is open for typing until Ok stores it: an inclusion once a row was added since it
+    // was loaded, else an alteration.
+    std::string EdicaoAberta() const override { return incluida_ ? "Inclusão" : "Alteração"; }
 
     QLineEdit *edtCodVendedor, *edtNomeVendedor, *edtBaseMeta;
     QCheckBox* cbBaseMeta;
@@ -56,6 +62,7 @@ private:
     plat::db::Connection& con_;
     std::vector<TLinha> linhas_;
     bool pintando_ = false;
+    bool incluida_ = false;  // a row added since the grid was loaded
     void Pinta();
 };
 

@@ -91,6 +91,7 @@ TFFichaCadastral::TFFichaCadastral(QWidget* parent, plat::db::Connection* conexa
     setWindowTitle(ToQString("Ficha Cadastral"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     Monta();
+    VigiaEdicao(*this);
     PLimpaCampos();
     FichaCarregada = false;
     GravandoFicha = false;
@@ -593,6 +594,7 @@ void TFFichaCadastral::PesquisarClick() {
 }
 
 void TFFichaCadastral::PExecutaOpcao() {
+    EdicaoRecomeca();
     auto* p0 = BarraStatus->findChild<QLabel*>("Painel0");
     auto* p1 = BarraStatus->findChild<QLabel*>("Painel1");
     p0->clear();
@@ -665,6 +667,7 @@ void TFFichaCadastral::PCancela() {
     }
     PLimpaCampos();
     Modo.clear();
+    EdicaoRecomeca();
     FichaCarregada = false;
     if (BtInc->isEnabled()) BtInc->setFocus();
     else ProxPasso->setFocus();
@@ -937,9 +940,10 @@ void TFFichaCadastral::AbreLista(const std::string& nome, bool naPrimeira) {
 }
 
 void TFFichaCadastral::Fecha() {
-    // As a child of the main window its frame closes, and the frame closes the screen.
-    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-    else close();
+    // As a child of the main window its frame closes, and the frame closes the screen; the
+    // screen's own way out asks nothing.
+    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) FechaPelaTela(*s);
+    else FechaPelaTela(*this);
 }
 
 void TFFichaCadastral::Posiciona() {
@@ -961,6 +965,11 @@ void TFFichaCadastral::showEvent(QShowEvent* event) {
 }
 
 void TFFichaCadastral::closeEvent(QCloseEvent* event) {
+    // Any other close (the frame's button, Ctrl+F4, Ctrl+W) asks before it drops a record typed.
+    if (!FechamentoDaJanelaPermitido(*this)) {
+        event->ignore();
+        return;
+    }
     registro_ = TLinhaTabela();
     if (Instancia() == this) Instancia() = nullptr;
     QWidget::closeEvent(event);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backoffice/customer-satellites/ficha/fichadados.h"
+#include "core/ui/menuprin.h"
 
 class QComboBox;
 class QLabel;
@@ -40,7 +41,7 @@ namespace ficha {
 struct TCampo;
 }
 
-class TFFichaCadastral : public QWidget {
+class TFFichaCadastral : public QWidget, public TTelaComEdicao {
 public:
     // Without a connection the shared one of TConexao is used.
     explicit TFFichaCadastral(QWidget* parent = nullptr, plat::db::Connection* conexao = nullptr);
@@ -48,6 +49,12 @@ public:
 
     // The one instance (the registry creates it on demand; closing clears it).
     static TFFichaCadastral*& Instancia();
+
+    // The record being included, or changed once its fields are open ("Inclusão", "Alteração");
+    // else empty (the alteration's code search is no typing of the record).
+    std::string EdicaoAberta() const override {
+        return Modo == "I" ? "Inclusão" : Modo == "A" && CamposHabilitados ? "Alteração" : "";
+    }
 
     // Controls by name (nullptr when there is none); typed views of the common kinds.
     QWidget* Controle(const std::string& nome) const;

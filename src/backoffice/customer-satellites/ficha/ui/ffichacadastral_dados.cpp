@@ -231,6 +231,8 @@ void TFFichaCadastral::PCarregaFicha(const std::string& cgccpf, const std::strin
     cpfCnpjAnterior_ = registro_.Texto("CGCCPFCLI");
     PAtribuiCampos();
     FichaCarregada = true;
+    // The record as stored is no change of the clerk's.
+    EdicaoRecomeca();
 }
 
 void TFFichaCadastral::PPreencheDadosCliente(const std::string& codigo, const std::string& nome,
