@@ -376,6 +376,22 @@ void SondaSuspensas(QWidget* janela, plat::RecordingMessageService& msgs, const 
 
 std::string Ultima(plat::ScopedRecordingMessages& m) { return m->shown.empty() ? "<nada>" : m->shown.back().text; }
 
+// The exchange entry in an inclusion for customer 00000123, its counter sale found and the shirt
+// the current item, as the clerk gets there by keys.
+void InclusaoComOItemDaVenda(TFrmLancamentoDeTrocas& t, plat::ScopedRecordingMessages& msgs) {
+    QApplication::setActiveWindow(&t);
+    QApplication::processEvents();
+    QTest::mouseClick(t.btnIncluir, Qt::LeftButton);
+    QApplication::processEvents();
+    t.vClienteCredito->edCodCliente->setFocus();
+    QTest::keyClicks(t.vClienteCredito->edCodCliente, "00000123");
+    QTest::keyClick(t.windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    t.pesquisaDocumentos();
+    EXPECT_EQ(t.cdsCabec.RecordCount(), 1) << Ultima(msgs);
+    t.cdsItens.Locate("CODPROD", plat::Variant(std::string("000001")));
+}
+
 // Settings, the operations, a reason, customer 00000123 and the counter sale 00000040 of one shirt.
 void AmbienteDeTrocas(plat::db::Connection& con, int alteraCredito = 0) {
     for (const std::string& sql : std::vector<std::string>{
@@ -487,17 +503,7 @@ TEST_F(Suspensas, AKeyHeldOnTheJustificationsMenuClosesTheMenuAlone) {
         if (!t || abriu) return;
         abriu = true;
         vigia.stop();
-        QApplication::setActiveWindow(t);
-        QApplication::processEvents();
-        QTest::mouseClick(t->btnIncluir, Qt::LeftButton);
-        QApplication::processEvents();
-        t->vClienteCredito->edCodCliente->setFocus();
-        QTest::keyClicks(t->vClienteCredito->edCodCliente, "00000123");
-        QTest::keyClick(t->windowHandle(), Qt::Key_Return);
-        QApplication::processEvents();
-        t->pesquisaDocumentos();
-        EXPECT_EQ(t->cdsCabec.RecordCount(), 1) << Ultima(msgs);
-        t->cdsItens.Locate("CODPROD", plat::Variant(std::string("000001")));
+        InclusaoComOItemDaVenda(*t, msgs);
         QTimer noDetalhe;
         noDetalhe.setInterval(0);
         QObject::connect(&noDetalhe, &QTimer::timeout, [&] {
@@ -697,17 +703,7 @@ TEST_F(Suspensas, EnterWalksTheExchangeItemDetailFromQuantityToOkPastItsButtons)
         if (!t || abriu) return;
         abriu = true;
         vigia.stop();
-        QApplication::setActiveWindow(t);
-        QApplication::processEvents();
-        QTest::mouseClick(t->btnIncluir, Qt::LeftButton);
-        QApplication::processEvents();
-        t->vClienteCredito->edCodCliente->setFocus();
-        QTest::keyClicks(t->vClienteCredito->edCodCliente, "00000123");
-        QTest::keyClick(t->windowHandle(), Qt::Key_Return);
-        QApplication::processEvents();
-        t->pesquisaDocumentos();
-        EXPECT_EQ(t->cdsCabec.RecordCount(), 1) << Ultima(msgs);
-        t->cdsItens.Locate("CODPROD", plat::Variant(std::string("000001")));
+        InclusaoComOItemDaVenda(*t, msgs);
         QTimer noDetalhe;
         noDetalhe.setInterval(0);
         QObject::connect(&noDetalhe, &QTimer::timeout, [&] {
