@@ -37,6 +37,11 @@ void LerIni(const std::string& arquivo, plat::db::TConnectionParams& params, std
     }
     if (ini.ValueExists("CONEXAO", "USUARIO")) params.user = plat::Trim(ini.ReadString("CONEXAO", "USUARIO", ""));
     if (ini.ValueExists("CONEXAO", "SENHA")) params.password = ini.ReadString("CONEXAO", "SENHA", "");
+    // Seconds a save waits for a row another station holds; a save never waits without limit.
+    if (ini.ValueExists("CONEXAO", "ESPERABLOQUEIO")) {
+        const int segundos = ini.ReadInteger("CONEXAO", "ESPERABLOQUEIO", plat::db::kEsperaPorOutraEstacao);
+        params.lockTimeout = segundos < 0 ? plat::db::kEsperaPorOutraEstacao : segundos;
+    }
 }
 
 // "Caminho.Dir" holds the database path on its first line that is not blank.

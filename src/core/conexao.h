@@ -40,6 +40,9 @@ public:
     // file overriding what the earlier ones gave (docs/SETTINGS.md). `origem`, when given, receives
     // where the path was set, in the user's words ("na variável de ambiente CAMINHOBANCOMIRVANO",
     // "em <arquivo> (seção [CONEXAO], CAMINHO)", "em <arquivo>"; empty when nothing set one).
+    // `[CONEXAO]` `ESPERABLOQUEIO` of the same files gives the seconds a save waits for a row another
+    // station holds (plat::db::kEsperaPorOutraEstacao when unset; a negative value is taken as unset,
+    // never as a wait without limit).
     static plat::db::TConnectionParams LerConfiguracao(std::string* origem = nullptr);
 
     // Tests: forgets the holder (closing the connection it owns).

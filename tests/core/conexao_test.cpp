@@ -80,6 +80,28 @@ TEST_F(ConexaoTest, SemTodasAsVariaveisValeACadeiaDeArquivos) {
     EXPECT_TRUE(TConexao::getInstancia().getConexao().Connected());
 }
 
+// No save waits on another station without limit: the program's connection, and a worker's own
+// attachment opened from it, wait the setting's seconds for a row another station holds (a few
+// seconds when unset; a negative setting is no wait without limit), then the save is told so.
+TEST_F(ConexaoTest, ASaveWaitsForAnotherStationOnlyTheSettingsSeconds) {
+    mvtest::TestDatabase banco;
+    struct Caso {
+        const char* linha;
+        int segundos;
+    };
+    for (const Caso& c : {Caso{"", plat::db::kEsperaPorOutraEstacao}, Caso{"ESPERABLOQUEIO=2\r\n", 2},
+                          Caso{"ESPERABLOQUEIO=0\r\n", 0}, Caso{"ESPERABLOQUEIO=-1\r\n", plat::db::kEsperaPorOutraEstacao}}) {
+        SCOPED_TRACE(c.linha);
+        TConexao::ResetInstance();
+        Escreve("Mirvano.ini", Ini(banco.Path()) + c.linha);
+        EXPECT_EQ(TConexao::LerConfiguracao().lockTimeout, c.segundos);
+        EXPECT_EQ(TConexao::getInstancia().getConexao().Params().lockTimeout, c.segundos);
+        EXPECT_EQ(TConexao::getInstancia().CriaConexao()->Params().lockTimeout, c.segundos);
+    }
+    EXPECT_GT(plat::db::kEsperaPorOutraEstacao, 0);
+    EXPECT_LE(plat::db::kEsperaPorOutraEstacao, 10);
+}
+
 TEST_F(ConexaoTest, CaminhoErradoLevantaOErroDoDriver) {
     Escreve("Mirvano.ini", Ini((pasta_ / "nao_existe.fdb").string()));
     try {

@@ -41,7 +41,11 @@ int Usage() {
 }
 
 TConnectionParams ParamsFor(const std::string& database, const std::string& user) {
-    return plat::db::ToolConnectionParams(database, user);
+    TConnectionParams p = plat::db::ToolConnectionParams(database, user);
+    // A maintenance run outwaits the tills' saves rather than stop half way: nobody is at a window
+    // waiting for it, and an upgrade that waits for another says so itself.
+    p.lockTimeout = -1;
+    return p;
 }
 
 std::string ReadAll(const fs::path& file) {

@@ -22,6 +22,12 @@ struct Statement;
 struct Parsed;
 } // namespace detail
 
+// Seconds a save waits for a row another station holds before it gives up, writes nothing and is
+// told so: long enough for another station's own save to end, short enough that no window freezes
+// while another clerk keeps a screen open. A program's setting may change it (TConexao's
+// ESPERABLOQUEIO); tests set it on the connection (Connection::SetLockTimeout).
+inline constexpr int kEsperaPorOutraEstacao = 5;
+
 // Where and how to connect. A database name that is a file path opens the file with the
 // embedded engine; "host:path" or "host/port:path" reaches a server.
 struct TConnectionParams {
@@ -31,9 +37,11 @@ struct TConnectionParams {
     std::string role;
     std::string charset = "WIN1252";
     int dialect = 1;
-    // How long a transaction waits for a row another transaction holds: -1 waits without
-    // limit (the original's behaviour), 0 fails at once, n waits n seconds.
-    int lockTimeout = -1;
+    // How long a transaction waits for a row another transaction holds: n waits n seconds, 0
+    // fails at once, -1 waits without limit (a maintenance tool that must outwait the tills; never
+    // a clerk's save, which is told after kEsperaPorOutraEstacao seconds that another station holds
+    // the row).
+    int lockTimeout = kEsperaPorOutraEstacao;
 };
 
 // Failures of the data layer that do not come from the server ("Field 'X' not found").
@@ -70,6 +78,21 @@ private:
     int sqlCode_ = 0;
     std::vector<std::string> arguments_;
     int osError_ = 0;
+};
+
+// A statement that met a row another station holds or changed: its wait ran out, or the other
+// station changed or deleted the row while this one waited for it. Its text is the clerk's, in
+// Portuguese, naming the row and what became of it (gone only when a read after the failure found no
+// row); the engine's codes stay, and its own words are TextoDoMotor.
+class ConflitoEntreEstacoes : public DbError {
+public:
+    ConflitoEntreEstacoes(const std::string& texto, const DbError& motor)
+        : DbError(texto, motor.Codes(), motor.SqlCode(), motor.Arguments(), motor.OsError()),
+          motor_(motor.what()) {}
+    const std::string& TextoDoMotor() const { return motor_; }
+
+private:
+    std::string motor_;
 };
 
 class Connection {
@@ -226,8 +249,11 @@ public:
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    // Closes the query and forgets the parameters.
+    // Closes the query and forgets the parameters (and the name below).
     void SetSQL(const std::string& sql);
+    // The row as the clerk knows it ("o item 000001 do documento 00000040"), named when a statement
+    // meets another station's hold on it; without it the statement's table and key name it.
+    void NomeDoRegistro(const std::string& nome) { nomeRegistro_ = nome; }
     const std::string& SQL() const { return sql_; }
 
     // Case-insensitive; a missing name raises "Parameter 'X' not found".
@@ -273,8 +299,13 @@ private:
     // Below zero: the statement knows it and has not been asked yet.
     mutable int rowsAffected_ = 0;
 
+    std::string nomeRegistro_;
+
     detail::Statement& Ready();
     void Release();
+    // A failure `e` of this statement that is another station's hold or change: raised again as
+    // ConflitoEntreEstacoes (conflito.cpp). Returns for any other failure.
+    void NomeiaConflito(const DbError& e);
 };
 
 inline LinhasAfetadas::operator int() const { return q_->RowsAffected(); }

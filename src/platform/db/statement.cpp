@@ -1076,6 +1076,7 @@ void Query::Release() {
 void Query::SetSQL(const std::string& sql) {
     Release();
     rowsAffected_ = 0;
+    nomeRegistro_.clear();
     sql_ = sql;
     auto it = conn_->cache.find(sql);
     if (it != conn_->cache.end()) {
@@ -1186,13 +1187,19 @@ void Query::Open() {
         }
     };
     try {
-        run(tra, own);
+        try {
+            run(tra, own);
+        } catch (const DbError& e) {
+            // A selectable procedure that writes cannot run in the shared read-only transaction:
+            // it runs again in a transaction of its own, committed when the query closes.
+            constexpr std::int64_t isc_read_only_trans = 335544361;
+            if (own || tra != c.readTra || !e.HasCode(isc_read_only_trans)) throw;
+            run(c.StartWrite(), true);
+        }
     } catch (const DbError& e) {
-        // A selectable procedure that writes cannot run in the shared read-only transaction:
-        // it runs again in a transaction of its own, committed when the query closes.
-        constexpr std::int64_t isc_read_only_trans = 335544361;
-        if (own || tra != c.readTra || !e.HasCode(isc_read_only_trans)) throw;
-        run(c.StartWrite(), true);
+        // A locked read (WITH LOCK) that met another station's hold.
+        NomeiaConflito(e);
+        throw;
     }
 }
 
@@ -1205,10 +1212,17 @@ bool Query::Active() const { return stmt_ && stmt_->active; }
 void Query::Next() {
     if (!stmt_ || stmt_->eof) return;
     detail::PerfilMedida medida(sql_, detail::PerfilEtapa::Busca);
-    if (stmt_->cursor)
-        stmt_->Fetch();
-    else
+    if (!stmt_->cursor) {
         stmt_->eof = true;
+        return;
+    }
+    try {
+        stmt_->Fetch();
+    } catch (const DbError& e) {
+        // A locked read takes each row's lock as it fetches it.
+        NomeiaConflito(e);
+        throw;
+    }
 }
 
 void Query::Close() {
@@ -1261,6 +1275,7 @@ LinhasAfetadas Query::ExecSQL() {
     } catch (const DbError& e) {
         c.EndOwn(own, false);
         s.NomeiaTextoLongo(params_, e);
+        NomeiaConflito(e);
         throw;
     } catch (...) {
         c.EndOwn(own, false);

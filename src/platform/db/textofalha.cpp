@@ -72,8 +72,10 @@ std::string TiraAspasDoMotor(std::string s) {
 
 std::string NaTabelaDoMotor(const std::string& tabela) { return tabela.empty() ? std::string() : " em " + tabela; }
 
-// The kinds of refusal the clerk is told in words of their own.
-enum class TipoDeRecusa { Nenhum, Chave, Referencia, ReferenciaPresente, Vazio, Regra, Tamanho, Trava, Apagado };
+// The kinds of refusal the clerk is told in words of their own. Without the statement that met it,
+// a row another station changed or deleted while this one waited is told as either: only a read of
+// the row after the failure (conflito.cpp) tells a deletion.
+enum class TipoDeRecusa { Nenhum, Chave, Referencia, ReferenciaPresente, Vazio, Regra, Tamanho, Trava, Mudou };
 
 TipoDeRecusa TipoDeRecusaPorCodigos(const DbError& e) {
     if (e.HasCode(kChaveUnica) || e.HasCode(kDuplicado)) return TipoDeRecusa::Chave;
@@ -82,10 +84,12 @@ TipoDeRecusa TipoDeRecusaPorCodigos(const DbError& e) {
     if (e.HasCode(kValorInvalidoPara) || e.HasCode(kValorInvalido)) return TipoDeRecusa::Vazio;
     if (e.HasCode(kRegraCheck)) return TipoDeRecusa::Regra;
     if (e.HasCode(kTextoCortado) || e.HasCode(kNumeroForaDaFaixa) || e.HasCode(kErroAritmetico)) return TipoDeRecusa::Tamanho;
-    if (e.HasCode(kTextoDoMotor) && std::string(e.what()).find(kRegistroApagado) != std::string::npos)
-        return TipoDeRecusa::Apagado;
-    if (e.IsDeadlock() || e.IsLockConflict() || e.IsUpdateConflict() || e.HasCode(kEsperaEsgotada))
-        return TipoDeRecusa::Trava;
+    // The engine adds "update conflicts" to a hold it met: a hold is one still on.
+    if (e.IsLockConflict() || e.HasCode(kEsperaEsgotada)) return TipoDeRecusa::Trava;
+    if ((e.HasCode(kTextoDoMotor) && std::string(e.what()).find(kRegistroApagado) != std::string::npos) ||
+        e.IsUpdateConflict())
+        return TipoDeRecusa::Mudou;
+    if (e.IsDeadlock()) return TipoDeRecusa::Trava;
     return TipoDeRecusa::Nenhum;
 }
 
@@ -103,9 +107,9 @@ constexpr FraseDoMotor kFrasesDoMotor[] = {
     {"arithmetic exception, numeric overflow, or string truncation", TipoDeRecusa::Tamanho},
     {"deadlock", TipoDeRecusa::Trava},
     {"lock conflict on no wait transaction", TipoDeRecusa::Trava},
-    {"update conflicts with concurrent update", TipoDeRecusa::Trava},
+    {"update conflicts with concurrent update", TipoDeRecusa::Mudou},
     {"lock time-out on wait transaction", TipoDeRecusa::Trava},
-    {"cannot update erased record", TipoDeRecusa::Apagado},
+    {"cannot update erased record", TipoDeRecusa::Mudou},
 };
 
 // The lines the engine adds under its first one.
@@ -160,11 +164,12 @@ std::string LeRecusa(TipoDeRecusa tipo, const std::string& m) {
     case TipoDeRecusa::Tamanho:
         return "Não foi possível gravar o registro: um texto ou número é maior do que a coluna do banco de dados "
                "comporta.";
-    case TipoDeRecusa::Trava:
-        return "Não foi possível gravar o registro: outra estação o está alterando neste momento. Tente de novo "
-               "em instantes.";
-    case TipoDeRecusa::Apagado:
-        return "Não foi possível alterar ou excluir o registro: ele não existe mais, outra estação o excluiu.";
+    case TipoDeRecusa::Trava: {
+        // The engine's block of a wait that ran out says so; a save that may not wait did not.
+        const bool esperou = m.find("lock time-out") != std::string::npos;
+        return TextoDoConflito(Conflito::Ocupado, "o registro", esperou ? -1 : 0);
+    }
+    case TipoDeRecusa::Mudou: return TextoDoConflito(Conflito::OcupadoOuExcluido, "o registro", -1);
     case TipoDeRecusa::Nenhum: break;
     }
     return {};
@@ -172,8 +177,23 @@ std::string LeRecusa(TipoDeRecusa tipo, const std::string& m) {
 
 } // namespace
 
+std::string TextoDoConflito(Conflito c, const std::string& registro, int espera) {
+    if (c == Conflito::Excluido)
+        return "Não foi possível alterar ou excluir " + registro + ": ele não existe mais, outra estação o excluiu.";
+    std::string t = "Não foi possível gravar: outra estação está alterando " + registro + " neste momento, ou acabou de " +
+                    (c == Conflito::Ocupado ? "alterá-lo." : "alterá-lo ou excluí-lo.");
+    if (espera > 0)
+        t += " Esta estação esperou por ele até " + std::to_string(espera) + (espera == 1 ? " segundo" : " segundos") +
+             " e nada foi gravado;";
+    else
+        t += " Nada foi gravado;";
+    return t + " leia o registro de novo e tente outra vez em instantes.";
+}
+
 std::string TextoParaOUsuario(const DbError& e) {
     const std::string m = e.what();
+    // Told already, naming the row, by the statement that met the other station.
+    if (dynamic_cast<const ConflitoEntreEstacoes*>(&e)) return m;
     if (const TipoDeRecusa tipo = TipoDeRecusaPorCodigos(e); tipo != TipoDeRecusa::Nenhum) {
         // A write's text past its column is told by the statement already, naming the field.
         if (tipo == TipoDeRecusa::Tamanho && m.rfind("O texto d", 0) == 0)
@@ -219,7 +239,14 @@ bool LeTextoDoBanco(std::string& texto) {
             fim = depois;
         }
         const std::string bloco = texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
-        texto = texto.substr(0, inicio) + LeRecusa(f.tipo, bloco) + (fim == std::string::npos ? std::string() : texto.substr(fim));
+        // "deadlock" heads the engine's block of a row changed or deleted while this station waited.
+        const bool segura = bloco.find("lock conflict") != std::string::npos || bloco.find("lock time-out") != std::string::npos;
+        const TipoDeRecusa tipo = f.tipo == TipoDeRecusa::Trava && !segura &&
+                                          (bloco.find("update conflicts") != std::string::npos ||
+                                           bloco.find(kRegistroApagado) != std::string::npos)
+                                      ? TipoDeRecusa::Mudou
+                                      : f.tipo;
+        texto = texto.substr(0, inicio) + LeRecusa(tipo, bloco) + (fim == std::string::npos ? std::string() : texto.substr(fim));
         return true;
     }
     return false;
