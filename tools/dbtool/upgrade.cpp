@@ -194,21 +194,58 @@ bool JaFeito(Connection& c, const std::string& instrucao) {
     return false;
 }
 
-std::string TipoDoCatalogo(int tipo, int tamanho, int escala) {
-    switch (tipo) {
-    case 14: return "CHAR(" + std::to_string(tamanho) + ")";
-    case 37: return "VARCHAR(" + std::to_string(tamanho) + ")";
-    case 7:
-    case 8:
-    case 16: return escala < 0 ? "numérico" : "inteiro";
-    case 10:
-    case 27: return escala < 0 ? "numérico" : "real";
-    case 12:
-    case 13:
-    case 35: return "data";
-    case 261: return "blob";
-    default: return "tipo " + std::to_string(tipo);
+// The columns of a table as the catalogue keeps them, by name; a domain's NOT NULL holds for the
+// column as its own does.
+std::map<std::string, DefinicaoColuna> ColunasNoCatalogo(Connection& c, const std::string& tabela) {
+    Query q(c);
+    q.SetSQL("SELECT TRIM(RF.RDB$FIELD_NAME) AS C, F.RDB$FIELD_TYPE AS T, COALESCE(F.RDB$FIELD_SUB_TYPE, 0) AS S, "
+             "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) AS N, COALESCE(F.RDB$FIELD_PRECISION, 0) AS P, "
+             "COALESCE(F.RDB$FIELD_SCALE, 0) AS E, "
+             "IIF(COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR COALESCE(F.RDB$NULL_FLAG, 0) = 1, 1, 0) AS NN, "
+             "IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1) AS K, F.RDB$COMPUTED_SOURCE AS FC "
+             "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+             "WHERE RF.RDB$RELATION_NAME = :T");
+    q.ParamByName("T").AsString(tabela);
+    std::map<std::string, DefinicaoColuna> r;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        DefinicaoColuna d;
+        d.tipo = q.FieldByName("T").AsInteger();
+        d.subtipo = q.FieldByName("S").AsInteger();
+        d.tamanho = q.FieldByName("N").AsInteger();
+        d.precisao = q.FieldByName("P").AsInteger();
+        d.escala = -q.FieldByName("E").AsInteger();
+        d.naoNulo = q.FieldByName("NN").AsInteger() == 1;
+        d.calculada = q.FieldByName("K").AsInteger() == 1;
+        if (d.calculada) d.calculo = DefinicaoDeIndice("", q.FieldByName("FC").AsBlobText());
+        r[q.FieldByName("C").AsString()] = d;
     }
+    return r;
+}
+
+// A table's kind, where it is not a plain one, as a line names it: a temporary one (what a
+// connection writes there no other reads) or one kept in an outside file.
+std::string TipoDeTabela(Connection& c, const std::string& tabela, bool* temporaria, bool* externa) {
+    Query q(c);
+    q.SetSQL("SELECT COALESCE(RDB$RELATION_TYPE, 0) AS T, TRIM(RDB$EXTERNAL_FILE) AS X FROM RDB$RELATIONS "
+             "WHERE RDB$RELATION_NAME = :T");
+    q.ParamByName("T").AsString(tabela);
+    q.Open();
+    *temporaria = *externa = false;
+    if (q.Eof()) return {};
+    const int tipo = q.FieldByName("T").AsInteger();
+    const std::string arquivo = q.FieldByName("X").AsString();
+    if (tipo == 4 || tipo == 5) {
+        *temporaria = true;
+        return tipo == 4 ? "uma tabela temporária (GLOBAL TEMPORARY, ON COMMIT PRESERVE ROWS), e o que uma conexão "
+                           "grava nela nenhuma outra vê"
+                         : "uma tabela temporária (GLOBAL TEMPORARY, ON COMMIT DELETE ROWS), e o que se grava nela "
+                           "some no fim da transação sem que outra conexão o veja";
+    }
+    if (tipo == 2 || !arquivo.empty()) {
+        *externa = true;
+        return "uma tabela externa (EXTERNAL FILE '" + arquivo + "'), guardada fora do banco de dados";
+    }
+    return {};
 }
 
 // The rights `quem` holds on `objeto` (S, I, U, D, R, X for EXECUTE, G for USAGE).
@@ -418,6 +455,8 @@ public:
             for (const auto& [chave, valor] : antes_)
                 if (chave.first == Tabela || chave.first == Visao) tabelasAntes_.insert(chave.second);
             for (const auto& arquivo : arquivos) todosOsTextos_.push_back(plat::Utf8ToCp1252(LeArquivo(arquivo)));
+            Esperados();
+            arquivos_ = arquivos;
             // An object of another kind under the name of one a file makes either passes for it
             // (a view for a table) or stops its statement: found before anything runs, the run
             // changes nothing and names each.
@@ -438,7 +477,11 @@ public:
                     try {
                         Roda(passo);
                     } catch (const std::exception& e) {
-                        if (!PedeOQueAcabouDeFazer(e)) Falha(passo, e);
+                        if (!PedeOQueAcabouDeFazer(e)) {
+                            // A shop's object in the way may be why the step failed: named first.
+                            NomeiaOQueDifere();
+                            Falha(passo, e);
+                        }
                         // A failed statement leaves nothing of itself: it runs again after the commit.
                         adiados.push_back(std::move(passo));
                         adiou = true;
@@ -446,12 +489,11 @@ public:
                 }
                 if (adiou) textoAdiados += texto;
                 Concede(texto, antesDoArquivo);
-                ComparaTabelas(arquivo.filename().string(), texto, antesDoArquivo);
-                ComparaIndices(arquivo.filename().string(), texto, antesDoArquivo);
-                ComparaProcedimentos(arquivo.filename().string(), texto, antesDoArquivo);
-                ComparaGatilhos(arquivo.filename().string(), texto, antesDoArquivo);
-                ComparaColunas(arquivo.filename().string(), texto);
+                Compara(n, antesDoArquivo);
             }
+            // A table's or column's later files may widen what an earlier one made: compared as
+            // the files leave them.
+            for (std::size_t n = 0; n < arquivos.size(); ++n) ComparaColunasETabelas(n, antes_);
             ConcedeNuncaConcedidos(textos_);
             // The mark goes with the last commit: an upgrade waiting for this one's row then finds
             // the work done, not another at work.
@@ -478,6 +520,7 @@ public:
                     try {
                         Roda(passo);
                     } catch (const std::exception& e) {
+                        NomeiaOQueDifere();
                         Falha(passo, e);
                     }
                 }
@@ -515,12 +558,18 @@ private:
     std::vector<std::string> acertos_;  // the rows data fixes changed, each named
     std::vector<std::string> textos_;  // of the files, in their order, as far as the run went
     std::vector<std::string> todosOsTextos_;  // of every file, read before the first step
+    std::vector<fs::path> arquivos_;
     // What the run leaves as the shop's own (a table of a file's name, other than the file makes):
     // nothing is granted on it, whoever holds rights on what the file works on.
     std::set<std::pair<int, std::string>> daLoja_;
     std::set<std::string> daBase_;     // the tables the base files make, and their columns as "T.C"
     std::function<void(const std::string&)> aviso_;
     std::vector<std::string> pendentes_;  // what the schema needs and the run could not make
+    std::set<std::string> nomeados_;      // of those, what a "difere:" line named already
+    // What a database made by the files holds: each table and each added column as the first file
+    // that makes it declares it, with that file's place in the run.
+    std::map<std::string, std::pair<std::size_t, TabelaDeclarada>> tabelasEsperadas_;
+    std::map<std::string, std::pair<std::size_t, DefinicaoColuna>> colunasEsperadas_;
 
     bool marcada_ = false;
     bool avisou_ = false;  // the wait for another upgrade was told
@@ -662,35 +711,45 @@ private:
     }
 
     // A table a file creates only where it is missing: one of that name that was there already and
-    // that no base file makes (a shop's own) is compared with what the file makes, and where its
-    // columns differ it is said, column by column.
-    void ComparaTabelas(const std::string& arquivo, const std::string& texto, const Catalogo& antesDoArquivo) {
-        for (const auto& [tabela, colunas] : TabelasCriadas(texto)) {
+    // that no base file makes (a shop's own) is compared with what the first file to make it makes:
+    // its kind (a temporary or outside table keeps what the programs write from the other stations)
+    // and its columns, each as `DiferencasDeColuna` compares them; where they differ it is said,
+    // column by column.
+    void ComparaTabelas(std::size_t n, const std::string& arquivo, const Catalogo& antesDoArquivo) {
+        for (const auto& [tabela, esperada] : tabelasEsperadas_) {
+            if (esperada.first != n) continue;
+            const TabelaDeclarada& declarada = esperada.second;
             if (!antesDoArquivo.count({Tabela, tabela}) || daBase_.count(tabela)) continue;
-            Query q(c_);
-            q.SetSQL("SELECT TRIM(RF.RDB$FIELD_NAME) AS C, F.RDB$FIELD_TYPE AS T, "
-                     "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) AS N, COALESCE(F.RDB$FIELD_SCALE, 0) AS E "
-                     "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                     "WHERE RF.RDB$RELATION_NAME = :T");
-            q.ParamByName("T").AsString(tabela);
-            std::map<std::string, std::string> tem;
-            for (q.Open(); !q.Eof(); q.Next())
-                tem[q.FieldByName("C").AsString()] = TipoDoCatalogo(q.FieldByName("T").AsInteger(),
-                                                                    q.FieldByName("N").AsInteger(),
-                                                                    q.FieldByName("E").AsInteger());
-            std::string difere;
-            for (const auto& [coluna, tipo] : colunas) {
+            const auto tem = ColunasNoCatalogo(c_, tabela);
+            std::vector<std::string> difere;
+            bool temporaria = false, externa = false;
+            const std::string tipo = TipoDeTabela(c_, tabela, &temporaria, &externa);
+            if (temporaria != declarada.temporaria || externa != declarada.externa)
+                difere.push_back(tipo.empty() ? std::string("é uma tabela comum e o arquivo a faz ") +
+                                                    (declarada.temporaria ? "temporária" : "externa")
+                                              : "é " + tipo);
+            for (const auto& [coluna, definicao] : declarada.colunas) {
                 const auto it = tem.find(coluna);
-                if (it == tem.end())
-                    difere += (difere.empty() ? "" : "; ") + ("falta a coluna " + coluna);
-                else if (!tipo.empty() && it->second != tipo)
-                    difere += (difere.empty() ? "" : "; ") + ("a coluna " + coluna + " é " + it->second + " e o arquivo a faz " + tipo);
+                if (it == tem.end()) {
+                    difere.push_back("falta a coluna " + coluna);
+                    continue;
+                }
+                for (const auto& d : DiferencasDeColuna(definicao, it->second)) difere.push_back("a coluna " + coluna + " " + d);
             }
             if (difere.empty()) continue;
-            out_ << "difere: tabela " << tabela << " já existia e não é a que " << arquivo << " cria: " << difere << "\n";
-            pendentes_.push_back("tabela " + tabela + " como " + arquivo + " a cria");
+            const std::string pendente = "tabela " + tabela + " como " + arquivo + " a cria";
+            if (!nomeados_.insert(pendente).second) continue;
+            out_ << "difere: tabela " << tabela << " já existia e não é a que " << arquivo << " cria: " << Junta(difere)
+                 << "\n";
+            pendentes_.push_back(pendente);
             daLoja_.insert({Tabela, tabela});
         }
+    }
+
+    static std::string Junta(const std::vector<std::string>& partes) {
+        std::string r;
+        for (const auto& p : partes) r += (r.empty() ? "" : "; ") + p;
+        return r;
     }
 
     // An index a file makes only where its name is missing, there already on another table or
@@ -704,22 +763,33 @@ private:
             if (it == antesDoArquivo.end()) continue;
             const std::string tabela = TabelaDe(it->second);
             if (tabela != declarado.tabela) {
+                if (nomeados_.count("índice " + indice + " em " + declarado.tabela + " como " + arquivo + " o cria"))
+                    continue;
                 out_ << "difere: índice " << indice << " já existia na tabela " << tabela << " e não é o que " << arquivo
                      << " cria em " << declarado.tabela << ", que ficou sem ele: dê outro nome ao índice de " << tabela
                      << " e execute mvdb upgrade de novo\n";
             } else {
                 const IndiceDeclarado existente = IndiceDoCatalogo(indice);
                 // A file's index whose text this reading could not follow is taken as it is there.
-                if (declarado.chave.empty() || (existente.chave == declarado.chave &&
-                                                existente.unico == declarado.unico &&
-                                                existente.descendente == declarado.descendente))
+                // An inactive one serves no search and checks no uniqueness.
+                if ((declarado.chave.empty() || (existente.chave == declarado.chave &&
+                                                 existente.unico == declarado.unico &&
+                                                 existente.descendente == declarado.descendente)) &&
+                    existente.ativo == declarado.ativo)
                     continue;
+                const bool atividade = existente.ativo != declarado.ativo;
+                const std::string pendente = "índice " + indice + " em " + declarado.tabela + " como " + arquivo + " o cria";
+                if (!nomeados_.insert(pendente).second) continue;
                 out_ << "difere: índice " << indice << " já existia na tabela " << tabela << " sobre "
-                     << Definicao(existente) << " e não é o que " << arquivo << " cria sobre " << Definicao(declarado)
-                     << ", e a tabela ficou sem ele: dê outro nome ao índice de " << tabela
-                     << " e execute mvdb upgrade de novo\n";
+                     << Definicao(existente, atividade) << " e não é o que " << arquivo << " cria sobre "
+                     << Definicao(declarado, atividade) << ", e a tabela ficou sem ele: dê outro nome ao índice de "
+                     << tabela << " e execute mvdb upgrade de novo\n";
+                pendentes_.push_back(pendente);
+                continue;
             }
-            pendentes_.push_back("índice " + indice + " em " + declarado.tabela + " como " + arquivo + " o cria");
+            const std::string pendente = "índice " + indice + " em " + declarado.tabela + " como " + arquivo + " o cria";
+            if (!nomeados_.insert(pendente).second) continue;
+            pendentes_.push_back(pendente);
         }
     }
 
@@ -758,45 +828,38 @@ private:
                     difere = "recebe e devolve o mesmo, mas seu corpo não é o do arquivo";
             }
             if (difere.empty()) continue;
+            const std::string pendente = "procedimento " + nome + " como " + arquivo + " o cria";
+            if (!nomeados_.insert(pendente).second) continue;
             out_ << "difere: procedimento " << nome << " já existia e não é o que " << arquivo << " cria: " << difere
                  << "\n";
-            pendentes_.push_back("procedimento " + nome + " como " + arquivo + " o cria");
+            pendentes_.push_back(pendente);
             daLoja_.insert({Procedimento, nome});
         }
     }
 
-    // A column a file adds where it is missing, there already (a shop's own of that name) of
-    // another type: what the programs write there would not fit or would be read as another thing.
-    void ComparaColunas(const std::string& arquivo, const std::string& texto) {
-        for (const auto& [coluna, tipo] : TiposAcrescentados(texto)) {
+    // A column a file adds where it is missing, there already (a shop's own of that name) and not
+    // as the first file to add it declares it (`DiferencasDeColuna`): what the programs write there
+    // would not fit, could not be written, or would be read as another thing.
+    void ComparaColunas(std::size_t n, const std::string& arquivo) {
+        std::map<std::string, std::map<std::string, DefinicaoColuna>> porTabela;
+        for (const auto& [coluna, esperada] : colunasEsperadas_) {
+            if (esperada.first != n) continue;
             const auto ponto = coluna.find('.');
+            const std::string tabela = coluna.substr(0, ponto);
             // The run's catalogue from before it started holds the columns (each file's, not).
             // A column the base files make is the program's, whatever an older file's addition
             // declared for databases made before it.
-            if (tipo.empty() || !antes_.count({Coluna, coluna}) || daBase_.count(coluna) ||
-                !Simples(coluna.substr(0, ponto)))
-                continue;
-            Query q(c_);
-            q.SetSQL("SELECT F.RDB$FIELD_TYPE AS T, COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) AS N, "
-                     "COALESCE(F.RDB$FIELD_SCALE, 0) AS E FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F "
-                     "ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = :T AND RF.RDB$FIELD_NAME = :C");
-            q.ParamByName("T").AsString(coluna.substr(0, ponto));
-            q.ParamByName("C").AsString(coluna.substr(ponto + 1));
-            q.Open();
-            if (q.Eof()) continue;
-            const std::string tem = TipoDoCatalogo(q.FieldByName("T").AsInteger(), q.FieldByName("N").AsInteger(),
-                                                   q.FieldByName("E").AsInteger());
-            // Only another kind of value is in the way (a text where the file keeps a number or a
-            // date): a width or a precision of its own holds what the programs write as far as it goes.
-            const auto familia = [](const std::string& x) -> std::string {
-                if (x.find("CHAR(") != std::string::npos) return "texto";
-                if (x == "inteiro" || x == "numérico" || x == "real") return "número";
-                return x;
-            };
-            if (familia(tem) == familia(tipo)) continue;
-            out_ << "difere: coluna " << coluna << " já existia como " << tem << " e " << arquivo << " a acrescenta como "
-                 << tipo << "\n";
-            pendentes_.push_back("coluna " + coluna + " como " + arquivo + " a acrescenta");
+            if (!antes_.count({Coluna, coluna}) || daBase_.count(coluna) || !Simples(tabela)) continue;
+            if (!porTabela.count(tabela)) porTabela[tabela] = ColunasNoCatalogo(c_, tabela);
+            const auto tem = porTabela[tabela].find(coluna.substr(ponto + 1));
+            if (tem == porTabela[tabela].end()) continue;
+            const auto difere = DiferencasDeColuna(esperada.second, tem->second);
+            if (difere.empty()) continue;
+            const std::string pendente = "coluna " + coluna + " como " + arquivo + " a acrescenta";
+            if (!nomeados_.insert(pendente).second) continue;
+            out_ << "difere: coluna " << coluna << " já existia e não é a que " << arquivo << " acrescenta: "
+                 << Junta(difere) << "\n";
+            pendentes_.push_back(pendente);
         }
     }
 
@@ -815,14 +878,15 @@ private:
         for (const auto& [nome, declarado] : GatilhosCriados(texto)) {
             if (!antesDoArquivo.count({Gatilho, nome})) continue;
             Query q(c_);
-            q.SetSQL("SELECT TRIM(RDB$RELATION_NAME) AS T, RDB$TRIGGER_TYPE AS K, RDB$TRIGGER_SOURCE AS F "
-                     "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N");
+            q.SetSQL("SELECT TRIM(RDB$RELATION_NAME) AS T, RDB$TRIGGER_TYPE AS K, RDB$TRIGGER_SOURCE AS F, "
+                     "COALESCE(RDB$TRIGGER_INACTIVE, 0) AS I FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N");
             q.ParamByName("N").AsString(nome);
             q.Open();
             if (q.Eof()) continue;
             const std::string tabela = q.FieldByName("T").AsString();
             const int tipo = q.FieldByName("K").AsInteger();
             const std::string fonte = q.FieldByName("F").AsBlobText();
+            const bool ativo = q.FieldByName("I").AsInteger() == 0;
             q.Close();
             std::string difere;
             if (tabela != declarado.tabela)
@@ -832,10 +896,63 @@ private:
                 difere = "dispara em outro momento que o do arquivo";
             else if (FonteNormalizada(fonte) != FonteNormalizada(declarado.fonte))
                 difere = "seu corpo não é o do arquivo";
+            // An inactive trigger does nothing: what the file's does (a key filled on insert) is not done.
+            if (ativo != declarado.ativo)
+                difere += (difere.empty() ? "" : "; ") + std::string(ativo ? "está ativo e o arquivo o faz inativo (INACTIVE)"
+                                                                            : "está inativo (INACTIVE) e o arquivo o faz ativo");
             if (difere.empty()) continue;
+            const std::string pendente = "gatilho " + nome + " em " + declarado.tabela + " como " + arquivo + " o cria";
+            if (!nomeados_.insert(pendente).second) continue;
             out_ << "difere: gatilho " << nome << " já existia e não é o que " << arquivo << " cria: " << difere << "\n";
-            pendentes_.push_back("gatilho " + nome + " em " + declarado.tabela + " como " + arquivo + " o cria");
+            pendentes_.push_back(pendente);
             daLoja_.insert({Gatilho, nome});
+        }
+    }
+
+    // What a database made by the files holds: each table as the first file that creates it
+    // declares it, and each column added to a table as the first file that adds it declares it,
+    // unless the table's creation declares it (its ADD then finds it there).
+    void Esperados() {
+        for (std::size_t n = 0; n < todosOsTextos_.size(); ++n)
+            for (auto& [tabela, declarada] : TabelasDeclaradas(todosOsTextos_[n]))
+                tabelasEsperadas_.emplace(tabela, std::make_pair(n, std::move(declarada)));
+        for (std::size_t n = 0; n < todosOsTextos_.size(); ++n)
+            for (auto& [coluna, declarada] : ColunasDeclaradas(todosOsTextos_[n])) {
+                const auto ponto = coluna.find('.');
+                const auto tabela = tabelasEsperadas_.find(coluna.substr(0, ponto));
+                if (tabela != tabelasEsperadas_.end() &&
+                    std::any_of(tabela->second.second.colunas.begin(), tabela->second.second.colunas.end(),
+                                [&](const auto& c) { return c.first == coluna.substr(ponto + 1); }))
+                    continue;
+                colunasEsperadas_.emplace(coluna, std::make_pair(n, std::move(declarada)));
+            }
+    }
+
+    // Every object file `n` makes that was there before it ran, against what the file makes.
+    void Compara(std::size_t n, const Catalogo& antesDoArquivo) {
+        const std::string arquivo = arquivos_[n].filename().string();
+        const std::string& texto = todosOsTextos_[n];
+        ComparaIndices(arquivo, texto, antesDoArquivo);
+        ComparaProcedimentos(arquivo, texto, antesDoArquivo);
+        ComparaGatilhos(arquivo, texto, antesDoArquivo);
+    }
+
+    void ComparaColunasETabelas(std::size_t n, const Catalogo& antes) {
+        const std::string arquivo = arquivos_[n].filename().string();
+        ComparaTabelas(n, arquivo, antes);
+        ComparaColunas(n, arquivo);
+    }
+
+    // A step failed: what was there before the run and is not as the files make it (a computed
+    // column a data fix writes, a temporary table a key refers to) is named with the failure, as
+    // the database holds it at that step; nothing the comparison meets stops the failure's report.
+    void NomeiaOQueDifere() {
+        try {
+            for (std::size_t n = 0; n < todosOsTextos_.size(); ++n) {
+                Compara(n, antes_);
+                ComparaColunasETabelas(n, antes_);
+            }
+        } catch (const std::exception&) {
         }
     }
 
@@ -896,7 +1013,8 @@ private:
     IndiceDeclarado IndiceDoCatalogo(const std::string& indice) {
         Query q(c_);
         q.SetSQL("SELECT TRIM(RDB$RELATION_NAME) AS T, COALESCE(RDB$UNIQUE_FLAG, 0) AS U, COALESCE(RDB$INDEX_TYPE, 0) AS D, "
-                 "RDB$EXPRESSION_SOURCE AS E FROM RDB$INDICES WHERE RDB$INDEX_NAME = :I");
+                 "RDB$EXPRESSION_SOURCE AS E, COALESCE(RDB$INDEX_INACTIVE, 0) AS I FROM RDB$INDICES "
+                 "WHERE RDB$INDEX_NAME = :I");
         q.ParamByName("I").AsString(indice);
         q.Open();
         IndiceDeclarado r;
@@ -904,6 +1022,7 @@ private:
         r.tabela = q.FieldByName("T").AsString();
         r.unico = q.FieldByName("U").AsInteger() == 1;
         r.descendente = q.FieldByName("D").AsInteger() == 1;
+        r.ativo = q.FieldByName("I").AsInteger() == 0;
         const std::string expressao = q.FieldByName("E").AsBlobText();
         q.Close();
         Query s(c_);
@@ -916,8 +1035,9 @@ private:
         return r;
     }
 
-    static std::string Definicao(const IndiceDeclarado& d) {
-        return std::string(d.unico ? "UNIQUE " : "") + (d.descendente ? "DESCENDING " : "") + d.chave;
+    static std::string Definicao(const IndiceDeclarado& d, bool atividade = false) {
+        return std::string(d.unico ? "UNIQUE " : "") + (d.descendente ? "DESCENDING " : "") + d.chave +
+               (!atividade ? "" : d.ativo ? ", ativo" : ", inativo (INACTIVE)");
     }
 
     void Roda(const Passo& passo) {
@@ -1178,6 +1298,18 @@ private:
         conta(retiradas, "retirada", "retiradas");
         conta(static_cast<int>(acertos_.size()), "acerto de dados", "acertos de dados");
         conta(permissoes, "permissão", "permissões");
+        // Named file by file, in the order the run applies them, and in each by kind: tables, indexes,
+        // procedures, triggers, columns (tables and columns are compared once all files ran).
+        const auto ordem = [this](const std::string& p) {
+            std::size_t arquivo = arquivos_.size();
+            for (std::size_t n = 0; n < arquivos_.size(); ++n)
+                if (p.find(" como " + arquivos_[n].filename().string() + " ") != std::string::npos) arquivo = n;
+            const std::string tipo = p.substr(0, p.find(' '));
+            const int k = tipo == "índice" ? 1 : tipo == "procedimento" ? 2 : tipo == "gatilho" ? 3 : tipo == "coluna" ? 4 : 0;
+            return std::make_pair(arquivo, k);
+        };
+        std::stable_sort(pendentes_.begin(), pendentes_.end(),
+                         [&](const std::string& a, const std::string& b) { return ordem(a) < ordem(b); });
         if (pendentes_.empty()) {
             out_ << "o banco de dados está atualizado: " << (feito.empty() ? "nada a acrescentar" : feito) << ".\n";
         } else {
@@ -1214,6 +1346,12 @@ UpgradeResult Upgrade(Connection& c, const fs::path& schemaDir, std::ostream& ou
             for (const auto& [coluna, tipo] : colunas) daBase.insert(tabela + "." + coluna);
         }
         for (const auto& coluna : ColunasAcrescentadas(texto)) daBase.insert(coluna);
+        // "ALTER TABLE T ADD A ..., ADD B ...": every column, as the engine runs it.
+        for (const auto& [coluna, definicao] : ColunasDeclaradas(texto)) daBase.insert(coluna);
+        for (const auto& [tabela, declarada] : TabelasDeclaradas(texto)) {
+            daBase.insert(tabela);
+            for (const auto& [coluna, definicao] : declarada.colunas) daBase.insert(tabela + "." + coluna);
+        }
     }
     return Atualizacao(c, out, std::move(daBase), aviso).Executa(arquivos);
 }

@@ -428,11 +428,13 @@ namespace {
 
 // The statements of a file that create something, as the engine runs them: a plain statement's
 // text, or the text of each quoted statement a block runs, its doubled quotes undone.
-std::vector<std::string> Criacoes(const std::string& texto) {
+// With `alteracoes`, the ALTER statements too.
+std::vector<std::string> Criacoes(const std::string& texto, bool alteracoes = false) {
     std::vector<std::string> r;
-    const auto criacao = [](const std::string& t) {
+    const auto criacao = [alteracoes](const std::string& t) {
         const std::string w = StatementWords(t);
-        return w.rfind("CREATE ", 0) == 0 || w.rfind("RECREATE ", 0) == 0;
+        return w.rfind("CREATE ", 0) == 0 || w.rfind("RECREATE ", 0) == 0 ||
+               (alteracoes && w.rfind("ALTER ", 0) == 0);
     };
     for (const auto& st : SplitScript(texto)) {
         if (criacao(st.text)) {
@@ -513,6 +515,7 @@ std::map<std::string, GatilhoDeclarado> GatilhosCriados(const std::string& texto
             if (p != std::string::npos && (fim == cabeca.size() || cabeca[fim] == ' ')) d.tipo = k + 1;
         }
         if (cabeca.find(" OR ") != std::string::npos) d.tipo = 0;
+        d.ativo = PalavraEm(cabeca, "INACTIVE", 0) == std::string::npos;
         d.fonte = c.substr(as);
         r[nome] = std::move(d);
     }
@@ -536,7 +539,10 @@ std::map<std::string, std::string> CorposDeProcedimentos(const std::string& text
     return r;
 }
 
-std::string FonteNormalizada(const std::string& fonte) {
+namespace {
+
+// A text without its comments; what quotes hold stays.
+std::string SemComentarios(const std::string& fonte) {
     std::string semComentarios;
     for (std::size_t i = 0; i < fonte.size(); ++i) {
         const char ch = fonte[i];
@@ -557,7 +563,249 @@ std::string FonteNormalizada(const std::string& fonte) {
             semComentarios += ch;
         }
     }
-    return Normaliza(semComentarios);
+    return semComentarios;
+}
+
+} // namespace
+
+std::string FonteNormalizada(const std::string& fonte) { return Normaliza(SemComentarios(fonte)); }
+
+namespace {
+
+// The pieces of a list split at its commas, those inside parentheses or quotes left alone.
+std::vector<std::string> PartesDaLista(const std::string& lista) {
+    std::vector<std::string> partes(1);
+    int nivel = 0;
+    bool aspas = false;
+    for (char ch : lista) {
+        if (ch == '\'') aspas = !aspas;
+        if (!aspas && ch == '(') ++nivel;
+        if (!aspas && ch == ')') --nivel;
+        if (!aspas && ch == ',' && nivel == 0) {
+            partes.emplace_back();
+            continue;
+        }
+        partes.back() += ch;
+    }
+    return partes;
+}
+
+bool DeRestricao(const std::string& nome) {
+    return nome == "CONSTRAINT" || nome == "PRIMARY" || nome == "UNIQUE" || nome == "FOREIGN" || nome == "CHECK";
+}
+
+// "NOME declaração" of a column: false for a constraint of the table.
+bool ColunaDaParte(const std::string& parte, std::string* nome, DefinicaoColuna* d) {
+    Leitura l(parte, 0);
+    l.Brancos(false);
+    if (!l.Nome(nome) || DeRestricao(*nome)) return false;
+    *d = DeclaracaoDeColuna(parte.substr(l.Posicao()));
+    return true;
+}
+
+} // namespace
+
+DefinicaoColuna DeclaracaoDeColuna(const std::string& declaracao) {
+    const std::string t = Maiusculo(declaracao);
+    DefinicaoColuna d;
+    Leitura l(t, 0);
+    l.Brancos(false);
+    // A number in parentheses after a type: "(n)" or "(p, s)".
+    const auto medidas = [&](int* a, int* b) {
+        Leitura x = l;
+        x.Brancos(false);
+        std::string n;
+        if (!x.Texto("(") || !(x.Brancos(false), x.Digitos(&n))) return;
+        *a = std::stoi(n);
+        x.Brancos(false);
+        if (b && x.Texto(",") && (x.Brancos(false), x.Digitos(&n))) *b = std::stoi(n);
+        x.Brancos(false);
+        if (x.Texto(")")) l = x;
+    };
+    std::string palavra;
+    Leitura antes = l;
+    l.Nome(&palavra);
+    if (palavra == "VARCHAR" || palavra == "CHAR" || palavra == "CHARACTER") {
+        Leitura varying = l;
+        bool varia = palavra == "VARCHAR";
+        if (!varia && varying.Brancos() && varying.Texto("VARYING")) {
+            varia = true;
+            l = varying;
+        }
+        d.tipo = varia ? 37 : 14;
+        d.tamanho = 1;
+        medidas(&d.tamanho, nullptr);
+    } else if (palavra == "SMALLINT") {
+        d.tipo = 7;
+    } else if (palavra == "INTEGER" || palavra == "INT") {
+        d.tipo = 8;
+    } else if (palavra == "BIGINT") {
+        d.tipo = 16;
+    } else if (palavra == "NUMERIC" || palavra == "DECIMAL") {
+        d.precisao = 9;
+        medidas(&d.precisao, &d.escala);
+        // Dialect 1 keeps more than 9 digits in a double precision, which has no digits of its own.
+        d.tipo = d.precisao > 9 ? 27 : d.precisao > 4 || palavra == "DECIMAL" ? 8 : 7;
+        if (d.tipo == 27) d.precisao = 0;
+    } else if (palavra == "FLOAT" || palavra == "REAL") {
+        d.tipo = 10;
+    } else if (palavra == "DOUBLE") {
+        d.tipo = 27;
+    } else if (palavra == "DATE" || palavra == "TIMESTAMP") {
+        d.tipo = 35;
+    } else if (palavra == "TIME") {
+        d.tipo = 13;
+    } else if (palavra == "BLOB") {
+        d.tipo = 261;
+        Leitura sub = l;
+        std::string n;
+        if (sub.Brancos() && sub.Palavra("SUB_TYPE"))
+            d.subtipo = sub.Texto("TEXT") ? 1 : sub.Digitos(&n) ? std::stoi(n) : 0;
+    } else if (palavra != "COMPUTED") {
+        d.tipo = 0;  // a domain: what it is, the catalogue knows
+    } else {
+        l = antes;
+    }
+    // What follows the type, parentheses and quotes skipped: COMPUTED [BY] (...), NOT NULL.
+    const std::size_t computada = PalavraEm(t, "COMPUTED", l.Posicao());
+    if (computada != std::string::npos) {
+        d.calculada = true;
+        const std::size_t abre = t.find('(', computada);
+        std::size_t fim = 0;
+        if (abre != std::string::npos) d.calculo = DefinicaoDeIndice("", "(" + EntreParenteses(t, abre, &fim) + ")");
+        return d;
+    }
+    std::string fora;
+    int nivel = 0;
+    bool aspas = false;
+    for (std::size_t i = l.Posicao(); i < t.size(); ++i) {
+        const char ch = t[i];
+        if (ch == '\'') aspas = !aspas;
+        if (!aspas && ch == '(') ++nivel;
+        if (!aspas && nivel == 0) fora += ch;
+        if (!aspas && ch == ')') --nivel;
+    }
+    d.naoNulo = Normaliza(fora).find("NOT NULL") != std::string::npos;
+    return d;
+}
+
+std::string DescricaoDoTipo(const DefinicaoColuna& d) {
+    const auto n = [](int v) { return std::to_string(v); };
+    switch (d.tipo) {
+    case 14: return "CHAR(" + n(d.tamanho) + ")";
+    case 37: return "VARCHAR(" + n(d.tamanho) + ")";
+    case 7:
+    case 8:
+    case 16:
+        if (d.escala > 0)
+            return "NUMERIC(" + n(d.precisao > 0 ? d.precisao : d.tipo == 7 ? 4 : d.tipo == 8 ? 9 : 18) + "," +
+                   n(d.escala) + ")";
+        return d.tipo == 8 ? "inteiro" : d.tipo == 7 ? "inteiro curto (SMALLINT)" : "inteiro longo (BIGINT)";
+    case 10: return "real de precisão simples (FLOAT)";
+    case 27: return d.escala > 0 ? "numérico de " + n(d.escala) + " casas (DOUBLE PRECISION)" : "real";
+    case 35: return "data";
+    case 12: return "data sem hora (DATE)";
+    case 13: return "hora (TIME)";
+    case 261: return d.subtipo == 1 ? "blob de texto" : "blob";
+    default: return "tipo " + n(d.tipo);
+    }
+}
+
+std::vector<std::string> DiferencasDeColuna(const DefinicaoColuna& arquivo, const DefinicaoColuna& banco) {
+    std::vector<std::string> r;
+    // "COMPUTED BY (X)": the "(X)".
+    const auto calculo = [](const DefinicaoColuna& d) {
+        const std::string prefixo = "COMPUTED BY ";
+        return d.calculo.rfind(prefixo, 0) == 0 ? d.calculo.substr(prefixo.size()) : d.calculo;
+    };
+    if (banco.calculada != arquivo.calculada) {
+        r.push_back(banco.calculada ? "é calculada (COMPUTED BY) e o arquivo a faz gravada: nada se grava nela"
+                                    : "é gravada e o arquivo a faz calculada (COMPUTED BY " + calculo(arquivo) + ")");
+        return r;
+    }
+    if (banco.calculada) {
+        if (banco.calculo != arquivo.calculo)
+            r.push_back("é calculada por " + calculo(banco) + " e o arquivo a faz calculada por " + calculo(arquivo));
+        return r;
+    }
+    if (arquivo.tipo != 0 && banco.tipo != 0) {
+        // One kind of value: a text of fixed or varying length, an exact number, a real, a date, a
+        // time, a blob of text or of bytes.
+        const auto classe = [](const DefinicaoColuna& d) {
+            switch (d.tipo) {
+            case 7:
+            case 8:
+            case 16: return 1;
+            case 10:
+            case 27: return 2;
+            case 261: return 261 * 10 + (d.subtipo == 1 ? 1 : 0);
+            default: return d.tipo * 10;
+            }
+        };
+        const auto ordem = [](int tipo) { return tipo == 7 ? 1 : tipo == 8 ? 2 : tipo == 16 ? 3 : tipo == 10 ? 1 : 2; };
+        const auto digitos = [](const DefinicaoColuna& d) {
+            return d.precisao > 0 ? d.precisao : d.tipo == 7 ? 4 : d.tipo == 8 ? 9 : 18;
+        };
+        bool menor = classe(banco) != classe(arquivo);
+        if (!menor && (banco.tipo == 14 || banco.tipo == 37)) menor = banco.tamanho < arquivo.tamanho;
+        if (!menor && classe(banco) == 1)
+            menor = banco.escala != arquivo.escala || ordem(banco.tipo) < ordem(arquivo.tipo) ||
+                    digitos(banco) < digitos(arquivo);
+        if (!menor && classe(banco) == 2)
+            menor = banco.escala != arquivo.escala || ordem(banco.tipo) < ordem(arquivo.tipo);
+        if (menor) r.push_back("é " + DescricaoDoTipo(banco) + " e o arquivo a faz " + DescricaoDoTipo(arquivo));
+    }
+    if (banco.naoNulo && !arquivo.naoNulo) r.push_back("não aceita nulo (NOT NULL) e o arquivo a deixa aceitar");
+    return r;
+}
+
+std::map<std::string, TabelaDeclarada> TabelasDeclaradas(const std::string& texto) {
+    std::map<std::string, TabelaDeclarada> r;
+    for (const std::string& c : Criacoes(texto)) {
+        const std::string t = Maiusculo(SemComentarios(c));
+        Leitura l(t, 0);
+        l.Brancos(false);
+        if (!l.Palavra("RECREATE") && !l.Palavra("CREATE")) continue;
+        TabelaDeclarada d;
+        if (l.Palavra("GLOBAL")) {
+            if (!l.Palavra("TEMPORARY")) continue;
+            d.temporaria = true;
+        }
+        std::string tabela;
+        if (!l.Palavra("TABLE") || !l.Nome(&tabela)) continue;
+        const std::size_t abre = t.find('(', l.Posicao());
+        if (abre == std::string::npos) continue;
+        d.externa = PalavraEm(t.substr(l.Posicao(), abre - l.Posicao()), "EXTERNAL", 0) != std::string::npos;
+        std::size_t fim = 0;
+        for (const std::string& parte : PartesDaLista(EntreParenteses(t, abre, &fim))) {
+            std::string nome;
+            DefinicaoColuna coluna;
+            if (ColunaDaParte(parte, &nome, &coluna)) d.colunas.emplace_back(nome, coluna);
+        }
+        // The first statement that makes it is what a database made by the files holds.
+        r.emplace(tabela, std::move(d));
+    }
+    return r;
+}
+
+std::map<std::string, DefinicaoColuna> ColunasDeclaradas(const std::string& texto) {
+    std::map<std::string, DefinicaoColuna> r;
+    for (const std::string& c : Criacoes(texto, true)) {
+        const std::string t = Maiusculo(SemComentarios(c));
+        Leitura l(t, 0);
+        l.Brancos(false);
+        std::string tabela;
+        if (!l.Palavra("ALTER") || !l.Palavra("TABLE") || !l.Nome(&tabela)) continue;
+        for (const std::string& parte : PartesDaLista(t.substr(l.Posicao()))) {
+            Leitura p(parte, 0);
+            p.Brancos(false);
+            std::string nome;
+            DefinicaoColuna coluna;
+            if (p.Palavra("ADD") && ColunaDaParte(parte.substr(p.Posicao()), &nome, &coluna))
+                r.emplace(tabela + "." + nome, coluna);
+        }
+    }
+    return r;
 }
 
 } // namespace mvdb

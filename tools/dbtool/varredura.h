@@ -31,6 +31,7 @@ struct IndiceDeclarado {
     bool unico = false;
     bool descendente = false;
     std::string chave;
+    bool ativo = true;
 };
 std::map<std::string, IndiceDeclarado> IndicesDeclarados(const std::string& texto);
 
@@ -62,6 +63,7 @@ struct GatilhoDeclarado {
     std::string tabela;
     int tipo = 0;
     std::string fonte;
+    bool ativo = true;
 };
 std::map<std::string, GatilhoDeclarado> GatilhosCriados(const std::string& texto);
 
@@ -72,6 +74,45 @@ std::map<std::string, std::string> CorposDeProcedimentos(const std::string& text
 // A procedure's or trigger's source written one way: without comments, upper case, blanks only
 // between words, a run of quotes as one; whatever the blanks and case of who wrote it.
 std::string FonteNormalizada(const std::string& fonte);
+
+// A column as the engine keeps it in its catalogue, read from a file's declaration or from the
+// catalogue alike: what it holds and what may be written there.
+struct DefinicaoColuna {
+    int tipo = 0;         // as the catalogue numbers it (RDB$FIELD_TYPE); 0 where it is not known (a domain)
+    int subtipo = 0;      // of a blob: 1 text
+    int tamanho = 0;      // characters, of a text
+    int precisao = 0;     // digits, of an exact number; 0: as many as its storage holds
+    int escala = 0;       // digits after the point
+    bool naoNulo = false;
+    bool calculada = false;
+    std::string calculo;  // what a computed column computes, one way whatever the blanks and case
+};
+
+// A column's declaration after its name, as SQL dialect 1 stores it (DATE holds a date and a time,
+// NUMERIC above 9 digits is a double precision).
+DefinicaoColuna DeclaracaoDeColuna(const std::string& declaracao);
+
+// A column's kind as a line names it: "VARCHAR(20)", "inteiro", "NUMERIC(9,2)", "data", ...
+std::string DescricaoDoTipo(const DefinicaoColuna& d);
+
+// What keeps a column of the catalogue (`banco`) from being the one a file makes (`arquivo`) for the
+// programs: each difference that changes what they can write there or read back, in Portuguese ("é
+// VARCHAR(5) e o arquivo a faz VARCHAR(20)"); empty when it holds what they write. A wider text or
+// number passes, and so does a column taking a null where the file's refuses it (the programs never
+// write one there).
+std::vector<std::string> DiferencasDeColuna(const DefinicaoColuna& arquivo, const DefinicaoColuna& banco);
+
+// The tables a schema file creates, as the engine runs its statements (a plain one, or one a block
+// runs): its kind and its columns, in order, each as declared.
+struct TabelaDeclarada {
+    bool temporaria = false;  // GLOBAL TEMPORARY
+    bool externa = false;     // EXTERNAL FILE
+    std::vector<std::pair<std::string, DefinicaoColuna>> colunas;
+};
+std::map<std::string, TabelaDeclarada> TabelasDeclaradas(const std::string& texto);
+
+// The columns a schema file adds with ALTER TABLE ... ADD, as "TABLE.COLUMN", each as declared.
+std::map<std::string, DefinicaoColuna> ColunasDeclaradas(const std::string& texto);
 
 // A column's type as the comparison of a table sees it: "CHAR(n)", "VARCHAR(n)", "inteiro",
 // "numérico", "real", "data", "blob"; empty for a type it does not know (a domain).

@@ -678,7 +678,8 @@ TEST(MvdbUpgrade, EveryObjectTheUpgradeMakesIsComparedWithAShopsOfAnyKind) {
         {"exceção", todos("CREATE EXCEPTION $N 'da loja'"), 0, {"o banco de dados está atualizado: "}, tudo, {}},
         {"domínio", todos("CREATE DOMAIN $N AS VARCHAR(10)"), 0, {"o banco de dados está atualizado: "}, tudo, {}},
         {"coluna", {"ALTER TABLE DOCUREC ADD C_A VARCHAR(10)"}, 1,
-         {"difere: coluna DOCUREC.C_A já existia como VARCHAR(10) e a.added.sql a acrescenta como inteiro\n",
+         {"difere: coluna DOCUREC.C_A já existia e não é a que a.added.sql acrescenta: é VARCHAR(10) e o arquivo a faz "
+          "inteiro\n",
           "ficou faltando coluna DOCUREC.C_A como a.added.sql a acrescenta ("},
          "G_A I_A P_A TR_A T_A ", {}},
     };
@@ -733,6 +734,61 @@ TEST(MvdbUpgrade, EveryObjectTheUpgradeMakesIsComparedWithAShopsOfAnyKind) {
         c->Close();
         fs::remove_all(pasta);
     }
+}
+
+// Objects of the upgrade's names and kinds, but not as the files make them: the return run's table
+// as a temporary one (what a station keeps there no other sees), a customer column the files add as
+// a computed one (nothing can be written there), two narrower and one refusing a null (the
+// programs' first longer or empty value fails), the fuellings' trigger inactive (a fuelling gets no
+// id) and the customer search's index inactive. Each is named, the run ends with status 1 and never
+// "atualizado", and nothing is given on the table; a column wider than the files' holds what the
+// programs write and passes.
+TEST(MvdbUpgrade, AnObjectOfTheUpgradesNameButAnotherSortIsNamed) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("GRANT ALL ON DOCUREC TO CAIXA1");
+        c->ExecuteDirect("CREATE GLOBAL TEMPORARY TABLE DATAARQUIVORETORNO (CODBANCO VARCHAR(4) NOT NULL, IDENTIDADE "
+                         "VARCHAR(64) NOT NULL, DATAARQUIVO DATE NOT NULL, PRIMARY KEY (CODBANCO, IDENTIDADE)) "
+                         "ON COMMIT PRESERVE ROWS");
+        c->ExecuteDirect("ALTER TABLE CLIENTE ADD CARTAO1 COMPUTED BY (CAST(NULL AS VARCHAR(20)))");
+        c->ExecuteDirect("ALTER TABLE CLIENTE ADD BANDEIRA1 VARCHAR(5)");
+        c->ExecuteDirect("ALTER TABLE CLIENTE ADD BANDEIRA2 VARCHAR(8)");
+        c->ExecuteDirect("ALTER TABLE CLIENTE ADD CARTAO2 VARCHAR(20) NOT NULL");
+        c->ExecuteDirect("ALTER TABLE PARACAD ADD CAMPOLIVRECLIE1 VARCHAR(40)");
+        c->ExecuteDirect("CREATE TRIGGER MVABAST_ID FOR MVABAST INACTIVE BEFORE INSERT POSITION 0 AS\nBEGIN\n"
+                         "  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_MVABAST_ID, 1);\nEND");
+        c->ExecuteDirect("CREATE INDEX IX_CLIENTE_NOME_MAIUSC ON CLIENTE COMPUTED BY (UPPER(NOME))");
+        c->ExecuteDirect("ALTER INDEX IX_CLIENTE_NOME_MAIUSC INACTIVE");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    std::string saida;
+    EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 1) << saida;
+    for (const char* linha :
+         {"difere: tabela DATAARQUIVORETORNO já existia e não é a que retorno-bancario.added.sql cria: é uma tabela "
+          "temporária (GLOBAL TEMPORARY, ON COMMIT PRESERVE ROWS), e o que uma conexão grava nela nenhuma outra vê\n",
+          "difere: coluna CLIENTE.CARTAO1 já existia e não é a que ui-customers.added.sql acrescenta: é calculada "
+          "(COMPUTED BY) e o arquivo a faz gravada: nada se grava nela\n",
+          "difere: coluna CLIENTE.BANDEIRA1 já existia e não é a que ui-customers.added.sql acrescenta: é VARCHAR(5) e o "
+          "arquivo a faz VARCHAR(20)\n",
+          "difere: coluna CLIENTE.BANDEIRA2 já existia e não é a que ui-customers.added.sql acrescenta: é VARCHAR(8) e o "
+          "arquivo a faz VARCHAR(20)\n",
+          "difere: coluna CLIENTE.CARTAO2 já existia e não é a que ui-customers.added.sql acrescenta: não aceita nulo "
+          "(NOT NULL) e o arquivo a deixa aceitar\n",
+          "difere: gatilho MVABAST_ID já existia e não é o que fuel-station.added.sql cria: está inativo (INACTIVE) e o "
+          "arquivo o faz ativo\n",
+          "difere: índice IX_CLIENTE_NOME_MAIUSC já existia na tabela CLIENTE sobre COMPUTED BY (UPPER(NOME)), inativo "
+          "(INACTIVE) e não é o que search.added.sql cria sobre COMPUTED BY (UPPER(NOME)), ativo, e a tabela ficou sem "
+          "ele: dê outro nome ao índice de CLIENTE e execute mvdb upgrade de novo\n"})
+        EXPECT_NE(saida.find(linha), std::string::npos) << linha << saida;
+    EXPECT_EQ(saida.find("PARACAD.CAMPOLIVRECLIE1 "), std::string::npos) << saida;
+    EXPECT_EQ(UltimaLinha(saida).rfind("o banco de dados NÃO está atualizado: ficou faltando ", 0), 0u) << saida;
+    EXPECT_EQ(saida.find("o banco de dados está atualizado"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("em DATAARQUIVORETORNO para"), std::string::npos) << saida;
+    auto c = banco.Connect();
+    EXPECT_EQ(Direitos(*c, "DATAARQUIVORETORNO"), "");
+    c->Close();
 }
 
 // A shop's own index with the name of one the upgrade makes, on the customers' code instead of the
