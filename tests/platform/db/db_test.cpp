@@ -198,8 +198,11 @@ TEST_F(DbTest, TwoConnectionsUpdatingOneRowGiveALockConflict) {
     } catch (const DbError& e) {
         EXPECT_TRUE(e.IsDeadlock()) << e.what();
         EXPECT_TRUE(e.IsUpdateConflict()) << e.what();
-        EXPECT_NE(std::string(e.what()).find("update conflicts with concurrent update"), std::string::npos)
-            << e.what();
+        // The clerk's text names the row; the engine's own words stay with the failure.
+        const auto* conflito = dynamic_cast<const plat::db::ConflitoEntreEstacoes*>(&e);
+        ASSERT_TRUE(conflito) << e.what();
+        EXPECT_NE(conflito->TextoDoMotor().find("update conflicts with concurrent update"), std::string::npos)
+            << conflito->TextoDoMotor();
         EXPECT_EQ(e.SqlCode(), -913);
     }
     b.Rollback(1);

@@ -23,6 +23,7 @@
 #include "core/validacoes.h"
 #include "platform/db/db.h"
 #include "platform/db/registroausente.h"
+#include "platform/messages/falhas.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/aolado.h"
 #include "platform/qt/qttext.h"
@@ -465,7 +466,8 @@ void TFCdPracTr::BtExcClick() {
     }
     if (plat::ConfirmDefaultNo("Confirma a exclusão desta praça de trabalho?")) {
         Inicia();
-        const int linhas = ApagaArea(codigo);
+        int linhas = 0;
+        if (!ApagaAreaOuDizPorque(codigo, linhas)) return;
         Confirma();
         ContaExclusao(linhas, codigo);
         consulta_ = false;
@@ -555,6 +557,20 @@ bool TFCdPracTr::AreaAindaExiste(const std::string& codigo) {
     return existe;
 }
 
+// Another station altering the area holds its rows until its Ok: the deletion waits the
+// connection's bound, then the clerk reads which area another station holds (or, only when a read
+// finds no row left, that it was deleted), and nothing of this deletion is written.
+bool TFCdPracTr::ApagaAreaOuDizPorque(const std::string& codigo, int& linhas) {
+    try {
+        linhas = ApagaArea(codigo);
+        return true;
+    } catch (const plat::db::DbError& e) {
+        Cancela();
+        plat::ShowMessage(plat::MsgKind::Warning, plat::TextoDaFalha(e));
+        return false;
+    }
+}
+
 int TFCdPracTr::ApagaArea(const std::string& codigo) {
     plat::db::Query q(con_);
     q.SetSQL("DELETE FROM PRACTRA WHERE CODPRACA = :PCODPRACA");
@@ -634,7 +650,10 @@ void TFCdPracTr::PExclui() {
                                                   "a esta Praça de Trabalho.");
     } else if (plat::ConfirmDefaultNo("Você deseja excluir esta praça com todas as cidades relacionadas a ela?")) {
         Inicia();
-        ContaExclusao(ApagaArea(codigo), codigo);
+        int linhas = 0;
+        // Refused: the code stays typed and the screen in Exclusão, for the clerk to try again.
+        if (!ApagaAreaOuDizPorque(codigo, linhas)) return;
+        ContaExclusao(linhas, codigo);
     }
     Confirma();
     AbrePracas();

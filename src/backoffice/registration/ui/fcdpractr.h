@@ -93,6 +93,8 @@ private:
     void AtualizaDescricao();
     // The rows deleted (none: another station deleted the area first).
     int ApagaArea(const std::string& codigo);
+    // ApagaArea, or false with the reason told and the transaction rolled back.
+    bool ApagaAreaOuDizPorque(const std::string& codigo, int& linhas);
     bool AreaAindaExiste(const std::string& codigo);
     void Falha(QWidget* w, const std::string& m, bool limpa);
     void PreencheCidadesDoEstado(const std::string& uf);

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -424,6 +426,73 @@ TEST_F(Pracas, ACityAddedToAnAreaAnotherStationDeletedIsRefusedAndNothingIsWritt
     t->BtCancelarClick();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM PRACTRA"), 0);
     outraEstacao.reset();
+}
+
+// Another station altering an area ("-" and "+" write at once, inside its open transaction) holds
+// the area's rows until its Ok. This station's deletion of the area, from the typed code and from
+// the consult view, waits its bound (one second here), then is told which area another station is
+// changing; nothing is deleted, the code stays typed, and the area is never said to be deleted while
+// it is there. Once the other station saved, the deletion goes.
+TEST_F(Pracas, ADeletionOfAnAreaAnotherStationAltersWaitsItsBoundAndIsToldSo) {
+    Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00001', 'A', 'SP')");
+    Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00002', 'B', 'SP')");
+    Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0001', 'NORTE', '00001')");
+    auto conB = db.Connect();
+    auto b = Abre<TFCdPracTr>(*conB);
+    b->BtAltClick();
+    b->CodPraca->setText("1");
+    ASSERT_TRUE(b->CodPracaExit2());
+    b->BtCidadesClick();
+    b->EscolheEstado("SP");
+    b->SelecionaCidade("00001");
+    b->BtExcCidClick();
+    b->CodCidade->setText("2");
+    b->BtIncCidClick();
+    ASSERT_TRUE(conB->InTransaction());
+
+    con->SetLockTimeout(1);
+    auto a = Abre<TFCdPracTr>(*con);
+    const std::string espera = "Não foi possível gravar: outra estação está alterando o registro de PRACTRA (CODPRACA = 0001)"
+                               " neste momento, ou acabou de alterá-lo. Esta estação esperou por ele até 1 segundo e nada"
+                               " foi gravado; leia o registro de novo e tente outra vez em instantes.";
+    const std::function<void()> caminhos[] = {
+        [&] {  // Exclusão, the code typed, Ok
+            a->BtExcClick();
+            a->CodPraca->setText("1");
+            msgs->script.push_back(plat::MsgButton::Yes);
+            a->BtOkClick();
+        },
+        [&] {  // from the consult view
+            a->BtConsClick();
+            a->CodPraca->setText("1");
+            a->CodPracaExit2();
+            msgs->script.push_back(plat::MsgButton::Yes);
+            a->BtExcClick();
+        }};
+    for (const auto& caminho : caminhos) {
+        msgs->Clear();
+        caminho();
+        EXPECT_EQ(Ultima(), espera);
+        for (const auto& m : msgs->shown) {
+            EXPECT_EQ(m.text.find("excluiu"), std::string::npos) << m.text;
+            EXPECT_EQ(m.text.find("excluída"), std::string::npos) << m.text;
+        }
+        EXPECT_EQ(FromQString(a->CodPraca->text()), "0001");
+        EXPECT_EQ(a->Opcao(), "E");
+        EXPECT_FALSE(con->InTransaction());
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM PRACTRA WHERE CODPRACA = '0001' AND CODCIDADE = '00001'"), 1);
+        a->BtCancelarClick();
+    }
+    // The other station's Ok: its alteration stands; the deletion then goes.
+    b->BtVoltarCidClick();
+    b->BtOkClick();
+    EXPECT_EQ(Ultima(), "Alteração gravada com sucesso!");
+    EXPECT_EQ(Valor("SELECT LIST(CODCIDADE) FROM PRACTRA WHERE CODPRACA = '0001'"), "00002");
+    caminhos[0]();
+    EXPECT_EQ(Ultima(), "Praça de trabalho excluída com sucesso!");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM PRACTRA"), 0);
+    b.reset();
+    conB.reset();
 }
 
 TEST_F(Pracas, AnAreaOfASalespersonIsRefusedOnBothRoads) {
