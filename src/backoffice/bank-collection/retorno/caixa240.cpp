@@ -1,5 +1,7 @@
 // Caixa's CNAB 240 readers (models 8 and 9): segment T and U pairs, the title search with its ten
 // tries, the write-off and the liquidation that edit the title row.
+#include <optional>
+
 #include "backoffice/bank-collection/retorno/processaretorno.h"
 #include "backoffice/bank-collection/retorno/utilretorno.h"
 
@@ -31,9 +33,11 @@ std::string TProcessaRetorno::FTarifaOuZero(const std::string& texto) {
 bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const std::string& nossoNumeroLinha) {
     Candidatos.clear();
     TituloAceito = nullptr;
+    TituloOutroBanco.reset();
     // A blank field is an empty one: the engine ignores trailing blanks, so a blank our-number or
-    // document would name every title without one. A try that needs it is not made.
-    const std::string nossoNumero = plat::Trim(nossoNumeroLinha);
+    // document would name every title without one. A try that needs it is not made. The our-number
+    // is read as every look-up reads it (blanks and leading zeros dropped).
+    const std::string nossoNumero = NossoNumeroNormalizado(nossoNumeroLinha);
     const std::string comTraco = nossoNumero.empty()
                                      ? nossoNumero
                                      : nossoNumero.substr(0, nossoNumero.size() - 1) + "-" + nossoNumero.substr(nossoNumero.size() - 1);
@@ -51,6 +55,17 @@ bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const 
         {true, &docCampo, &comTraco},     {true, &docComposto, nada},         {true, &docComposto, &nossoNumero},
         {true, &docComposto, &comTraco},
     };
+    // Only the titles that compete answer a try: a settled title or another bank's holding the same
+    // number or document is not there for it.
+    auto concorrentes = [&](plat::db::Query& q) {
+        std::vector<TTitulo> linhas;
+        for (; !q.Eof(); q.Next()) {
+            TTitulo t = LeTituloDocurec(q);
+            if (TituloConcorre(t)) linhas.push_back(std::move(t));
+            else if (TituloDeOutroBanco(t) && t.Situacao == "1" && !TituloOutroBanco) TituloOutroBanco = std::move(t);
+        }
+        return linhas;
+    };
     auto aceita = [&](std::vector<TTitulo> linhas) {
         // A title of another branch is not ours to settle: the try fails.
         if (linhas.size() != 1 || linhas.front().CodEmpresa != CodEmpresaLogada) {
@@ -60,6 +75,7 @@ bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const 
         Candidatos = std::move(linhas);
         const TTitulo& t = Candidatos.front();
         TituloAceito = &t;
+        TituloOutroBanco.reset();
         Tarifa.CodEmpresa = t.CodEmpresa;
         Tarifa.CodCliente = t.CodCliente;
         Tarifa.CodDocto = t.CodDocto;
@@ -80,15 +96,14 @@ bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const 
             sql += juncao + "DocuRec.CodDocto = :PCodDocto";
             juncao = " and ";
         }
-        if (t.nosso) sql += juncao + "DocuRec.NossoNumero = :PNNumero";
+        if (t.nosso) sql += juncao + retornoutil::EmFormas("DocuRec.NossoNumero", "PNNumero");
         plat::db::Query q(con_);
         q.SetSQL(sql);
         if (t.filial) q.ParamByName("PCodEmpresa").AsString(CodEmpresaLogada);
         if (t.docto) q.ParamByName("PCodDocto").AsString(*t.docto);
-        if (t.nosso) q.ParamByName("PNNumero").AsString(*t.nosso);
+        if (t.nosso) retornoutil::LigaFormas(q, "PNNumero", *t.nosso);
         q.Open();
-        std::vector<TTitulo> linhas;
-        for (; !q.Eof(); q.Next()) linhas.push_back(LeTituloDocurec(q));
+        std::vector<TTitulo> linhas = concorrentes(q);
         if (linhas.size() > 1 && t.docto) {
             // Tie-break on the due date of the record; an unreadable date gives no result.
             const TDateTime venc = DataRetorno(DataComBarras(Campo(linhaT, 74, 8)));
@@ -99,9 +114,7 @@ bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const 
                 d.ParamByName("PCodDocto").AsString(*t.docto);
                 d.ParamByName("PDt_vencimento").AsDate(venc);
                 d.Open();
-                std::vector<TTitulo> porVencimento;
-                for (; !d.Eof(); d.Next()) porVencimento.push_back(LeTituloDocurec(d));
-                if (aceita(std::move(porVencimento))) return true;
+                if (aceita(concorrentes(d))) return true;
             }
             Candidatos = std::move(linhas);
             continue;
@@ -244,16 +257,21 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             if (VlrTarifaRet > 0) FLocalizaTituloCaixa240(l, NossoNumeroRet);
             PRegistraTarifa();
         }
+        // A title handed to its step ends in one section of the report.
+        std::optional<TLinhaRelatorio> linha;
+        if (segT && (CodOcorrencia == "02" || CodOcorrencia == "03" || CodOcorrencia == "23" || CodOcorrencia == "25" ||
+                     CodOcorrencia == "06" || CodOcorrencia == "17"))
+            linha.emplace(*this);
         if (segT && CodOcorrencia == "02") {
-            ++QtdeEntradas;
             if (!FLocalizaTituloCaixa240(l, NossoNumeroRet)) {
-                naoProcessado(l, n, "NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO");
+                if (PListaOutroBanco()) segmentoU(n);
+                else naoProcessado(l, n, "NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO");
                 atual = Texto.ReadLn();
                 numAtual = Texto.NumeroLinha();
                 continue;
             }
-            const TTitulo& t = Candidatos.front();
-            GravaNossoNumero(t.CodCliente, t.TipoDocto, t.CodDocto, plat::Trim(NossoNumeroRet));
+            const TTitulo t = Candidatos.front();
+            PGravaConfirmacao(t, plat::Trim(NossoNumeroRet));
         } else if (segT && CodOcorrencia == "03") {
             Tabelas.AddRejeitado({CodEmpresaLogada, "", "", DocumentoComposto(l), NossoNumeroRet,
                                   FMsgRejeicao(MotivosRet, CodBanco)});
@@ -268,11 +286,16 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             static const std::string encerrados = "23456";
             if (!FLocalizaTituloCaixa240(l, NossoNumeroRet) || Candidatos.front().Situacao.size() != 1 ||
                 encerrados.find(Candidatos.front().Situacao) != std::string::npos) {
+                if (!TituloAceito) PListaOutroBanco();
                 atual = Texto.ReadLn();
                 numAtual = Texto.NumeroLinha();
                 continue;
             }
             const TTitulo titulo = Candidatos.front();
+            // The title leaves collection as a protested one does (situation 5, movement "03"): it is
+            // listed among the protested, its one section.
+            Tabelas.AddProtesto({CodEmpresaLogada, titulo.CodDocto, NossoNumeroRet,
+                                 nomeCliente47(titulo.CodCliente, "CLIENTE NAO IDENTIFICADO")});
             const std::string u = segmentoU(n);
             DtOcorrenciaRet = DataLinha(u, numU, 138, 8, "data de ocorrência");
             dataMovimento(DtOcorrenciaRet);
@@ -339,6 +362,12 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             CodDoctoRet = DocumentoComposto(l);
             NossoNumeroDV = NossoNumeroRet;
             if (!FLocalizaTituloCaixa240(l, NossoNumeroRet)) {
+                if (PListaOutroBanco()) {
+                    segmentoU(n);
+                    atual = Texto.ReadLn();
+                    numAtual = Texto.NumeroLinha();
+                    continue;
+                }
                 naoProcessado(l, n, Candidatos.empty()
                                         ? std::string("CLIENTE NAO LOCALIZADO")
                                         : nomeCliente47(Candidatos.front().CodCliente, "CLIENTE NAO LOCALIZADO"));

@@ -309,11 +309,17 @@ bool TProcessaRetorno::FConsultaBoletosCredisis() {
             const TTituloCredisis& t = lida.titulos[i];
             Progresso();
             if (!preenche(t)) return false;
-            PostaBoleto(*this, "operacoes/dataHora", [&] {
-                if (OperacaoEntre(r.CodOcorrencia, {"CANCELAMENTO"}))
-                    Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
-                if (liquida()) pagamentos.Liquida(i, "operacoes/valor");
-            });
+            {
+                // A slip handed to a step ends in one section of the report; the operations it did
+                // not act on are told after it, beside it.
+                std::optional<TLinhaRelatorio> linha;
+                if (OperacaoEntre(r.CodOcorrencia, {"CANCELAMENTO"}) || liquida()) linha.emplace(*this);
+                PostaBoleto(*this, "operacoes/dataHora", [&] {
+                    if (OperacaoEntre(r.CodOcorrencia, {"CANCELAMENTO"}))
+                        Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
+                    if (liquida()) pagamentos.Liquida(i, "operacoes/valor");
+                });
+            }
             OperacoesNaoProcessadas(*this, t);
         }
         PGravaMoviBanPendente();
@@ -379,6 +385,10 @@ bool TProcessaRetorno::FConsultaBoletosWS() {
             Progresso();
             if (!preenche(*lista->Items(i))) return false;
             const std::string estado = plat::UpperCase(r.CodOcorrencia);
+            // A slip handed to a step ends in one section of the report.
+            std::optional<TLinhaRelatorio> linha;
+            if (EstadoContem(estado, "BAIXADO") || EstadoLiquidado(estado) || EstadoContem(estado, "PROTESTADO"))
+                linha.emplace(*this);
             PostaBoleto(*this, "dataMovimento", [&] {
                 // Each step runs for a state containing its word; a piece of a word ("ADO") runs none.
                 if (EstadoContem(estado, "BAIXADO")) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });

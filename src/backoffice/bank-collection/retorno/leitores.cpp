@@ -1,4 +1,6 @@
 // The CNAB 400 readers of Unibanco, Caixa (model 2) and Banco Real, and Caixa's choice of layout.
+#include <optional>
+
 #include "backoffice/bank-collection/retorno/processaretorno.h"
 #include "backoffice/bank-collection/retorno/utilretorno.h"
 
@@ -95,15 +97,18 @@ bool TProcessaRetorno::FRetornoUnibanco() {
         Tarifa.NossoNumero = NossoNumeroDV;
         Tarifa.LinhaArquivo = l;
         PRegistraTarifa();
+        std::optional<TLinhaRelatorio> linha;
+        if (CodOcorrencia == "02" || CodOcorrencia == "03" || CodOcorrencia == "06" || CodOcorrencia == "07" ||
+            CodOcorrencia == "08")
+            linha.emplace(*this);
         if (CodOcorrencia == "02") {
             FLocalizaTitulo(CodClienteRet, TipoDoctoRet, CodDoctoRet, "");
-            ++QtdeEntradas;
-            if (!TituloAceito)
+            if (!TituloAceito && !PListaOutroBanco())
                 PGravaOcorrencia(CodEmpresaLogada, SeuNumeroRet, "1",
                                  "Registro não encontrado no sistema - " + TipoDoctoRet + CodClienteRet + "*" + CodDoctoRet,
                                  VlrJurosRet, VlrDescontoRet, VlrTituloRet, VlrPagoRet, DtOcorrenciaRet, DtVencimentoRet,
                                  CodClienteRet, NossoNumeroDV);
-            else
+            else if (TituloAceito)
                 GravaNossoNumero(CodClienteRet, TipoDoctoRet, CodDoctoRet, NossoNumeroRet);
         } else if (CodOcorrencia == "03") {
             Rejeicao();
@@ -202,15 +207,17 @@ bool TProcessaRetorno::FRetornoCaixa400() {
         Tarifa.NossoNumero = NossoNumeroDV;
         Tarifa.LinhaArquivo = l;
         PRegistraTarifa();
+        std::optional<TLinhaRelatorio> linha;
+        if (CodOcorrencia == "01" || CodOcorrencia == "99" || CodOcorrencia == "21" || CodOcorrencia == "22")
+            linha.emplace(*this);
         if (CodOcorrencia == "01") {
-            if (!TituloAceito) {
+            if (TituloAceito) {
+                const TTitulo& t = *TituloAceito;
+                GravaNossoNumero(t.CodCliente, t.TipoDocto, t.CodDocto, NossoNumeroRet);
+            } else if (!PListaOutroBanco()) {
                 PGravaOcorrencia(CodEmpresaLogada, SeuNumeroRet, "1",
                                  "Registro não encontrado no sistema - " + Campo(l, 38, 25), VlrJurosRet, VlrDescontoRet,
                                  VlrTituloRet, VlrPagoRet, DtOcorrenciaRet, DtVencimentoRet, CodClienteRet, NossoNumeroDV);
-            } else {
-                ++QtdeEntradas;
-                const TTitulo& t = *TituloAceito;
-                GravaNossoNumero(t.CodCliente, t.TipoDocto, t.CodDocto, NossoNumeroRet);
             }
         } else if (CodOcorrencia == "99") {
             Rejeicao();
@@ -311,24 +318,23 @@ bool TProcessaRetorno::FRetornoReal() {
             const std::string nome = NomeCliente(TituloAceito->CodCliente, achou);
             return achou ? nome.substr(0, 47) : std::string(semNome);
         };
+        std::optional<TLinhaRelatorio> linha;
+        if (CodOcorrencia == "02" || CodOcorrencia == "03" || CodOcorrencia == "05" || CodOcorrencia == "06" ||
+            CodOcorrencia == "25")
+            linha.emplace(*this);
         if (CodOcorrencia == "02") {
-            ++QtdeEntradas;
             FLocalizaTitulo(Tarifa.CodCliente, Tarifa.TipoDocto, Tarifa.CodDocto, "");
-            if (!TituloAceito) {
-                PGravaOcorrencia(CodEmpresaLogada, SeuNumeroRet, "1",
-                                 "Registro não encontrado no sistema - " + Campo(l, 38, 25), VlrJurosRet, VlrDescontoRet,
-                                 VlrTituloRet, VlrPagoRet, DtOcorrenciaRet, DtVencimentoRet, CodClienteRet, NossoNumeroDV);
-                naoProcessado("NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO");
-            } else {
+            if (TituloAceito) {
                 const TTitulo& t = *TituloAceito;
                 GravaNossoNumero(t.CodCliente, t.TipoDocto, t.CodDocto, NossoNumeroRet);
+            } else if (!PListaOutroBanco()) {
+                // One section per line: Banco Real's own list of titles not processed tells it.
+                naoProcessado("NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO");
             }
         } else if (CodOcorrencia == "03") {
-            Rejeicao();
+            // Banco Real's own list of rejections is the line's one section.
             Tabelas.AddRejeitado({"  ", "", "", documento, NossoNumeroDV, FMsgRejeicao(MotivosRet, CodBanco)});
         } else if (CodOcorrencia == "05") {
-            PGravaOcorrencia(CodEmpresaLogada, SeuNumeroRet, "5", " ", VlrJurosRet, VlrDescontoRet, VlrTituloRet,
-                             VlrPagoRet, DtOcorrenciaRet, DtVencimentoRet, CodClienteRet, NossoNumeroDV);
             naoProcessado(nomeDoTitulo("CLIENTE NAO LOCALIZADO"));
         } else if (CodOcorrencia == "06") {
             VlrAbatDescRet = R2(abatimento) + R2(VlrDescontoRet);

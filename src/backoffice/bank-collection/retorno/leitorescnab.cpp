@@ -668,9 +668,12 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
             if (!d.localizacaoAntesDaTarifa) limpaLocalizacao();
         }
         r.LiquidadoEmCartorio = false;
+        // A line handed to a routine ends in one section of the report.
+        bool aberta = false;
         for (const TClasse& c : d.classes) {
             if (!c.Casa(r.CodOcorrencia, r)) continue;
-            if (c.rotina == TRotina::Confirma) ++QtdeEntradas;
+            if (!aberta) AbreLinhaRelatorio();
+            aberta = true;
             if (c.chave) PDefineTitulo(chave.CodDocto, chave.TipoDocto, chave.CodCliente);
             if (AoClassificar) AoClassificar(NomeRotina(c.rotina));
             switch (c.rotina) {
@@ -683,6 +686,7 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
             case TRotina::CobrancaEmail: PRegistraCobrancaEmail(); break;
             }
         }
+        if (aberta) FechaLinhaRelatorio();
     }
     PGravaMoviBanPendente();
     return true;

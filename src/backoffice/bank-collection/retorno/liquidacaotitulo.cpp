@@ -1,6 +1,7 @@
 // The receivable a return line means, the settlement of a paid title with its movements, and the
 // cost-centre apportionment check that may hold a settlement back.
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -46,6 +47,7 @@ TTitulo LeTituloDocurec(plat::db::Query& q) {
     t.Situacao = Txt(q, "SITUACAO");
     t.CodCart = Txt(q, "CODCART");
     t.ContaCxa = Txt(q, "CONTACXA");
+    t.CodBanco = Txt(q, "CODBANCO");
     plat::db::Field* v = q.FindField("DT_VENCIMENTO");
     if (v && !v->IsNull()) t.Dt_Vencimento = plat::FormatDateTime("dd/mm/yyyy", v->AsDateTime());
     t.ValorDocto = Num(q, "VALORDOCTO");
@@ -104,31 +106,145 @@ void TProcessaRetorno::PDefineTitulo(const std::string& codDocto, const std::str
     Registro.CodCliente = codCliente;
 }
 
+std::string NossoNumeroNormalizado(const std::string& lido) {
+    const std::string t = plat::Trim(lido);
+    const size_t i = t.find_first_not_of('0');
+    return i == std::string::npos ? std::string() : t.substr(i);
+}
+
+bool TProcessaRetorno::TituloDeOutroBanco(const TTitulo& t) const {
+    const std::string deles = plat::Trim(t.CodBanco);
+    return !deles.empty() && StrZero(deles, 4) != StrZero(plat::Trim(CodBanco), 4);
+}
+
+bool TProcessaRetorno::TituloConcorre(const TTitulo& t) const {
+    static const std::string fechados = "2456";
+    const bool fechado = t.Situacao.size() == 1 && fechados.find(t.Situacao) != std::string::npos;
+    return !fechado && !TituloDeOutroBanco(t);
+}
+
+bool TProcessaRetorno::PListaOutroBanco() {
+    if (!TituloOutroBanco) return false;
+    const std::string daLinha = NossoNumeroNormalizado(Registro.NossoNumero);
+    const std::string doTitulo = NossoNumeroNormalizado(TituloOutroBanco->NossoNumero);
+    if (!daLinha.empty() || !doTitulo.empty()) {
+        // The attention list names every title holding the number, the other bank's among them.
+        Tabelas.AddNossoNumDupl(!daLinha.empty() ? daLinha : doTitulo);
+        return true;
+    }
+    TLinhaValores l;
+    l.CodEmpresa = TituloOutroBanco->CodEmpresa;
+    l.Documento = TituloOutroBanco->CodDocto;
+    l.Nome = "TÍTULO DE OUTRO BANCO (" + TituloOutroBanco->CodBanco + ")";
+    l.Dt_Vencimento = TituloOutroBanco->Dt_Vencimento;
+    l.Dt_Ocorrencia = Registro.DataOcorrencia;
+    l.ValorPago = Registro.ValorPago;
+    l.ValorLiquido = Registro.ValorLiquido;
+    l.Desconto = Registro.ValorDesconto + Registro.ValorAbatimento;
+    l.Acrescimos = Registro.ValorAcrescimos;
+    Tabelas.AddNaoProcessado(std::move(l));
+    return true;
+}
+
+bool TProcessaRetorno::PGravaConfirmacao(const TTitulo& t, const std::string& nossoNumero, const std::string& carteira) {
+    const std::optional<std::string> gravar = NossoNumeroParaGravar(t, nossoNumero);
+    const std::string numero = NossoNumeroNormalizado(nossoNumero);
+    const bool jaTem = !numero.empty() && NossoNumeroNormalizado(t.NossoNumero) == numero;
+    if (!gravar && !jaTem) {
+        TLinhaValores l;
+        l.CodEmpresa = "  ";
+        l.Documento = Registro.SeuNumero.empty() ? t.CodDocto : Registro.SeuNumero;
+        l.NossoNumero = nossoNumero;
+        l.Nome = "NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO";
+        l.Dt_Vencimento = Registro.DataVencimento.empty() ? t.Dt_Vencimento : Registro.DataVencimento;
+        l.Dt_Ocorrencia = Registro.DataOcorrencia;
+        l.ValorPago = Registro.ValorPago;
+        l.ValorLiquido = Registro.ValorLiquido;
+        l.Desconto = Registro.ValorDesconto + Registro.ValorAbatimento;
+        l.Acrescimos = Registro.ValorAcrescimos;
+        Tabelas.AddNaoProcessado(std::move(l));
+        return false;
+    }
+    if (gravar || !carteira.empty()) {
+        plat::db::Query q(con_);
+        q.SetSQL(std::string("UPDATE DOCUREC SET NOSSONUMERO = :PNosso") + (carteira.empty() ? "" : ", CODCART = :PCart") +
+                 " WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T AND CODDOCTO = :D");
+        q.ParamByName("PNosso").AsString(gravar.value_or(t.NossoNumero));
+        if (!carteira.empty()) q.ParamByName("PCart").AsString(carteira);
+        q.ParamByName("E").AsString(t.CodEmpresa);
+        q.ParamByName("C").AsString(t.CodCliente);
+        q.ParamByName("T").AsString(t.TipoDocto);
+        q.ParamByName("D").AsString(t.CodDocto);
+        // The count is of titles holding their number: a title gone meanwhile is none.
+        if (q.ExecSQL() == 0) return false;
+    }
+    if (Tabelas.AddConfirmado()) ++QtdeEntradas;
+    return true;
+}
+
+void TProcessaRetorno::AbreLinhaRelatorio() { Tabelas.AbreLinha(); }
+
+void TProcessaRetorno::FechaLinhaRelatorio() {
+    if (Tabelas.FechaLinha()) return;
+    const TRegistroRetorno& r = Registro;
+    TLinhaValores l;
+    l.CodEmpresa = "  ";
+    l.Documento = r.SeuNumero.empty() ? r.CodDocto : r.SeuNumero;
+    l.NossoNumero = r.NossoNumero;
+    l.Nome = FNomeSacado();
+    l.Dt_Vencimento = r.DataVencimento;
+    l.Dt_Ocorrencia = ParaRec.USARDTCREDLIQ == 1 && !r.DataCredito.empty() ? r.DataCredito : r.DataOcorrencia;
+    l.ValorPago = r.ValorPago;
+    l.ValorLiquido = r.ValorLiquido;
+    l.Desconto = r.ValorDesconto + r.ValorAbatimento;
+    l.Acrescimos = r.ValorAcrescimos;
+    Tabelas.AddNaoProcessado(std::move(l));
+}
+
 bool TProcessaRetorno::FLocalizaTitulo() {
     QDocurecAberto = false;
+    TituloOutroBanco.reset();
     TRegistroRetorno& r = Registro;
     const std::string banco = plat::Trim(CodBanco);
     const bool todasEmpresas = r.EmpresaConta == "ZZ";
-    struct TCondicao { std::string sql, valor; };
-    // One search: the open titles under the conditions; `exato` asks for exactly one row.
+    // A condition: its text, its value; `formas`: the value is an our-number, compared in every
+    // form a title may hold it (FormasNossoNumero).
+    struct TCondicao { std::string sql, valor; bool formas = false; };
+    // One search: the open titles under the conditions; `exato` asks for exactly one row. A title of
+    // another bank never answers: it is noted, and the search goes on as if it were not there.
     auto busca = [&](const std::vector<TCondicao>& conds, bool exato) {
         std::string sql = "SELECT * FROM DOCUREC WHERE SITUACAO = '1'";
         for (size_t i = 0; i < conds.size(); ++i) sql += " AND " + conds[i].sql;
         TComandoRetorno q = Comando(sql);
-        for (size_t i = 0; i < conds.size(); ++i)
-            if (conds[i].sql.find(":P" + std::to_string(i)) != std::string::npos)
-                q->ParamByName("P" + std::to_string(i)).AsString(conds[i].valor);
+        for (size_t i = 0; i < conds.size(); ++i) {
+            const std::string nome = "P" + std::to_string(i);
+            if (conds[i].formas) retornoutil::LigaFormas(*q, nome + "F", conds[i].valor);
+            else if (conds[i].sql.find(":" + nome) != std::string::npos) q->ParamByName(nome).AsString(conds[i].valor);
+        }
         q->Open();
-        if (q->Eof()) return false;
-        TTitulo t = LeTituloDocurec(*q);
-        q->Next();
-        if (exato && !q->Eof()) return false;
-        QDocurec = std::move(t);
+        std::optional<TTitulo> achado;
+        for (; !q->Eof(); q->Next()) {
+            TTitulo t = LeTituloDocurec(*q);
+            if (TituloDeOutroBanco(t)) {
+                if (!TituloOutroBanco) TituloOutroBanco = std::move(t);
+                continue;
+            }
+            if (achado) {
+                if (exato) return false;
+                continue;
+            }
+            achado = std::move(t);
+        }
+        if (!achado) return false;
+        QDocurec = std::move(*achado);
         QDocurecAberto = true;
         return true;
     };
     auto cond = [](size_t i, const std::string& coluna, const std::string& valor) {
         return TCondicao{coluna + " = :P" + std::to_string(i), valor};
+    };
+    auto formas = [](size_t i, const std::string& numero) {
+        return TCondicao{retornoutil::EmFormas("NOSSONUMERO", "P" + std::to_string(i) + "F"), numero, true};
     };
     // A column that holds one value for many titles (the company, the bank, the customer) is
     // compared as an expression, so that no index of it takes part: the search goes by the
@@ -141,6 +257,8 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         if (!todasEmpresas) c.push_back(largo(c.size(), "CODEMPRESA", CodEmpresaLogada));
     };
     auto casou = [&](bool vencimentoDoTitulo) {
+        // What another bank's title was met on the way is no matter: the line's bank has its own.
+        TituloOutroBanco.reset();
         r.CodEmpresaTitulo = QDocurec.CodEmpresa;
         r.CodCliente = QDocurec.CodCliente;
         r.CodDocto = QDocurec.CodDocto;
@@ -159,6 +277,9 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         empresa(c);
         if (busca(c, true)) return casou(true);
     }
+    // The our-number, read once for every search below: blanks and leading zeros dropped.
+    const std::string lido = plat::Trim(r.NossoNumero);
+    const std::string nosso = NossoNumeroNormalizado(r.NossoNumero);
     // B. The company-use field.
     const std::string uso = plat::Trim(r.UsoEmpresa);
     if (!uso.empty()) {
@@ -172,23 +293,23 @@ bool TProcessaRetorno::FLocalizaTitulo() {
     }
     // C. The our-number: the title that holds it as the bank writes it; only when none does, the one
     // title whose stored number begins as the bank's own rule says (Bradesco's first 11 characters,
-    // Itaú's first 8, Caixa's model 11 first 17). A number that two titles hold, or a beginning two
-    // titles share, names neither: another customer's title is never settled in its place.
-    const std::string nosso = plat::Trim(r.NossoNumero);
+    // Itaú's first 8, Caixa's model 11 first 17, counted on the field as the bank fills it). A number
+    // that two titles hold, or a beginning two titles share, names neither: another customer's title
+    // is never settled in its place.
     if (!nosso.empty()) {
         // STARTING WITH says the prefix so that the index answers; an our-number shorter than the
         // prefix is the equality already.
-        const size_t prefixo = banco == "0237" && nosso.size() >= 11   ? 11
-                               : banco == "0341" && nosso.size() >= 8  ? 8
-                               : banco == "0104" && ParamRem.Modelo == 11 && nosso.size() >= 17 ? 17
-                                                                                                 : 0;
+        const size_t prefixo = banco == "0237" && lido.size() >= 11   ? 11
+                               : banco == "0341" && lido.size() >= 8  ? 8
+                               : banco == "0104" && ParamRem.Modelo == 11 && lido.size() >= 17 ? 17
+                                                                                                : 0;
         const std::string filtro = todasEmpresas ? "" : " AND CODEMPRESA || '' = :PEmpresa";
         // 0: no title, 1: one (then the found title), 2: more than one.
-        auto quantos = [&](const std::string& condicao, const std::string& valor) {
+        auto quantos = [&](const std::string& condicao, const std::function<void(plat::db::Query&)>& liga) {
             TComandoRetorno q = Comando("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO || '' = :P0 AND " +
                                         condicao + filtro);
             q->ParamByName("P0").AsString(banco);
-            q->ParamByName("P1").AsString(valor);
+            liga(*q);
             if (!todasEmpresas) q->ParamByName("PEmpresa").AsString(CodEmpresaLogada);
             q->Open();
             if (q->Eof()) return 0;
@@ -199,9 +320,13 @@ bool TProcessaRetorno::FLocalizaTitulo() {
             QDocurecAberto = true;
             return 1;
         };
-        const int exatos = quantos("NOSSONUMERO = :P1", nosso);
+        const int exatos = quantos(retornoutil::EmFormas("NOSSONUMERO", "PF"),
+                                   [&](plat::db::Query& q) { retornoutil::LigaFormas(q, "PF", nosso); });
         if (exatos == 1) return casou(true);
-        if (exatos == 0 && prefixo != 0 && quantos("NOSSONUMERO STARTING WITH :P1", nosso.substr(0, prefixo)) == 1)
+        if (exatos == 0 && prefixo != 0 &&
+            quantos("NOSSONUMERO STARTING WITH :P1", [&](plat::db::Query& q) {
+                q.ParamByName("P1").AsString(lido.substr(0, prefixo));
+            }) == 1)
             return casou(true);
     }
     // D. Combinations of company, document and our-number; exactly one row decides. A choice
@@ -219,8 +344,8 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         if (k[1] == 1) c.push_back(cond(c.size(), "CODDOCTO", doc));
         if (k[1] == 2 && doc.size() < 14) c.push_back(cond(c.size(), "CODDOCTO", "5" + ComTraco(doc)));
         if (k[2] != 0 && nosso.empty()) continue;
-        if (k[2] == 1) c.push_back(cond(c.size(), "NOSSONUMERO", nosso));
-        if (k[2] == 2) c.push_back(cond(c.size(), "NOSSONUMERO", r.NossoNumero.size() < 20 ? ComTraco(nosso) : nosso));
+        if (k[2] == 1) c.push_back(formas(c.size(), nosso));
+        if (k[2] == 2) c.push_back(formas(c.size(), r.NossoNumero.size() < 20 ? ComTraco(nosso) : nosso));
         std::string pergunta;
         for (const TCondicao& x : c) pergunta += x.sql + '\x1f' + x.valor + '\x1e';
         if (!feitas.insert(pergunta).second) continue;
@@ -238,45 +363,61 @@ bool TProcessaRetorno::FLocalizaTitulo() {
     q->ParamByName("PVenc").AsDate(venc);
     q->ParamByName("PValor").AsFloat(R2(r.ValorTitulo));
     q->Open();
-    if (q->Eof()) return false;
-    TTitulo t = LeTituloDocurec(*q);
-    q->Next();
-    if (!q->Eof()) return false;
-    QDocurec = std::move(t);
+    std::optional<TTitulo> achado;
+    for (; !q->Eof(); q->Next()) {
+        TTitulo t = LeTituloDocurec(*q);
+        if (TituloDeOutroBanco(t)) {
+            if (!TituloOutroBanco) TituloOutroBanco = std::move(t);
+            continue;
+        }
+        if (achado) return false;
+        achado = std::move(t);
+    }
+    if (!achado) return false;
+    QDocurec = std::move(*achado);
     QDocurecAberto = true;
     return casou(false);
 }
 
 bool TProcessaRetorno::FNossoNumeroDuplicado(const std::string& nossoNumero) {
-    const std::string nn = plat::Trim(nossoNumero);
+    const std::string nn = NossoNumeroNormalizado(nossoNumero);
     if (nn.empty()) return false;
-    const bool bradesco = plat::Trim(CodBanco) == "0237" && nn.size() >= 11;
+    const std::string lido = plat::Trim(nossoNumero);
+    const bool bradesco = plat::Trim(CodBanco) == "0237" && lido.size() >= 11;
     const bool todas = Registro.EmpresaConta == "ZZ";
-    auto conta = [&](const char* condicao, const std::string& valor) {
-        TComandoRetorno q = Comando(std::string("SELECT COUNT(*) FROM DOCUREC WHERE ") + condicao +
-                                    " AND SITUACAO = '1'" + (todas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
-        q->ParamByName("PNosso").AsString(valor);
-        if (!todas) q->ParamByName("PEmpresa").AsString(CodEmpresaLogada);
-        q->Open();
-        return q->Fields(0).AsInteger();
-    };
+    // The open titles holding the number, of any bank: a number on two of them is listed for
+    // attention and settles neither.
+    TComandoRetorno q = Comando("SELECT COUNT(*) FROM DOCUREC WHERE " + retornoutil::EmFormas("NOSSONUMERO", "PF") +
+                                " AND SITUACAO = '1'" + (todas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
+    retornoutil::LigaFormas(*q, "PF", nn);
+    if (!todas) q->ParamByName("PEmpresa").AsString(CodEmpresaLogada);
+    q->Open();
+    const int exatos = q->Fields(0).AsInteger();
     // The title that holds the number as the bank writes it wins over those that only begin with
     // Bradesco's first 11 characters: those count only when no title holds it whole.
-    const int exatos = conta("NOSSONUMERO = :PNosso", nn);
     if (exatos != 0 || !bradesco) return exatos > 1;
-    return conta("NOSSONUMERO STARTING WITH :PNosso", nn.substr(0, 11)) > 1;
+    TComandoRetorno p = Comando(std::string("SELECT COUNT(*) FROM DOCUREC WHERE NOSSONUMERO STARTING WITH :PNosso") +
+                                " AND SITUACAO = '1'" + (todas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
+    p->ParamByName("PNosso").AsString(lido.substr(0, 11));
+    if (!todas) p->ParamByName("PEmpresa").AsString(CodEmpresaLogada);
+    p->Open();
+    return p->Fields(0).AsInteger() > 1;
 }
 
 std::optional<std::string> TProcessaRetorno::NossoNumeroParaGravar(const TTitulo& titulo, const std::string& nossoNumero) {
     const std::string nn = plat::Trim(nossoNumero);
-    if (nn.empty() || nn == titulo.NossoNumero) return std::nullopt;
-    TComandoRetorno q = Comando("SELECT COUNT(*) FROM DOCUREC WHERE NOSSONUMERO = :PNosso AND NOT (CODEMPRESA = :E AND"
-                                " CODDOCTO = :D)");
-    q->ParamByName("PNosso").AsString(nn);
+    const std::string numero = NossoNumeroNormalizado(nossoNumero);
+    if (numero.empty() || numero == NossoNumeroNormalizado(titulo.NossoNumero)) return std::nullopt;
+    // One number, one title of the bank: only a title that competes for it (open, of this bank or
+    // of none) keeps it from being written; a settled title or another bank's does not.
+    TComandoRetorno q = Comando("SELECT * FROM DOCUREC WHERE " + retornoutil::EmFormas("NOSSONUMERO", "PF") +
+                                " AND NOT (CODEMPRESA = :E AND CODDOCTO = :D)");
+    retornoutil::LigaFormas(*q, "PF", numero);
     q->ParamByName("E").AsString(titulo.CodEmpresa);
     q->ParamByName("D").AsString(titulo.CodDocto);
     q->Open();
-    if (q->Fields(0).AsInteger() > 0) return std::nullopt;
+    for (; !q->Eof(); q->Next())
+        if (TituloConcorre(LeTituloDocurec(*q))) return std::nullopt;
     return nn;
 }
 
@@ -329,11 +470,12 @@ std::string TProcessaRetorno::FNomeSacado() {
 void TProcessaRetorno::PLiquidaTitulo() {
     TRegistroRetorno& r = Registro;
     if (FNossoNumeroDuplicado(r.NossoNumero)) {
-        Tabelas.AddNossoNumDupl(r.NossoNumero);
+        Tabelas.AddNossoNumDupl(NossoNumeroNormalizado(r.NossoNumero));
         return;
     }
     const bool dataCredito = ParaRec.USARDTCREDLIQ == 1;
     if (!FLocalizaTitulo()) {
+        if (PListaOutroBanco()) return;
         TLinhaValores l;
         l.CodEmpresa = "  ";
         l.Documento = r.SeuNumero;

@@ -1,6 +1,7 @@
 // Occurrences other than payment: a confirmed registration, a rejection, a title sent to the
 // notary or protested, an e-mail collection not paid and a write-off by the bank. Every call
-// leaves exactly one result row; the protest and the write-off also change the receivable, inside
+// leaves exactly one result row (a line whose number only another bank's title holds, the
+// attention list's); the protest and the write-off also change the receivable, inside
 // the run's one transaction (the run commits or undoes them with everything else).
 #include "backoffice/bank-collection/retorno/processaretorno.h"
 #include "backoffice/bank-collection/retorno/utilretorno.h"
@@ -34,15 +35,10 @@ std::string TProcessaRetorno::DocumentoNaoLocalizado() const {
 void TProcessaRetorno::PConfirmaEntrada(const std::string& carteira) {
     const TRegistroRetorno& r = Registro;
     if (FLocalizaTitulo()) {
-        plat::db::Query q(con_);
-        q.SetSQL(std::string("UPDATE DOCUREC SET NOSSONUMERO = :PNosso") + (carteira.empty() ? "" : ", CODCART = :PCart") +
-                 " WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T AND CODDOCTO = :D");
-        q.ParamByName("PNosso").AsString(NossoNumeroParaGravar(QDocurec, r.NossoNumero).value_or(QDocurec.NossoNumero));
-        if (!carteira.empty()) q.ParamByName("PCart").AsString(carteira);
-        ChaveTitulo(q, QDocurec);
-        q.ExecSQL();
+        PGravaConfirmacao(QDocurec, r.NossoNumero, carteira);
         return;
     }
+    if (PListaOutroBanco()) return;
     TLinhaValores l;
     l.CodEmpresa = "  ";
     l.Documento = r.SeuNumero;
@@ -188,6 +184,7 @@ void TProcessaRetorno::PRegistraBaixaBanco() {
         u.ExecSQL();
         return;
     }
+    if (!localizado && PListaOutroBanco()) return;
     l.Tipo = 0;
     l.Motivo = "Título não localizado ou já baixado na base";
     Tabelas.AddTransferido(std::move(l));

@@ -1064,23 +1064,30 @@ bool TProcessaRetorno::FLocalizaTitulo(const std::string& codClienteLinha, const
                                        const std::string& codDoctoLinha, const std::string& nossoNumeroLinha) {
     Candidatos.clear();
     TituloAceito = nullptr;
+    TituloOutroBanco.reset();
     // A blank field is an empty one: the engine ignores trailing blanks, so seven blanks would name
-    // every title without an our-number.
+    // every title without an our-number. The our-number is read as every look-up reads it.
     const std::string codCliente = plat::Trim(codClienteLinha), tipoDocto = plat::Trim(tipoDoctoLinha),
-                      codDocto = plat::Trim(codDoctoLinha), nossoNumero = plat::Trim(nossoNumeroLinha);
+                      codDocto = plat::Trim(codDoctoLinha), nossoNumero = NossoNumeroNormalizado(nossoNumeroLinha);
     const bool porChave = !codCliente.empty() && !tipoDocto.empty() && !codDocto.empty();
     const bool porNosso = !nossoNumero.empty();
     if (!porChave && !porNosso) return false;
     // The columns the run reads of a title, not every column of the table.
     std::string sql = " Select DocuRec.CodEmpresa, DocuRec.CodCliente, DocuRec.TipoDocto, DocuRec.CodDocto,"
                       " DocuRec.NossoNumero, DocuRec.Situacao, DocuRec.CodCart, DocuRec.ContaCxa, DocuRec.Dt_Vencimento,"
-                      " DocuRec.ValorDocto, DocuRec.ValorDesc, DocuRec.ValorPago, DocuRec.ValorDevol From Docurec Where ";
+                      " DocuRec.ValorDocto, DocuRec.ValorDesc, DocuRec.ValorPago, DocuRec.ValorDevol, DocuRec.CodBanco"
+                      " From Docurec Where ";
     if (porChave)
         sql += "(DocuRec.CodEmpresa = :PCodEmpresa And DocuRec.CodCliente = :PCodCliente And DocuRec.TipoDocto = "
                ":PTipoDocto And DocuRec.CodDocto = :PCodDocto)";
+    // The number as given, without its last character, with "-" before it: each in every stored form.
+    const std::string formas[] = {nossoNumero, SemUltimo(nossoNumero),
+                                  porNosso ? nossoNumero.substr(0, nossoNumero.size() - 1) + "-" + nossoNumero.back()
+                                           : std::string()};
     if (porNosso)
-        sql += std::string(porChave ? " Or " : "") +
-               "DocuRec.NossoNumero = :PNNum1 Or DocuRec.NossoNumero = :PNNum2 Or DocuRec.NossoNumero = :PNNum3";
+        sql += std::string(porChave ? " Or " : "") + retornoutil::EmFormas("DocuRec.NossoNumero", "PNNum1F") + " Or " +
+               retornoutil::EmFormas("DocuRec.NossoNumero", "PNNum2F") + " Or " +
+               retornoutil::EmFormas("DocuRec.NossoNumero", "PNNum3F");
     plat::db::Query q(con_);
     q.SetSQL(sql);
     if (porChave) {
@@ -1089,12 +1096,9 @@ bool TProcessaRetorno::FLocalizaTitulo(const std::string& codClienteLinha, const
         q.ParamByName("PTipoDocto").AsString(tipoDocto);
         q.ParamByName("PCodDocto").AsString(codDocto);
     }
-    if (porNosso) {
-        q.ParamByName("PNNum1").AsString(nossoNumero);
-        q.ParamByName("PNNum2").AsString(SemUltimo(nossoNumero));
-        q.ParamByName("PNNum3").AsString(nossoNumero.substr(0, nossoNumero.size() - 1) + "-" +
-                                         nossoNumero.substr(nossoNumero.size() - 1));
-    }
+    if (porNosso)
+        for (int i = 0; i < 3; ++i)
+            retornoutil::LigaFormas(q, "PNNum" + std::to_string(i + 1) + "F", formas[i].empty() ? nossoNumero : formas[i]);
     q.Open();
     // Titles of other branches are not ours to settle: they count as not found.
     for (; !q.Eof(); q.Next()) {
@@ -1103,26 +1107,42 @@ bool TProcessaRetorno::FLocalizaTitulo(const std::string& codClienteLinha, const
     }
     // The title the line names without doubt, or none. By the company's key: the title of that key
     // (the line's our-number is then only what is written into it, never a second way to find another
-    // title). By the our-number alone: the one title that holds it as written wins over one that
-    // holds it without "-" or its check digit; two with the same claim name neither.
+    // title). By the our-number alone: of the titles that compete for it (open, not another bank's),
+    // the one that holds it as written wins over one that holds it without "-" or its check digit;
+    // two with the same claim name neither. A settled title or another bank's claims nothing.
+    auto mesmo = [](const std::string& guardado, const std::string& numero) {
+        return !numero.empty() && NossoNumeroNormalizado(guardado) == numero;
+    };
     auto formasSemChave = [&](const std::string& guardado) {
-        return guardado == nossoNumero || guardado == SemTraco(nossoNumero) ||
-               guardado == SemUltimo(SemTraco(nossoNumero));
+        return mesmo(guardado, NossoNumeroNormalizado(SemTraco(nossoNumero))) ||
+               mesmo(guardado, NossoNumeroNormalizado(SemUltimo(SemTraco(nossoNumero))));
     };
     const TTitulo* aceito = nullptr;
     if (porChave) {
         for (const TTitulo& t : Candidatos)
             if (t.CodCliente == codCliente && t.TipoDocto == tipoDocto && t.CodDocto == codDocto) aceito = &t;
+        // The key's title registered at another bank is not this line's to settle or confirm.
+        if (aceito && TituloDeOutroBanco(*aceito)) {
+            TituloOutroBanco = *aceito;
+            aceito = nullptr;
+        }
     } else {
         std::vector<const TTitulo*> exatos, outros;
         for (const TTitulo& t : Candidatos) {
-            if (t.NossoNumero == nossoNumero) exatos.push_back(&t);
+            if (!TituloConcorre(t)) {
+                // Another bank's open title holding the number: named if the line names no title here.
+                if (TituloDeOutroBanco(t) && t.Situacao == "1" && mesmo(t.NossoNumero, nossoNumero) && !TituloOutroBanco)
+                    TituloOutroBanco = t;
+                continue;
+            }
+            if (mesmo(t.NossoNumero, nossoNumero)) exatos.push_back(&t);
             else if (formasSemChave(t.NossoNumero)) outros.push_back(&t);
         }
         if (exatos.size() == 1) aceito = exatos.front();
         else if (exatos.empty() && outros.size() == 1) aceito = outros.front();
     }
     if (!aceito) return false;
+    TituloOutroBanco.reset();
     TituloAceito = aceito;
     Tarifa.CodEmpresa = aceito->CodEmpresa;
     Tarifa.CodCliente = aceito->CodCliente;
@@ -1131,25 +1151,17 @@ bool TProcessaRetorno::FLocalizaTitulo(const std::string& codClienteLinha, const
     return true;
 }
 
-void TProcessaRetorno::GravaNossoNumero(const std::string& codCliente, const std::string& tipoDocto,
+bool TProcessaRetorno::GravaNossoNumero(const std::string& codCliente, const std::string& tipoDocto,
                                         const std::string& codDocto, const std::string& nossoNumero) {
     TTitulo titulo;
     titulo.CodEmpresa = Logada();
+    titulo.CodCliente = codCliente;
+    titulo.TipoDocto = tipoDocto;
     titulo.CodDocto = codDocto;
     if (TituloAceito && TituloAceito->CodCliente == codCliente && TituloAceito->TipoDocto == tipoDocto &&
         TituloAceito->CodDocto == codDocto)
         titulo = *TituloAceito;
-    const std::optional<std::string> gravar = NossoNumeroParaGravar(titulo, nossoNumero);
-    if (!gravar) return;
-    plat::db::Query q(con_);
-    q.SetSQL("UPDATE DOCUREC SET NOSSONUMERO = :PNossoNumero WHERE CODEMPRESA = :PCodEmpresa AND CODCLIENTE = :PCodCliente"
-             " AND TIPODOCTO = :PTipoDocto AND CODDOCTO = :PCodDocto");
-    q.ParamByName("PNossoNumero").AsString(*gravar);
-    q.ParamByName("PCodEmpresa").AsString(Logada());
-    q.ParamByName("PCodCliente").AsString(codCliente);
-    q.ParamByName("PTipoDocto").AsString(tipoDocto);
-    q.ParamByName("PCodDocto").AsString(codDocto);
-    q.ExecSQL();
+    return PGravaConfirmacao(titulo, nossoNumero);
 }
 
 void TProcessaRetorno::Rejeicao() {
@@ -1166,8 +1178,10 @@ void TProcessaRetorno::PostaLiquidacao(const TEscolhasLiquidacao& e) {
     // Only the title the look-up accepted: another candidate (a title without an our-number, another
     // customer's) is never settled in its place.
     if (!TituloAceito) {
-        ocorrencia(SeuNumeroRet, "3", naoLocalizado);
+        if (PListaOutroBanco()) return;
+        // A reader's own list of titles not processed, where it has one, is the line's one section.
         if (e.semTitulo) e.semTitulo();
+        else ocorrencia(SeuNumeroRet, "3", naoLocalizado);
         return;
     }
     const TTitulo titulo = *TituloAceito;

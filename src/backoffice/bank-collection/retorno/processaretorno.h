@@ -4,6 +4,7 @@
 // every reader shares (bank, cash and fee postings, outcomes, title lookup, posting of a liquidated
 // title) and the readers, reached through a map by bank code that other readers join
 // (RegistraLeitorRetorno). The screen TFProcRet only feeds it and shows its progress.
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,11 @@ TDateTime DataRetorno(const std::string& texto);
 std::string DataHoraMovimento();
 // The nosso número trimmed, with "-" before its check digit.
 std::string NossoNumeroComDV(const std::string& nossoNumero);
+// The our-number of a line or slip as every rule of the run reads it (the look-ups, the guard of a
+// number on two titles, the listing of that guard, the number a line may write): its blanks and its
+// leading zeros dropped, so a field the bank pads either way names the same number; a field of
+// blanks or zeros is no number ("").
+std::string NossoNumeroNormalizado(const std::string& lido);
 // True when FORPGTO holds the payment form; its TIPOLANREC in *tipoLanRec when asked.
 bool LocalizaFormaPgto(plat::db::Connection& conexao, const std::string& forma, std::string* tipoLanRec = nullptr);
 // The number of reason codes the bank's table holds (0: none).
@@ -276,8 +282,9 @@ public:
                          const std::string& nossoNumero);
     std::vector<TTitulo> Candidatos;  // QDocurec
     const TTitulo* TituloAceito = nullptr;
-    // Writes the nosso número into the title of the logged branch with that key.
-    void GravaNossoNumero(const std::string& codCliente, const std::string& tipoDocto, const std::string& codDocto,
+    // Writes the nosso número into the title of the logged branch with that key (PGravaConfirmacao);
+    // true when the title holds it.
+    bool GravaNossoNumero(const std::string& codCliente, const std::string& tipoDocto, const std::string& codDocto,
                           const std::string& nossoNumero);
     void Rejeicao();
     struct TEscolhasLiquidacao {
@@ -397,6 +404,48 @@ public:
     // busy for the whole run). LiberaComandos lets them all go (at the start and the end of a run).
     TComandoRetorno Comando(const std::string& sql);
     void LiberaComandos();
+
+    // ---- The rules every title look-up of the run follows (the CNAB readers', the older readers',
+    // Caixa 240's and the slips'): liquidacaotitulo.cpp.
+    // A title registered at another bank than the run's (a title of no bank is any bank's).
+    bool TituloDeOutroBanco(const TTitulo& t) const;
+    // A title that may answer for a line: not settled or closed, and not another bank's. Only such
+    // titles compete: a settled title or another bank's never keeps one of the line's bank from
+    // being found, nor its number from being written.
+    bool TituloConcorre(const TTitulo& t) const;
+    // The open title of another bank the last look-up met where it found none of the run's bank:
+    // the line settles, confirms and writes off nothing, and is listed for attention naming it.
+    std::optional<TTitulo> TituloOutroBanco;
+    // The line listed for attention ("ATENÇÃO") naming the other bank's title the last look-up met;
+    // false when it met none.
+    bool PListaOutroBanco();
+    // The one confirmation of an entry, every reader's: the line's number written into the title
+    // (and the wallet, when given), counted among the confirmed; a number the line cannot write (none,
+    // or another open title of the bank holds it) leaves the title as it was and lists the line as
+    // not processed. True when the title holds the number.
+    bool PGravaConfirmacao(const TTitulo& t, const std::string& nossoNumero, const std::string& carteira = "");
+    // A line or slip handed to its routine: it ends in one section of the report, or, when its
+    // routine gave it none (a title already settled), among the titles not processed.
+    void AbreLinhaRelatorio();
+    void FechaLinhaRelatorio();
+    // The same for a reader whose line has many ways out: open while it lives; a line left by an
+    // error is dropped with the run.
+    class TLinhaRelatorio {
+    public:
+        explicit TLinhaRelatorio(TProcessaRetorno& p) : p_(p), excecoes_(std::uncaught_exceptions()) {
+            p_.AbreLinhaRelatorio();
+        }
+        ~TLinhaRelatorio() noexcept(false) {
+            if (std::uncaught_exceptions() > excecoes_) p_.Tabelas.DescartaLinha();
+            else p_.FechaLinhaRelatorio();
+        }
+        TLinhaRelatorio(const TLinhaRelatorio&) = delete;
+        TLinhaRelatorio& operator=(const TLinhaRelatorio&) = delete;
+
+    private:
+        TProcessaRetorno& p_;
+        int excecoes_;
+    };
 
     // ---- Receivable location (QDocurec: the matched row).
     bool FLocalizaTitulo();

@@ -31,19 +31,65 @@ void CortaCartorio(TLinhaCartorio& l) {
 }
 } // namespace
 
-void TTabelasRetorno::AddLiquidado(TLinhaValores l) { CortaValores(l); Liquidados.push_back(std::move(l)); }
-void TTabelasRetorno::AddNaoProcessado(TLinhaValores l) { CortaValores(l); NaoProcessados.push_back(std::move(l)); }
+bool TTabelasRetorno::Secao(const char* secao) {
+    if (!aberta_) return true;
+    if (!secaoAberta_.empty()) return false;
+    secaoAberta_ = secao;
+    return true;
+}
+void TTabelasRetorno::AbreLinha() {
+    aberta_ = true;
+    secaoAberta_.clear();
+}
+bool TTabelasRetorno::FechaLinha() {
+    if (!aberta_) return true;
+    aberta_ = false;
+    secoesDasLinhas_.push_back(secaoAberta_);
+    return !secaoAberta_.empty();
+}
+bool TTabelasRetorno::AddConfirmado() { return Secao("CONFIRMADOS"); }
+
+void TTabelasRetorno::AddLiquidado(TLinhaValores l) {
+    if (!Secao("LIQUIDADOS")) return;
+    CortaValores(l);
+    Liquidados.push_back(std::move(l));
+}
+void TTabelasRetorno::AddNaoProcessado(TLinhaValores l) {
+    if (!Secao("NAO PROCESSADOS")) return;
+    CortaValores(l);
+    NaoProcessados.push_back(std::move(l));
+}
 void TTabelasRetorno::AddOcorrencia(TLinhaOcorrencia l) {
+    // Sections 1 to 6 say what became of a line; 7 to 9 what its charge or cash did.
+    const bool daLinha = l.TipoOcorre.empty() || (l.TipoOcorre[0] >= '1' && l.TipoOcorre[0] <= '6');
+    if (daLinha && !Secao(("OCORRENCIAS " + Corta(l.TipoOcorre, 1)).c_str())) return;
     CortaValores(l);
     l.Motivo = Corta(l.Motivo, 100);
     l.TipoOcorre = Corta(l.TipoOcorre, 1);
     GravaOcorrencias.push_back(std::move(l));
 }
-void TTabelasRetorno::AddRejeitado(TLinhaRejeitado l) { CortaRejeitado(l); Rejeitados.push_back(std::move(l)); }
-void TTabelasRetorno::AddRetEmail(TLinhaRejeitado l) { CortaRejeitado(l); RetEmail.push_back(std::move(l)); }
-void TTabelasRetorno::AddCartorio(TLinhaCartorio l) { CortaCartorio(l); Cartorios.push_back(std::move(l)); }
-void TTabelasRetorno::AddProtesto(TLinhaCartorio l) { CortaCartorio(l); Protestos.push_back(std::move(l)); }
+void TTabelasRetorno::AddRejeitado(TLinhaRejeitado l) {
+    if (!Secao("REJEITADOS")) return;
+    CortaRejeitado(l);
+    Rejeitados.push_back(std::move(l));
+}
+void TTabelasRetorno::AddRetEmail(TLinhaRejeitado l) {
+    if (!Secao("COBRANCA EMAIL")) return;
+    CortaRejeitado(l);
+    RetEmail.push_back(std::move(l));
+}
+void TTabelasRetorno::AddCartorio(TLinhaCartorio l) {
+    if (!Secao("CARTORIO")) return;
+    CortaCartorio(l);
+    Cartorios.push_back(std::move(l));
+}
+void TTabelasRetorno::AddProtesto(TLinhaCartorio l) {
+    if (!Secao("PROTESTADOS")) return;
+    CortaCartorio(l);
+    Protestos.push_back(std::move(l));
+}
 void TTabelasRetorno::AddSemRateio(TLinhaSemRateio l) {
+    if (!Secao("SEM RATEIO")) return;
     l.Cliente = Corta(l.Cliente, 50);
     l.Documento = Corta(l.Documento, 15);
     l.Tipodocto = Corta(l.Tipodocto, 2);
@@ -52,6 +98,7 @@ void TTabelasRetorno::AddSemRateio(TLinhaSemRateio l) {
     kbmSemRateio.push_back(std::move(l));
 }
 void TTabelasRetorno::AddTransferido(TLinhaTransferido l) {
+    if (!Secao(l.Tipo == 1 ? "TRANSFERIDOS" : "NAO TRANSFERIDOS")) return;
     l.CodEmpresa = Corta(l.CodEmpresa, 2);
     l.Documento = Corta(l.Documento, 15);
     l.NossoNumero = Corta(l.NossoNumero, 20);
@@ -59,7 +106,9 @@ void TTabelasRetorno::AddTransferido(TLinhaTransferido l) {
     l.Motivo = Corta(l.Motivo, 400);
     kbmTransferidos.push_back(std::move(l));
 }
-void TTabelasRetorno::AddNossoNumDupl(const std::string& nn) { kbmNossoNumDupl.push_back(Corta(nn, 50)); }
+void TTabelasRetorno::AddNossoNumDupl(const std::string& nn) {
+    if (Secao("ATENCAO")) kbmNossoNumDupl.push_back(Corta(nn, 50));
+}
 namespace {
 TLinhaTarifa CortaTarifa(TLinhaTarifa l) {
     l.CodBanco = Corta(l.CodBanco, 4);
@@ -125,4 +174,7 @@ void TTabelasRetorno::LimpaResultados() {
     kbmNossoNumDupl.clear();
     // Left full, a previous run's rows would print again in this run's report.
     RetEmail.clear();
+    aberta_ = false;
+    secaoAberta_.clear();
+    secoesDasLinhas_.clear();
 }

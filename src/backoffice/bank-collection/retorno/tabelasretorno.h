@@ -44,7 +44,7 @@ struct TLinhaTarifa {
 };
 // A DOCUREC row as the title lookups read it.
 struct TTitulo {
-    std::string CodEmpresa, CodCliente, TipoDocto, CodDocto, NossoNumero, Situacao, CodCart, ContaCxa;
+    std::string CodEmpresa, CodCliente, TipoDocto, CodDocto, NossoNumero, Situacao, CodCart, ContaCxa, CodBanco;
     std::string Dt_Vencimento;  // "dd/mm/yyyy"
     double ValorDocto = 0, ValorDesc = 0, ValorPago = 0, ValorDevol = 0;
     int StatusBoleto = 0;
@@ -89,7 +89,29 @@ public:
     // The tables the run preparation empties (KbTarifa and RetEmail are emptied by the run itself).
     void LimpaResultados();
 
+    // ---- Each line of a file, each slip of an answer, in one section of the report.
+    // While a line is open, the first row it adds to a section of the report (settled, confirmed,
+    // not processed, rejected, notary, protest, e-mail collection, transferred, shared our-number,
+    // apportionment, the occurrence sections 1 to 6) is its section; a later row of the same line
+    // is not added, so no line is told twice. The charges' sections (7 and 8) and the cash one (9)
+    // tell what a line's money did, not what became of the line: they are added as they come.
+    void AbreLinha();
+    // Ends the open line; false when it took no section (its reader then lists it as not processed).
+    bool FechaLinha();
+    // The open line is dropped (a run that fails keeps nothing of it).
+    void DescartaLinha() { aberta_ = false; }
+    // An entry whose our-number the run wrote (or the title already held): true when it counts (the
+    // report prints the count of the entries confirmed, each a title holding its number).
+    bool AddConfirmado();
+    // The lines closed so far and the section each took ("" for none).
+    const std::vector<std::string>& SecoesDasLinhas() const { return secoesDasLinhas_; }
+
 private:
+    // True when the row of `secao` is to be added: no line is open, or the open one has no section yet.
+    bool Secao(const char* secao);
+    bool aberta_ = false;
+    std::string secaoAberta_;
+    std::vector<std::string> secoesDasLinhas_;
     // The records KbTarifa's charges were taken from, so a file of many charges asks in constant time.
     std::unordered_set<std::string> registrosTarifa_;
 };

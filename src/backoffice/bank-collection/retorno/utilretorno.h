@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers the return-file run's sources share: a field as trimmed text, amounts to the cent,
-// the dates of a return file, account numbers without their hyphen.
+// the dates of a return file, account numbers without their hyphen, an our-number in every stored form.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "backoffice/bank-collection/retorno/processaretorno.h"
 #include "core/funcoes.h"
@@ -26,5 +28,29 @@ inline TDateTime DataOuTrabalho(const std::string& texto) {
 }
 
 inline std::string SemTraco(const std::string& s) { return plat::ReplaceAll(s, "-", ""); }
+
+// The texts a title may hold an our-number as (the number as NossoNumeroNormalizado gives it): the
+// number itself and the number after leading zeros, up to the column's 20 characters. A bank that
+// right-aligns its field in zeros names the same title as one that does not.
+inline constexpr size_t kFormasNossoNumero = 20;
+inline std::vector<std::string> FormasNossoNumero(const std::string& numero) {
+    std::vector<std::string> formas;
+    if (numero.empty()) return formas;
+    for (std::string f = numero; f.size() <= kFormasNossoNumero; f = "0" + f) formas.push_back(f);
+    if (formas.empty()) formas.push_back(numero);
+    return formas;
+}
+// "<coluna> IN (:<param>0, ..., :<param>19)": one statement text whatever the number's length.
+inline std::string EmFormas(const std::string& coluna, const std::string& param) {
+    std::string sql = coluna + " IN (";
+    for (size_t i = 0; i < kFormasNossoNumero; ++i) sql += (i ? ", :" : ":") + param + std::to_string(i);
+    return sql + ")";
+}
+// Binds the forms of `numero` to the parameters of EmFormas (the last form repeated to fill them).
+inline void LigaFormas(plat::db::Query& q, const std::string& param, const std::string& numero) {
+    const std::vector<std::string> formas = FormasNossoNumero(numero);
+    for (size_t i = 0; i < kFormasNossoNumero; ++i)
+        q.ParamByName(param + std::to_string(i)).AsString(formas.empty() ? std::string() : formas[std::min(i, formas.size() - 1)]);
+}
 
 } // namespace retornoutil

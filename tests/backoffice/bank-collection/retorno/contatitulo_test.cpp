@@ -182,9 +182,10 @@ TEST(ValorRetorno, DigitsCarryTwoImpliedDecimals) {
 
 TEST_F(Localizacao, EachSearchFindsItsTitle) {
     TituloDe("512345-6", 100, "");
-    TituloDe("NF500", 100, "000123456-7", "0001");
+    // Titles of no bank: the combinations and the last search find them; search C asks the line's bank.
+    TituloDe("NF500", 100, "000123456-7", "");
     TituloDe("NF600", 100, "1234567890");
-    TituloDe("NF77777", 80, "", "0001", "02", "00000200", "2025-04-01");
+    TituloDe("NF77777", 80, "", "", "02", "00000200", "2025-04-01");
     TituloDe("91234A", 50, "", "0001", "01", "00000123", "2025-04-02");
     struct Caso {
         std::string nosso, doc, venc;

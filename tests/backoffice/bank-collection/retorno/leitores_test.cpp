@@ -74,13 +74,16 @@ TEST_F(Leitores, Caixa240ConfirmsRejectsAndWritesOff) {
          SegmentoU("02", 1234).str(), Rodape240("104", 11)});
     auto p = Tela("0104", arq);
     ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
-    EXPECT_EQ(p->QtdeEntradas, 2);
+    // The count is of the titles that took their number: the second entry names none.
+    EXPECT_EQ(p->QtdeEntradas, 1);
     EXPECT_EQ(Um(*con, "SELECT NOSSONUMERO FROM DOCUREC WHERE CODDOCTO = 'NF123'"), "0000000000000000777");
     ASSERT_EQ(p->Tabelas.Rejeitados.size(), 1u);
     EXPECT_EQ(p->Tabelas.Rejeitados[0].Documento, "5000000123-4");
     EXPECT_EQ(p->Tabelas.Rejeitados[0].Motivo, "AF -- Título não está com situação “Em Aberto”");
     EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF600'"), "5");
     EXPECT_EQ(Um(*con, "SELECT TIPOMOV || '/' || SIST_MANU FROM MOVIREC"), "03/B");
+    ASSERT_EQ(p->Tabelas.Protestos.size(), 1u);
+    EXPECT_EQ(p->Tabelas.Protestos[0].Documento, "NF600");
     ASSERT_EQ(p->Tabelas.NaoProcessados.size(), 1u);
     EXPECT_EQ(p->Tabelas.NaoProcessados[0].Nome, "NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO");
     EXPECT_DOUBLE_EQ(p->Tabelas.NaoProcessados[0].ValorPago, 12.34);
@@ -162,8 +165,8 @@ TEST_F(Leitores, BancoRealListsUnprocessedRejectedAndNotaryTitles) {
     EXPECT_EQ(p->Tabelas.Rejeitados[0].NossoNumero, "222222-2");
     ASSERT_EQ(p->Tabelas.Cartorios.size(), 1u);
     EXPECT_EQ(p->Tabelas.Cartorios[0].Motivo, "MARIA");
-    EXPECT_EQ(p->Tabelas.OcorrenciasPorIndice()[0]->TipoOcorre, "2");
-    EXPECT_EQ(p->Tabelas.OcorrenciasPorIndice()[1]->TipoOcorre, "5");
+    // Each line in one section: Banco Real's own lists, not the occurrence sections besides.
+    EXPECT_TRUE(p->Tabelas.GravaOcorrencias.empty());
 }
 
 TEST_F(Leitores, FeesPostOnceAndFollowTheBankSetting) {

@@ -1,11 +1,14 @@
 // The CNAB readers of the other banks: one fixture file per reader (header, one detail line per
 // classified code and one that is not, trailer) run through the whole return run, with the record
 // values and routine calls each line gives in one table; then the quirks one by one.
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "backoffice/bank-collection/retorno/ambienteretorno.h"
 #include "backoffice/bank-collection/retorno/leitorescnab.h"
+#include "backoffice/bank-collection/retorno/relatorioretorno.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 
@@ -1509,4 +1512,294 @@ TEST_F(LeitoresCnab, EveryLayoutSettlesOnlyTheTitleItsLineNamesBesideDecoys) {
         }
     }
     EXPECT_EQ(lidos, 27u);
+}
+
+// ---- Another bank's title, a padded our-number, an entry confirmation, a settled title in the way ----
+
+namespace {
+
+// The code of a reader's write-off by the bank ("": the reader has none).
+std::string CodigoBaixa(const std::string& leitor) {
+    if (leitor.rfind("Caixa 240 modelo", 0) == 0) return "25";
+    if (leitor == "Unibanco" || leitor == "Caixa 400" || leitor == "Banco Real") return "";
+    for (const cnab::TClasse& c : cnab::Descritor(leitor).classes)
+        if (c.rotina == cnab::TRotina::Baixa && !c.condicao && c.exatos.empty() && !c.acimaDe50 && c.codigos.size() >= 2)
+            return c.codigos.substr(0, 2);
+    return "";
+}
+// The older readers carry the company's key of the title on their lines.
+bool LinhaComChave(const std::string& leitor) {
+    return leitor == "Unibanco" || leitor == "Caixa 400" || leitor == "Banco Real";
+}
+// The CNAB readers' settlement passes the guard of a number two open titles hold first.
+bool ComGuarda(const std::string& leitor) { return !LinhaComChave(leitor) && leitor.rfind("Caixa 240", 0) != 0; }
+
+// Every section of the run's report that holds rows, with its row count: what the clerk reads.
+std::string Secoes(const TProcessaRetorno& p) {
+    const TTabelasRetorno& t = p.Tabelas;
+    std::string r;
+    auto secao = [&](const std::string& nome, size_t n) {
+        if (n) r += (r.empty() ? "" : ", ") + nome + " " + std::to_string(n);
+    };
+    secao("CONFIRMADOS", static_cast<size_t>(p.QtdeEntradas));
+    secao("LIQUIDADOS", t.Liquidados.size());
+    secao("NAO PROCESSADOS", t.NaoProcessados.size());
+    for (char k = '1'; k <= '6'; ++k) {
+        size_t n = 0;
+        for (const auto& o : t.GravaOcorrencias) n += o.TipoOcorre == std::string(1, k);
+        secao(std::string("OCORRENCIAS ") + k, n);
+    }
+    secao("REJEITADOS", t.Rejeitados.size());
+    secao("CARTORIO", t.Cartorios.size());
+    secao("PROTESTADOS", t.Protestos.size());
+    secao("COBRANCA EMAIL", t.RetEmail.size());
+    size_t transferidos = 0;
+    for (const auto& x : t.kbmTransferidos) transferidos += x.Tipo == 1;
+    secao("TRANSFERIDOS", transferidos);
+    secao("NAO TRANSFERIDOS", t.kbmTransferidos.size() - transferidos);
+    secao("SEM RATEIO", t.kbmSemRateio.size());
+    secao("ATENCAO", t.kbmNossoNumDupl.size());
+    return r;
+}
+
+// The report as printed, one text.
+std::string Impresso(TProcessaRetorno& p) {
+    TSaidaMemoria s;
+    p.PImprimeSecoes(s);
+    std::string r;
+    for (const auto& l : s.Linhas) r += l + "\n";
+    return r;
+}
+
+} // namespace
+
+// The table, generated: every layout of the return screen against decoys stored before the
+// line's own title (another customer's title whose our-number differs in its last character, extends
+// it, or is its prefix; one with no our-number; another branch's title with the same document, due
+// date and value; a settled title holding the same number; in their own rows, another bank's open
+// title holding it), and the line kinds: paid with the number as the bank writes it, blank, padded
+// with blanks, padded with zeros; an entry confirmation; a write-off; a line naming no title. In
+// every cell no decoy is touched, the own title is settled, confirmed or written off as the line
+// says, the line ends in exactly one section of the report, and what the report counts is what was
+// written (the settlement movements, the numbers written).
+TEST_F(LeitoresCnab, EveryLayoutTakesOnlyItsOwnTitleAndTellsEachLineOnceBesideEveryDecoy) {
+    Sql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000999', 'OUTRO CLIENTE', 'S')"});
+    size_t lidos = 0, celulas = 0;
+    for (const Leitor& l : TodosLeitores()) {
+        SCOPED_TRACE(l.nome);
+        ++lidos;
+        Prepara(l);
+        const std::string doc = l.descrito ? "NF900" : "NF123";
+        const Coluna coluna = NossoNumeroDe(l.nome);
+        const size_t largura = static_cast<size_t>(coluna.largura);
+        const std::string numero = std::string("7800002345").substr(0, std::min<size_t>(largura - 2, 10));
+        const std::string vizinho = numero.substr(0, numero.size() - 1) + (numero.back() == '9' ? '8' : char(numero.back() + 1));
+        const std::string outroBanco = l.banco == "0237" ? "0341" : "0237";
+        const bool chave = LinhaComChave(l.nome), guarda = ComGuarda(l.nome);
+        struct Guardado {
+            std::string empresa, doc, cliente, nosso, banco, situacao;
+        };
+        const std::vector<Guardado> iscas = {
+            {"01", "NFP", "00000999", vizinho, l.banco, "1"},
+            {"01", "NFX", "00000999", numero + "1", l.banco, "1"},
+            {"01", "NFQ", "00000999", numero.substr(0, numero.size() - 1), l.banco, "1"},
+            {"01", "NFE", "00000999", "", l.banco, "1"},
+            {"02", doc, "00000999", "", l.banco, "1"},
+            {"01", "NFL", "00000999", numero, l.banco, "2"},
+        };
+        const Guardado deOutroBanco{"01", "NFB", "00000999", numero, outroBanco, "1"};
+        auto guarda_ = [&](std::vector<Guardado> titulos, const std::optional<std::string>& proprio) {
+            Sql(*con, {"DELETE FROM DOCUREC"});
+            if (proprio) titulos.push_back({"01", doc, "00000123", *proprio, l.banco, "1"});
+            for (const Guardado& g : titulos) {
+                plat::db::Query q(*con);
+                q.SetSQL("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO,"
+                         " VALORDOCTO, VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES"
+                         " (:E, :D, :C, 'FT', :S, '2025-03-10', 100, :P, 0, 0, :N, '001', '1001', :B)");
+                q.ParamByName("E").AsString(g.empresa);
+                q.ParamByName("D").AsString(g.doc);
+                q.ParamByName("C").AsString(g.cliente);
+                q.ParamByName("S").AsString(g.situacao);
+                q.ParamByName("P").AsFloat(g.situacao == "2" ? 100 : 0);
+                q.ParamByName("N").AsString(g.nosso);
+                q.ParamByName("B").AsString(g.banco);
+                q.ExecSQL();
+            }
+        };
+        // Every title but the line's own, as stored.
+        auto iscasGuardadas = [&] {
+            return Um(*con, "SELECT LIST(CODEMPRESA || ' ' || CODDOCTO || '=' || SITUACAO || '/' || CAST(VALORPAGO AS"
+                            " NUMERIC(9, 2)) || '/' || COALESCE(CODBANCO, '') || '/' || COALESCE(NOSSONUMERO, ''), '; ')"
+                            " FROM (SELECT * FROM DOCUREC WHERE NOT (CODEMPRESA = '01' AND CODDOCTO = '" + doc +
+                            "') ORDER BY CODEMPRESA, CODDOCTO)");
+        };
+        auto proprio = [&] {
+            return Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) || '/' || COALESCE(CODBANCO, '') ||"
+                            " '/' || COALESCE(NOSSONUMERO, '') FROM DOCUREC WHERE CODEMPRESA = '01' AND CODDOCTO = '" +
+                            doc + "'");
+        };
+        // The settlement movements, and of which titles.
+        auto movimentos = [&] {
+            return Um(*con, "SELECT COUNT(*) || ' ' || COALESCE(LIST(DISTINCT CODDOCTO || ' ' || TIPOMOV), '') FROM MOVIREC");
+        };
+        const bool cnab240 = l.inicio.front().size() == 240;
+        // The reader's title lines with the code (empty: the settlement) and the our-number field as given.
+        auto linhas = [&](const std::string& codigo, const std::string& campo) {
+            std::vector<std::string> t = l.titulo();
+            for (std::string& x : t)
+                if (!codigo.empty()) x = LinhaCnab(x).Poe(cnab240 ? 16 : 109, codigo).str();
+            t[0] = LinhaCnab(t[0]).Poe(static_cast<size_t>(coluna.pos), campo).str();
+            return t;
+        };
+        auto roda = [&](const std::vector<std::string>& titulo) {
+            std::vector<std::string> arquivo = l.inicio;
+            arquivo.insert(arquivo.end(), titulo.begin(), titulo.end());
+            arquivo.push_back(Trailer(l, arquivo.size() + 1));
+            msgs->Clear();
+            chamadas.clear();
+            auto p = Corre(l.banco, arquivo);
+            EXPECT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+            return p;
+        };
+        auto esquerda = [&](const std::string& n) { return n + std::string(largura - n.size(), ' '); };
+        auto direita = [&](const std::string& n, char c) { return std::string(largura - n.size(), c) + n; };
+        const std::string liquidado = chave ? "OCORRENCIAS 4 1" : "LIQUIDADOS 1";
+        const std::string iscasOrdenadas = [&] {
+            // As the database lists them: by branch, then document.
+            std::vector<Guardado> v = iscas;
+            std::sort(v.begin(), v.end(), [](const Guardado& a, const Guardado& b) {
+                return a.empresa != b.empresa ? a.empresa < b.empresa : a.doc < b.doc;
+            });
+            std::string r;
+            for (const Guardado& g : v)
+                r += (r.empty() ? "" : "; ") + g.empresa + " " + g.doc + "=" + g.situacao + "/" +
+                     (g.situacao == "2" ? "100.00" : "0.00") + "/" + g.banco + "/" + g.nosso;
+            return r;
+        }();
+        // A settlement of the own title holding the number, its field written four ways.
+        const std::pair<const char*, std::string> campos[] = {{"exact", esquerda(numero)},
+                                                              {"blank", std::string(largura, ' ')},
+                                                              {"padded with blanks", direita(numero, ' ')},
+                                                              {"padded with zeros", direita(numero, '0')}};
+        for (const auto& [nome, campo] : campos) {
+            SCOPED_TRACE(std::string("paid, number ") + nome + " \"" + campo + "\"");
+            ++celulas;
+            guarda_(iscas, numero);
+            auto p = roda(linhas("", campo));
+            EXPECT_EQ(iscasGuardadas(), iscasOrdenadas);
+            const bool semNumero = std::string(nome) == "blank";
+            // A blank number names the title only by the company's key or the document Caixa 240 reads.
+            if (semNumero && l.descrito) {
+                EXPECT_EQ(proprio(), "1/0.00/" + l.banco + "/" + numero);
+                EXPECT_EQ(movimentos(), "0");
+                EXPECT_EQ(Secoes(*p), "NAO PROCESSADOS 1");
+            } else {
+                EXPECT_EQ(proprio().substr(0, 13), "2/100.00/" + l.banco);
+                EXPECT_EQ(movimentos(), "1 " + doc + " 04");
+                EXPECT_EQ(Secoes(*p), liquidado);
+            }
+            Limpa();
+        }
+        {
+            // Another bank's open title holding the same number beside the own one.
+            SCOPED_TRACE("paid, another bank's title holding the number too");
+            ++celulas;
+            std::vector<Guardado> titulos = iscas;
+            titulos.insert(titulos.begin(), deOutroBanco);
+            guarda_(titulos, numero);
+            auto p = roda(linhas("", direita(numero, ' ')));
+            EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CODBANCO || '/' || NOSSONUMERO FROM DOCUREC WHERE CODDOCTO = 'NFB'"),
+                      "1/" + outroBanco + "/" + numero);
+            if (guarda) {
+                // The number held at two banks: listed for attention with both titles, neither settled.
+                EXPECT_EQ(proprio(), "1/0.00/" + l.banco + "/" + numero);
+                EXPECT_EQ(movimentos(), "0");
+                EXPECT_EQ(Secoes(*p), "ATENCAO 1");
+                const std::string impresso = Impresso(*p);
+                EXPECT_NE(impresso.find("NFB"), std::string::npos) << impresso;
+                EXPECT_NE(impresso.find(doc), std::string::npos) << impresso;
+            } else {
+                EXPECT_EQ(proprio().substr(0, 13), "2/100.00/" + l.banco);
+                EXPECT_EQ(movimentos(), "1 " + doc + " 04");
+                EXPECT_EQ(Secoes(*p), liquidado);
+            }
+            Limpa();
+        }
+        {
+            // Only another bank's title holds the number: it is never settled. A line that names its own
+            // title by the company's key or its document settles that one; otherwise nothing, listed for
+            // attention naming the other bank's title.
+            SCOPED_TRACE("paid, only another bank's title holds the number");
+            ++celulas;
+            std::vector<Guardado> titulos = iscas;
+            titulos.insert(titulos.begin(), deOutroBanco);
+            guarda_(titulos, "");
+            auto p = roda(linhas("", esquerda(numero)));
+            EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) || '/' || NOSSONUMERO FROM"
+                               " DOCUREC WHERE CODDOCTO = 'NFB'"),
+                      "1/0.00/" + numero);
+            if (!l.descrito) {
+                EXPECT_EQ(proprio().substr(0, 13), "2/100.00/" + l.banco);
+                EXPECT_EQ(Secoes(*p), liquidado);
+            } else {
+                EXPECT_EQ(proprio(), "1/0.00/" + l.banco + "/");
+                EXPECT_EQ(movimentos(), "0");
+                EXPECT_EQ(Secoes(*p), "ATENCAO 1");
+                const std::string impresso = Impresso(*p);
+                EXPECT_NE(impresso.find("NFB"), std::string::npos) << impresso;
+            }
+            Limpa();
+        }
+        {
+            // The bank confirms the entry of the own title stored without a number, while a settled title
+            // of this bank and another bank's title hold it: the number is written into the own title
+            // wherever the line names it, and counted once; no decoy takes it.
+            SCOPED_TRACE("entry confirmed");
+            ++celulas;
+            std::vector<Guardado> titulos = iscas;
+            titulos.insert(titulos.begin(), deOutroBanco);
+            guarda_(titulos, "");
+            auto p = roda(linhas(l.confirma, esquerda(numero)));
+            EXPECT_EQ(movimentos(), "0");
+            EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || NOSSONUMERO FROM DOCUREC WHERE CODDOCTO = 'NFB'"), "1/" + numero);
+            if (!l.descrito) {
+                EXPECT_EQ(proprio(), "1/0.00/" + l.banco + "/" + numero);
+                EXPECT_EQ(Secoes(*p), "CONFIRMADOS 1");
+            } else {
+                EXPECT_EQ(proprio(), "1/0.00/" + l.banco + "/");
+                EXPECT_EQ(Secoes(*p), "ATENCAO 1");
+            }
+            Limpa();
+        }
+        if (const std::string baixa = CodigoBaixa(l.nome); !baixa.empty()) {
+            // The bank writes the own title off: only it leaves collection.
+            SCOPED_TRACE("written off, code " + baixa);
+            ++celulas;
+            guarda_(iscas, numero);
+            auto p = roda(linhas(baixa, esquerda(numero)));
+            EXPECT_EQ(iscasGuardadas(), iscasOrdenadas);
+            if (cnab240 && !l.descrito) {
+                EXPECT_EQ(proprio(), "5/0.00/" + l.banco + "/" + numero);
+                EXPECT_EQ(movimentos(), "1 " + doc + " 03");
+                EXPECT_EQ(Secoes(*p), "PROTESTADOS 1");
+            } else {
+                EXPECT_EQ(proprio(), "1/0.00/9999/");
+                EXPECT_EQ(Secoes(*p), "TRANSFERIDOS 1");
+            }
+            Limpa();
+        }
+        {
+            // A line whose number and key name no title: nothing touched, listed once.
+            SCOPED_TRACE("naming no title");
+            ++celulas;
+            guarda_(iscas, std::nullopt);
+            auto p = roda(linhas("", esquerda("55" + numero.substr(2))));
+            EXPECT_EQ(iscasGuardadas(), iscasOrdenadas);
+            EXPECT_EQ(movimentos(), "0");
+            EXPECT_EQ(Secoes(*p), l.nome == "Unibanco" || l.nome == "Caixa 400" ? "OCORRENCIAS 3 1" : "NAO PROCESSADOS 1");
+            Limpa();
+        }
+    }
+    EXPECT_EQ(lidos, 27u);
+    EXPECT_GT(celulas, 27u * 8);
 }
