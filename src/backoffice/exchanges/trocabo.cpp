@@ -218,18 +218,19 @@ void TTrocaBO::conferirSaldoDasOrigens(const TTroca_cab& troca) {
         achada->quantidade += item->Quantidade;
     }
     // The origin rows are locked first: a second station saving an exchange of the same item waits
-    // here (or is told of the conflict), and the balance read below then counts what it took.
+    // here its bound (and is told which item another station holds), and the balance read below then
+    // counts what the first took. The procedure locks them: a user who saves exchanges need not have
+    // the right to change the sales' items, which a locked read of them of its own would take.
     for (const Origem& o : origens) {
         plat::db::Query trava(conexao_);
-        trava.SetSQL("SELECT CODPROD FROM PEDIDOI WHERE CODEMPRESA = :E AND TIPOPEDIDO = :T AND CODPEDIDO = :P"
-                     " AND CODPROD = :C AND CODGRADE = :G WITH LOCK");
+        trava.SetSQL("EXECUTE PROCEDURE SP_TRAVA_ITEM_TROCA(:E, :T, :P, :C, :G)");
+        trava.NomeDoRegistro("o item " + plat::Trim(o.produto) + " do documento " + plat::Trim(o.documento));
         trava.ParamByName("E").AsString(o.empresa);
         trava.ParamByName("T").AsString(o.tipo);
         trava.ParamByName("P").AsString(o.documento);
         trava.ParamByName("C").AsString(o.produto);
         trava.ParamByName("G").AsString(o.grade);
-        for (trava.Open(); !trava.Eof(); trava.Next()) {
-        }
+        trava.ExecSQL();
     }
     for (const Origem& o : origens) {
         // The balance as the origin search gives it, read again in this transaction.

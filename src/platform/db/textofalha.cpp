@@ -112,6 +112,12 @@ constexpr FraseDoMotor kFrasesDoMotor[] = {
     {"cannot update erased record", TipoDeRecusa::Mudou},
 };
 
+bool TemFraseDoMotor(const std::string& texto) {
+    for (const FraseDoMotor& f : kFrasesDoMotor)
+        if (texto.find(f.texto) != std::string::npos) return true;
+    return false;
+}
+
 // The lines the engine adds under its first one.
 bool ContinuaFraseDoMotor(const std::string& l) {
     if (!l.empty() && l.front() == '-') return true;
@@ -195,6 +201,10 @@ std::string TextoParaOUsuario(const DbError& e) {
     // Told already, naming the row, by the statement that met the other station.
     if (dynamic_cast<const ConflitoEntreEstacoes*>(&e)) return m;
     if (const TipoDeRecusa tipo = TipoDeRecusaPorCodigos(e); tipo != TipoDeRecusa::Nenhum) {
+        // A conflict told already (the statement named the row) and raised again by a layer above
+        // with the engine's codes: its text, not the general one, without a type name a layer added.
+        if ((tipo == TipoDeRecusa::Trava || tipo == TipoDeRecusa::Mudou) && !TemFraseDoMotor(m))
+            return plat::TextoParaOUsuario(m);
         // A write's text past its column is told by the statement already, naming the field.
         if (tipo == TipoDeRecusa::Tamanho && m.rfind("O texto d", 0) == 0)
             return "Não foi possível gravar o registro: o" + m.substr(1);

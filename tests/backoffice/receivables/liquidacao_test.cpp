@@ -127,11 +127,14 @@ TEST_F(Liquidacao, ATitleAnotherStationSettledFirstIsRefusedAndPostedOnce) {
         bool bGravou;
         const char* motivo;
     };
-    for (const Caso& c : {Caso{false, "Não foi possível gravar o registro: outra estação o está alterando neste momento."},
+    for (const Caso& c : {Caso{false, "Não foi possível gravar: outra estação está alterando o registro de DOCUREC"
+                                      " (CODEMPRESA = 01, CODCLIENTE = 00000123, TIPODOCTO = NF, CODDOCTO = 55) neste"
+                                      " momento, ou acabou de alterá-lo. Esta estação esperou por ele até 1 segundo e"
+                                      " nada foi gravado;"},
                           Caso{true, "O documento 55 foi liquidado ou abatido em outra estação desde que foi lido: o"
                                      " valor em aberto agora é 0,00, e não 110,00. Nada foi gravado"}}) {
         if (c.bGravou) estacaoB->Commit(1);
-        con->SetLockTimeout(0);  // the test waits for no one: a held row fails at once
+        con->SetLockTimeout(1);  // a bound of one second: the wait ends, and the clerk is told
         msgs->Clear();
         Recarrega();
         EXPECT_EQ(liq->PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Falhou) << c.bGravou;

@@ -478,10 +478,13 @@ bool TFrmLancamentoDeTrocas::gravarTroca(const std::string& modo) {
     bool ok = false;
     plat::db::Connection& conexao = TTrocaBO::get().Conexao();
     TTrocaBO::get().DefineDialogoSemAbatimento(&TfrmSemAbatimentoFinanceiro::exibir);
-    auto finaliza = [&] {
+    // A save refused for a reason of its own (another station's hold, the balance taken) is told by
+    // that reason alone, by whoever shows the failure; the general notice is for a save that ended
+    // without one.
+    auto finaliza = [&](bool avisa = true) {
         if (conexao.InTransaction(1) && !ok) {
             TConexao::get().cancelaTransacao(1, &conexao);
-            TMessageUtil::alerta("Houve um problema ao gravar a movimentação de troca.");
+            if (avisa) TMessageUtil::alerta("Houve um problema ao gravar a movimentação de troca.");
         }
         GerouAbatimento = false;
         GerouCredito = false;
@@ -564,7 +567,7 @@ bool TFrmLancamentoDeTrocas::gravarTroca(const std::string& modo) {
         }
     } catch (const std::exception& e) {
         const std::string texto = Causa(e);
-        finaliza();
+        finaliza(false);
         throw plat::Exception(texto);
     }
     finaliza();

@@ -267,8 +267,10 @@ TEST_F(Lancamento, TakingTheSameItemAgainChangesItsLineAndDeletingGivesTheBalanc
 
 // Two stations exchange the same sold item: station B, on an attachment of its own, records an
 // exchange of the whole 3 units while the clerk at station A has them on the screen. While B's save
-// is open A's save meets B's lock and is told so; once B committed, A's save reads the balance again
-// and refuses. Neither writes anything of A's: the credit and the exchanged quantity count once.
+// is open A's save waits its bound (one second here) for B's lock and is told which item another
+// station holds; once B committed, A's save reads the balance again and refuses. Each refusal is told
+// by its reason alone, never after the general notice nor with a type name. Neither writes anything
+// of A's: the credit and the exchanged quantity count once.
 TEST_F(Lancamento, AnItemAnotherStationTookIsRefusedAndCountedOnce) {
     con->ExecuteDirect("UPDATE PARAMTROCAS SET GERACREDITOFINALTROCA = 1");
     auto tela = TelaComPedido();
@@ -312,16 +314,19 @@ TEST_F(Lancamento, AnItemAnotherStationTookIsRefusedAndCountedOnce) {
         bool bGravou;
         const char* recusa;
     };
-    for (const Caso& c : {Caso{false, "outra estação o está alterando neste momento. Tente de novo"},
+    for (const Caso& c : {Caso{false, "Não foi possível gravar: outra estação está alterando o item 000001 do documento"
+                                      " 00000040 neste momento, ou acabou de alterá-lo. Esta estação esperou por ele"
+                                      " até 1 segundo e nada foi gravado"},
                           Caso{true, "O item 000001 do documento 00000040 não tem mais saldo para esta troca: restam 0"
                                      " e a troca leva 3. Outra estação já o trocou"}}) {
         if (c.bGravou) estacaoB->Commit(1);
-        // The test waits for no one: a held row fails at once.
-        con->SetLockTimeout(0);
+        con->SetLockTimeout(1);
         msgs->shown.clear();
         tela->btnOkClick();
         EXPECT_TRUE(mostrou(c.recusa)) << c.bGravou << ": " << Mensagem(msgs);
-        EXPECT_TRUE(mostrou("Houve um problema ao gravar a movimentação de troca.")) << c.bGravou;
+        EXPECT_EQ(msgs->shown.size(), 1u) << c.bGravou << ": " << Mensagem(msgs);
+        EXPECT_FALSE(mostrou("Houve um problema ao gravar a movimentação de troca.")) << c.bGravou;
+        EXPECT_FALSE(mostrou("Error")) << c.bGravou;
         EXPECT_FALSE(mostrou("incluída com sucesso")) << c.bGravou;
         EXPECT_EQ(tela->cdsTrocas.RecordCount(), 1) << "the lines stay for the clerk";
         EXPECT_FALSE(con->InTransaction());
