@@ -2,6 +2,7 @@
 #include "backoffice/bank-collection/retorno/relatorioretorno.h"
 
 #include "backoffice/bank-collection/retorno/processaretorno.h"
+#include "backoffice/bank-collection/retorno/utilretorno.h"
 #include "core/inicio.h"
 #include "core/movimentos.h"
 #include "platform/db/db.h"
@@ -334,8 +335,10 @@ std::vector<TProcessaRetorno::TTituloNossoNumero> TProcessaRetorno::PAbreTitulos
     plat::db::Query q(con_);
     q.SetSQL("SELECT D.CODEMPRESA, D.CODDOCTO, D.NOSSONUMERO, D.CODCLIENTE, C.NOME, D.DT_EMISSAO, D.DT_VENCIMENTO,"
              " D.VALORVENDA, D.VALORDOCTO, D.VALORDESC, D.VALORPAGO, D.VALORDEVOL FROM DOCUREC D"
-             " JOIN CLIENTE C ON C.CODCLIENTE = D.CODCLIENTE WHERE D.NOSSONUMERO = :PNossoNumero ORDER BY D.CODEMPRESA");
-    q.ParamByName("PNossoNumero").AsString(nossoNumero);
+             " JOIN CLIENTE C ON C.CODCLIENTE = D.CODCLIENTE WHERE " + retornoutil::EmFormas("D.NOSSONUMERO", "PNossoNumero") +
+             " ORDER BY D.CODEMPRESA");
+    // The number as the guard read it, in every form a title may hold it.
+    retornoutil::LigaFormas(q, "PNossoNumero", NossoNumeroNormalizado(nossoNumero));
     q.Open();
     auto data = [&](const char* c) {
         const auto& f = q.FieldByName(c);

@@ -5,6 +5,7 @@
 #include "backoffice/bank-collection/boletocontroller.h"
 #include "backoffice/bank-collection/credisisboleto.h"
 #include "backoffice/bank-collection/retorno/ambienteretorno.h"
+#include "backoffice/bank-collection/retorno/relatorioretorno.h"
 #include "core/listagenerica.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -1608,6 +1609,104 @@ TEST_F(ConsultasTitulo, EveryQueryBankSettlesOnlyTheTitleItsSlipNamesBesideDecoy
         EXPECT_EQ(Um(*con, "SELECT LIST(CODEMPRESA || ' ' || CODDOCTO || ' ' || CODCLIENTE || ' ' || CAST(VALORMOV AS"
                            " NUMERIC(9, 2)), '; ') FROM MOVIREC"),
                   "01 NF900 00000123 60.00");
+    }
+}
+
+
+// The slips of every query bank against another bank's title and a padded our-number: another bank's
+// title holding the slip's number is never settled nor written off (the slip that names no title of
+// its bank is listed for attention naming it; beside the bank's own title, the number on two open
+// titles is listed for attention with both, neither settled); a number the bank pads with blanks or
+// zeros names the title holding it; every slip ends in exactly one section of the report.
+TEST_F(ConsultasTitulo, EverySlipTakesOnlyATitleOfItsBankAndIsToldOnce) {
+    Sql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000999', 'OUTRO CLIENTE', 'S')"});
+    using P = PaginasBanco;
+    for (const std::string banco : {"0001", "0341", "0097"}) {
+        SCOPED_TRACE(banco);
+        const std::string nosso = banco.substr(1) + "00000012";
+        const std::string outro = banco == "0341" ? "0237" : "0341";
+        auto slip = [&](const std::string& numero, const std::string& documento, bool baixa) {
+            Resposta r;
+            if (banco == "0097")
+                r.credisis = "<titulos>" + XmlTituloDoc(numero, documento, baixa ? Op("CANCELAMENTO", "2025-03-04", "0")
+                                                                                 : Op("BAIXA", "2025-03-04", "100.00")) +
+                             "</titulos>";
+            else
+                r.paginas = {P::Pagina({baixa ? R"("nossoNumero":")" + numero +
+                                                    R"(","estadoTituloCobranca":"BAIXADO","dataMovimento":"04.03.2025")"
+                                              : LiquidadoValores(numero, "100", "100", "100")},
+                                       0)};
+            return r;
+        };
+        // The run on the answer: the report's sections that hold rows, and the report as printed.
+        auto roda = [&](const Resposta& resposta, std::string& impresso) {
+            std::unique_ptr<PaginasBanco> paginas;
+            if (banco == "0097") standin.CredisisResposta(resposta.credisis);
+            else paginas = std::make_unique<PaginasBanco>(resposta.paginas);
+            msgs->Clear();
+            auto p = ConsultaBanco(banco);
+            EXPECT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+            const TTabelasRetorno& t = p->Tabelas;
+            std::string secoes;
+            auto secao = [&](const char* nome, size_t n) {
+                if (n) secoes += (secoes.empty() ? "" : ", ") + std::string(nome) + " " + std::to_string(n);
+            };
+            secao("LIQUIDADOS", t.Liquidados.size());
+            secao("NAO PROCESSADOS", t.NaoProcessados.size());
+            secao("OCORRENCIAS", t.GravaOcorrencias.size());
+            secao("TRANSFERIDOS", t.kbmTransferidos.size());
+            secao("CARTORIO", t.Cartorios.size());
+            secao("ATENCAO", t.kbmNossoNumDupl.size());
+            TSaidaMemoria s;
+            p->PImprimeSecoes(s);
+            impresso.clear();
+            for (const auto& l : s.Linhas) impresso += l + "\n";
+            return secoes;
+        };
+        auto prepara = [&](bool proprio) {
+            Sql(*con, {"DELETE FROM DOCUREC", "DELETE FROM MOVIREC", "DELETE FROM MOVIBAN", "DELETE FROM MOVIMEN",
+                       "DELETE FROM ENCELIQ"});
+            TituloDe(*con, "01", "NFB", "00000999", 100, nosso, outro);
+            TituloDe(*con, "01", "NFL", "00000999", 100, nosso, banco);
+            Sql(*con, {"UPDATE DOCUREC SET SITUACAO = '2', VALORPAGO = 100 WHERE CODDOCTO = 'NFL'"});
+            if (proprio) TituloDe(*con, "01", "NF900", "00000123", 100, nosso, banco);
+        };
+        const std::string outroIntacto = "01 NFB 00000999=1/0.00/" + outro + "/" + nosso;
+        const std::string liquidadoIntacto = "01 NFL 00000999=2/100.00/" + banco + "/" + nosso;
+        std::string impresso;
+        {
+            SCOPED_TRACE("paid, only another bank's open title holds the number");
+            prepara(false);
+            EXPECT_EQ(roda(slip(nosso, "NADA01", false), impresso), "ATENCAO 1");
+            EXPECT_EQ(Titulos(*con), outroIntacto + "; " + liquidadoIntacto);
+            EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+            EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIBAN"), "0");
+            EXPECT_NE(impresso.find("NFB"), std::string::npos) << impresso;
+        }
+        {
+            SCOPED_TRACE("written off, only another bank's open title holds the number");
+            prepara(false);
+            EXPECT_EQ(roda(slip(nosso, "NADA01", true), impresso), "ATENCAO 1");
+            EXPECT_EQ(Titulos(*con), outroIntacto + "; " + liquidadoIntacto);
+        }
+        {
+            SCOPED_TRACE("paid, padded with blanks, the own title and another bank's holding the number");
+            prepara(true);
+            EXPECT_EQ(roda(slip("  " + nosso, "NF900", false), impresso), "ATENCAO 1");
+            EXPECT_EQ(Titulos(*con), "01 NF900 00000123=1/0.00/" + banco + "/" + nosso + "; " + outroIntacto + "; " +
+                                         liquidadoIntacto);
+            EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+            EXPECT_NE(impresso.find("NFB"), std::string::npos) << impresso;
+            EXPECT_NE(impresso.find("NF900"), std::string::npos) << impresso;
+        }
+        {
+            SCOPED_TRACE("paid, padded with zeros, the own title holding the number beside a settled one");
+            prepara(true);
+            Sql(*con, {"DELETE FROM DOCUREC WHERE CODDOCTO = 'NFB'"});
+            EXPECT_EQ(roda(slip("000" + nosso, "NF900", false), impresso), "LIQUIDADOS 1");
+            EXPECT_EQ(Titulos(*con), "01 NF900 00000123=2/100.00/" + banco + "/" + nosso + "; " + liquidadoIntacto);
+            EXPECT_EQ(Um(*con, "SELECT LIST(CODDOCTO || ' ' || TIPOMOV) FROM MOVIREC"), "NF900 04");
+        }
     }
 }
 
