@@ -133,6 +133,24 @@ void ReservaTitulo(QMessageBox& box) {
                    grade->rowCount(), 0, 1, grade->columnCount());
 }
 
+// The widest the box's text may be: Qt fixes a box at most as wide as its own limit for the display
+// (the display less 480 pixels, at most 1000; the whole display up to 1024), whatever its text asks;
+// a text wider than that room, less the icon's column and the margins, is cut at the box's edge (a
+// long refusal at 1366 x 768 lost its amount and its "Nada foi gravado").
+int LarguraDoTexto(QMessageBox& box) {
+    const QScreen* tela = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int largura = tela ? tela->availableGeometry().width() : 1024;
+    const int limiteDaCaixa = largura <= 1024 ? largura : std::min(largura - 480, 1000);
+    int aoLado = 0;
+    if (const auto* icone = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        aoLado += icone->sizeHint().width();
+    if (const QLayout* grade = box.layout()) {
+        const QMargins m = grade->contentsMargins();
+        aoLado += m.left() + m.right() + 2 * std::max(grade->spacing(), 0);
+    }
+    return std::max(limiteDaCaixa - aoLado - 32, 100);
+}
+
 void ReservaLinhas(QMessageBox& box) {
     // Qt wraps a box's text at about a third of the display: lines the program broke itself (a notice
     // written line by line) would each be wrapped again, two lines for one. Such a text takes the
@@ -145,9 +163,7 @@ void ReservaLinhas(QMessageBox& box) {
     int maior = 0;
     for (const QString& linha : linhas)
         maior = std::max(maior, medida.horizontalAdvance(linha));
-    const QScreen* tela = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-    const int limite = tela ? tela->availableGeometry().width() * 3 / 4 : 1024;
-    texto->setMinimumWidth(std::min(maior + medida.averageCharWidth(), limite));
+    texto->setMinimumWidth(std::min(maior + medida.averageCharWidth(), LarguraDoTexto(box)));
 }
 
 } // namespace

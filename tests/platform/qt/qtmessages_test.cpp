@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <vector>
 
 #include <QApplication>
@@ -11,12 +12,15 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
 
 #include "platform/qt/qtmessages.h"
 #include "platform/qt/qttext.h"
+#include "support/geometria.h"
 
 namespace {
 
@@ -27,12 +31,32 @@ QApplication& App() {
     static int argc = 1;
     static char nome[] = "platform_qt_test";
     static char* argv[] = {nome, nullptr};
-    // Tests never open a window on a display.
+    // Tests never open a window on a display; the offscreen one stands for a clerk's 1366 x 768.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const std::string tela = mvtest::TelaOffscreen(1366, 768);
     // Never destroyed: tearing it down after the windows of a test have met an input device
     // crashes at exit.
     static QApplication* app = new QApplication(argc, argv);
+    if (!tela.empty()) std::remove(tela.c_str());
     return *app;
+}
+
+// The whole text of a box on view: every line of it inside the label, the label inside the box, the
+// box on the display.
+void TodoOTextoNaVista(QMessageBox& box) {
+    auto* texto = box.findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_TRUE(texto);
+    const QRect tela = box.screen()->availableGeometry();
+    EXPECT_LE(box.width(), tela.width());
+    EXPECT_LE(box.height(), tela.height());
+    EXPECT_TRUE(box.rect().contains(texto->geometry())) << texto->geometry().width() << " > " << box.width();
+    const QFontMetrics medida(texto->font());
+    if (texto->wordWrap()) {
+        EXPECT_LE(texto->heightForWidth(texto->contentsRect().width()), texto->height());
+    } else {
+        for (const QString& linha : box.text().split(QRegularExpression("\\r\\n|\\r|\\n")))
+            EXPECT_LE(medida.horizontalAdvance(linha), texto->contentsRect().width()) << linha.toStdString();
+    }
 }
 
 // A screen inside the main window "MirvanoCore", in a frame with its title, and a field of it.
@@ -285,6 +309,30 @@ TEST(QtMessageServiceTest, ATextBrokenIntoLinesIsNotWrappedAgain) {
     const QFontMetrics medida(texto->font());
     EXPECT_EQ(texto->heightForWidth(texto->width()) / medida.lineSpacing(), 5);
     box->hide();
+}
+
+// A refusal of a line of its own and a long reason below it, on the clerk's 1366 x 768 display: the
+// box shows all of it, the amount and the last words included, as does a long text of one paragraph
+// and a short one.
+TEST(QtMessageServiceTest, EveryBoxShowsItsWholeTextAt1366By768) {
+    App();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().width(), 1366);
+    const std::string motivo = "O documento 55 foi liquidado ou abatido em outra estação desde que foi lido: o valor em"
+                               " aberto agora é 734,56, e não 1. Nada foi gravado; localize o documento de novo.";
+    for (const std::string& texto :
+         {"Erro ao liquidar o documento.\rMotivo: " + motivo, motivo + " " + motivo,
+          "Erro ao liquidar o documento.\rMotivo: " + motivo + " " + motivo + " " + motivo, std::string("Ok.\rFim.")}) {
+        SCOPED_TRACE(texto);
+        plat::MessageRequest r;
+        r.kind = MsgKind::Error;
+        r.title = "Liquidação Individual";
+        r.text = texto;
+        std::unique_ptr<QMessageBox> box(plat::qt::CreateMessageBox(r));
+        box->show();
+        QApplication::processEvents();
+        TodoOTextoNaVista(*box);
+        box->hide();
+    }
 }
 
 // A screen that names the program while it runs gives the title back as it found it. A program that
