@@ -911,7 +911,7 @@ private:
 
     // What a database made by the files holds: each table as the first file that creates it
     // declares it, and each column added to a table as the first file that adds it declares it,
-    // unless the table's creation declares it (its ADD then finds it there).
+    // unless the creation of a table no base file makes declares it (its ADD then finds it there).
     void Esperados() {
         for (std::size_t n = 0; n < todosOsTextos_.size(); ++n)
             for (auto& [tabela, declarada] : TabelasDeclaradas(todosOsTextos_[n]))
@@ -920,7 +920,7 @@ private:
             for (auto& [coluna, declarada] : ColunasDeclaradas(todosOsTextos_[n])) {
                 const auto ponto = coluna.find('.');
                 const auto tabela = tabelasEsperadas_.find(coluna.substr(0, ponto));
-                if (tabela != tabelasEsperadas_.end() &&
+                if (tabela != tabelasEsperadas_.end() && !daBase_.count(tabela->first) &&
                     std::any_of(tabela->second.second.colunas.begin(), tabela->second.second.colunas.end(),
                                 [&](const auto& c) { return c.first == coluna.substr(ponto + 1); }))
                     continue;

@@ -426,6 +426,31 @@ std::map<std::string, ProcedimentoDeclarado> ProcedimentosCriados(const std::str
 
 namespace {
 
+// A text without its comments; what quotes hold stays.
+std::string SemComentarios(const std::string& fonte) {
+    std::string semComentarios;
+    for (std::size_t i = 0; i < fonte.size(); ++i) {
+        const char ch = fonte[i];
+        if (ch == '\'') {
+            const std::size_t fim = fonte.find('\'', i + 1);
+            const std::size_t ate = fim == std::string::npos ? fonte.size() : fim + 1;
+            semComentarios.append(fonte, i, ate - i);
+            i = ate - 1;
+        } else if (ch == '-' && i + 1 < fonte.size() && fonte[i + 1] == '-') {
+            const std::size_t fim = fonte.find('\n', i);
+            semComentarios += ' ';
+            i = fim == std::string::npos ? fonte.size() : fim;
+        } else if (ch == '/' && i + 1 < fonte.size() && fonte[i + 1] == '*') {
+            const std::size_t fim = fonte.find("*/", i + 2);
+            semComentarios += ' ';
+            i = fim == std::string::npos ? fonte.size() : fim + 1;
+        } else {
+            semComentarios += ch;
+        }
+    }
+    return semComentarios;
+}
+
 // The statements of a file that create something, as the engine runs them: a plain statement's
 // text, or the text of each quoted statement a block runs, its doubled quotes undone.
 // With `alteracoes`, the ALTER statements too.
@@ -441,7 +466,8 @@ std::vector<std::string> Criacoes(const std::string& texto, bool alteracoes = fa
             r.push_back(st.text);
             continue;
         }
-        const std::string& t = st.text;
+        // A comment's apostrophe opens no quote.
+        const std::string t = SemComentarios(st.text);
         for (std::size_t i = 0; i < t.size(); ++i) {
             if (t[i] != '\'') continue;
             std::string literal;
@@ -538,35 +564,6 @@ std::map<std::string, std::string> CorposDeProcedimentos(const std::string& text
     }
     return r;
 }
-
-namespace {
-
-// A text without its comments; what quotes hold stays.
-std::string SemComentarios(const std::string& fonte) {
-    std::string semComentarios;
-    for (std::size_t i = 0; i < fonte.size(); ++i) {
-        const char ch = fonte[i];
-        if (ch == '\'') {
-            const std::size_t fim = fonte.find('\'', i + 1);
-            const std::size_t ate = fim == std::string::npos ? fonte.size() : fim + 1;
-            semComentarios.append(fonte, i, ate - i);
-            i = ate - 1;
-        } else if (ch == '-' && i + 1 < fonte.size() && fonte[i + 1] == '-') {
-            const std::size_t fim = fonte.find('\n', i);
-            semComentarios += ' ';
-            i = fim == std::string::npos ? fonte.size() : fim;
-        } else if (ch == '/' && i + 1 < fonte.size() && fonte[i + 1] == '*') {
-            const std::size_t fim = fonte.find("*/", i + 2);
-            semComentarios += ' ';
-            i = fim == std::string::npos ? fonte.size() : fim + 1;
-        } else {
-            semComentarios += ch;
-        }
-    }
-    return semComentarios;
-}
-
-} // namespace
 
 std::string FonteNormalizada(const std::string& fonte) { return Normaliza(SemComentarios(fonte)); }
 

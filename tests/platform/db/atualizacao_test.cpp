@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
+#include <set>
+#include <map>
+#include <functional>
 
 #include <chrono>
 #include <filesystem>
@@ -789,6 +793,409 @@ TEST(MvdbUpgrade, AnObjectOfTheUpgradesNameButAnotherSortIsNamed) {
     auto c = banco.Connect();
     EXPECT_EQ(Direitos(*c, "DATAARQUIVORETORNO"), "");
     c->Close();
+}
+
+namespace {
+
+// What the upgrade makes, as the engine keeps it: the template made by every schema file against
+// the one made without the *.added.sql files.
+struct ColunaDoModelo {
+    std::string tabela, nome;
+    int tipo = 0, subtipo = 0, tamanho = 0, precisao = 0, escala = 0;
+    bool naoNulo = false;
+};
+
+struct IndiceDoModelo {
+    std::string nome, tabela, colunas, expressao;
+    bool unico = false, descendente = false;
+};
+
+struct GatilhoDoModelo {
+    std::string nome, tabela, fonte;
+    int tipo = 0;
+};
+
+struct Modelo {
+    std::vector<std::string> tabelas;                             // the tables the files make
+    std::map<std::string, std::vector<ColunaDoModelo>> colunasDe;  // theirs, in order
+    std::map<std::string, std::vector<std::string>> chaveDe;      // their primary keys
+    std::vector<ColunaDoModelo> colunas;                          // added to the tables of before
+    std::vector<IndiceDoModelo> indices;                          // of the files, not of a key
+    std::vector<GatilhoDoModelo> gatilhos;
+    std::map<std::string, std::vector<std::string>> nomesDe;      // every table's columns
+};
+
+std::set<std::string> Conjunto(Connection& c, const std::string& sql) {
+    std::set<std::string> r;
+    Query q(c);
+    q.SetSQL(sql);
+    for (q.Open(); !q.Eof(); q.Next()) r.insert(plat::Trim(q.Fields(0).AsString()));
+    return r;
+}
+
+const char* const kRelacoes =
+    "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL";
+const char* const kColunas =
+    "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+    "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0";
+const char* const kIndices = "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES";
+const char* const kGatilhos = "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS";
+
+Modelo LeModelo() {
+    std::set<std::string> relacoes, colunas, indices, gatilhos;
+    {
+        auto legado = mvtest::TestDatabase::Legacy();
+        auto c = legado.Connect();
+        relacoes = Conjunto(*c, kRelacoes);
+        colunas = Conjunto(*c, kColunas);
+        indices = Conjunto(*c, kIndices);
+        gatilhos = Conjunto(*c, kGatilhos);
+        c->Close();
+    }
+    mvtest::TestDatabase novo;
+    auto c = novo.Connect();
+    Modelo m;
+    for (const auto& t : Conjunto(*c, kRelacoes))
+        if (!relacoes.count(t)) m.tabelas.push_back(t);
+    Query q(*c);
+    q.SetSQL("SELECT TRIM(RF.RDB$RELATION_NAME) AS T, TRIM(RF.RDB$FIELD_NAME) AS C, F.RDB$FIELD_TYPE AS K, "
+             "COALESCE(F.RDB$FIELD_SUB_TYPE, 0) AS S, COALESCE(F.RDB$CHARACTER_LENGTH, 0) AS N, "
+             "COALESCE(F.RDB$FIELD_PRECISION, 0) AS P, -COALESCE(F.RDB$FIELD_SCALE, 0) AS E, "
+             "COALESCE(RF.RDB$NULL_FLAG, 0) + COALESCE(F.RDB$NULL_FLAG, 0) AS NN FROM RDB$RELATION_FIELDS RF "
+             "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE JOIN RDB$RELATIONS R "
+             "ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+             "AND R.RDB$VIEW_BLR IS NULL ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION");
+    for (q.Open(); !q.Eof(); q.Next()) {
+        ColunaDoModelo col;
+        col.tabela = q.FieldByName("T").AsString();
+        col.nome = q.FieldByName("C").AsString();
+        col.tipo = q.FieldByName("K").AsInteger();
+        col.subtipo = q.FieldByName("S").AsInteger();
+        col.tamanho = q.FieldByName("N").AsInteger();
+        col.precisao = q.FieldByName("P").AsInteger();
+        col.escala = q.FieldByName("E").AsInteger();
+        col.naoNulo = q.FieldByName("NN").AsInteger() > 0;
+        m.nomesDe[col.tabela].push_back(col.nome);
+        if (!relacoes.count(col.tabela)) m.colunasDe[col.tabela].push_back(col);
+        else if (!colunas.count(col.tabela + "." + col.nome)) m.colunas.push_back(col);
+    }
+    q.Close();
+    q.SetSQL("SELECT TRIM(RC.RDB$RELATION_NAME) AS T, TRIM(S.RDB$FIELD_NAME) AS C FROM RDB$RELATION_CONSTRAINTS RC "
+             "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+             "WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY RC.RDB$RELATION_NAME, S.RDB$FIELD_POSITION");
+    for (q.Open(); !q.Eof(); q.Next())
+        if (!relacoes.count(q.FieldByName("T").AsString()))
+            m.chaveDe[q.FieldByName("T").AsString()].push_back(q.FieldByName("C").AsString());
+    q.Close();
+    q.SetSQL("SELECT TRIM(I.RDB$INDEX_NAME) AS I, TRIM(I.RDB$RELATION_NAME) AS T, COALESCE(I.RDB$UNIQUE_FLAG, 0) AS U, "
+             "COALESCE(I.RDB$INDEX_TYPE, 0) AS D, I.RDB$EXPRESSION_SOURCE AS E, (SELECT LIST(TRIM(S.RDB$FIELD_NAME)) "
+             "FROM (SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+             "ORDER BY RDB$FIELD_POSITION) S) AS C FROM RDB$INDICES I WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 "
+             "AND I.RDB$INDEX_NAME NOT STARTING WITH 'RDB$' AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS RC "
+             "WHERE RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME)");
+    for (q.Open(); !q.Eof(); q.Next()) {
+        if (indices.count(q.FieldByName("I").AsString())) continue;
+        IndiceDoModelo i;
+        i.nome = q.FieldByName("I").AsString();
+        i.tabela = q.FieldByName("T").AsString();
+        i.unico = q.FieldByName("U").AsInteger() == 1;
+        i.descendente = q.FieldByName("D").AsInteger() == 1;
+        i.expressao = q.FieldByName("E").AsBlobText();
+        i.colunas = q.FieldByName("C").AsBlobText();
+        m.indices.push_back(i);
+    }
+    q.Close();
+    q.SetSQL("SELECT TRIM(RDB$TRIGGER_NAME) AS G, TRIM(RDB$RELATION_NAME) AS T, RDB$TRIGGER_TYPE AS K, "
+             "RDB$TRIGGER_SOURCE AS F FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    for (q.Open(); !q.Eof(); q.Next())
+        if (!gatilhos.count(q.FieldByName("G").AsString()))
+            m.gatilhos.push_back({q.FieldByName("G").AsString(), q.FieldByName("T").AsString(),
+                                  q.FieldByName("F").AsBlobText(), q.FieldByName("K").AsInteger()});
+    q.Close();
+    c->Close();
+    return m;
+}
+
+// A column's type as SQL dialect 1 declares it.
+std::string Declaracao(const ColunaDoModelo& c) {
+    const auto n = [](int v) { return std::to_string(v); };
+    switch (c.tipo) {
+    case 14: return "CHAR(" + n(c.tamanho) + ")";
+    case 37: return "VARCHAR(" + n(c.tamanho) + ")";
+    case 7:
+    case 8:
+    case 16:
+        if (c.escala > 0) return "NUMERIC(" + n(c.precisao) + "," + n(c.escala) + ")";
+        return c.tipo == 7 ? "SMALLINT" : "INTEGER";
+    case 10: return "FLOAT";
+    case 27: return c.escala > 0 ? "NUMERIC(15," + n(c.escala) + ")" : "DOUBLE PRECISION";
+    case 35: return "DATE";
+    case 261: return "BLOB SUB_TYPE " + n(c.subtipo);
+    default: return "tipo " + n(c.tipo);
+    }
+}
+
+// One way a shop's object of a name the upgrade makes is not the upgrade's: the column or table
+// declaration it makes of the files' (empty: not this way), and what the trigger and index become.
+struct Mutacao {
+    const char* nome;
+    bool temporaria = false;                                      // the files' tables as temporary ones
+    bool passa = false;                                           // what is made this way holds
+    std::function<std::string(const ColunaDoModelo&)> coluna;     // a column's declaration, or empty
+    std::function<std::string(const ColunaDoModelo&)> colunaNova; // the same in a table the files make
+    std::function<std::vector<std::string>(const GatilhoDoModelo&)> gatilho;
+    std::function<std::vector<std::string>(const IndiceDoModelo&, const Modelo&)> indice;
+};
+
+std::string Padrao(const ColunaDoModelo& c) {
+    switch (c.tipo) {
+    case 14:
+    case 37: return " DEFAULT '0'";
+    case 35: return " DEFAULT '01.01.2000'";
+    case 261: return "";
+    default: return " DEFAULT 0";
+    }
+}
+
+std::string Indice(const IndiceDoModelo& i, bool unico, const std::string& colunas, const std::string& expressao) {
+    std::string e = expressao;
+    if (!e.empty() && e.front() != '(') e = "(" + e + ")";
+    return std::string("CREATE ") + (unico ? "UNIQUE " : "") + (i.descendente ? "DESCENDING " : "") + "INDEX " + i.nome +
+           " ON " + i.tabela + (colunas.empty() ? " COMPUTED BY " + e : " (" + colunas + ")");
+}
+
+std::vector<std::string> Linhas(const std::string& saida) {
+    std::vector<std::string> r;
+    std::istringstream s(saida);
+    for (std::string l; std::getline(s, l);) r.push_back(l);
+    return r;
+}
+
+} // namespace
+
+// The kind: every table, column, trigger and index the upgrade makes, each standing in the way as a
+// shop's own object that differs from the files' in one attribute that changes what the programs
+// can write or read: a table kept temporary, a column computed, narrower (a shorter text, a smaller
+// number, fewer digits), refusing a null, of another kind or another scale, a trigger inactive, at
+// another moment or on another table, an index inactive, of the other uniqueness or over other
+// columns. One database holds every object of a way at once: the upgrade names each, ends with
+// status 1 and never up to date, and gives nothing on a table it names. Wider columns, and columns
+// taking a null where the files' refuse one, hold what the programs write: that database ends up to
+// date, and the tables are given as the files' own.
+TEST(MvdbUpgrade, EveryAttributeOfEveryObjectTheUpgradeMakesIsCompared) {
+    const Modelo m = LeModelo();
+    ASSERT_GT(m.tabelas.size(), 20u);
+    ASSERT_GT(m.colunas.size(), 300u);
+    ASSERT_GT(m.indices.size(), 20u);
+    ASSERT_FALSE(m.gatilhos.empty());
+    const auto igual = [](const ColunaDoModelo& c) { return Declaracao(c) + (c.naoNulo ? " NOT NULL" : ""); };
+    const auto estreita = [](const ColunaDoModelo& c) -> std::string {
+        ColunaDoModelo e = c;
+        if ((c.tipo == 14 || c.tipo == 37) && c.tamanho > 1) e.tamanho = c.tamanho / 2;
+        else if (c.tipo == 8 && c.escala == 0) e.tipo = 7;
+        else if ((c.tipo == 7 || c.tipo == 8) && c.escala > 0 && c.precisao - 1 > c.escala) e.precisao = c.precisao - 1;
+        else if (c.tipo == 27) return std::string("FLOAT") + (c.naoNulo ? " NOT NULL" : "");
+        else return {};
+        return Declaracao(e) + (c.naoNulo ? " NOT NULL" : "");
+    };
+    const auto outroTipo = [](const ColunaDoModelo& c) -> std::string {
+        const std::string nn = c.naoNulo ? " NOT NULL" : "";
+        if (c.tipo == 14 || c.tipo == 37) return "INTEGER" + nn;
+        if (c.tipo == 261) return std::string(c.subtipo == 1 ? "BLOB SUB_TYPE 0" : "BLOB SUB_TYPE 1") + nn;
+        return "VARCHAR(30)" + nn;
+    };
+    const auto outraEscala = [](const ColunaDoModelo& c) -> std::string {
+        if (c.tipo == 8 && c.escala == 0) return "NUMERIC(9,2)";
+        if ((c.tipo == 7 || c.tipo == 8) && c.escala > 0) return "NUMERIC(9," + std::to_string(c.escala - 1) + ")";
+        if (c.tipo == 27) return c.escala == 2 ? "NUMERIC(15,3)" : "NUMERIC(15,2)";
+        return {};
+    };
+    const auto naoNula = [](const ColunaDoModelo& c) -> std::string {
+        if (c.naoNulo) return {};
+        return Declaracao(c) + Padrao(c) + " NOT NULL";
+    };
+    const auto calculada = [](const ColunaDoModelo& c) { return "COMPUTED BY (CAST(NULL AS " + Declaracao(c) + "))"; };
+    const auto larga = [](const ColunaDoModelo& c) {
+        ColunaDoModelo e = c;
+        if (c.tipo == 14 || c.tipo == 37) e.tamanho = c.tamanho + 10;
+        else if (c.tipo == 7) e.tipo = 8;
+        else if (c.tipo == 8 && c.escala > 0 && c.precisao < 9) e.precisao = 9;
+        else if (c.tipo == 10) e.tipo = 27;
+        // Taking a null where the files' refuse one (but in a key).
+        return Declaracao(e);
+    };
+    const auto mesmo = [](const GatilhoDoModelo&) { return std::vector<std::string>{}; };
+    const std::vector<Mutacao> mutacoes = {
+        {"temporária, calculada, inativos", true, false, calculada, {},
+         [](const GatilhoDoModelo& g) {
+             return std::vector<std::string>{"CREATE TRIGGER " + g.nome + " FOR " + g.tabela + " INACTIVE BEFORE INSERT "
+                                             "POSITION 0 " + g.fonte};
+         },
+         [](const IndiceDoModelo& i, const Modelo&) {
+             return std::vector<std::string>{Indice(i, i.unico, i.colunas, i.expressao), "ALTER INDEX " + i.nome + " INACTIVE"};
+         }},
+        {"mais estreita, outro momento, outra unicidade", false, false, estreita, estreita,
+         [](const GatilhoDoModelo& g) {
+             return std::vector<std::string>{"CREATE TRIGGER " + g.nome + " FOR " + g.tabela + " ACTIVE BEFORE UPDATE "
+                                             "POSITION 0 " + g.fonte};
+         },
+         [](const IndiceDoModelo& i, const Modelo&) {
+             return std::vector<std::string>{Indice(i, !i.unico, i.colunas, i.expressao)};
+         }},
+        {"NOT NULL, outra tabela, outras colunas", false, false, naoNula, naoNula,
+         [](const GatilhoDoModelo& g) {
+             return std::vector<std::string>{"CREATE TRIGGER " + g.nome + " FOR " + (g.tabela == "CLIENTE" ? "FORNECE" : "CLIENTE") +
+                                             " ACTIVE BEFORE INSERT POSITION 0 AS BEGIN END"};
+         },
+         [](const IndiceDoModelo& i, const Modelo& modelo) {
+             // Its columns the other way round, or another column of its table.
+             std::string outras;
+             if (i.colunas.find(',') != std::string::npos) {
+                 const auto virgula = i.colunas.find(',');
+                 outras = i.colunas.substr(virgula + 1) + "," + i.colunas.substr(0, virgula);
+             } else {
+                 for (const auto& c : modelo.nomesDe.at(i.tabela))
+                     if (c != i.colunas) {
+                         outras = c;
+                         break;
+                     }
+             }
+             // A single column: its value as a text.
+             if (outras.empty()) return std::vector<std::string>{Indice(i, false, "", "(" + i.colunas + " || '-')")};
+             return std::vector<std::string>{Indice(i, false, outras, "")};
+         }},
+        {"outro tipo", false, false, outroTipo, outroTipo, mesmo, {}},
+        {"outra escala, calculada em tabela nova", false, false, outraEscala, calculada, mesmo, {}},
+        {"mais larga, aceita nulo", false, true, larga, larga, mesmo, {}},
+    };
+    for (const Mutacao& mut : mutacoes) {
+        SCOPED_TRACE(mut.nome);
+        std::vector<std::string> sql, nomeados;
+        std::set<std::string> tabelasDaLoja;
+        // The tables the files make, as the shop made them: each column one way, or as the files
+        // make it; a key as theirs where its columns allow one.
+        for (const auto& t : m.tabelas) {
+            if (!mut.temporaria && !mut.colunaNova) continue;
+            std::string colunas;
+            bool mudou = mut.temporaria, chave = true;
+            for (const auto& c : m.colunasDe.at(t)) {
+                std::string d = mut.colunaNova ? mut.colunaNova(c) : std::string();
+                const bool naChave = m.chaveDe.count(t) && std::count(m.chaveDe.at(t).begin(), m.chaveDe.at(t).end(), c.nome);
+                if (d.empty()) {
+                    d = igual(c);
+                } else {
+                    mudou = true;
+                    if (!mut.passa) nomeados.push_back("coluna " + t + "." + c.nome);
+                    if (naChave && (d.find("COMPUTED") != std::string::npos || d.find("BLOB") != std::string::npos ||
+                                    (mut.passa && !c.naoNulo)))
+                        chave = false;
+                }
+                if (mut.passa && naChave) d = igual(c).find("NOT NULL") == std::string::npos ? d : d + " NOT NULL";
+                colunas += (colunas.empty() ? "" : ", ") + c.nome + " " + d;
+            }
+            if (!mudou && !mut.passa) continue;
+            if (mut.colunaNova && !mut.temporaria) colunas += ", X_DA_LOJA INTEGER";
+            if (chave && m.chaveDe.count(t)) {
+                std::string k;
+                for (const auto& c : m.chaveDe.at(t)) k += (k.empty() ? "" : ", ") + c;
+                colunas += ", PRIMARY KEY (" + k + ")";
+            }
+            sql.push_back(mut.temporaria ? "CREATE GLOBAL TEMPORARY TABLE " + t + " (" + colunas + ") ON COMMIT " +
+                                               (sql.size() % 2 ? "DELETE" : "PRESERVE") + " ROWS"
+                                         : "CREATE TABLE " + t + " (" + colunas + ")");
+            tabelasDaLoja.insert(t);
+            if (mut.temporaria) nomeados.push_back("tabela " + t);
+        }
+        // The columns the files add to the tables of before.
+        std::map<std::string, std::string> porTabela;
+        std::set<std::string> calculadas, ausentes;  // no index can be made over them
+        for (const auto& c : m.colunas) {
+            const std::string d = mut.coluna(c);
+            if (d.empty()) ausentes.insert(c.tabela + "." + c.nome);
+            if (d.empty()) continue;
+            if (d.find("COMPUTED") != std::string::npos) calculadas.insert(c.tabela + "." + c.nome);
+            porTabela[c.tabela] += (porTabela[c.tabela].empty() ? "" : ", ") + ("ADD " + c.nome + " " + d);
+            if (!mut.passa) nomeados.push_back("coluna " + c.tabela + "." + c.nome);
+        }
+        for (const auto& [t, adds] : porTabela) sql.push_back("ALTER TABLE " + t + " " + adds);
+        for (const auto& g : m.gatilhos)
+            for (const auto& s : mut.gatilho(g)) {
+                sql.push_back(s);
+                if (s.rfind("CREATE", 0) == 0) nomeados.push_back("gatilho " + g.nome);
+            }
+        if (mut.indice)
+            for (const auto& i : m.indices) {
+                if (!m.nomesDe.count(i.tabela) || (m.colunasDe.count(i.tabela) && !tabelasDaLoja.count(i.tabela))) continue;
+                const auto sobre = [&](const std::string& c) {
+                    const auto ponto = c.find('.');
+                    return c.substr(0, ponto) == i.tabela &&
+                           (i.colunas + "," + i.expressao).find(c.substr(ponto + 1)) != std::string::npos;
+                };
+                if (std::any_of(calculadas.begin(), calculadas.end(), sobre) ||
+                    std::any_of(ausentes.begin(), ausentes.end(), sobre))
+                    continue;
+                for (const auto& s : mut.indice(i, m)) sql.push_back(s);
+                nomeados.push_back("índice " + i.nome);
+            }
+        auto banco = mvtest::TestDatabase::Legacy();
+        {
+            auto c = banco.Connect();
+            // Whoever may read every table is given what the files make.
+            c->ExecuteDirect("EXECUTE BLOCK AS DECLARE T VARCHAR(31); BEGIN FOR SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                             "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL INTO :T DO "
+                             "EXECUTE STATEMENT 'GRANT SELECT ON ' || TRIM(T) || ' TO CAIXA1'; END");
+            c->StartTransaction(1);
+            for (const auto& s : sql) {
+                SCOPED_TRACE(s);
+                ASSERT_NO_THROW(c->ExecuteDirect(s));
+            }
+            c->Commit(1);
+            c->Close();
+        }
+        banco.ReleaseForOtherProcesses();
+        std::string saida;
+        const int status = Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida);
+        const auto linhas = Linhas(saida);
+        std::vector<std::string> difere;
+        for (const auto& l : linhas)
+            if (l.rfind("difere: ", 0) == 0) difere.push_back(l);
+        if (mut.passa) {
+            EXPECT_EQ(status, 0) << saida.substr(0, 4000);
+            EXPECT_TRUE(difere.empty()) << difere.front();
+            EXPECT_EQ(UltimaLinha(saida).rfind("o banco de dados está atualizado: ", 0), 0u) << UltimaLinha(saida);
+            auto c = banco.Connect();
+            for (const auto& t : tabelasDaLoja) EXPECT_EQ(Direitos(*c, t), "CAIXA1 S\n") << t;
+            c->Close();
+            continue;
+        }
+        EXPECT_EQ(status, 1) << UltimaLinha(saida);
+        EXPECT_EQ(saida.find("o banco de dados está atualizado"), std::string::npos) << UltimaLinha(saida);
+        // Each by its own line, or a table's column by its table's.
+        int faltam = 0;
+        for (const auto& nome : nomeados) {
+            const auto ponto = nome.find('.');
+            const bool achou = std::any_of(difere.begin(), difere.end(), [&](const std::string& l) {
+                if (nome.rfind("coluna ", 0) == 0 && ponto != std::string::npos) {
+                    const std::string tabela = nome.substr(7, ponto - 7), coluna = nome.substr(ponto + 1);
+                    if (l.rfind("difere: tabela " + tabela + " ", 0) == 0 &&
+                        (l.find(": a coluna " + coluna + " ") != std::string::npos ||
+                         l.find("; a coluna " + coluna + " ") != std::string::npos))
+                        return true;
+                }
+                return l.rfind("difere: " + nome + " ", 0) == 0;
+            });
+            // Or changed by the run into the files' (a column a file widens where it is narrower).
+            const bool mudou = std::find(linhas.begin(), linhas.end(), "alterado: " + nome) != linhas.end();
+            if (!achou && !mudou && ++faltam <= 10) ADD_FAILURE() << "não nomeado: " << nome;
+        }
+        EXPECT_EQ(faltam, 0) << "de " << nomeados.size();
+        auto c = banco.Connect();
+        for (const auto& t : tabelasDaLoja)
+            EXPECT_EQ(Lista(*c, "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = '" + t +
+                                    "' AND RDB$USER <> RDB$GRANTOR"),
+                      "0\n") << t;
+        c->Close();
+    }
 }
 
 // A shop's own index with the name of one the upgrade makes, on the customers' code instead of the
