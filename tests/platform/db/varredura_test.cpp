@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "varredura.h"
 
@@ -81,6 +82,63 @@ TEST(VarreduraEsquema, ReadsWhatAnIndexOrdersByAndTheColumnsAFileAdds) {
     EXPECT_EQ(ColunasAcrescentadas("ALTER TABLE T ADD C1 INTEGER; EXECUTE STATEMENT 'ALTER TABLE U ADD C2 VARCHAR(5)'; "
                                    "ALTER TABLE T ADD CONSTRAINT PK PRIMARY KEY (C1); alter table v add c3 date"),
               (std::set<std::string>{"T.C1", "U.C2", "V.C3"}));
+}
+
+// A shop's column against the files' declaration: what holds every value the programs write and
+// reads it back as they wrote it passes (wider, a null taken where the file refuses one); what is
+// narrower, of another kind or scale, computed or refusing a null is named. The declarations are
+// read as a plain statement, a block's quoted one (a comment's apostrophe between them) and
+// "ADD A ..., ADD B ..." write them.
+TEST(VarreduraEsquema, AColumnIsTheFilesWhenItHoldsWhatTheProgramsWrite) {
+    const auto colunas = ColunasDeclaradas(
+        "ALTER TABLE T ADD A VARCHAR(20), ADD B NUMERIC(5,2) NOT NULL, ADD C CHAR(3) DEFAULT 'x,y' NOT NULL;\n"
+        "EXECUTE BLOCK AS BEGIN -- the shop's\n EXECUTE STATEMENT 'ALTER TABLE U ADD D NUMERIC(15,2) DEFAULT ''N''';\n"
+        "EXECUTE STATEMENT 'ALTER TABLE U ADD E BLOB SUB_TYPE TEXT'; END");
+    ASSERT_EQ(colunas.size(), 5u);
+    const auto arquivo = [&](const char* c) { return colunas.at(c); };
+    EXPECT_TRUE(arquivo("T.B").naoNulo);
+    EXPECT_TRUE(arquivo("T.C").naoNulo);
+    EXPECT_FALSE(arquivo("U.D").naoNulo);
+    struct Caso {
+        const char* coluna;
+        const char* loja;    // the shop's declaration
+        const char* difere;  // empty: passes
+    };
+    const Caso casos[] = {
+        {"T.A", "VARCHAR(20)", ""},
+        {"T.A", "VARCHAR(40)", ""},
+        {"T.A", "VARCHAR(8)", "é VARCHAR(8) e o arquivo a faz VARCHAR(20)"},
+        {"T.A", "CHAR(20)", "é CHAR(20) e o arquivo a faz VARCHAR(20)"},
+        {"T.A", "INTEGER", "é inteiro e o arquivo a faz VARCHAR(20)"},
+        {"T.A", "VARCHAR(20) NOT NULL", "não aceita nulo (NOT NULL) e o arquivo a deixa aceitar"},
+        {"T.A", "COMPUTED BY (CAST(NULL AS VARCHAR(20)))",
+         "é calculada (COMPUTED BY) e o arquivo a faz gravada: nada se grava nela"},
+        {"T.B", "NUMERIC(5,2)", ""},
+        {"T.B", "NUMERIC(9,2)", ""},
+        {"T.B", "NUMERIC(4,2)", "é NUMERIC(4,2) e o arquivo a faz NUMERIC(5,2)"},
+        {"T.B", "NUMERIC(9,3)", "é NUMERIC(9,3) e o arquivo a faz NUMERIC(5,2)"},
+        {"T.B", "DOUBLE PRECISION", "é real e o arquivo a faz NUMERIC(5,2)"},
+        {"T.C", "CHAR(3)", ""},
+        {"U.D", "NUMERIC(18,2)", ""},
+        {"U.D", "DOUBLE PRECISION", "é real e o arquivo a faz numérico de 2 casas (DOUBLE PRECISION)"},
+        {"U.D", "FLOAT", "é real de precisão simples (FLOAT) e o arquivo a faz numérico de 2 casas (DOUBLE PRECISION)"},
+        {"U.E", "BLOB SUB_TYPE 1", ""},
+        {"U.E", "BLOB SUB_TYPE 0", "é blob e o arquivo a faz blob de texto"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.coluna) + " " + c.loja);
+        const auto d = DiferencasDeColuna(arquivo(c.coluna), DeclaracaoDeColuna(c.loja));
+        EXPECT_EQ(d.empty() ? std::string() : d.front(), c.difere);
+    }
+    EXPECT_EQ(DiferencasDeColuna(DeclaracaoDeColuna("COMPUTED BY (A || 'x')"), DeclaracaoDeColuna("computed by ( a||'x' )")),
+              std::vector<std::string>{});
+    const auto tabelas = TabelasDeclaradas("CREATE GLOBAL TEMPORARY TABLE G (A INTEGER, PRIMARY KEY (A)) ON COMMIT "
+                                           "PRESERVE ROWS; EXECUTE STATEMENT 'CREATE TABLE H (B DATE NOT NULL)'");
+    ASSERT_EQ(tabelas.size(), 2u);
+    EXPECT_TRUE(tabelas.at("G").temporaria);
+    ASSERT_EQ(tabelas.at("G").colunas.size(), 1u);
+    EXPECT_FALSE(tabelas.at("H").temporaria);
+    EXPECT_EQ(DescricaoDoTipo(tabelas.at("H").colunas.at(0).second), "data");
 }
 
 } // namespace
