@@ -975,10 +975,10 @@ std::vector<std::string> Linhas(const std::string& saida) {
 
 // The kind: every table, column, trigger and index the upgrade makes, each standing in the way as a
 // shop's own object that differs from the files' in one attribute that changes what the programs
-// can write or read: a table kept temporary, a column computed, narrower (a shorter text, a smaller
-// number, fewer digits), refusing a null, of another kind or another scale, a trigger inactive, at
-// another moment or on another table, an index inactive, of the other uniqueness or over other
-// columns. One database holds every object of a way at once: the upgrade names each, ends with
+// can write or read: a table kept temporary or in an outside file, a column computed, narrower (a
+// shorter text, a smaller number, fewer digits), refusing a null, of another kind or another
+// scale, a trigger inactive, at another moment or on another table, an index inactive, of the
+// other uniqueness or over other columns. One database holds every object of a way at once: the upgrade names each, ends with
 // status 1 and never up to date, and gives nothing on a table it names. Wider columns, and columns
 // taking a null where the files' refuse one, hold what the programs write: that database ends up to
 // date, and the tables are given as the files' own.
@@ -1070,8 +1070,9 @@ TEST(MvdbUpgrade, EveryAttributeOfEveryObjectTheUpgradeMakesIsCompared) {
     };
     for (const Mutacao& mut : mutacoes) {
         SCOPED_TRACE(mut.nome);
+        auto banco = mvtest::TestDatabase::Legacy();
         std::vector<std::string> sql, nomeados;
-        std::set<std::string> tabelasDaLoja;
+        std::set<std::string> tabelasDaLoja, externas;
         // The tables the files make, as the shop made them: each column one way, or as the files
         // make it; a key as theirs where its columns allow one.
         for (const auto& t : m.tabelas) {
@@ -1095,17 +1096,30 @@ TEST(MvdbUpgrade, EveryAttributeOfEveryObjectTheUpgradeMakesIsCompared) {
             }
             if (!mudou && !mut.passa) continue;
             if (mut.colunaNova && !mut.temporaria) colunas += ", X_DA_LOJA INTEGER";
+            // Every third one of them kept in an outside file, where its columns may be (no blob,
+            // no key).
+            const bool externa = mut.temporaria && tabelasDaLoja.size() % 3 == 2 &&
+                                 colunas.find("BLOB") == std::string::npos;
+            if (externa) {
+                externas.insert(t);
+                sql.push_back("CREATE TABLE " + t + " EXTERNAL FILE '" +
+                              (fs::path(banco.Path()).parent_path() / (t + ".dat")).string() + "' (" + colunas + ")");
+                tabelasDaLoja.insert(t);
+                nomeados.push_back("tabela " + t);
+                continue;
+            }
             if (chave && m.chaveDe.count(t)) {
                 std::string k;
                 for (const auto& c : m.chaveDe.at(t)) k += (k.empty() ? "" : ", ") + c;
                 colunas += ", PRIMARY KEY (" + k + ")";
             }
             sql.push_back(mut.temporaria ? "CREATE GLOBAL TEMPORARY TABLE " + t + " (" + colunas + ") ON COMMIT " +
-                                               (sql.size() % 2 ? "DELETE" : "PRESERVE") + " ROWS"
+                                               (tabelasDaLoja.size() % 3 ? "DELETE" : "PRESERVE") + " ROWS"
                                          : "CREATE TABLE " + t + " (" + colunas + ")");
             tabelasDaLoja.insert(t);
             if (mut.temporaria) nomeados.push_back("tabela " + t);
         }
+        if (mut.temporaria) EXPECT_GT(externas.size(), 3u);
         // The columns the files add to the tables of before.
         std::map<std::string, std::string> porTabela;
         std::set<std::string> calculadas, ausentes;  // no index can be made over them
@@ -1125,7 +1139,9 @@ TEST(MvdbUpgrade, EveryAttributeOfEveryObjectTheUpgradeMakesIsCompared) {
             }
         if (mut.indice)
             for (const auto& i : m.indices) {
-                if (!m.nomesDe.count(i.tabela) || (m.colunasDe.count(i.tabela) && !tabelasDaLoja.count(i.tabela))) continue;
+                if (!m.nomesDe.count(i.tabela) || (m.colunasDe.count(i.tabela) && !tabelasDaLoja.count(i.tabela)) ||
+                    externas.count(i.tabela))
+                    continue;
                 const auto sobre = [&](const std::string& c) {
                     const auto ponto = c.find('.');
                     return c.substr(0, ponto) == i.tabela &&
@@ -1137,7 +1153,6 @@ TEST(MvdbUpgrade, EveryAttributeOfEveryObjectTheUpgradeMakesIsCompared) {
                 for (const auto& s : mut.indice(i, m)) sql.push_back(s);
                 nomeados.push_back("índice " + i.nome);
             }
-        auto banco = mvtest::TestDatabase::Legacy();
         {
             auto c = banco.Connect();
             // Whoever may read every table is given what the files make.
