@@ -1119,7 +1119,9 @@ TEST(MvdbUpgrade, EveryAttributeOfEveryObjectTheUpgradeMakesIsCompared) {
             tabelasDaLoja.insert(t);
             if (mut.temporaria) nomeados.push_back("tabela " + t);
         }
-        if (mut.temporaria) EXPECT_GT(externas.size(), 3u);
+        if (mut.temporaria) {
+            EXPECT_GT(externas.size(), 3u);
+        }
         // The columns the files add to the tables of before.
         std::map<std::string, std::string> porTabela;
         std::set<std::string> calculadas, ausentes;  // no index can be made over them
