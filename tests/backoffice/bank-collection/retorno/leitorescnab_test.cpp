@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 #include "backoffice/bank-collection/retorno/ambienteretorno.h"
 #include "backoffice/bank-collection/retorno/leitorescnab.h"
@@ -1802,4 +1803,124 @@ TEST_F(LeitoresCnab, EveryLayoutTakesOnlyItsOwnTitleAndTellsEachLineOnceBesideEv
     }
     EXPECT_EQ(lidos, 27u);
     EXPECT_GT(celulas, 27u * 8);
+}
+
+// Entry confirmations of titles stored without an our-number, as Unibanco, Banco Real, Caixa 400 and
+// Itaú send them with the company's key: beside another bank's open title holding the number, or a
+// settled title of this bank holding it, the number is written; beside an open title of this bank
+// holding it, it is not (the line is listed as not processed). The report counts the titles that took
+// their number, and prints that count.
+TEST_F(LeitoresCnab, AnEntryConfirmationWritesItsNumberPastAnotherBanksOrASettledTitleAndIsCountedAsWritten) {
+    Sql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000999', 'OUTRO CLIENTE', 'S')"});
+    auto pad = [](const std::string& v, size_t n) { return v + std::string(n - v.size(), ' '); };
+    size_t lidos = 0;
+    for (const Leitor& l : TodosLeitores()) {
+        std::function<std::string(const std::string&, const std::string&)> linha;
+        if (l.nome == "Unibanco")
+            linha = [&](const std::string& doc, const std::string& n) { return DetalheUnibanco("02", doc).Poe(127, pad(n, 11)).str(); };
+        else if (l.nome == "Caixa 400")
+            linha = [&](const std::string& doc, const std::string& n) {
+                return LinhaCnab(l.titulo()[0]).Poe(38, "00000123FT" + pad(doc, 15)).Poe(63, pad(n, 11)).Poe(109, "01").str();
+            };
+        else if (l.nome == "Banco Real")
+            linha = [&](const std::string& doc, const std::string& n) {
+                return LinhaCnab(l.titulo()[0]).Poe(38, "FT00000123").Poe(49, pad(doc, 14)).Poe(65, pad(n, 7)).Poe(109, "02").str();
+            };
+        else if (l.nome == "FProcessaItau400")
+            linha = [&](const std::string& doc, const std::string& n) {
+                return LinhaCnab(l.titulo()[0]).Poe(38, "FT00000123").Poe(49, pad(doc, 14)).Poe(86, pad(n, 9)).Poe(109, "02").str();
+            };
+        else
+            continue;
+        SCOPED_TRACE(l.nome);
+        ++lidos;
+        Prepara(l);
+        const std::string outro = l.banco == "0237" ? "0341" : "0237";
+        Sql(*con, {"DELETE FROM DOCUREC"});
+        // The decoys first: another bank's open title, a settled one of this bank, an open one of this bank.
+        for (const auto& [doc, cliente, nosso, banco, situacao] :
+             std::vector<std::tuple<std::string, std::string, std::string, std::string, std::string>>{
+                 {"NFB", "00000999", "7100001", outro, "1"},
+                 {"NFL", "00000999", "7200002", l.banco, "2"},
+                 {"NFC", "00000999", "7300003", l.banco, "1"},
+                 {"NFA1", "00000123", "", l.banco, "1"},
+                 {"NFA2", "00000123", "", l.banco, "1"},
+                 {"NFA3", "00000123", "", l.banco, "1"}})
+            Sql(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO,"
+                       " VALORDOCTO, VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES"
+                       " ('01', '" + doc + "', '" + cliente + "', 'FT', '" + situacao + "', '2025-03-10', 100, 0, 0, 0, '" +
+                       nosso + "', '001', '1001', '" + banco + "')"});
+        std::vector<std::string> arquivo = l.inicio;
+        for (const auto& [doc, n] : {std::pair<std::string, std::string>{"NFA1", "7100001"}, {"NFA2", "7200002"},
+                                     {"NFA3", "7300003"}})
+            arquivo.push_back(linha(doc, n));
+        arquivo.push_back(Trailer(l, arquivo.size() + 1));
+        msgs->Clear();
+        auto p = Corre(l.banco, arquivo);
+        ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+        EXPECT_EQ(Um(*con, "SELECT LIST(CODDOCTO || '=' || SITUACAO || '/' || NOSSONUMERO, '; ') FROM (SELECT * FROM"
+                           " DOCUREC ORDER BY CODDOCTO)"),
+                  "NFA1=1/7100001; NFA2=1/7200002; NFA3=1/; NFB=1/7100001; NFC=1/7300003; NFL=2/7200002");
+        EXPECT_EQ(p->QtdeEntradas, 2);
+        ASSERT_EQ(p->Tabelas.NaoProcessados.size(), 1u);
+        EXPECT_EQ(p->Tabelas.NaoProcessados[0].Nome, "NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO");
+        EXPECT_EQ(p->Tabelas.GravaOcorrencias.size(), 0u);
+        TSaidaMemoria s;
+        p->PImprimeSecoes(s);
+        EXPECT_NE(std::find(s.Linhas.begin(), s.Linhas.end(), "CONFIRMAÇÃO DE TITULOS REGISTRADOS NO BANCO: 2"),
+                  s.Linhas.end());
+        Limpa();
+    }
+    EXPECT_EQ(lidos, 4u);
+}
+
+// Unibanco's CERET file, Caixa 400, Banco Real and Caixa 240 models 8 and 9 with a line carrying only
+// the our-number (no key, no document): a settled title holding the same number, stored first, does not
+// keep the open title holding it from being settled, and is left as it was.
+TEST_F(LeitoresCnab, ASettledTitleHoldingTheSameNumberNeverKeepsTheOpenOneFromBeingSettled) {
+    Sql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000999', 'OUTRO CLIENTE', 'S')"});
+    size_t lidos = 0;
+    for (const Leitor& l : TodosLeitores()) {
+        if (l.descrito) continue;
+        SCOPED_TRACE(l.nome);
+        ++lidos;
+        Prepara(l);
+        const Coluna coluna = NossoNumeroDe(l.nome);
+        const std::string numero = std::string("7800002345").substr(0, std::min<size_t>(static_cast<size_t>(coluna.largura), 10));
+        std::vector<std::string> inicio = l.inicio;
+        std::vector<std::string> titulo = l.titulo();
+        LinhaCnab t(titulo[0]);
+        if (l.nome == "Unibanco") {
+            // The CERET file: its lines carry the number alone, at 63.
+            inicio[0] = CabecalhoUnibanco("CERET");
+            t.Poe(38, std::string(40, ' ')).Poe(63, numero + std::string(15 - numero.size(), ' '));
+        } else {
+            // Caixa 400's customer columns are also the tail of its account field: its type and document go.
+            if (l.nome == "Caixa 400") t.Poe(46, std::string(17, ' '));
+            else if (l.nome == "Banco Real") t.Poe(38, std::string(25, ' '));
+            else t.Poe(59, std::string(15, ' '));
+            t.Poe(static_cast<size_t>(coluna.pos), numero + std::string(static_cast<size_t>(coluna.largura) - numero.size(), ' '));
+        }
+        titulo[0] = t.str();
+        Sql(*con, {"DELETE FROM DOCUREC",
+                   "INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+                   " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES ('01', 'NFL',"
+                   " '00000999', 'FT', '2', '2025-03-10', 100, 100, 0, 0, '" + numero + "', '001', '1001', '" + l.banco + "')",
+                   "INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+                   " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES ('01', 'NF123',"
+                   " '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, '" + numero + "', '001', '1001', '" + l.banco + "')"});
+        std::vector<std::string> arquivo = inicio;
+        arquivo.insert(arquivo.end(), titulo.begin(), titulo.end());
+        arquivo.push_back(Trailer(l, arquivo.size() + 1));
+        msgs->Clear();
+        auto p = Corre(l.banco, arquivo);
+        ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+        EXPECT_EQ(Um(*con, "SELECT LIST(CODDOCTO || '=' || SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)), '; ') FROM"
+                           " (SELECT * FROM DOCUREC ORDER BY CODDOCTO)"),
+                  "NF123=2/100.00; NFL=2/100.00");
+        EXPECT_EQ(Um(*con, "SELECT LIST(CODDOCTO || ' ' || TIPOMOV) FROM MOVIREC"), "NF123 04");
+        EXPECT_EQ(Secoes(*p), l.inicio.front().size() == 240 ? "LIQUIDADOS 1" : "OCORRENCIAS 4 1");
+        Limpa();
+    }
+    EXPECT_EQ(lidos, 5u);
 }
