@@ -297,3 +297,56 @@ TEST_F(Localizacao, SharedOurNumbersAndPayerNames) {
 }
 
 } // namespace
+
+// Every search of the look-up passes over a title registered at another bank (it answers for no line
+// of this bank, and is noted so the line can be listed naming it), and reads the line's our-number
+// once, whatever blanks or zeros the bank pads it with: the searches, the guard of a number on two
+// titles and the number a line may write alike. Only a title that competes (open, of this bank or of
+// none) keeps a number from being written.
+TEST_F(Localizacao, AnotherBanksTitleAnswersNoSearchAndTheNumberIsReadOnce) {
+    TituloDe("NFO1", 100, "4400001", "0237");                                       // our-number
+    TituloDe("NFO2", 100, "", "0237", "01", "00000123");                           // key
+    TituloDe("NFO3", 80, "", "0237", "02", "00000200", "2025-04-01");              // document, due date, amount
+    struct Caso {
+        std::string nosso, doc, chave, venc;
+        double valor;
+    } casos[] = {
+        {"4400001", "", "", "", 0}, {"00004400001", "", "", "", 0}, {"  4400001", "", "", "", 0},
+        {"", "", "NFO2", "", 0},    {"", "NFO3", "", "01/04/2025", 80},
+    };
+    for (const auto& c : casos) {
+        auto p = Execucao();
+        Linha(*p, "06", c.nosso, c.doc);
+        if (!c.chave.empty()) p->PDefineTitulo(c.chave, "FT", "00000123");
+        if (!c.venc.empty()) p->Registro.DataVencimento = c.venc;
+        p->Registro.ValorTitulo = c.valor;
+        EXPECT_FALSE(p->FLocalizaTitulo()) << c.nosso << c.doc << c.chave;
+        ASSERT_TRUE(p->TituloOutroBanco.has_value()) << c.nosso << c.doc << c.chave;
+        EXPECT_EQ(p->TituloOutroBanco->CodBanco, "0237");
+    }
+    // The line's own title beside it: found by the number however it is padded; the guard counts both.
+    TituloDe("NF44", 100, "4400001");
+    for (const std::string nosso : {"4400001", "00004400001", "  4400001", "4400001  "}) {
+        auto p = Execucao();
+        Linha(*p, "06", nosso, "");
+        EXPECT_TRUE(p->FLocalizaTitulo()) << nosso;
+        EXPECT_EQ(p->Registro.CodDocto, "NF44") << nosso;
+        EXPECT_FALSE(p->TituloOutroBanco.has_value()) << nosso;
+        EXPECT_TRUE(p->FNossoNumeroDuplicado(nosso)) << nosso;
+    }
+    // Writing a number: another bank's title or a settled one holding it is no obstacle; an open one of
+    // this bank is.
+    TituloDe("NF45", 100, "");
+    TituloDe("NFL", 100, "4500002", "0341", "01", "00000123", "2025-03-10", "2");
+    TituloDe("NFC", 100, "4600003");
+    auto p = Execucao();
+    TTitulo nf45;
+    nf45.CodEmpresa = "01";
+    nf45.CodDocto = "NF45";
+    EXPECT_EQ(p->NossoNumeroParaGravar(nf45, "  4400001").value_or("-"), "-") << "NF44, open, of this bank";
+    Sql(*con, {"UPDATE DOCUREC SET SITUACAO = '2' WHERE CODDOCTO = 'NF44'"});
+    EXPECT_EQ(p->NossoNumeroParaGravar(nf45, "  4400001").value_or("-"), "4400001");
+    EXPECT_EQ(p->NossoNumeroParaGravar(nf45, "004500002").value_or("-"), "004500002");
+    EXPECT_EQ(p->NossoNumeroParaGravar(nf45, "4600003").value_or("-"), "-");
+    EXPECT_EQ(p->NossoNumeroParaGravar(nf45, "0000000").value_or("-"), "-");
+}
