@@ -24,9 +24,9 @@ constexpr const char* kRegistroApagado = "erased record";
 std::vector<std::string> LinhasDoMotor(const std::string& texto) {
     std::vector<std::string> r;
     std::string l;
+    // A layer above may have added its own lines ("\r" and a type name): each is a line of its own.
     for (char c : texto) {
-        if (c == '\r') continue;
-        if (c == '\n') {
+        if (c == '\r' || c == '\n') {
             r.push_back(l);
             l.clear();
         } else {
@@ -111,6 +111,9 @@ constexpr FraseDoMotor kFrasesDoMotor[] = {
     {"lock time-out on wait transaction", TipoDeRecusa::Trava},
     {"cannot update erased record", TipoDeRecusa::Mudou},
 };
+
+// Every text of TextoDoConflito names the other station so.
+constexpr const char* kMarcaDoConflito = "outra estação";
 
 bool TemFraseDoMotor(const std::string& texto) {
     for (const FraseDoMotor& f : kFrasesDoMotor)
@@ -198,8 +201,18 @@ std::string TextoDoConflito(Conflito c, const std::string& registro, int espera)
 
 std::string TextoParaOUsuario(const DbError& e) {
     const std::string m = e.what();
-    // Told already, naming the row, by the statement that met the other station.
+    // Told already, naming the row, by the statement that met the other station (and perhaps raised
+    // again by a layer above with the engine's codes and a type name after it).
     if (dynamic_cast<const ConflitoEntreEstacoes*>(&e)) return m;
+    if (const std::size_t marca = m.find(kMarcaDoConflito); marca != std::string::npos && !TemFraseDoMotor(m)) {
+        // Its own sentence, without the words of the layers that wrapped it.
+        const std::size_t quebra = m.find_last_of("\r\n", marca);
+        const std::size_t linha = quebra == std::string::npos ? 0 : quebra + 1;
+        const std::size_t frase = m.find("Não foi possível", linha);
+        const std::size_t inicio = frase != std::string::npos && frase < marca ? frase : linha;
+        const std::size_t fim = m.find_first_of("\r\n", marca);
+        return m.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+    }
     if (const TipoDeRecusa tipo = TipoDeRecusaPorCodigos(e); tipo != TipoDeRecusa::Nenhum) {
         // A conflict told already (the statement named the row) and raised again by a layer above
         // with the engine's codes: its text, not the general one, without a type name a layer added.
@@ -211,13 +224,16 @@ std::string TextoParaOUsuario(const DbError& e) {
         return LeRecusa(tipo, m);
     }
     if (e.HasCode(kExcecao) || e.HasCode(kExcecao2)) {
-        // A rule of the database's own: its text, the last line the engine gave.
-        const auto l = LinhasDoMotor(m);
-        return "O banco de dados recusou a operação: " + (l.empty() ? std::string() : l.back());
+        // A rule of the database's own: its text, the last line the engine gave of it (not where it
+        // was raised, nor a type name a layer above added).
+        std::string regra;
+        for (const std::string& l : LinhasDoMotor(plat::TextoParaOUsuario(m)))
+            if (!l.empty() && l.rfind("At ", 0) != 0) regra = l;
+        return "O banco de dados recusou a operação: " + regra;
     }
     if (e.HasCode(kSemTabela) || e.HasCode(kSemColuna) || e.HasCode(kSemProcedimento) || e.HasCode(kSemPermissao)) {
         // Told already in Portuguese with the command, the engine's words after it as the detail.
-        if (m.rfind("O ", 0) == 0) return m;
+        if (m.rfind("O ", 0) == 0) return plat::TextoParaOUsuario(m);
         if (e.HasCode(kSemPermissao)) return "O usuário do banco de dados não tem permissão para esta operação.";
     }
     return "O banco de dados recusou a operação (código de erro " + std::to_string(e.SqlCode()) +

@@ -11,6 +11,7 @@
 #include "backoffice/exchanges/gravacaotroca.h"
 #include "backoffice/exchanges/troca.h"
 #include "backoffice/exchanges/trocadao.h"
+#include "support/servidorfb.h"
 
 namespace {
 
@@ -188,6 +189,50 @@ TEST_F(Gravacao, ANewExchangesCreditIsOneKindNinetyNineRowOfItsRoundedTotal) {
     ASSERT_TRUE(TTrocaBO::get().excluir(cab.get(), false, true));
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM CREDITOS"), 0);
     EXPECT_FALSE(TTrocaBO::get().gravarCredito(nullptr, true));
+}
+
+// A shop's user who may read and add to the sales' items, not change them, saved exchanges before
+// the save locked the sold item; it still does, through a server as that user: the lock is taken by
+// the procedure that holds the right. A locked read of the user's own is refused, which is why.
+TEST_F(Gravacao, AUserWhoMayNotChangeTheSalesItemsStillSavesAnExchange) {
+    std::string motivo;
+    auto servidor = mvtest::ServidorFirebird::Inicia(motivo);
+    if (!servidor) GTEST_SKIP() << motivo;
+    const std::string arquivo = servidor->CopiaModelo("loja.fdb");
+    {
+        // The owner stores the rows and takes the right away before the server opens the file.
+        plat::db::TConnectionParams dono;
+        dono.database = arquivo;
+        plat::db::Connection c(dono);
+        Executa(c, {
+            "INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA')",
+            "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000123', 'MARIA', 'S')",
+            "INSERT INTO PRODUTO (CODPROD, DESCRICAO, ATIVO) VALUES ('000001', 'CAMISA', 'S')",
+            "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DATAPEDIDO, TOTALPEDIDO, FATURADO)"
+            " VALUES ('01', '55', '00000040', '00000123', '2025-03-04', 30, 'S')",
+            "INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, SEQUENCIA, ID_ITEM, QUANTIDADE,"
+            " TOTALRATEADO, TOTALITEM, UNIDADESAIDA, CODCLIENTE) VALUES ('01', '55', '00000040', '000001', '0000', 1, 1, 3,"
+            " 30, 30, 'UN', '00000123')",
+            "REVOKE UPDATE ON PEDIDOI FROM " + servidor->Usuario(),
+        });
+        c.Close();
+    }
+    plat::db::Connection loja(servidor->Params(arquivo));
+    loja.StartTransaction(1);
+    {
+        plat::db::Query propria(loja);
+        propria.SetSQL("SELECT CODPROD FROM PEDIDOI WHERE CODPEDIDO = '00000040' WITH LOCK");
+        EXPECT_THROW(propria.Open(), plat::db::DbError);
+    }
+    TTrocaBO trocas(loja);
+    auto cab = Cabecalho("2500000077", {10.0});
+    cab->GetItens()->GetItem(0)->Iditemdocorigem = 1;
+    ASSERT_TRUE(trocas.incluir(cab.get(), false, false, false));
+    loja.Commit(1);
+    EXPECT_EQ(Valor(loja, "SELECT LIST(IDTROCA || ':' || CODPROD || ':' || CODDOCTOORIGEM) FROM TROCA_ITEM"),
+              "2500000077:000001:00000040");
+    EXPECT_EQ(Valor(loja, "SELECT CAST(QUANTIDADE AS INTEGER) FROM PEDIDOI"), "3");
+    loja.Close();
 }
 
 TEST_F(Gravacao, ASpentCreditOrAnIssuedDocumentBlocksChanges) {

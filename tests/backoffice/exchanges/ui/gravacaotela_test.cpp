@@ -271,7 +271,12 @@ TEST_F(GravacaoTela, AFailureInTheCreditAfterACashReturnLeavesNoneOfTheSavesRows
     auto tela = Tela({{"000001", "00000040", 6}, {"000002", "00000041", 4}});
     tela->btnOkClick();
     EXPECT_TRUE(Mostrou(msgs, "Devolução gerada no valor R$ 6,00."));
-    EXPECT_TRUE(Mostrou(msgs, "Houve um problema ao gravar a movimentação de troca."));
+    // The refusal is told by its reason alone, not after the general notice, and by the rule's own
+    // words: not where the engine raised it, nor a type name glued to it.
+    EXPECT_FALSE(Mostrou(msgs, "Houve um problema ao gravar a movimentação de troca."));
+    EXPECT_EQ(msgs->shown.back().text.substr(msgs->shown.back().text.rfind('\r') + 1),
+              "O banco de dados recusou a operação: credito recusado");
+    for (const auto& m : msgs->shown) EXPECT_EQ(m.text.find("Error"), std::string::npos) << m.text;
     EXPECT_FALSE(con->InTransaction());
     for (const char* t : {"MOVIMEN", "SANGRIA", "MOVIREC", "CREDITOS", "TROCA_CAB", "TROCA_ITEM", "CONTSER", "LOTES",
                           "MVLOTES", "ENTREGAI"})

@@ -339,6 +339,31 @@ TEST_F(Lancamento, AnItemAnotherStationTookIsRefusedAndCountedOnce) {
     estacaoB.reset();
 }
 
+// A database the upgrade has not reached lacks the procedure that locks the sold item: the save is
+// refused, nothing written, and the clerk reads what is missing and the command that adds it, once,
+// without the general notice and without a type name.
+TEST_F(Lancamento, AnExchangeOnADatabaseWithoutTheItemsLockSaysWhatToRun) {
+    con->ExecuteDirect("DROP PROCEDURE SP_TRAVA_ITEM_TROCA");
+    auto tela = TelaComPedido();
+    tela->selecionaItemDocumento(false);
+    ASSERT_EQ(tela->cdsTrocas.RecordCount(), 1) << Mensagem(msgs);
+    tela->vClienteCredito->SetCodigo("00000123");
+    msgs->shown.clear();
+    tela->btnOkClick();
+    ASSERT_EQ(msgs->shown.size(), 1u) << Mensagem(msgs);
+    const std::string texto = msgs->shown.at(0).text;
+    EXPECT_EQ(texto.rfind("O banco de dados não tem o procedimento SP_TRAVA_ITEM_TROCA, que esta versão do sistema usa:"
+                          " execute mvdb upgrade neste banco de dados",
+                          0),
+              0u)
+        << texto;
+    EXPECT_EQ(texto.find("EDatabaseError"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("Exception"), std::string::npos) << texto;
+    EXPECT_EQ(tela->cdsTrocas.RecordCount(), 1) << "the lines stay for the clerk";
+    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM TROCA_CAB"), 0);
+    EXPECT_FALSE(con->InTransaction());
+}
+
 TEST_F(Lancamento, AReturnedSerialNamesItsPreSaleAndExchange) {
     Executa(*con, {"INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE, MOVATUAL)"
                    " VALUES ('SN1', '000001', '01', '55', '00000040', '00000123', 'N')",

@@ -91,7 +91,8 @@ TEST_F(Motivos, AnAlterationOverlappingAnotherStationsDeletionIsToldAndKeepsTheT
     tela.btnOkClick();
     ASSERT_FALSE(msgs->shown.empty());
     EXPECT_EQ(msgs->shown.back().text,
-              "Não foi possível alterar ou excluir o registro: ele não existe mais, outra estação o excluiu.");
+              "Não foi possível alterar ou excluir o registro de TROCA_MOTIVOS (IDMOTIVO = 1): ele não existe mais,"
+              " outra estação o excluiu.");
     EXPECT_EQ(tela.Modo(), "A");
     EXPECT_EQ(FromQString(tela.edtDescricao->text()), "AVARIA");
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM TROCA_MOTIVOS"), 0);

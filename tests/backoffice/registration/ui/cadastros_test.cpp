@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "platform/db/registroausente.h"
+#include "platform/messages/falhas.h"
 #include "platform/qt/qttext.h"
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/customers/ui/vizinhos.h"
@@ -333,6 +334,67 @@ TEST_F(Cidades, TheMunicipalitySearchFillsTheCode) {
     t->btnBuscaMunicipioClick();
     EXPECT_EQ(FromQString(t->CodMun->text()), "");
     TFPesqMunicipio::Executa() = [](TFPesqMunicipio& p) { return p.exec(); };
+}
+
+// ---- Every registry of the pattern against another station's open save of the same row.
+
+// Another station altering a row holds it until its Ok: this station's alteration (the description
+// typed, Ok) and deletion of it, on each registry built on the pattern, wait the bound (one second
+// here), then the clerk reads, as the program's handler shows the failure, which row another
+// station holds; nothing is written, the mode and the typing stay, the row is never said deleted.
+using Padroes = mvtest::Cadastros;
+
+TEST_F(Padroes, ASaveMeetingAnotherStationsOpenSaveWaitsItsBoundAndKeepsTheTyping) {
+    struct Registro {
+        const char* tabela;
+        const char* coluna;
+        std::function<std::unique_ptr<TFCadastroPadrao>(plat::db::Connection&)> abre;
+    };
+    const Registro registros[] = {
+        {"CADSEGM", "CODSEGMENTO", [](plat::db::Connection& c) -> std::unique_ptr<TFCadastroPadrao> { return Abre<TCdSegm>(c); }},
+        {"CLASCLI", "CODCLASCLI", [](plat::db::Connection& c) -> std::unique_ptr<TFCadastroPadrao> { return Abre<TFCdClCli>(c); }},
+    };
+    con->SetLockTimeout(1);
+    for (const Registro& r : registros) {
+        for (const char* modo : {"A", "E"}) {
+            SCOPED_TRACE(std::string(r.tabela) + " " + modo);
+            Exec(std::string("DELETE FROM ") + r.tabela);
+            Exec(std::string("INSERT INTO ") + r.tabela + " (" + r.coluna + ", DESCRICAO) VALUES ('001', 'BOM')");
+            auto outra = db.Connect();
+            outra->StartTransaction(1);
+            outra->ExecuteDirect(std::string("UPDATE ") + r.tabela + " SET DESCRICAO = 'DELA' WHERE " + r.coluna + " = '001'");
+            auto t = r.abre(*con);
+            msgs->Clear();
+            if (std::string(modo) == "A") t->BtAltClick();
+            else t->BtExcClick();
+            t->Codigo->setText("1");
+            std::string texto;
+            try {
+                if (std::string(modo) == "A") {
+                    t->CodigoExit2();
+                    ASSERT_TRUE(t->Descricao->isEnabled()) << Ultima();
+                    t->Descricao->setText("NOVA");
+                    t->BtOkClick();
+                } else {
+                    msgs->script.push_back(plat::MsgButton::Yes);
+                    t->CodigoExit2();
+                }
+            } catch (const std::exception& e) {
+                texto = plat::TextoDaFalha(e);
+            }
+            const std::string nome = std::string("o registro de ") + r.tabela + " (" + r.coluna + " = 001)";
+            EXPECT_EQ(texto, "Não foi possível gravar: outra estação está alterando " + nome +
+                                 " neste momento, ou acabou de alterá-lo. Esta estação esperou por ele até 1 segundo e"
+                                 " nada foi gravado; leia o registro de novo e tente outra vez em instantes.");
+            EXPECT_EQ(t->Opcao(), modo);
+            if (std::string(modo) == "A") {
+                EXPECT_EQ(FromQString(t->Descricao->text()), "NOVA");
+            }
+            outra->Rollback(1);
+            EXPECT_EQ(Valor(std::string("SELECT DESCRICAO FROM ") + r.tabela), "BOM");
+            t.reset();
+        }
+    }
 }
 
 // ---- Work areas.
