@@ -1,6 +1,8 @@
 #pragma once
 // What the upgrade reads in a schema file's text without running it: the tables it works on, the
-// objects, tables and indexes it makes. Plain scans of the text, statements and the blocks they run
+// objects, tables and indexes it makes, and each table's and column's declaration as the engine
+// runs the statement that makes it (a plain one, or one a block runs), for the comparison with a
+// shop's object of that name. Plain scans of the text, statements and the blocks they run
 // alike (strings and comments included, as the file's author wrote them): a standard-library regular
 // expression over every file, again for each file the run applied, took half of an upgrade.
 #include <map>
