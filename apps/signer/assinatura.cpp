@@ -323,27 +323,18 @@ std::string SerializaPelaLibxml(xmlDocPtr doc, bool declaracao) {
 }
 
 std::string ElementoComoDocumento(xmlNodePtr n) {
-    xmlNsPtr acrescentado = nullptr;
-    if (n->ns) {
-        bool proprio = false;
-        for (xmlNsPtr d = n->nsDef; d; d = d->next)
-            if (d == n->ns) proprio = true;
-        if (!proprio) {
-            acrescentado = xmlNewNs(n, n->ns->href, n->ns->prefix);
-        }
-    }
+    // Copied into a document of its own, the element declares every namespace it and its
+    // descendants use, wherever the sender declared it (on the element, once on the Envelope or the
+    // Body, a signature's prefix above it): what is written is well-formed on its own.
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> proprio(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")), xmlFreeDoc);
+    xmlNodePtr copia = proprio ? xmlDocCopyNode(n, proprio.get(), 1) : nullptr;
+    if (!copia) throw std::runtime_error("Não foi possível copiar a resposta do serviço.");
+    xmlDocSetRootElement(proprio.get(), copia);
     xmlBufferPtr buf = xmlBufferCreate();
-    xmlNodeDump(buf, n->doc, n, 0, 0);
+    xmlNodeDump(buf, proprio.get(), copia, 0, 0);
     std::string texto = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     texto.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
     xmlBufferFree(buf);
-    if (acrescentado) {
-        // Taken off again: the caller's tree stays as it was.
-        xmlNsPtr* p = &n->nsDef;
-        while (*p && *p != acrescentado) p = &(*p)->next;
-        if (*p) *p = acrescentado->next;
-        xmlFreeNs(acrescentado);
-    }
     return texto;
 }
 

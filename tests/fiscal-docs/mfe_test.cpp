@@ -544,6 +544,64 @@ TEST_F(MFe, EveryCancellationAnswerTheLayoutAllowsIsReadAsWritten) {
     ::unsetenv("MV_EXE_DIR");
 }
 
+// A SOAP Body holds one answer or one Fault: a Fault before, after or inside the integrator's answer
+// (or alone) is the service's refusal. The sending records nothing and the note stays pending; the
+// cancellation is no cancellation; the clerk reads the fault either way.
+TEST_F(MFe, AFaultInTheBodyIsNeitherAnAuthorisationNorACancellation) {
+    const std::string falha = "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason>"
+                              "<soap:Text xml:lang=\"pt\">Servico paralisado</soap:Text></soap:Reason></soap:Fault>";
+    struct Lugar {
+        const char* nome;
+        std::function<std::string(const std::string&)> poe;
+    };
+    const Lugar lugares[] = {
+        {"before the answer",
+         [&](const std::string& t) { return plat::ReplaceAll(t, "<soap:Body>", "<soap:Body>" + falha); }},
+        {"after the answer",
+         [&](const std::string& t) { return plat::ReplaceAll(t, "</soap:Body>", falha + "</soap:Body>"); }},
+        {"inside the answer",
+         [&](const std::string& t) {
+             for (const char* r : {"</retEnviNFe>", "</retEnvEvento>"})
+                 if (t.find(r) != std::string::npos) return plat::ReplaceAll(t, r, falha + r);
+             return t;
+         }},
+        {"alone",
+         [&](const std::string& t) {
+             const auto a = t.find("<soap:Body>") + 11, b = t.find("</soap:Body>");
+             return t.substr(0, a) + falha + t.substr(b);
+         }},
+    };
+    for (const Lugar& l : lugares) {
+        SCOPED_TRACE(l.nome);
+        Exec("UPDATE COMPLNFCE SET STATUS = 'I', PROTOCOLO = NULL, PROTNFEASSINADAXML = NULL, STATUSPROC = NULL");
+        integrador.alteraResposta = [&](const std::string&, const std::string& soap) { return l.poe(soap); };
+        const std::string r = Enviar();
+        EXPECT_NE(r.find("falha SOAP"), std::string::npos) << r;
+        EXPECT_NE(r.find("Nada foi gravado"), std::string::npos) << r;
+        EXPECT_EQ(Coluna("STATUS"), "I");
+        EXPECT_EQ(Coluna("STATUSPROC"), "");
+        EXPECT_EQ(Coluna("PROTOCOLO"), "");
+        EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+        EXPECT_EQ(Coluna("RETORNOAUTORIZACAOXML"), "");
+    }
+    ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+    fs::copy_file(MV_SIGNER_TWIN, pasta / "Jix_Assinatura_NFC-e.exe");
+    std::ofstream(pasta / "signer-scenario.ini") << "[assina]\ncopia={2}>{3}\n";
+    Exec("UPDATE PARANFCE SET VERSAOLAYOUT = '4.00', DIRETORIOXML = '" + pasta.string() + "/'");
+    Exec("UPDATE COMPLNFCE SET STATUS = 'A', PROTOCOLO = '323260000000101'");
+    for (const Lugar& l : lugares) {
+        SCOPED_TRACE(std::string("cancellation, ") + l.nome);
+        integrador.alteraResposta = [&](const std::string&, const std::string& soap) { return l.poe(soap); };
+        mensagens->Clear();
+        const std::string r = mfe->cancelaNFCe(*cn, "Cliente desistiu da compra", "00000123", 23, "1");
+        EXPECT_NE(r.find("falha SOAP"), std::string::npos) << r;
+        EXPECT_TRUE(mensagens->shown.empty());
+    }
+    integrador.alteraResposta = nullptr;
+    EXPECT_EQ(mfe->cancelaNFCe(*cn, "Cliente desistiu da compra", "00000123", 23, "1"), "");
+    ::unsetenv("MV_EXE_DIR");
+}
+
 } // namespace
 
 // A refused answer goes to the till's text log with every field; the MF-e's card voucher prints on

@@ -5,6 +5,7 @@
 
 #include "platform/db/db.h"
 #include "platform/text/text.h"
+#include "platform/xml/leitura.h"
 #include "platform/xml/xml.h"
 
 namespace nfeVinculo {
@@ -57,8 +58,9 @@ Lido Le(plat::TXMLNode* el) {
 // The event's layout lets its answer leave out the key and the type (retEvento's chNFe and
 // tpEvento are optional): where the answer stands beside its event (procEventoNFe), the event
 // says them.
-void CompletaDoEvento(plat::TXMLNode* infEvento, Lido& l) {
-    plat::TXMLNode* ret = infEvento->ParentNode();
+void CompletaDoRetorno(plat::TXMLNode* ret, Lido& l);
+void CompletaDoEvento(plat::TXMLNode* infEvento, Lido& l) { CompletaDoRetorno(infEvento->ParentNode(), l); }
+void CompletaDoRetorno(plat::TXMLNode* ret, Lido& l) {
     plat::TXMLNode* proc = ret ? ret->ParentNode() : nullptr;
     if (!proc || proc->NodeType() != plat::TNodeType::ntElement) return;
     plat::TXMLNode* evento = nullptr;
@@ -203,7 +205,123 @@ std::function<bool(const std::string&)> OutraNotaTemOProtocolo(std::function<std
     return [quem = std::move(quem)](const std::string& nProt) { return !quem(nProt).empty(); };
 }
 
+bool TipoDeCancelamento(const std::string& tipo) { return tipo.empty() || tipo == "110111" || tipo == "110112"; }
+
+// Every answer to a cancellation event the document holds, each with its fields as read (the key
+// and type the answer leaves out taken from the event beside it): the infEvento of each retEvento,
+// or the retEvento itself where it holds its fields without one.
+struct RespostaDeEvento {
+    plat::TXMLNode* retEvento;
+    Lido lido;
+};
+std::vector<RespostaDeEvento> RespostasDeCancelamento(plat::TXMLNode* raiz) {
+    std::vector<RespostaDeEvento> r;
+    for (plat::TXMLNode* ret : plat::xml::Elementos(raiz, "retEvento")) {
+        std::vector<plat::TXMLNode*> infs = plat::xml::Filhos(ret, "infEvento");
+        if (infs.empty()) infs.push_back(ret);
+        for (plat::TXMLNode* inf : infs) {
+            Lido l = Le(inf);
+            CompletaDoRetorno(ret, l);
+            if (TipoDeCancelamento(l.Um("tpEvento"))) r.push_back({ret, std::move(l)});
+        }
+    }
+    return r;
+}
+
+// Those about the key: the ones naming it, else (a refusal may leave the key out) the ones naming
+// none. Every one when no key is asked for.
+std::vector<const RespostaDeEvento*> DaChave(const std::vector<RespostaDeEvento>& respostas, const std::string& chave) {
+    std::vector<const RespostaDeEvento*> nomeiam, semChave;
+    for (const RespostaDeEvento& r : respostas) {
+        const std::string dela = r.lido.Um("chNFe");
+        if (chave.empty() || dela == chave) nomeiam.push_back(&r);
+        else if (dela.empty()) semChave.push_back(&r);
+    }
+    return nomeiam.empty() ? semChave : nomeiam;
+}
+
 } // namespace
+
+std::string SituacaoDoCancelamento(plat::TXMLDocument& documento, const std::string& chave) {
+    plat::TXMLNode* raiz = documento.DocumentElement();
+    if (!raiz) return "";
+    const std::vector<RespostaDeEvento> respostas = RespostasDeCancelamento(raiz);
+    if (!respostas.empty()) {
+        const auto nossas = DaChave(respostas, plat::Trim(chave));
+        for (const RespostaDeEvento* r : nossas)
+            if (CancelamentoNaSituacao(r->lido.Um("cStat"))) return r->lido.Um("cStat");
+        return nossas.empty() ? std::string() : nossas.front()->lido.Um("cStat");
+    }
+    if (plat::TXMLNode* canc = plat::xml::Primeiro(raiz, "infCanc")) return plat::Trim(plat::xml::TextoDoFilho(canc, "cStat"));
+    return plat::Trim(plat::xml::Texto(plat::xml::Primeiro(raiz, "cStat")));
+}
+
+bool CancelamentoNaSituacao(const std::string& cStat) {
+    return cStat == "135" || cStat == "155" || cStat == "101" || cStat == "151";
+}
+
+bool CancelamentoGuardado(const std::string& documento, const std::string& chave) {
+    if (plat::Trim(documento).empty()) return false;
+    std::shared_ptr<plat::TXMLDocument> doc;
+    try {
+        doc = plat::xml::LeDocumento(documento);
+    } catch (const plat::EXMLDocError&) {
+        return true;
+    }
+    return CancelamentoNaSituacao(SituacaoDoCancelamento(*doc, chave));
+}
+
+std::string ChaveDaConsulta(plat::TXMLDocument& resposta) {
+    plat::TXMLNode* raiz = resposta.DocumentElement();
+    if (raiz && raiz->LocalName() != "retConsSitNFe")
+        if (plat::TXMLNode* ret = plat::xml::Primeiro(raiz, "retConsSitNFe")) raiz = ret;
+    return plat::Trim(plat::xml::TextoDoFilho(raiz, "chNFe"));
+}
+
+bool CancelamentoDaConsulta(plat::TXMLDocument& resposta, const std::string& chave, CancelamentoConsultado& achado) {
+    const std::string nossa = plat::Trim(chave);
+    for (plat::TXMLNode* proc : plat::xml::Elementos(resposta.DocumentElement(), "procEventoNFe")) {
+        plat::TXMLNode* evento = plat::xml::Filho(proc, "evento");
+        plat::TXMLNode* ret = plat::xml::Filho(proc, "retEvento");
+        plat::TXMLNode* infEvento = plat::xml::Filho(evento, "infEvento");
+        if (!infEvento || !ret) continue;
+        const std::string tipo = plat::Trim(plat::xml::TextoDoFilho(infEvento, "tpEvento"));
+        if (plat::Trim(plat::xml::TextoDoFilho(infEvento, "chNFe")) != nossa || (tipo != "110111" && tipo != "110112"))
+            continue;
+        plat::TXMLNode* infRet = plat::xml::Filho(ret, "infEvento");
+        Lido l = Le(infRet ? infRet : ret);
+        CompletaDoRetorno(ret, l);
+        const std::string cStat = l.Um("cStat");
+        if (l.Um("chNFe") != nossa || !TipoDeCancelamento(l.Um("tpEvento")) || (cStat != "135" && cStat != "155"))
+            continue;
+        achado.evento = plat::xml::ElementoComoDocumento(evento);
+        achado.retEvento = plat::xml::ElementoComoDocumento(ret);
+        achado.procEvento = plat::xml::ElementoComoDocumento(proc);
+        achado.xJust = plat::xml::TextoDoFilho(plat::xml::Filho(infEvento, "detEvento"), "xJust");
+        return true;
+    }
+    return false;
+}
+
+void SoCancelamentoDaChave(plat::TXMLDocument& resposta, const std::string& chave) {
+    plat::TXMLNode* raiz = resposta.DocumentElement();
+    if (!raiz) return;
+    const std::string nossa = plat::Trim(chave);
+    plat::TXMLNode* nosso = nullptr;
+    for (const RespostaDeEvento& r : RespostasDeCancelamento(raiz))
+        if (r.lido.Um("chNFe") == nossa) {
+            nosso = r.retEvento;
+            break;
+        }
+    for (plat::TXMLNode* ret : plat::xml::Elementos(raiz, "retEvento"))
+        if (ret != nosso && ret != raiz) ret->ParentNode()->RemoveChild(ret);
+    if (!plat::xml::Primeiro(raiz, "verAplic"))
+        if (plat::TXMLNode* cStat = plat::xml::Primeiro(raiz, "cStat")) plat::xml::InsereAntes(cStat, "verAplic", "SEF");
+}
+
+std::string ChaveDoEvento(plat::TXMLDocument& evento) {
+    return plat::Trim(plat::xml::TextoDoFilho(plat::xml::Primeiro(evento.DocumentElement(), "infEvento"), "chNFe"));
+}
 
 Vinculo Protocolo(plat::TXMLDocument& resposta, const Enviado& enviado) {
     return Confere(resposta.DocumentElement(), enviado, "infProt", "protNFe", "");
@@ -227,16 +345,15 @@ Vinculo EventoDoTexto(const std::string& resposta, const Enviado& enviado, const
 }
 
 std::string Digest(const std::string& documentoAssinado) {
-    // The digest is ASCII: found in the text without parsing (stored documents carry a declaration
-    // whose encoding may not be their bytes').
-    for (const char* marca : {"<DigestValue>", "<ds:DigestValue>"}) {
-        const auto a = documentoAssinado.find(marca);
-        if (a == std::string::npos) continue;
-        const auto i = a + std::char_traits<char>::length(marca);
-        const auto b = documentoAssinado.find('<', i);
-        if (b != std::string::npos) return plat::Trim(documentoAssinado.substr(i, b - i));
+    // Stored documents may carry a declaration whose encoding is not their bytes': the reader
+    // falls back to Windows-1252, and the digest is ASCII either way.
+    if (plat::Trim(documentoAssinado).empty()) return "";
+    try {
+        const auto doc = plat::xml::LeDocumento(documentoAssinado);
+        return plat::Trim(plat::xml::Texto(plat::xml::Primeiro(doc->DocumentElement(), "DigestValue")));
+    } catch (const plat::EXMLDocError&) {
+        return "";
     }
-    return "";
 }
 
 Enviado EnviadoDaTabela(plat::db::Connection& conexao, const NotaDaTabela& nota, const std::string& codEmpresa,
@@ -319,6 +436,11 @@ Vinculo ConsultaDoArquivo(const std::string& arquivo, const Enviado& enviado) {
 std::string NotaNaoExisteMais(const std::string& documento, const std::string& numero, const std::string& serie) {
     return "A " + documento + " " + plat::Trim(numero) + " série " + plat::Trim(serie) +
            " não existe mais no banco de dados: o retorno da SEFAZ não foi gravado.";
+}
+
+std::string DenegacaoSemProtocolo(const std::string& chave) {
+    return "A resposta da SEFAZ denega o uso da chave " + chave +
+           " sem o número do protocolo (nProt), que toda denegação traz" + NadaGravado();
 }
 
 std::string SemProtocolo(const std::string& chave) {

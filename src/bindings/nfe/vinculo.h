@@ -61,6 +61,41 @@ Vinculo Evento(plat::TXMLDocument& resposta, const Enviado& enviado, const std::
 Vinculo EventoDoArquivo(const std::string& arquivo, const Enviado& enviado, const std::string& tpEvento);
 Vinculo EventoDoTexto(const std::string& resposta, const Enviado& enviado, const std::string& tpEvento);
 
+// What a cancellation document (received, or stored and read again) says of the note `chave`
+// ("" for whichever note it holds): the status (cStat) of the answer to its cancellation event
+// (retEvento; where the answer leaves out the key or the type, the event beside it gives them),
+// else of the older cancellation's answer (infCanc), else the document's own (a query's answer).
+// "" when it says none.
+std::string SituacaoDoCancelamento(plat::TXMLDocument& documento, const std::string& chave);
+// True for a status that registers the note's cancellation (135; 155 out of time) or reports the
+// note cancelled (101; 151 out of time).
+bool CancelamentoNaSituacao(const std::string& cStat);
+// Whether a stored cancellation document records the note cancelled. The column is written only
+// when a cancellation is recorded: a text there that cannot be read holds the note cancelled.
+bool CancelamentoGuardado(const std::string& documento, const std::string& chave);
+
+// The key a query's answer is about: the chNFe of its own level ("" when it gives none).
+std::string ChaveDaConsulta(plat::TXMLDocument& resposta);
+
+// The cancellation the authority registered for `chave`, as its query hands it out: the
+// procEventoNFe whose event is a cancellation (110111, 110112) of the key and whose answer
+// registers it (135, 155), the answer's key and type taken from the event where it leaves them
+// out. Each part as a document of its own (UTF-8, every namespace it uses declared on it):
+// `evento`, `retEvento`, and the whole `procEvento` (what a stored cancellation keeps, so that
+// its readers find the key and type). False when the answer holds none.
+struct CancelamentoConsultado {
+    std::string evento, retEvento, procEvento, xJust;
+};
+bool CancelamentoDaConsulta(plat::TXMLDocument& resposta, const std::string& chave, CancelamentoConsultado& achado);
+
+// The answer to a cancellation with only the key's cancellation answer left among its retEvento:
+// another note's event (or another type of event) beside it is neither stored as ours nor read for
+// our outcome. An answer without the application version (verAplic) gets "SEF" before its first
+// cStat. The document is changed in place.
+void SoCancelamentoDaChave(plat::TXMLDocument& resposta, const std::string& chave);
+// The key a signed event of ours names (its infEvento's chNFe).
+std::string ChaveDoEvento(plat::TXMLDocument& evento);
+
 // What was sent of one note of an invoice table (COMPLNFE, COMPLNFCE): its key, the digest of the
 // signed note as stored in `colunaXml`, and whether another note of the table already holds a
 // protocol. `serie` as the table keeps it.
@@ -95,6 +130,8 @@ std::string NotaNaoExisteMais(const std::string& documento, const std::string& n
 
 // What a run that recorded nothing for the key tells.
 std::string SemProtocolo(const std::string& chave);
+// What a run tells of a denial without its protocol number (a denial is recorded with it).
+std::string DenegacaoSemProtocolo(const std::string& chave);
 
 // The DigestValue of a signed document's signature ("" when it has none); the text as stored
 // (UTF-8 or Windows-1252 markup: the digest is ASCII).

@@ -22,6 +22,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "platform/text/text.h"
+#include "platform/xml/leitura.h"
 #include "platform/xml/xml.h"
 #include "fiscal-docs/nfce/auxiliarnfce.h"
 
@@ -201,56 +202,6 @@ void IniciaDistribuicao(const std::string& codEmpresa) {
     }
 }
 
-// The element `nome` of the text from position `de` on, whole ("" when there is none).
-std::string Elemento(const std::string& texto, const std::string& nome, std::size_t de = 0) {
-    const std::string abre = "<" + nome, fecha = "</" + nome + ">";
-    for (auto a = texto.find(abre, de); a != std::string::npos; a = texto.find(abre, a + 1)) {
-        const char seguinte = a + abre.size() < texto.size() ? texto[a + abre.size()] : '\0';
-        if (seguinte != ' ' && seguinte != '>') continue;
-        const auto f = texto.find(fecha, a);
-        return f == std::string::npos ? std::string() : texto.substr(a, f + fecha.size() - a);
-    }
-    return {};
-}
-
-// The cancellation event the authority registered for the note, as its query hands it out: the
-// procEventoNFe whose event is a cancellation and whose answer says it registered it.
-// Only an event about this note counts: the event and its answer both name its key.
-bool EventoCancelamentoConsultado(const std::string& resposta, const std::string& chave, std::string& evento,
-                                  std::string& retEvento) {
-    for (auto p = resposta.find("<procEventoNFe"); p != std::string::npos; p = resposta.find("<procEventoNFe", p + 1)) {
-        const std::string proc = Elemento(resposta, "procEventoNFe", p);
-        const std::string ev = Elemento(proc, "evento"), ret = Elemento(proc, "retEvento");
-        const std::string tipo = N::ExtraiConteudoTag(ev, "tpEvento"), cStat = N::ExtraiConteudoTag(ret, "cStat");
-        if (plat::Trim(N::ExtraiConteudoTag(ev, "chNFe")) != chave ||
-            plat::Trim(N::ExtraiConteudoTag(ret, "chNFe")) != chave)
-            continue;
-        if ((tipo == "110111" || tipo == "110112") && (cStat == "135" || cStat == "155")) {
-            evento = ev;
-            retEvento = ret;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The answer to the cancellation with only this note's cancellation answer left among its events:
-// another note's event beside it is neither stored as ours nor read for our outcome.
-std::string SoEventoDaNota(const std::string& resposta, const std::string& chave) {
-    const auto inicio = resposta.find("<retEvento");
-    const auto ultimo = resposta.rfind("</retEvento>");
-    if (inicio == std::string::npos || ultimo == std::string::npos || ultimo < inicio) return resposta;
-    std::string nosso;
-    for (auto p = inicio; p != std::string::npos && p < ultimo; p = resposta.find("<retEvento", p + 1)) {
-        const std::string ret = Elemento(resposta, "retEvento", p);
-        const std::string tipo = plat::Trim(N::ExtraiConteudoTag(ret, "tpEvento"));
-        if (nosso.empty() && plat::Trim(N::ExtraiConteudoTag(ret, "chNFe")) == chave &&
-            (tipo.empty() || tipo == "110111" || tipo == "110112"))
-            nosso = ret;
-    }
-    return resposta.substr(0, inicio) + nosso + resposta.substr(ultimo + std::string("</retEvento>").size());
-}
-
 // The four columns a registered cancellation sets (one statement: all or nothing).
 void GravaColunasCancelamento(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& resposta,
                               const std::string* procEvento, const std::string& justificativa, bool sincroniza,
@@ -268,36 +219,26 @@ void GravaColunasCancelamento(plat::db::Connection& conexao, const std::string& 
     w.ExecSQL();
 }
 
-// procEventoNFe as this system stores it: the event without its declaration or lot, then the
-// authority's answer to it.
-std::string MontaProcEventoNFe(const std::string& portal, const std::string& versao, std::string evento,
-                               std::string ret) {
-    if (const auto p = evento.find("<evento"); p != std::string::npos) evento = evento.substr(p);
-    evento = plat::ReplaceAll(evento, "</envEvento>", "");
-    if (const auto p = ret.find("<retEvento"); p != std::string::npos) ret = ret.substr(p);
-    ret = plat::ReplaceAll(ret, "</retEnvEvento>", "");
+// procEventoNFe as this system stores it: the event, then the authority's answer to it, each a
+// well-formed element that declares the namespaces it uses (neither carries a declaration or its lot).
+std::string MontaProcEventoNFe(const std::string& portal, const std::string& versao, const std::string& evento,
+                               const std::string& ret) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe  xmlns=\"" + portal + "\" versao=\"" + versao +
            "\">\r\n" + plat::Trim(evento) + "\r\n" + plat::Trim(ret) + "\r\n</procEventoNFe >";
+}
+
+// The element of that local name in the document as a document of its own; the whole document when
+// it has none.
+std::string ParteOuTudo(plat::TXMLDocument& documento, const char* nome) {
+    if (plat::TXMLNode* parte = plat::xml::Primeiro(documento.DocumentElement(), nome))
+        return plat::xml::ElementoComoDocumento(parte);
+    return plat::xml::DocumentoComoTexto(documento);
 }
 
 // A note whose cancellation event is recorded here is cancelled: doing it again would only report
 // it to the back office a second time.
 const char* const kJaCancelada =
     "A NFC-e já está cancelada: o cancelamento já foi registrado neste PDV e nada foi alterado.";
-
-// The justification the registered event carries (its xJust, as the authority holds it), in this
-// system's text; "" when the event cannot be read.
-std::string JustificativaDoEvento(const std::string& evento) {
-    try {
-        const auto doc = plat::LoadXMLBytes(evento);
-        plat::TXMLNode* no = doc->DocumentElement();
-        for (const char* nome : {"infEvento", "detEvento", "xJust"})
-            if (no) no = no->FindChild(nome);
-        return no ? no->Text() : std::string();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
 
 const char* const kEventoABuscar =
     "A NFC-e já está cancelada na SEFAZ, mas a consulta não trouxe o evento de cancelamento. O cancelamento foi "
@@ -313,29 +254,30 @@ std::string GravaCancelamentoConsultado(plat::db::Connection& conexao, const std
                                         const std::string& arquivoConsulta, const std::string& justificativa,
                                         const std::string& serie, const std::string& numero,
                                         const std::string& chave) {
-    std::string resposta;
-    for (const std::string& l : plat::SplitLines(plat::ReadFileBytes(arquivoConsulta))) resposta += l;
     // The query's answer is about this note, and its cancellation events give one outcome for it;
     // otherwise nothing is recorded and the clerk is told what differs.
+    const auto resposta = plat::LoadXMLDocument(arquivoConsulta);
     nfeVinculo::Enviado enviado;
     enviado.chave = chave;
-    const std::string chaveConsulta = plat::Trim(N::ExtraiConteudoTag(resposta, "chNFe"));
+    const std::string chaveConsulta = nfeVinculo::ChaveDaConsulta(*resposta);
     if (chaveConsulta != chave)
         return "A consulta da SEFAZ é sobre outra nota (chave " + chaveConsulta + "), não sobre a chave " + chave +
                ": nada foi gravado.";
-    const nfeVinculo::Vinculo v = nfeVinculo::EventoDoArquivo(arquivoConsulta, enviado, "110111|110112");
+    const nfeVinculo::Vinculo v = nfeVinculo::Evento(*resposta, enviado, "110111|110112");
     if (!v.vazio && !v.valido) return v.erro;
-    std::string evento, retEvento;
     try {
-        if (EventoCancelamentoConsultado(resposta, chave, evento, retEvento)) {
-            const std::string proc =
-                MontaProcEventoNFe(N::RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL"), "1.00", evento, retEvento);
-            const std::string registrada = JustificativaDoEvento(evento);
-            GravaColunasCancelamento(conexao, codEmpresa, retEvento, &proc,
-                                     registrada.empty() ? justificativa : registrada, true, serie, numero);
+        nfeVinculo::CancelamentoConsultado achado;
+        if (nfeVinculo::CancelamentoDaConsulta(*resposta, chave, achado)) {
+            const std::string proc = MontaProcEventoNFe(N::RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL"),
+                                                        "1.00", achado.evento, achado.retEvento);
+            // The answer is kept with its event beside it: the event gives the key and type the
+            // answer may leave out, so that every reader of the stored cancellation finds them.
+            GravaColunasCancelamento(conexao, codEmpresa, achado.procEvento, &proc,
+                                     achado.xJust.empty() ? justificativa : achado.xJust, true, serie, numero);
             return "";
         }
-        GravaColunasCancelamento(conexao, codEmpresa, resposta, nullptr, justificativa, false, serie, numero);
+        GravaColunasCancelamento(conexao, codEmpresa, plat::xml::DocumentoComoTexto(*resposta), nullptr, justificativa,
+                                 false, serie, numero);
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Erro ao gravar complnfe. Motivo: ") + e.what());
     }
@@ -388,19 +330,15 @@ void TClassGerarXmlNFCe::FGravaCancelamento(plat::db::Connection& conexao, const
                                             const std::string& serie, const std::string& numero) {
     try {
         const std::string portal = RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL");
-        // 2
-        std::string resposta;
-        for (const std::string& l : plat::SplitLines(plat::ReadFileBytes(arquivoRetorno))) resposta += l;
-        const std::string eventoAssinado = plat::ReadFileBytes(arquivoEvento);
-        resposta = SoEventoDaNota(resposta, plat::Trim(N::ExtraiConteudoTag(eventoAssinado, "chNFe")));
-        if (resposta.find("verAplic") == std::string::npos) {
-            const auto p = resposta.find("<cStat>");
-            if (p != std::string::npos) resposta.insert(p, "<verAplic>SEF</verAplic>");
-        }
+        // 2: only this note's cancellation answer is kept among the answer's events
+        const auto resposta = plat::LoadXMLDocument(arquivoRetorno);
+        const auto evento = plat::LoadXMLDocument(arquivoEvento);
+        nfeVinculo::SoCancelamentoDaChave(*resposta, nfeVinculo::ChaveDoEvento(*evento));
         // 3
-        const std::string proc = MontaProcEventoNFe(portal, versao, eventoAssinado, resposta);
+        const std::string proc =
+            MontaProcEventoNFe(portal, versao, ParteOuTudo(*evento, "evento"), ParteOuTudo(*resposta, "retEvento"));
         // 4
-        GravaColunasCancelamento(conexao, codEmpresa, resposta, &proc, justificativa, true, serie, numero);
+        GravaColunasCancelamento(conexao, codEmpresa, plat::xml::DocumentoComoTexto(*resposta), &proc, justificativa, true, serie, numero);
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Erro ao gravar complnfe. Motivo: ") + e.what());
     }
@@ -482,7 +420,7 @@ void TClassGerarXmlNFCe::CancelarNFCe(plat::db::Connection& conexao, const std::
         std::string status, protocolo, dataHora, mensagem, cStat;
         FConsultaNota(conexao, c.chave, status, config, codEmpresa, protocolo, dataHora, mensagem, cStat);
         log.Info("Cancelamento Status cStat:" + cStat);
-        if (CancelamentoRegistrado("<retEvento><cStat>" + cStat + "</cStat>")) {
+        if (nfeVinculo::CancelamentoNaSituacao(plat::Trim(cStat))) {
             log.Info("Cancelamento Status 101 cStat:" + cStat);
             erro = GravaCancelamentoConsultado(conexao, codEmpresa, ArquivoRetConsulta(conexao, codEmpresa, c.chave),
                                                justificativa, serie, numero, plat::Trim(c.chave));

@@ -16,6 +16,7 @@
 #include "nfe/sending/log.h"
 #include "nfe/sending/retornoa3.h"
 #include "platform/db/db.h"
+#include "platform/xml/leitura.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
@@ -146,6 +147,32 @@ void TClassGerarXmlNFCe::FConsultaNota(plat::db::Connection& conexao, const std:
     }
 }
 
+namespace {
+
+// Whether the note's stored distribution document is written again by a query: none is stored, or
+// the one stored has an empty environment field (a protocol group stored before its answer came),
+// as the documents' reader reads it. A stored group with its data stays as it is.
+bool ProcASubstituir(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& numero,
+                     const std::string& serie) {
+    Query q(conexao);
+    q.SetSQL("SELECT PROTNFEASSINADAXML FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+    q.ParamByName("E").AsString(codEmpresa);
+    q.ParamByName("N").AsString(numero);
+    q.ParamByName("S").AsString(SerieBD(serie));
+    q.Open();
+    const std::string guardado = q.Eof() ? std::string() : q.FieldByName("PROTNFEASSINADAXML").AsString();
+    if (plat::Trim(guardado).empty()) return true;
+    try {
+        const auto doc = plat::xml::LeDocumento(guardado);
+        for (plat::TXMLNode* tpAmb : plat::xml::Elementos(doc->DocumentElement(), "tpAmb"))
+            if (plat::Trim(plat::xml::Texto(tpAmb)).empty()) return true;
+    } catch (const plat::EXMLDocError&) {
+    }
+    return false;
+}
+
+} // namespace
+
 void TClassGerarXmlNFCe::PConsultarChaveAcesso(plat::db::Connection& conexao, const std::string& chave,
                                                std::string& status, const TConfiguracaoNFCe& config,
                                                const std::string& codEmpresa, std::string& protocolo,
@@ -182,11 +209,12 @@ bool TClassGerarXmlNFCe::FConsultaAutorizacao(plat::db::Connection& conexao, con
                     MontaRetConsReciNFe(chave, RetornaCampoParaNFCe(conexao, codEmpresa, "VERSAOPROCLOTEXML"), arquivo,
                                         RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL")));
                 Query w(conexao);
-                w.SetSQL("UPDATE COMPLNFCE SET STATUS = 'A', STATUSPROC = :SP, PROTOCOLO = :P, DATAHORAPROTOCOLO = :D, "
-                         "CHAVEACESSO = :C, PROTNFEASSINADAXML = CASE WHEN PROTNFEASSINADAXML IS NULL OR "
-                         "CHAR_LENGTH(PROTNFEASSINADAXML) = 0 OR PROTNFEASSINADAXML CONTAINING '<tpAmb></tpAmb>' "
-                         "THEN :X ELSE PROTNFEASSINADAXML END WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
-                w.ParamByName("X").AsString(nfeProc);
+                const bool troca = ProcASubstituir(conexao, codEmpresa, numero, serie);
+                w.SetSQL(std::string("UPDATE COMPLNFCE SET STATUS = 'A', STATUSPROC = :SP, PROTOCOLO = :P, "
+                                     "DATAHORAPROTOCOLO = :D, CHAVEACESSO = :C") +
+                         (troca ? ", PROTNFEASSINADAXML = :X" : "") +
+                         " WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+                if (troca) w.ParamByName("X").AsString(nfeProc);
                 w.ParamByName("SP").AsString(r->Get_cStat());
                 w.ParamByName("P").AsString(inf->nProt);
                 w.ParamByName("D").AsDateTime(ConverteDataHoraSEFAZ(inf->dhRecbto));
@@ -226,9 +254,12 @@ std::string TClassGerarXmlNFCe::MontaNfeProcConsulta(plat::db::Connection& conex
     const std::string assinada = q.Eof() ? std::string() : q.FieldByName("NFCEASSINADAXML").AsString();
     // The protocol text is a whole retConsReciNFe: only its protNFe element goes in.
     std::string prot;
-    const auto a = protocolo.find("<protNFe");
-    const auto b = protocolo.find("</protNFe>");
-    if (a != std::string::npos && b != std::string::npos && b > a) prot = protocolo.substr(a, b + 10 - a);
+    try {
+        const auto doc = plat::xml::LeDocumento(protocolo);
+        if (plat::TXMLNode* p = plat::xml::Primeiro(doc->DocumentElement(), "protNFe"))
+            prot = plat::xml::ElementoComoDocumento(p);
+    } catch (const plat::EXMLDocError&) {
+    }
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"") + kNamespaceNFe +
            "\" versao=\"4.00\">" + assinada + prot + "</nfeProc>";
 }
@@ -263,14 +294,13 @@ void TClassGerarXmlNFCe::FAtualizaStatusConsulta(const std::string& codEmpresa, 
         IniciaTransacao(conexao, 1);
         const std::string nfeProc = MontaNfeProcConsulta(conexao, codEmpresa, numero, serie, texto);
         Query w(conexao);
-        w.SetSQL("UPDATE COMPLNFCE SET STATUS = 'A', STATUSPROC = :SP, PROTOCOLO = :P, DATAHORAPROTOCOLO = :D, "
-                 "PROTNFEASSINADAXML = CASE WHEN PROTNFEASSINADAXML IS NULL OR CHAR_LENGTH(PROTNFEASSINADAXML) = 0 OR "
-                 "PROTNFEASSINADAXML CONTAINING '<tpAmb></tpAmb>' THEN :X ELSE PROTNFEASSINADAXML END "
-                 "WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+        const bool troca = ProcASubstituir(conexao, codEmpresa, numero, serie);
+        w.SetSQL(std::string("UPDATE COMPLNFCE SET STATUS = 'A', STATUSPROC = :SP, PROTOCOLO = :P, DATAHORAPROTOCOLO = :D") +
+                 (troca ? ", PROTNFEASSINADAXML = :X" : "") + " WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
         w.ParamByName("SP").AsString(r->Get_cStat());
         w.ParamByName("P").AsString(v.campos.nProt);
         w.ParamByName("D").AsDateTime(ConverteDataHoraSEFAZ(v.campos.dhRecbto));
-        w.ParamByName("X").AsString(nfeProc);
+        if (troca) w.ParamByName("X").AsString(nfeProc);
         w.ParamByName("E").AsString(codEmpresa);
         w.ParamByName("N").AsString(numero);
         w.ParamByName("S").AsString(SerieBD(serie));

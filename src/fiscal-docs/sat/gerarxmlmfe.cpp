@@ -24,6 +24,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/sleep.h"
 #include "platform/text/text.h"
+#include "platform/xml/leitura.h"
 #include "pos-records/finance/base64.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
@@ -103,6 +104,21 @@ std::string JaRecebida(const std::string& chave) {
            " e respondeu ao novo envio como duplicidade (204): a nota não foi recusada e fica pendente, sem "
            "protocolo gravado. Consulte a situação dela pela chave de acesso no portal da SEFAZ antes de "
            "qualquer nova emissão; não emita outra nota no lugar desta.";
+}
+
+// A SOAP Body holds one answer or one Fault. An integrator's answer whose Body holds a Fault
+// (alone, or before, after or inside the answer) is the service's refusal: nothing of it is read or
+// recorded, and the clerk is told, as the signer and the web edition's client tell it.
+std::string FalhaNoCorpo(const std::string& soap) {
+    std::shared_ptr<plat::TXMLDocument> doc;
+    try {
+        doc = plat::LoadXMLBytes(soap);
+    } catch (const plat::EXMLDocError&) {
+        return "";  // what is no document is told by the answer's reader
+    }
+    const plat::xml::CorpoSoap corpo = plat::xml::LeCorpoSoap(*doc);
+    if (!corpo.comFalha) return "";
+    return (corpo.falha.empty() ? corpo.erro : corpo.falha) + " Nada foi gravado.";
 }
 
 } // namespace
@@ -248,6 +264,7 @@ std::string TGerarXMLMFE::montaNfeProc(plat::db::Connection& conexao, const std:
 
 std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const std::string& soap,
                                            const std::string& numero, const std::string& serie) {
+    if (const std::string falha = FalhaNoCorpo(soap); !falha.empty()) throw plat::Exception(falha);
     // The retEnviNFe inside the envelope's body.
     Doc envelope(xmlReadMemory(soap.data(), static_cast<int>(soap.size()), nullptr, nullptr, XML_PARSE_NONET),
                  xmlFreeDoc);
@@ -335,6 +352,10 @@ TGerarXMLMFE::TRetornoEvento TGerarXMLMFE::trataRetornoEvento(const std::string&
                  xmlFreeDoc);
     xmlNodePtr raiz = envelope ? xmlDocGetRootElement(envelope.get()) : nullptr;
     TRetornoEvento r;
+    if (const std::string falha = FalhaNoCorpo(soap); !falha.empty()) {
+        r.erro = falha;
+        return r;
+    }
     // The event's answer counts only when it is the one about this note's cancellation.
     try {
         nfeVinculo::Enviado enviado;

@@ -462,12 +462,11 @@ public:
     // True when a Simples issuer's goods item has no CSOSN.
     static bool FVerificaCSOSN(plat::db::Connection& conexao, const std::string& numNF,
                                const std::string& codEmpresa, const std::string& serie);
-    // True when the stored answer registers a cancellation (cStat 135 or 101). With the note's key,
-    // only an event about that key counts (an answer stored with another note's event beside it);
-    // an answer whose events name no key at all is read by its first.
+    // True when the stored cancellation document records the note cancelled (its event registered,
+    // 135 or 155, or the note reported cancelled, 101 or 151), read by the answers' reader whatever
+    // prefixes it carries. With the note's key, only an event about that key counts (an answer
+    // stored with another note's event beside it).
     static bool CancelamentoRegistrado(const std::string& texto, const std::string& chave = {});
-    // The content between the first <tag> and the first </tag> after it; "" when either is missing.
-    static std::string ExtraiConteudoTag(const std::string& texto, const std::string& tag);
     static void FGravarNFEAssinada(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& erro,
                                    const std::vector<std::string>& linhas, const std::string& chaveAcesso,
                                    const std::string& serie, const std::string& numNF);

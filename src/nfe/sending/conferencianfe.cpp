@@ -5,6 +5,7 @@
 #include <set>
 
 #include "bindings/orders/retconsrecinfe.h"
+#include "bindings/nfe/vinculo.h"
 #include "core/conexao.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/sending/assinador.h"
@@ -211,6 +212,9 @@ void TClassGerarXmlNfe::FGravaRetornoCertA3(plat::db::Connection& conexao, const
         mensagem.clear();
     else if (r == "EmProcessamento")
         mensagem = "Lote em processamento";
+    else if (nfeVinculo::Recusa(r))
+        // The program's own refusal of the answer is no rejection of the authority's.
+        mensagem = r;
     else
         mensagem = "-Rejeicao-" + r;
 }

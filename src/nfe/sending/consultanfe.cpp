@@ -200,14 +200,23 @@ bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, con
         // group stored before stays).
         std::string proc =
             StatusAutorizado(cStat) ? MontaNfeProc(conexao, true, resposta, codEmpresa, numNF, serie) : std::string();
-        if (proc.find("<protNFe") == std::string::npos) proc.clear();
+        if (!TemGrupoDeProtocolo(proc)) proc.clear();
+        // A stored document with its protocol group stays as it is.
+        if (!proc.empty()) {
+            plat::db::Query g(conexao);
+            g.SetSQL("SELECT PROTNFEASSINADAXML FROM COMPLNFE WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND "
+                     "SERIE = :SERIE");
+            g.ParamByName("CODEMPRESA").AsString(codEmpresa);
+            g.ParamByName("NUMNF").AsString(numNF);
+            g.ParamByName("SERIE").AsString(SerieGravada(serie));
+            g.Open();
+            if (!g.Eof() && TemGrupoDeProtocolo(g.FieldByName("PROTNFEASSINADAXML").AsString())) proc.clear();
+        }
         IniciaTransacao(conexao, 1);
         plat::db::Query w(conexao);
         w.SetSQL(std::string("UPDATE COMPLNFE SET STATUS = :STATUS, STATUSPROC = :STATUSPROC, PROTOCOLO = :PROTOCOLO, "
                              "DATAHORAPROTOCOLO = :DATAHORA, RETORNOENVIOXML = :RETORNO") +
-                 (proc.empty() ? "" : ", PROTNFEASSINADAXML = CASE WHEN PROTNFEASSINADAXML IS NULL OR "
-                                      "CHAR_LENGTH(PROTNFEASSINADAXML) = 0 OR PROTNFEASSINADAXML NOT CONTAINING "
-                                      "'<protNFe' THEN :PROC ELSE PROTNFEASSINADAXML END") +
+                 (proc.empty() ? "" : ", PROTNFEASSINADAXML = :PROC") +
                  " WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE");
         if (!proc.empty()) w.ParamByName("PROC").AsString(proc);
         w.ParamByName("STATUS").AsString(StatusCodigo125(cStat) ? "E" : "A");

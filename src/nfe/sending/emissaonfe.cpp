@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "bindings/nfe/vinculo.h"
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "nfe/engine/contextonfe.h"
@@ -88,34 +89,8 @@ void TClassGerarXmlNfe::PCarregaParametrosNFe(const std::string& codEmpresa) {
     TParametrosBO::DestroyInstancia();
 }
 
-std::string TClassGerarXmlNfe::ExtraiConteudoTag(const std::string& texto, const std::string& tag) {
-    const std::string abre = "<" + tag + ">", fecha = "</" + tag + ">";
-    const auto a = texto.find(abre);
-    const auto f = texto.find(fecha);
-    if (a == std::string::npos || f == std::string::npos || f < a) return {};
-    const auto inicio = a + abre.size();
-    if (f < inicio) return {};
-    return texto.substr(inicio, f - inicio);
-}
-
 bool TClassGerarXmlNfe::CancelamentoRegistrado(const std::string& texto, const std::string& chave) {
-    const auto i = texto.find("<retEvento");
-    std::string parte = i == std::string::npos ? texto : texto.substr(i);
-    const std::string daChave = "<chNFe>" + plat::Trim(chave) + "</chNFe>";
-    if (!plat::Trim(chave).empty() && i != std::string::npos && texto.find("<chNFe>", i) != std::string::npos) {
-        parte.clear();
-        for (auto a = i; a != std::string::npos; a = texto.find("<retEvento", a + 1)) {
-            const auto f = texto.find("</retEvento>", a);
-            const std::string evento = texto.substr(a, f == std::string::npos ? std::string::npos : f - a);
-            if (evento.find(daChave) != std::string::npos) {
-                parte = evento;
-                break;
-            }
-        }
-    }
-    const std::string cStat = ExtraiConteudoTag(parte, "cStat");
-    // The event registered (135; 155 out of time) or the note reported cancelled (101; 151 out of time).
-    return cStat == "135" || cStat == "155" || cStat == "101" || cStat == "151";
+    return nfeVinculo::CancelamentoGuardado(texto, chave);
 }
 
 std::string TClassGerarXmlNfe::FVerificaSituacaoNota(plat::db::Connection& conexao, const std::string& codEmpresa,

@@ -206,7 +206,7 @@ void TClassGerarXmlNfe::GerarArquivoNfeProc(plat::db::Connection& conexao, const
     const std::string protocolo = plat::Trim(l.retorno).empty() || !motivo.empty()
                                       ? std::string()
                                       : ExtrairProtNFe(conexao, codEmpresa, arquivo, l.chave, l.retorno, p.PortalFiscal);
-    if (protocolo.rfind("<protNFe", 0) != 0)
+    if (!EGrupoDeProtocolo(protocolo))
         throw plat::Exception("A NF-e " + plat::Trim(numNF) + " não tem protocolo de autorização da SEFAZ: o arquivo "
                               "de distribuição (nfeProc) não foi gerado." + (motivo.empty() ? "" : "\r" + motivo));
     plat::WriteFileBytes(arquivo, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + p.PortalFiscal +

@@ -333,6 +333,13 @@ void TClassGerarXmlNfe::FGravaProtocolo(plat::db::Connection& conexao, bool lote
                 log.Info("FGravaProtocolo Nota:" + numeros[i] + " " + mensagem);
                 continue;
             }
+            // A denial is recorded with its protocol number, as an authorisation is: one without it
+            // is incomplete and records nothing.
+            if (StatusDenegado(v.campos.cStat) && v.campos.nProt.empty()) {
+                mensagem = nfeVinculo::DenegacaoSemProtocolo(chaves[i]);
+                log.Info("FGravaProtocolo Nota:" + numeros[i] + " " + mensagem);
+                continue;
+            }
             protocolos.push_back({v.campos.versao, v.campos.chNFe, v.campos.cStat, v.campos.xMotivo, v.campos.nProt,
                                   v.campos.dhRecbto, v.campos.cMsg, v.campos.xMsg});
         }
@@ -610,6 +617,9 @@ void TClassGerarXmlNfe::FRetornoStatusLote(plat::db::Connection& conexao, const 
         mensagem = r;
     else if (r == "LoteNaoLocalizado" || r.empty())
         mensagem = kSemResposta;
+    else if (nfeVinculo::Recusa(r))
+        // The program's own refusal of the answer is no rejection of the authority's.
+        mensagem = r;
     else
         mensagem = "-Rejeicao-" + r;
     log.Info("Result RetornoStatusLote, " + NotaChave(numero, chave) + " Retorno:" + mensagem);

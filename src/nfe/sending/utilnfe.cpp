@@ -10,6 +10,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
+#include "platform/xml/leitura.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
 
@@ -112,14 +113,31 @@ std::string FilialLogadaOu(const std::string& codEmpresa) {
 std::string VersaoNfeProc(const std::string& configurada, const std::string& assinada) {
     const std::string versao = plat::Trim(configurada);
     if (!versao.empty()) return versao;
-    const auto inf = assinada.find("<infNFe");
-    if (inf != std::string::npos) {
-        const auto fim = assinada.find('>', inf);
-        const auto a = assinada.find("versao=\"", inf);
-        if (a != std::string::npos && a < fim) {
-            const auto b = assinada.find('"', a + 8);
-            if (b != std::string::npos && b < fim) return assinada.substr(a + 8, b - a - 8);
-        }
+    // The signed note is read by the documents' reader: its infNFe's version, whatever its prefix.
+    try {
+        const auto doc = plat::xml::LeDocumento(assinada);
+        if (plat::TXMLNode* inf = plat::xml::Primeiro(doc->DocumentElement(), "infNFe"))
+            if (inf->HasAttribute("versao") && !plat::Trim(inf->Attribute("versao")).empty())
+                return plat::Trim(inf->Attribute("versao"));
+    } catch (const plat::EXMLDocError&) {
     }
     return "4.00";
+}
+
+bool TemGrupoDeProtocolo(const std::string& documento) {
+    try {
+        const auto doc = plat::xml::LeDocumento(documento);
+        return plat::xml::Primeiro(doc->DocumentElement(), "protNFe") != nullptr;
+    } catch (const plat::EXMLDocError&) {
+        return false;
+    }
+}
+
+bool EGrupoDeProtocolo(const std::string& texto) {
+    try {
+        const auto doc = plat::xml::LeDocumento(texto);
+        return doc->DocumentElement() && doc->DocumentElement()->LocalName() == "protNFe";
+    } catch (const plat::EXMLDocError&) {
+        return false;
+    }
 }

@@ -27,6 +27,11 @@ void RetornaDiretorioXSDNFSe(std::string& pasta);
 // The version of a processed file (nfeProc): the configured one, or without it the version of
 // the signed document it wraps (infNFe's versao). An nfeProc without a version is no schema's.
 std::string VersaoNfeProc(const std::string& configurada, const std::string& assinada);
+// Whether a document holds a protocol group (protNFe) anywhere, read by the documents' reader
+// whatever its prefixes; false for a text that is no document.
+bool TemGrupoDeProtocolo(const std::string& documento);
+// Whether the text is a protocol group itself (its element is protNFe).
+bool EGrupoDeProtocolo(const std::string& texto);
 // Deletes the file when it exists.
 void ExcluirArquivo(const std::string& arquivo);
 

@@ -234,6 +234,7 @@ struct TXMLDocument::Impl {
 // The layer's own access to views and documents.
 struct XmlAccess {
     static TXMLNode* NewPlain() { return new TXMLNode(); }
+    static xmlNodePtr Dom(const TXMLNode* v) { return v->node_; }
 
     static TXMLNode* Adopt(TXMLDocument* doc, xmlNodePtr n, TXMLNodeFactory factory, bool primary) {
         TXMLNode* v = factory();
@@ -284,6 +285,12 @@ struct XmlAccess {
 namespace {
 void ChildrenChanged(xmlNodePtr parent) { XmlAccess::ChildrenChanged(parent); }
 } // namespace
+
+namespace xml::comum {
+xmlNodePtr NoDe(const TXMLNode* vista) { return XmlAccess::Dom(vista); }
+TXMLNode* VistaDe(TXMLDocument* doc, xmlNodePtr no) { return XmlAccess::ViewOf(doc, no); }
+void FilhosMudaram(xmlNodePtr pai) { XmlAccess::ChildrenChanged(pai); }
+} // namespace xml::comum
 
 // ---------------------------------------------------------------------------------------------
 // TXMLNode

@@ -451,7 +451,7 @@ void TAtlClienteBase::AtualizaAgora(IHost& host, const std::string& configCli) {
                       : "O servidor de versões não enviou nenhuma mensagem em " + Duracao(PrazoMensagemMs) + ".";
             plat::DailyLog::Instance().Error("TAtlCliente", "AtualizaAgora: " + aviso);
             plat::ShowMessage(plat::MsgKind::Warning,
-                              aviso + "\rA atualização pode não ter sido concluída; o sistema será reiniciado.");
+                              aviso + " A atualização pode não ter sido concluída; o sistema será reiniciado.");
             Fim = true;
             esgotado = true;
             break;

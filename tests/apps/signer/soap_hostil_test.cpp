@@ -2,6 +2,7 @@
 // with a failure in Portuguese, and the client never holds more than its answer cap.
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <unistd.h>
 
@@ -162,4 +163,26 @@ TEST(SoapHostilXml, TextThatIsNoXmlIsSaidWithoutTheParsersEnglish) {
     EXPECT_EQ(resposta, "Resposta do serviço não é um XML válido.");
     EXPECT_EQ(documento, "XML inválido em documento: documento mal formado (linha 2, coluna 34)");
     EXPECT_EQ(erros, "");
+}
+
+// The answer the signer writes is a document of its own: the namespaces the authority declared
+// once above it (its own under a prefix on the Envelope, a signature's prefix on the Body) are
+// declared on it, so that it parses alone and reads as the authority wrote it.
+TEST(SoapHostilXml, TheAnswerKeepsTheNamespacesDeclaredAboveIt) {
+    const std::string envelope =
+        "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+        "xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\"><s:Body xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">"
+        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\"><nfe:retEnvEvento "
+        "versao=\"1.00\"><nfe:cStat>128</nfe:cStat><nfe:retEvento versao=\"1.00\"><nfe:infEvento><nfe:cStat>135"
+        "</nfe:cStat></nfe:infEvento><ds:Signature><ds:SignatureValue>abc=</ds:SignatureValue></ds:Signature>"
+        "</nfe:retEvento></nfe:retEnvEvento></nfeResultMsg></s:Body></s:Envelope>";
+    const std::string resposta = RetornoSoap(envelope);
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlReadMemory(resposta.data(), static_cast<int>(resposta.size()), nullptr, nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    ASSERT_TRUE(doc) << resposta;
+    xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+    ASSERT_TRUE(raiz && raiz->ns) << resposta;
+    EXPECT_STREQ(reinterpret_cast<const char*>(raiz->name), "retEnvEvento");
+    EXPECT_STREQ(reinterpret_cast<const char*>(raiz->ns->href), "http://www.portalfiscal.inf.br/nfe");
+    EXPECT_NE(resposta.find("xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\""), std::string::npos) << resposta;
 }

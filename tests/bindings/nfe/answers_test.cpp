@@ -285,6 +285,96 @@ TEST(VinculoDaResposta, AnEventAnswerLeavingOutItsOptionalFields) {
 }
 
 TEST(VinculoDaResposta, DigestOfTheSignedDocument) {
-    EXPECT_EQ(nfeVinculo::Digest("<NFe><Signature><SignedInfo><Reference><DigestValue> q1w2= </DigestValue>"), "q1w2=");
+    EXPECT_EQ(nfeVinculo::Digest("<NFe><Signature><SignedInfo><Reference><DigestValue> q1w2= </DigestValue></Reference>"
+                                 "</SignedInfo></Signature></NFe>"),
+              "q1w2=");
+    // The signature's namespace under a prefix of the signer's choice, declared above it.
+    EXPECT_EQ(nfeVinculo::Digest("<NFe xmlns:s=\"http://www.w3.org/2000/09/xmldsig#\"><s:Signature><s:SignedInfo>"
+                                 "<s:Reference><s:DigestValue>q1w2=</s:DigestValue></s:Reference></s:SignedInfo>"
+                                 "</s:Signature></NFe>"),
+              "q1w2=");
     EXPECT_EQ(nfeVinculo::Digest("<NFe/>"), "");
 }
+
+#include "platform/xml/leitura.h"
+
+namespace {
+
+// The Body of an envelope, SOAP 1.1 or 1.2 with any prefix: one answer is read; a Fault alone is
+// the service's refusal with its reason; a Fault before, after or inside the answer, two answers
+// or none are malformed and nothing of them is read.
+TEST(CorpoSoap, OneAnswerOrOneFault) {
+    const std::string falha12 = "<e:Fault><e:Code><e:Value>e:Receiver</e:Value></e:Code><e:Reason><e:Text "
+                                "xml:lang=\"pt\">Servico paralisado</e:Text></e:Reason></e:Fault>";
+    const std::string falha11 = "<e:Fault><faultcode>e:Server</faultcode><faultstring>Servico paralisado</faultstring></e:Fault>";
+    const std::string resposta = "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><cStat>104</cStat></retEnviNFe>";
+    for (const std::string ns : {"http://www.w3.org/2003/05/soap-envelope", "http://schemas.xmlsoap.org/soap/envelope/"}) {
+        const std::string falha = ns.find("2003") != std::string::npos ? falha12 : falha11;
+        struct Caso {
+            std::string corpo;
+            bool lida, falha, erro;
+        } casos[] = {
+            {resposta, true, false, false},
+            {"<!-- comentario -->\r\n  " + resposta + "\r\n", true, false, false},
+            {falha, false, true, false},
+            {falha + resposta, false, false, true},
+            {resposta + falha, false, false, true},
+            {plat::ReplaceAll(resposta, "</retEnviNFe>", falha + "</retEnviNFe>"), false, false, true},
+            {resposta + resposta, false, false, true},
+            {"", false, false, true},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(ns + ": " + c.corpo);
+            const auto doc = plat::LoadXMLBytes("<e:Envelope xmlns:e=\"" + ns + "\"><e:Body>" + c.corpo +
+                                                "</e:Body></e:Envelope>");
+            const plat::xml::CorpoSoap r = plat::xml::LeCorpoSoap(*doc);
+            EXPECT_EQ(r.resposta != nullptr, c.lida);
+            if (c.lida) {
+                EXPECT_EQ(r.resposta->LocalName(), "retEnviNFe");
+            }
+            EXPECT_EQ(!r.falha.empty(), c.falha) << r.falha;
+            if (c.falha) {
+                EXPECT_NE(r.falha.find("Servico paralisado"), std::string::npos) << r.falha;
+            }
+            EXPECT_EQ(!r.erro.empty(), c.erro) << r.erro;
+            EXPECT_EQ(r.comFalha, c.corpo.find("Fault") != std::string::npos);
+        }
+    }
+}
+
+// The query's key and the cancellation read whatever prefix the answer's namespace took and
+// wherever it was declared; a part kept on its own is a well-formed document that declares it.
+TEST(LeituraPorNome, TheCancellationIsReadAndKeptWhateverTheNamespacesForm) {
+    const std::string portal = "http://www.portalfiscal.inf.br/nfe";
+    const std::string chave = "35240112345678000195650010000012341000000010";
+    for (const std::string prefixo : {"", "nfe:"}) {
+        for (const std::string onde : {"raiz", "acima"}) {
+            SCOPED_TRACE("'" + prefixo + "' declarado na " + onde);
+            const std::string decl = prefixo.empty() ? " xmlns=\"" + portal + "\"" : " xmlns:nfe=\"" + portal + "\"";
+            auto el = [&](const std::string& n, const std::string& d) { return "<" + prefixo + n + ">" + d + "</" + prefixo + n + ">"; };
+            const std::string evento = el("evento", el("infEvento", el("chNFe", chave) + el("tpEvento", "110111") +
+                                                                     el("detEvento", el("xJust", "Cliente desistiu"))));
+            // The answer leaves out key and type: the event beside gives them.
+            const std::string ret = el("retEvento", el("infEvento", el("cStat", "135") + el("nProt", "135240000000999")));
+            const std::string consulta = "<" + prefixo + "retConsSitNFe" + (onde == "raiz" ? decl : "") + ">" +
+                                         el("cStat", "101") + el("chNFe", chave) +
+                                         el("procEventoNFe", evento + ret) + "</" + prefixo + "retConsSitNFe>";
+            const std::string texto = onde == "raiz" ? consulta : "<w:resultado xmlns:w=\"urn:w\"" + decl + ">" + consulta + "</w:resultado>";
+            const auto doc = plat::LoadXMLBytes(texto);
+            EXPECT_EQ(nfeVinculo::ChaveDaConsulta(*doc), chave);
+            nfeVinculo::CancelamentoConsultado achado;
+            ASSERT_TRUE(nfeVinculo::CancelamentoDaConsulta(*doc, chave, achado));
+            EXPECT_EQ(achado.xJust, "Cliente desistiu");
+            for (const std::string* parte : {&achado.evento, &achado.retEvento, &achado.procEvento}) {
+                const auto lido = plat::LoadXMLBytes(*parte);
+                EXPECT_EQ(lido->DocumentElement()->NamespaceURI(), portal) << *parte;
+            }
+            EXPECT_TRUE(nfeVinculo::CancelamentoGuardado(achado.procEvento, chave)) << achado.procEvento;
+            EXPECT_TRUE(nfeVinculo::CancelamentoGuardado(achado.procEvento, "")) << achado.procEvento;
+            EXPECT_FALSE(nfeVinculo::CancelamentoGuardado(achado.procEvento, std::string(43, '9') + "1"))
+                << achado.procEvento;
+        }
+    }
+}
+
+} // namespace

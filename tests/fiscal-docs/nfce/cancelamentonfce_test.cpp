@@ -6,6 +6,15 @@
 
 namespace {
 
+// The text between the first <tag> and the first </tag> after it ("" when either is missing): how
+// these tests look into a file they expect in the authority's own form.
+std::string ConteudoTag(const std::string& texto, const std::string& tag) {
+    const std::string abre = "<" + tag + ">", fecha = "</" + tag + ">";
+    const auto a = texto.find(abre);
+    const auto f = a == std::string::npos ? a : texto.find(fecha, a);
+    return f == std::string::npos ? std::string() : texto.substr(a + abre.size(), f - a - abre.size());
+}
+
 class CancelamentoNFCe : public TransmissaoNFCe {
 protected:
     std::string Cancelar(const std::string& justificativa) {
@@ -97,9 +106,9 @@ TEST(CancelamentoChecks, TheReasonIsCheckedAgainstTheAuthoritysPattern) {
 // What tells a cancelled note: the event registered (in or out of time) or the query's answer.
 TEST(CancelamentoChecks, AnswersThatTellACancelledNote) {
     for (const char* cStat : {"135", "155", "101", "151"})
-        EXPECT_TRUE(NC::CancelamentoRegistrado(std::string("<retEvento><cStat>") + cStat + "</cStat>")) << cStat;
+        EXPECT_TRUE(NC::CancelamentoRegistrado(std::string("<retEvento><cStat>") + cStat + "</cStat></retEvento>")) << cStat;
     for (const char* cStat : {"100", "573", "222", ""})
-        EXPECT_FALSE(NC::CancelamentoRegistrado(std::string("<retEvento><cStat>") + cStat + "</cStat>")) << cStat;
+        EXPECT_FALSE(NC::CancelamentoRegistrado(std::string("<retEvento><cStat>") + cStat + "</cStat></retEvento>")) << cStat;
 }
 
 TEST_F(CancelamentoNFCe, CancelledAndRecorded) {
@@ -264,7 +273,7 @@ TEST_F(CancelamentoNFCe, ACancellationWhoseAnswerWasLostIsRecordedWhenRetried) {
     ASSERT_EQ(Pedidos("envEvento"), 1);
     EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
     const std::string registrado = Arquivo("CancAssinada");
-    ASSERT_NE(NC::ExtraiConteudoTag(registrado, "SignatureValue"), "");
+    ASSERT_NE(ConteudoTag(registrado, "SignatureValue"), "");
 
     servidor_->Define({});
     servidor_->LimpaPedidos();
@@ -281,7 +290,7 @@ TEST_F(CancelamentoNFCe, ACancellationWhoseAnswerWasLostIsRecordedWhenRetried) {
         << proc.substr(0, 200);
     EXPECT_EQ(proc.substr(proc.size() - std::min<std::size_t>(proc.size(), 17)), "</procEventoNFe >");
     EXPECT_NE(proc.find("<infEvento Id=\"ID110111" + chaves[0] + "01\">"), std::string::npos);
-    EXPECT_EQ(NC::ExtraiConteudoTag(proc, "SignatureValue"), NC::ExtraiConteudoTag(registrado, "SignatureValue"));
+    EXPECT_EQ(ConteudoTag(proc, "SignatureValue"), ConteudoTag(registrado, "SignatureValue")) << proc;
     EXPECT_NE(proc.find("<retEvento"), std::string::npos);
     EXPECT_TRUE(NC::CancelamentoRegistrado(Coluna("CANCELAMENTOXML")));
     EXPECT_NE(Coluna("CANCELAMENTOXML").find("<cStat>135</cStat>"), std::string::npos);
@@ -327,8 +336,8 @@ TEST_F(CancelamentoNFCe, TheQueryOfACancelledNoteCarriesItsCancellationEvent) {
     ASSERT_NE(proc, std::string::npos) << resposta;
     const std::string evento = resposta.substr(proc);
     EXPECT_NE(evento.find("<tpEvento>110111</tpEvento>"), std::string::npos);
-    EXPECT_EQ(NC::ExtraiConteudoTag(evento, "SignatureValue"), NC::ExtraiConteudoTag(assinado, "SignatureValue"));
-    EXPECT_EQ(NC::ExtraiConteudoTag(evento.substr(evento.find("<retEvento")), "cStat"), "135");
+    EXPECT_EQ(ConteudoTag(evento, "SignatureValue"), ConteudoTag(assinado, "SignatureValue"));
+    EXPECT_EQ(ConteudoTag(evento.substr(evento.find("<retEvento")), "cStat"), "135");
     EXPECT_EQ(resposta.find("<procEventoNFe", proc + 1), std::string::npos);
 }
 
@@ -362,8 +371,8 @@ TEST_F(CancelamentoNFCe, TheAuthorityRefusesACorrectionLetterOnAConsumerNote) {
     for (const Caso& c : casos) {
         const std::string resposta = EnviaEvento("110110", c.chave, carta);
         const std::string retEvento = resposta.substr(std::min(resposta.size(), resposta.find("<retEvento")));
-        EXPECT_EQ(NC::ExtraiConteudoTag(retEvento, "cStat"), c.cStat) << c.nome << ": " << resposta;
-        EXPECT_EQ(NC::ExtraiConteudoTag(retEvento, "xMotivo"), c.xMotivo) << c.nome;
+        EXPECT_EQ(ConteudoTag(retEvento, "cStat"), c.cStat) << c.nome << ": " << resposta;
+        EXPECT_EQ(ConteudoTag(retEvento, "xMotivo"), c.xMotivo) << c.nome;
         EXPECT_EQ(servidor_->Pedidos().back().erroSchema, "") << c.nome;
     }
     servidor_->LimpaPedidos();

@@ -2,6 +2,8 @@
 // outcome: the stand-in is told to change what it answers (the authority itself registered the
 // note as usual), the run records nothing and reports no success, and the next correct answer
 // records the note once.
+#include <deque>
+
 #include "nfe/sending/assinador.h"
 #include "transmissao.h"
 
@@ -788,4 +790,130 @@ TEST_F(VinculoNFCe, TheQueryTakesTheCancellationBesideEventsWhoseAnswerLeavesOut
     EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
     EXPECT_EQ(Coluna("MOTIVOCANC"), "Justificativa da primeira tentativa");
     EXPECT_EQ(Coluna("CANCELAMENTOXML").find("110110"), std::string::npos);
+}
+
+namespace {
+
+const char* const kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+const char* const kSoap11 = "http://schemas.xmlsoap.org/soap/envelope/";
+
+// Where the answer's namespace is declared: every element of the answer takes the prefix "nfe"
+// (a signature keeps its own namespace), declared once on the element named.
+std::string PrefixoDeclaradoEm(const std::string& envelope, const std::string& onde) {
+    std::string t = PrefixoNoEnvelope(envelope);
+    const std::string declaracao = std::string(" xmlns:nfe=\"") + kPortal + "\"";
+    t = plat::ReplaceAll(t, declaracao, "");
+    std::size_t p;
+    if (onde == "raiz") {
+        const auto a = t.find('>', t.find("<nfeResultMsg")) + 1;
+        p = t.find_first_of(" >", a);
+    } else {
+        p = t.find("<" + onde) + 1 + onde.size();
+    }
+    return t.insert(p, declaracao);
+}
+
+// The answer's namespace as the Body's default: the result wrapper takes a prefix for its own.
+std::string PadraoNoCorpo(const std::string& envelope) {
+    const auto a = envelope.find("<nfeResultMsg xmlns=\"");
+    const auto b = envelope.find('"', a + 21);
+    const std::string ws = envelope.substr(a + 21, b - a - 21);
+    std::string t = plat::ReplaceAll(envelope, std::string(" xmlns=\"") + kPortal + "\"", "");
+    t = plat::ReplaceAll(t, "<nfeResultMsg xmlns=\"" + ws + "\"", "<w:nfeResultMsg xmlns:w=\"" + ws + "\"");
+    t = plat::ReplaceAll(t, "</nfeResultMsg>", "</w:nfeResultMsg>");
+    return plat::ReplaceAll(t, "<soap:Body>", std::string("<soap:Body xmlns=\"") + kPortal + "\">");
+}
+
+std::string Soap11(const std::string& envelope) { return plat::ReplaceAll(envelope, kSoap12, kSoap11); }
+
+// Every way the layouts let the answer be written, generated: the namespace on the answer's root
+// as built, declared once with a prefix on the Envelope, the Body, the result wrapper or the
+// root, or a default namespace on the Body; SOAP 1.2 and 1.1 in turn; comments and line breaks
+// between and inside elements on every other form.
+std::vector<Variante> FormasDoLeiaute() {
+    std::vector<Variante> formas = {
+        {"namespace na raiz", [](const std::string& e) { return e; }},
+        {"prefixo declarado no Envelope", [](const std::string& e) { return PrefixoDeclaradoEm(e, "soap:Envelope"); }},
+        {"prefixo declarado no Body", [](const std::string& e) { return PrefixoDeclaradoEm(e, "soap:Body"); }},
+        {"prefixo declarado no nfeResultMsg", [](const std::string& e) { return PrefixoDeclaradoEm(e, "nfeResultMsg"); }},
+        {"prefixo declarado na raiz", [](const std::string& e) { return PrefixoDeclaradoEm(e, "raiz"); }},
+        {"namespace padrão no Body", PadraoNoCorpo},
+    };
+    static std::deque<std::string> nomes;  // the variants' names live as long as the tests
+    std::vector<Variante> r;
+    for (std::size_t i = 0; i < formas.size(); ++i) {
+        const bool soap11 = i % 2 == 1, comentarios = i % 3 != 0;
+        const std::string nome = std::string(formas[i].nome) + (soap11 ? ", SOAP 1.1" : ", SOAP 1.2") +
+                                 (comentarios ? ", com comentários e quebras" : "");
+        auto altera = formas[i].altera;
+        r.push_back({nomes.emplace_back(nome).c_str(), [=](const std::string& e) {
+                         std::string t = altera(e);
+                         if (comentarios) t = ComentariosEntreElementos(t);
+                         return soap11 ? Soap11(t) : t;
+                     }});
+    }
+    return r;
+}
+
+// A stored document is well-formed: it parses on its own.
+void BemFormado(const std::string& nome, const std::string& texto) {
+    EXPECT_NO_THROW(plat::LoadXMLBytes(texto)) << nome << ": " << texto;
+}
+
+} // namespace
+
+// A cancellation answered in every form the layouts allow, by the event's answer or (the answer
+// lost) by the query that finds the note cancelled, whose events may leave out their key and type
+// (the event beside gives them): the cancellation is recorded, what is stored is well-formed, and
+// every reader of the stored documents reads it again as a cancellation: the guard of the
+// issuing run refuses to issue the note again, a second cancellation changes nothing.
+TEST_F(VinculoNFCe, EveryCancellationAnswerIsStoredWellFormedAndReadAgainByEveryReader) {
+    for (const Variante& forma : FormasDoLeiaute()) {
+        for (const char* caminho : {"resposta do evento", "consulta", "consulta sem chNFe nem tpEvento no retEvento"}) {
+            SCOPED_TRACE(std::string(forma.nome) + ", " + caminho);
+            const bool consulta = std::string(caminho) != "resposta do evento";
+            const bool semChave = std::string(caminho).find("sem chNFe") != std::string::npos;
+            Exec("DELETE FROM COMPLNFCE");
+            servidor_->Reinicia();
+            servidor_->Define({});
+            Gerar();
+            ASSERT_EQ(Transmitir(), "");
+            ASSERT_EQ(Coluna("STATUS"), "A");
+            if (consulta) {
+                sefazstandin::Comportamento perde;
+                perde.perdeRespostaEvento = true;
+                servidor_->Define(perde);
+                ASSERT_NE(Cancelar("Justificativa da primeira tentativa"), "");
+                ASSERT_EQ(Coluna("CANCELAMENTOXML"), "");
+            }
+            sefazstandin::Comportamento b;
+            b.alteraResposta = [semChave](const std::string& raiz, const std::string& r) {
+                if (raiz != "consSitNFe" || !semChave) return r;
+                return EmCada(r, "retEvento", [](const std::string& e) { return SemElemento(SemElemento(e, "tpEvento"), "chNFe"); });
+            };
+            b.alteraEnvelope = [forma](const std::string&, const std::string& e) { return forma.altera(e); };
+            servidor_->Define(b);
+            servidor_->LimpaPedidos();
+            EXPECT_EQ(Cancelar("Cliente desistiu da compra"), "");
+            EXPECT_EQ(Pedidos("envEvento"), consulta ? 0 : 1);
+            EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
+            const std::string cancelamento = Coluna("CANCELAMENTOXML"), proc = Coluna("CANCELASSINADAXML");
+            BemFormado("CANCELAMENTOXML", cancelamento);
+            BemFormado("CANCELASSINADAXML", proc);
+            EXPECT_TRUE(NC::CancelamentoRegistrado(cancelamento, chaves[0])) << cancelamento;
+            EXPECT_TRUE(NC::CancelamentoRegistrado(cancelamento)) << cancelamento;
+            // The issuing run's guard: the cancelled note is never signed again.
+            std::string erro;
+            std::vector<std::string> n, s, c;
+            NC::GerarXMLNFe(*cn, "00000123", erro, false, false, n, s, c, config, "1");
+            EXPECT_NE(erro.find("está cancelada e não poderá ser emitida"), std::string::npos) << erro;
+            EXPECT_EQ(Coluna("STATUS"), "A");
+            EXPECT_EQ(Coluna("CANCELAMENTOXML"), cancelamento);
+            // The cancellation's own check: nothing goes out again.
+            servidor_->LimpaPedidos();
+            EXPECT_EQ(Cancelar("Outro motivo, digitado depois"),
+                      "A NFC-e já está cancelada: o cancelamento já foi registrado neste PDV e nada foi alterado.");
+            EXPECT_TRUE(servidor_->Pedidos().empty());
+        }
+    }
 }

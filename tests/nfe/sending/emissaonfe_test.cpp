@@ -69,6 +69,67 @@ protected:
     std::vector<std::string> chaves, series, numeros;
 };
 
+// The stored cancellation read again by the issuing run's guard, in every form the layouts allow
+// (generated): the event's answer, the query's event with its answer leaving out key and type, the
+// query's cancelled status; the namespace on the root, declared once with a prefix, absent; a
+// declaration, comments and line breaks between and inside the elements. Every form is a
+// cancellation; the same documents with a refused event are none.
+TEST_F(EmissaoNFe, TheStoredCancellationIsReadByNamespaceAndLocalNameInEveryForm) {
+    const std::string portal = "http://www.portalfiscal.inf.br/nfe";
+    const std::string chave = "35240112345678000195550010000012341000000010";
+    struct Forma {
+        std::string nome, prefixo, declaracao;
+        bool comentarios, xml;
+    };
+    std::vector<Forma> formas;
+    for (const std::string prefixo : {"", "nfe:", "ns2:"})
+        for (const bool comentarios : {false, true})
+            for (const bool xml : {false, true})
+                formas.push_back({"prefixo '" + prefixo + "'" + (comentarios ? ", comentários" : "") +
+                                      (xml ? ", declaração" : ""),
+                                  prefixo, prefixo.empty() ? " xmlns=\"" + portal + "\""
+                                                           : " xmlns:" + prefixo.substr(0, prefixo.size() - 1) + "=\"" + portal + "\"",
+                                  comentarios, xml});
+    formas.push_back({"sem namespace", "", "", false, false});
+    for (const Forma& f : formas) {
+        const std::string entre = f.comentarios ? "\r\n  <!-- guardado -->\r\n  " : "";
+        auto el = [&](const std::string& nome, const std::string& dentro) {
+            return entre + "<" + f.prefixo + nome + ">" + dentro + entre + "</" + f.prefixo + nome + ">";
+        };
+        auto raiz = [&](const std::string& nome, const std::string& dentro) {
+            return (f.xml ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : "") + std::string("<") + f.prefixo + nome +
+                   f.declaracao + " versao=\"1.00\">" + dentro + entre + "</" + f.prefixo + nome + ">";
+        };
+        auto infRet = [&](const std::string& cStat, bool completo) {
+            return el("infEvento", el("tpAmb", "2") + el("verAplic", "SP") + el("cOrgao", "35") + el("cStat", cStat) +
+                                       el("xMotivo", "Evento registrado") +
+                                       (completo ? el("chNFe", chave) + el("tpEvento", "110111") : std::string()) +
+                                       el("nProt", "135240000000999"));
+        };
+        for (const char* cStat : {"135", "573"}) {
+            const std::string evento =
+                el("evento", el("infEvento", el("cOrgao", "35") + el("chNFe", chave) + el("tpEvento", "110111")));
+            const std::pair<const char*, std::string> documentos[] = {
+                {"resposta do evento", raiz("retEnvEvento", el("idLote", "1") + el("cStat", "128") +
+                                                                el("retEvento", infRet(cStat, true)))},
+                {"evento da consulta sem chave nem tipo na resposta",
+                 raiz("procEventoNFe", evento + el("retEvento", infRet(cStat, false)))},
+                {"situação da consulta", raiz("retConsSitNFe", el("cStat", std::string(cStat) == "135" ? "101" : "100") +
+                                                                   el("chNFe", chave))},
+            };
+            for (const auto& [nome, documento] : documentos) {
+                SCOPED_TRACE(f.nome + ", " + nome + ", " + cStat);
+                Exec("DELETE FROM COMPLNFE");
+                Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS, CHAVEACESSO, CANCELXML) VALUES ('01', "
+                     "'00001234', '01', 'I', '" + chave + "', '" + plat::ReplaceAll(documento, "'", "''") + "')");
+                EXPECT_EQ(G::FVerificaSituacaoNota(*cn, "01", "00001234", "1"),
+                          std::string(cStat) == "135" ? "Nota fiscal já foi cancelada." : "")
+                    << documento;
+            }
+        }
+    }
+}
+
 TEST_F(EmissaoNFe, RefusalsOfAuthorisedAndCancelledInvoices) {
     struct Caso {
         const char* status;
@@ -80,12 +141,12 @@ TEST_F(EmissaoNFe, RefusalsOfAuthorisedAndCancelledInvoices) {
         {"A", "135240000000001", "'2024-01-10 10:31:00'", "", "Nota fiscal já foi autorizada."},
         {"A", "135240000000001", "NULL", "", ""},
         {"A", "", "'2024-01-10 10:31:00'", "", ""},
-        {"A", "135240000000001", "'2024-01-10 10:31:00'", "<retEvento><infEvento><cStat>101</cStat></infEvento>",
-         "Nota fiscal já foi cancelada."},
-        {"R", "", "NULL", "<procEventoNFe><cStat>100</cStat><retEvento><cStat>135</cStat></retEvento>",
+        {"A", "135240000000001", "'2024-01-10 10:31:00'",
+         "<retEvento><infEvento><cStat>101</cStat></infEvento></retEvento>", "Nota fiscal já foi cancelada."},
+        {"R", "", "NULL", "<procEventoNFe><cStat>100</cStat><retEvento><cStat>135</cStat></retEvento></procEventoNFe>",
          "Nota fiscal já foi cancelada."},
         {"A", "1", "'2024-01-10 10:31:00'", "<cStat>102</cStat>", "Nota fiscal já foi autorizada."},
-        {"I", "", "NULL", "<retEvento><cStat></cStat>", ""},
+        {"I", "", "NULL", "<retEvento><cStat></cStat></retEvento>", ""},
     };
     for (const Caso& c : casos) {
         Exec("DELETE FROM COMPLNFE");
@@ -435,6 +496,50 @@ TEST_F(TransmissaoNFe, AnswerWithTwoDeclarationsKeepsTheSecond) {
     EXPECT_EQ(Transmitir(), "");
     EXPECT_EQ(Coluna("STATUS"), "A");
     EXPECT_EQ(Coluna("RECEBIMENTOXML").rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnviNFe", 0), 0u);
+}
+
+// A denial is recorded with its protocol number, as an authorisation is: one without it (absent or
+// empty) is an incomplete answer that records nothing, synchronous or by lot. The program's own
+// refusal of an answer is told as such, never marked as the authority's rejection.
+TEST_F(TransmissaoNFe, ADenialWithoutItsProtocolNumberAndTheProgramsOwnRefusals) {
+    struct Caso {
+        const char* nome;
+        std::string prot;
+        std::string dito;
+    } casos[] = {
+        {"denial without nProt",
+         plat::ReplaceAll(Prot("302", "Uso Denegado: Irregularidade fiscal do destinatario"), "<nProt>{protocolo}</nProt>", ""),
+         "sem o número do protocolo (nProt)"},
+        {"denial with nProt empty",
+         plat::ReplaceAll(Prot("302", "Uso Denegado: Irregularidade fiscal do destinatario"), "{protocolo}", ""),
+         "sem o número do protocolo (nProt)"},
+        {"another key's protocol",
+         plat::ReplaceAll(Prot("100", "Autorizado o uso da NF-e"), "<chNFe>{chave}", "<chNFe>35240112345678000195550010000012341000000010"),
+         "outra nota"},
+    };
+    for (const char* caminho : {"synchronous", "lot"}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(caminho) + ", " + c.nome);
+            Exec("UPDATE COMPLNFE SET STATUS = 'I', PROTOCOLO = NULL, PROTNFEASSINADAXML = NULL, STATUSPROC = NULL "
+                 "WHERE NUMNF = '00001234'");
+            if (std::string(caminho) == "synchronous") {
+                Modelo("caso.xml", RetEnvi("104", "Lote processado", c.prot));
+                Roteiro("caso.xml");
+            } else {
+                Modelo("caso.xml", RetCons("104", "Lote processado", c.prot));
+                Roteiro("ret103.xml", {"caso.xml"});
+            }
+            G::Configuracao().EnvioSincronoAtivo = true;
+            const std::string m = Transmitir();
+            EXPECT_NE(m.find(c.dito), std::string::npos) << m;
+            EXPECT_NE(m.find("nada foi gravado"), std::string::npos) << m;
+            EXPECT_EQ(m.find("-Rejeicao-"), std::string::npos) << m;
+            EXPECT_NE(Coluna("STATUS"), "D");
+            EXPECT_NE(Coluna("STATUS"), "A");
+            EXPECT_EQ(Coluna("PROTOCOLO"), "");
+            EXPECT_EQ(Coluna("PROTNFEASSINADAXML"), "");
+        }
+    }
 }
 
 } // namespace

@@ -294,7 +294,7 @@ TEST(TAtlClienteTcp, AServerThatHoldsTheUpdateMeetsTheDeadlines) {
         ASSERT_EQ(mensagens->shown.size(), 1u);
         const auto& aviso = mensagens->shown.back();
         EXPECT_EQ(aviso.kind, plat::MsgKind::Warning);
-        EXPECT_EQ(aviso.text, std::string(caso.aviso) + "\rA atualização pode não ter sido concluída; o sistema será reiniciado.");
+        EXPECT_EQ(aviso.text, std::string(caso.aviso) + " A atualização pode não ter sido concluída; o sistema será reiniciado.");
     }
 }
 

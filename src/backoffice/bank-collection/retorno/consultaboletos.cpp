@@ -25,6 +25,7 @@
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
+#include "platform/xml/leitura.h"
 
 namespace {
 
@@ -230,16 +231,29 @@ void TProcessaRetorno::CompletaBoleto() {
 // ---- The cooperative bank ----------------------------------------------------------------------
 
 std::string TProcessaRetorno::PAjustaEnvelopeCredisis(const std::string& envelope) {
-    const size_t body = envelope.find("Body");
-    const size_t boleto = envelope.find("<boleto>");
-    const size_t fimBoleto = envelope.find("</boleto>");
-    const size_t fimBody = envelope.find("</SOAP-ENV:Body>");
-    if (body == std::string::npos || boleto == std::string::npos || fimBoleto == std::string::npos ||
-        fimBody == std::string::npos)
+    // Read by the documents' reader, whatever prefixes the envelope carries: the Body ends up holding
+    // one buscarBoletos (no prefix) around the one boleto. A text that is no envelope, or holds no
+    // boleto, goes as it is.
+    std::shared_ptr<plat::TXMLDocument> doc;
+    try {
+        doc = plat::LoadXMLBytes(envelope);
+    } catch (const plat::EXMLDocError&) {
         return envelope;
-    const size_t fim = fimBoleto + std::string("</boleto>").size();
-    return envelope.substr(0, body + 5) + "<buscarBoletos>" + envelope.substr(boleto, fim - boleto) + "</buscarBoletos>" +
-           envelope.substr(fimBody);
+    }
+    plat::TXMLNode* raiz = doc->DocumentElement();
+    plat::TXMLNode* corpo = raiz && raiz->LocalName() == "Envelope" ? plat::xml::Filho(raiz, "Body") : nullptr;
+    const std::vector<plat::TXMLNode*> boletos = plat::xml::Elementos(corpo, "boleto");
+    if (!corpo || boletos.empty()) return envelope;
+    const std::vector<plat::TXMLNode*> filhos = plat::xml::Filhos(corpo);
+    if (filhos.size() == 1 && filhos[0]->LocalName() == "buscarBoletos" && filhos[0]->NamespaceURI().empty() &&
+        filhos[0]->Prefix().empty() && plat::xml::Filhos(filhos[0]).size() == 1 && plat::xml::Filhos(filhos[0])[0] == boletos[0])
+        return envelope;
+    const std::string boleto = plat::xml::ElementoComoDocumento(boletos[0]);
+    // The Body's content is replaced by a mark, then the mark by the operation written out.
+    const std::string marca = "buscarBoletos-marca-do-corpo";
+    corpo->ClearChildNodes();
+    corpo->SetText(marca);
+    return plat::ReplaceAll(plat::xml::DocumentoComoTexto(*doc), marca, "<buscarBoletos>" + boleto + "</buscarBoletos>");
 }
 
 bool TProcessaRetorno::FBuscaBoletosCredisis(std::string& resposta) {

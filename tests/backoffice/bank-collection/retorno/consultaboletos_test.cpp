@@ -427,11 +427,22 @@ TEST(EnvelopeCredisis, TheBodyIsRewrittenAroundOneBuscarBoletos) {
     pedido.operacoes = {TipoOperacao::INCLUSAO};
     const std::string enviado = EnvelopeBuscarBoletos("urn:x", chave, pedido);
     EXPECT_EQ(TProcessaRetorno::PAjustaEnvelopeCredisis(enviado), enviado);
-    const std::string gerado = "<SOAP-ENV:Envelope><SOAP-ENV:Header/><SOAP-ENV:Body><NS1:buscarBoletos xmlns:NS1=\"urn\">"
-                               "<boleto><periodo/></boleto></NS1:buscarBoletos></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-    EXPECT_EQ(TProcessaRetorno::PAjustaEnvelopeCredisis(gerado),
-              "<SOAP-ENV:Envelope><SOAP-ENV:Header/><SOAP-ENV:Body><buscarBoletos><boleto><periodo/></boleto>"
-              "</buscarBoletos></SOAP-ENV:Body></SOAP-ENV:Envelope>");
+    // The envelope's prefix declared where the sender chose, SOAP 1.1 or 1.2: the Body is read, never
+    // cut at a closing tag of one spelling.
+    const std::string soap11 = "http://schemas.xmlsoap.org/soap/envelope/", soap12 = "http://www.w3.org/2003/05/soap-envelope";
+    struct Forma {
+        std::string gerado, esperado;
+    } formas[] = {
+        {"<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"" + soap11 + "\"><SOAP-ENV:Header/><SOAP-ENV:Body><NS1:buscarBoletos "
+         "xmlns:NS1=\"urn\"><boleto><periodo/></boleto></NS1:buscarBoletos></SOAP-ENV:Body></SOAP-ENV:Envelope>",
+         "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"" + soap11 + "\"><SOAP-ENV:Header/><SOAP-ENV:Body><buscarBoletos><boleto>"
+         "<periodo/></boleto></buscarBoletos></SOAP-ENV:Body></SOAP-ENV:Envelope>"},
+        {"<env:Envelope xmlns:env=\"" + soap12 + "\">\r\n  <env:Body xmlns:NS1=\"urn\"><!-- pedido -->\r\n  "
+         "<NS1:buscarBoletos><boleto><periodo/></boleto></NS1:buscarBoletos></env:Body></env:Envelope>",
+         "<env:Envelope xmlns:env=\"" + soap12 + "\"><env:Body xmlns:NS1=\"urn\"><buscarBoletos><boleto><periodo/>"
+         "</boleto></buscarBoletos></env:Body></env:Envelope>"},
+    };
+    for (const Forma& f : formas) EXPECT_EQ(TProcessaRetorno::PAjustaEnvelopeCredisis(f.gerado), f.esperado) << f.gerado;
 }
 
 TEST_F(Consultas, TheBankServiceStatusesSettleWriteOffOrPostNothing) {
