@@ -471,6 +471,38 @@ TEST_F(GravacaoTela, ACreditATillUsedWhileTheDeletionWasAskedIsRefusedAndKept) {
     EXPECT_FALSE(con->InTransaction());
 }
 
+// Another station holds the exchange's credit (its own save of it still open) while the clerk
+// deletes the exchange: the deletion waits its bound (one second here), then the clerk reads, once,
+// which row another station holds; the exchange and its credit stay.
+TEST_F(GravacaoTela, ADeletionMeetingAnotherStationsOpenSaveOfItsCreditWaitsItsBoundAndIsToldSo) {
+    Grava(*con, "2500000015", "01");
+    auto outra = db.Connect();
+    outra->StartTransaction(1);
+    outra->ExecuteDirect("UPDATE CREDITOS SET USUARIOINC = 'OUTRA' WHERE DOCUMENTO = '2500000015'");
+    con->SetLockTimeout(1);
+    msgs->script = {plat::MsgButton::Yes};
+    {
+        TFrmLancamentoDeTrocas tela;
+        tela.btnModoClick(3);
+        tela.edtIdTroca->setText(plat::qt::ToQString("2500000015"));
+        tela.buscaTrocaPeloNumero();
+    }
+    int vezes = 0;
+    for (const auto& m : msgs->shown)
+        if (m.text.find("outra estação está alterando o registro de CREDITOS") != std::string::npos &&
+            m.text.find("Esta estação esperou por ele até 1 segundo e nada foi gravado") != std::string::npos)
+            ++vezes;
+    EXPECT_EQ(vezes, 1) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    for (const auto& m : msgs->shown) {
+        EXPECT_EQ(m.text.find("excluída com sucesso"), std::string::npos) << m.text;
+        EXPECT_EQ(m.text.find("excluiu"), std::string::npos) << m.text;
+    }
+    outra->Rollback(1);
+    EXPECT_EQ(Linhas("TROCA_CAB"), 1);
+    EXPECT_EQ(Linhas("CREDITOS"), 1);
+    EXPECT_FALSE(con->InTransaction());
+}
+
 TEST_F(GravacaoTela, ACouponExchangeWritesOneAuthorisationLogRowListingItsProducts) {
     Parametros("GERACREDITOFINALTROCA = 0");
     auto tela = Tela({{"000001", "00000040", 1}, {"000002", "00000040", 2}});
