@@ -1466,6 +1466,40 @@ TEST_F(AtualizacaoServidor, TheOwnersUpgradeReachesTheUsersAndAnotherUserIsRefus
 // A database that lacks three pieces made by three files (a table, and a column of each of two
 // tables): the shop's user is refused naming all three, not only what the first refused step needs,
 // and nothing changes.
+// A database of the last version, whose shop's user may read and add to the sales' items but not
+// change them: the exchange's lock on the sold item is the procedure the upgrade adds, which alone
+// holds the right to lock them; the upgrade gives the user its use, and a second upgrade gives nothing.
+TEST_F(AtualizacaoServidor, AUserWhoMayNotChangeTheSalesItemsIsGivenTheExchangesLock) {
+    const std::string arquivo = servidor_->CopiaModelo("loja.fdb");
+    {
+        plat::db::TConnectionParams dono;
+        dono.database = arquivo;
+        Connection c(dono);
+        c.ExecuteDirect("DROP PROCEDURE SP_TRAVA_ITEM_TROCA");
+        c.ExecuteDirect("REVOKE UPDATE ON PEDIDOI FROM " + servidor_->Usuario());
+        c.Close();
+    }
+    std::string saida;
+    ASSERT_EQ(Mvdb({"upgrade", arquivo, "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    EXPECT_NE(saida.find("SP_TRAVA_ITEM_TROCA"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("permissão: EXECUTE em SP_TRAVA_ITEM_TROCA para " + servidor_->Usuario()), std::string::npos)
+        << saida;
+    {
+        Connection c(servidor_->Params(arquivo));
+        c.StartTransaction(1);
+        Query propria(c);
+        propria.SetSQL("SELECT CODPROD FROM PEDIDOI WITH LOCK");
+        EXPECT_THROW(propria.Open(), plat::db::DbError);
+        Query trava(c);
+        trava.SetSQL("EXECUTE PROCEDURE SP_TRAVA_ITEM_TROCA('01', '55', '00000040', '000001', '0000')");
+        EXPECT_NO_THROW(trava.ExecSQL());
+        c.Rollback(1);
+        c.Close();
+    }
+    ASSERT_EQ(Mvdb({"upgrade", arquivo, "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    EXPECT_EQ(saida, "o banco de dados está atualizado: nada a acrescentar.\n");
+}
+
 TEST_F(AtualizacaoServidor, TheUsersRefusalNamesEveryPieceMissing) {
     const std::string arquivo = servidor_->CopiaModelo("tres.fdb");
     {
