@@ -107,6 +107,7 @@
 #include "backoffice/registration/ui/dlglistagruprod.h"
 #include "backoffice/selections/ui/filtrocl.h"
 #include "backoffice/registries/ui/aberturaregistros.h"
+#include "backoffice/registries/ui/registrobase.h"
 #include "backoffice/sales-force/ui/fcdvende.h"
 #include "backoffice/sales-force/ui/frmcadmetavend.h"
 #include "core/acessos.h"
@@ -3005,6 +3006,370 @@ TEST_F(Caminhada, TheWorkAreasStateTypedByKeysIsTheStateChosen) {
     EXPECT_EQ(Valor("select list(CODCIDADE || '|' || DESCRICAO, ' ') from (select * from PRACTRA order by CODCIDADE)"),
               "00200|CENTRO 00300|CENTRO")
         << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    menu.hide();
+}
+
+// Another station deletes the work area this screen has in "Alteração" (the screen opened from the
+// menu, the other station on an attachment of its own). However the clerk goes on, the area is not
+// written again: "Cidades" read again shows no city, and neither "+" nor Ok brings the area back;
+// each says the area is gone, in Portuguese, and keeps the description typed and the mode. An area
+// the clerk emptied by "-" in this same alteration still takes a city and is saved with it.
+TEST_F(Caminhada, AWorkAreaAnotherStationDeletedDuringItsAlterationIsNotWrittenAgain) {
+    con->ExecuteDirect("insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('31001', 'CONTAGEM', 'MG')");
+    const std::string gravada = "Alteração gravada com sucesso!";
+    const std::string ausente =
+        plat::db::TextoRegistroAusente(false, "PRACTRA", "CODPRACA = 0001");  // "... outra estação o excluiu."
+    enum Caminho { CidadesDeNovo, SoDescricao, ListaVelha, EsvaziadaPeloBalconista };
+    struct Caso {
+        const char* nome;
+        Caminho caminho;
+        bool outraEstacaoExclui;
+    };
+    const Caso casos[] = {
+        {"Cidades lidas de novo, +, Ok", CidadesDeNovo, true},
+        {"só a descrição, Ok", SoDescricao, true},
+        {"lista lida antes, -, +, Ok", ListaVelha, true},
+        {"a cidade retirada pelo balconista, +, Ok", EsvaziadaPeloBalconista, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        con->ExecuteDirect("delete from PRACTRA");
+        con->ExecuteDirect("insert into PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) values ('0001', 'NORTE', '31000')");
+        TMenuPrin menu;
+        TelaPracas pracas;
+        ASSERT_NO_FATAL_FAILURE(AbrePracas(menu, pracas));
+        auto* t = dynamic_cast<TFRegistro*>(pracas.tela);
+        ASSERT_NE(t, nullptr);
+        auto* descricao = t->findChild<QLineEdit*>("Descricao");
+        auto* grade = t->findChild<QTableView*>("GridCidades");
+        ASSERT_TRUE(descricao && grade);
+        auto clica = [&](const char* botao) {
+            QAbstractButton* b = Botao(*t, {botao});
+            ASSERT_NE(b, nullptr) << botao;
+            QTest::mouseClick(b, Qt::LeftButton);
+            QApplication::processEvents();
+        };
+        auto outraEstacaoExclui = [this] {
+            auto outra = db.Connect();
+            outra->ExecuteDirect("delete from PRACTRA where CODPRACA = '0001'");
+        };
+        // The city the clerk adds: the state's list left by Enter, the code typed, "+".
+        auto adicionaContagem = [&] {
+            pracas.estados->setFocus();  // back to the state list, after "-" too
+            QTest::keyClicks(pracas.estados, "MG");
+            QTest::keyClick(pracas.estados, Qt::Key_Return);
+            ASSERT_EQ(QApplication::focusWidget(), pracas.codigo);
+            QTest::keyClicks(pracas.codigo, "31001");
+            QTest::keyClick(pracas.codigo, Qt::Key_Return);
+            clica("BtIncCid");
+        };
+        auto tiraPrimeira = [&] {
+            ASSERT_GT(grade->model()->rowCount(), 0);
+            QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                              grade->visualRect(grade->model()->index(0, 0)).center());
+            clica("BtExcCid");
+        };
+        clica("BtAlt");
+        ASSERT_EQ(t->Painel(0), "Alteração");
+        QTest::keyClicks(QApplication::focusWidget(), "1");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), descricao);
+        descricao->selectAll();
+        QTest::keyClicks(descricao, "NORTE NOVO");
+        msgs->shown.clear();
+        if (c.caminho == ListaVelha || c.caminho == EsvaziadaPeloBalconista) clica("BtCidades");
+        if (c.outraEstacaoExclui) outraEstacaoExclui();
+        if (c.caminho == CidadesDeNovo) clica("BtCidades");
+        if (c.caminho == ListaVelha || c.caminho == EsvaziadaPeloBalconista) tiraPrimeira();
+        if (c.caminho != SoDescricao) {
+            if (c.caminho == CidadesDeNovo) {
+                EXPECT_EQ(grade->model()->rowCount(), 0);
+            }
+            adicionaContagem();
+            clica("BtVoltarCid");
+        }
+        clica("BtOk");
+        std::string ditas;
+        for (const auto& m : msgs->shown) ditas += m.text + "; ";
+        if (c.outraEstacaoExclui) {
+            // "-" on a city gone, then "+", then Ok: each says what it met.
+            std::string esperadas;
+            if (c.caminho == ListaVelha)
+                esperadas += plat::db::TextoRegistroAusente(true, "PRACTRA", "CODPRACA = 0001, CODCIDADE = 31000") + "; ";
+            if (c.caminho != SoDescricao) esperadas += ausente + "; ";
+            EXPECT_EQ(ditas, esperadas + ausente + "; ");
+            EXPECT_EQ(Valor("select count(*) from PRACTRA"), "0");
+            EXPECT_EQ(t->Painel(0), "Alteração");
+            EXPECT_EQ(FromQString(descricao->text()), "NORTE NOVO");
+            clica("BtCancelar");
+            EXPECT_EQ(Valor("select count(*) from PRACTRA"), "0");
+        } else {
+            EXPECT_EQ(ditas, gravada + "; ");
+            EXPECT_EQ(Valor("select list(CODPRACA || '|' || DESCRICAO || '|' || CODCIDADE, ' ') from PRACTRA"),
+                      "0001|NORTE NOVO|31001");
+        }
+        for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+        QApplication::processEvents();
+        menu.hide();
+    }
+}
+
+// A stored customer of the walks below, with every row its checks need.
+void GuardaClienteComTipoDeVenda(plat::db::Connection& con, const char* tipoVenda) {
+    con.ExecuteDirect("update CIDADES set CODMUNICIPIO = '3106200' where CODCIDADE = '31000'");
+    con.ExecuteDirect(std::string("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, ATIVO, ENDERECO, NUMERO, "
+                                  "BAIRRO, ESTADO, CODCIDADE, CEP, ENDERECOCOB, NUMEROCOB, BAIRROCOB, ESTADOCOB, "
+                                  "CODCIDADECOB, CEPCOB, ENDERECOENT, NUMEROENT, BAIRROENT, ESTADOENT, CODCIDADEENT, "
+                                  "CEPENT, ENDERECOPR, BAIRROPR, ESTADOPR, CODCIDADEPR, CEPPR, NOMEPROP, ESTADOPROP, "
+                                  "CODCIDADEPROP, TIPOCLIENTE, DT_CADASTRO, CODTVENDA) values ('00000001', "
+                                  "'MARIA DAS DORES', '12345678909', 'F', 'S', 'RUA A', '10', 'CENTRO', 'MG', '31000', "
+                                  "'30110000', 'RUA A', '10', 'CENTRO', 'MG', '31000', '30110000', 'RUA A', '10', "
+                                  "'CENTRO', 'MG', '31000', '30110000', 'SITIO B', 'RURAL', 'MG', '31000', "
+                                  "'30110000', 'FAZENDA C', 'MG', '31000', 0, '2026-01-10', ") +
+                      (tipoVenda ? "'" + std::string(tipoVenda) + "'" : std::string("null")) + ")");
+    con.ExecuteDirect("insert into COMPCLIE (CODCLIENTE, ENDERECONFE, NUMERONFE, BAIRRONFE, ESTADONFE, CODCIDADENFE, "
+                      "CEPNFE) values ('00000001', 'RUA A', '10', 'CENTRO', 'MG', '31000', '30110000')");
+}
+
+// The customer screen as the program opens it, the stored customer "1" in "Alteração", the page of
+// `campo` on view by a click on its tab.
+void AlteraOClienteUm(TFCadClie& cliente, QWidget* campo) {
+    QTest::mouseClick(cliente.BtAlt, Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    // Ctrl+PgDn from page to page (the tab bar may scroll its last tabs out of reach of a click).
+    for (int i = 0; i < cliente.PageCliente->count() && !cliente.PageCliente->currentWidget()->isAncestorOf(campo); ++i)
+        mvtest::TrocaPagina(cliente.PageCliente, mvtest::TrocaDePagina::CtrlPgDn, 0);
+    QApplication::processEvents();
+}
+
+// What Ok said that refuses or warns.
+std::string Recusas(const std::vector<plat::MessageRequest>& mostradas) {
+    std::string r;
+    for (const auto& m : mostradas)
+        if (m.kind == plat::MsgKind::Warning || m.kind == plat::MsgKind::Error) r += m.text + "; ";
+    return r;
+}
+
+// The sale type of a customer, altered as the clerk alters it: left as stored, typed ("001", "1")
+// and picked from its list dropped by Enter. Ok stores what the field shows, with no refusal, and
+// the field shows what is stored when the customer comes back.
+TEST_F(Caminhada, ASaleTypeTypedOrPickedIsStoredAndAStoredOneSurvivesAnAlteration) {
+    for (const char* sql : {"insert into TIPOVENDA (CODTVENDA, DESCRICAO, ATIVO) values ('001', 'VAREJO', 1)",
+                            "insert into TIPOVENDA (CODTVENDA, DESCRICAO, ATIVO) values ('002', 'ATACADO', 1)"})
+        con->ExecuteDirect(sql);
+    GuardaClienteComTipoDeVenda(*con, "002");
+    TMenuPrin menu;
+    AbreDoMenu(menu, "mnFCadClie");
+    ASSERT_NE(FCadClie, nullptr);
+    QPointer<TFCadClie> cliente = FCadClie;
+    struct Caso {
+        const char* nome;
+        const char* digitado;  // null: not typed
+        const char* escolhido;  // the row picked in the list; null: none
+        const char* guardado;
+    };
+    const Caso casos[] = {
+        {"guardado, não tocado", nullptr, nullptr, "002"},
+        {"digitado 001", "001", nullptr, "001"},
+        {"escolhido na lista", nullptr, "ATACADO", "002"},
+        {"digitado 1", "1", nullptr, "001"},
+    };
+    std::string guardado = "002";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(cliente);
+        AlteraOClienteUm(*cliente, cliente->CodTVenda);
+        ASSERT_EQ(FromQString(cliente->Nome->text()), "MARIA DAS DORES");
+        ASSERT_TRUE(cliente->CodTVenda->isVisible() && cliente->CodTVenda->isEnabled());
+        EXPECT_EQ(FromQString(cliente->CodTVenda->text()), guardado);
+        cliente->CodTVenda->setFocus();
+        if (c.digitado) {
+            cliente->CodTVenda->selectAll();
+            QTest::keyClicks(cliente->CodTVenda, c.digitado);
+        }
+        if (c.escolhido) {
+            cliente->CodTVenda->clear();
+            QTest::keyClick(cliente->CodTVenda, Qt::Key_Return);
+            QApplication::processEvents();
+            QAbstractItemView* v = cliente->MostraTVenda->view();
+            ASSERT_TRUE(v->isVisible());
+            const int linha = cliente->MostraTVenda->findText(c.escolhido);
+            ASSERT_GE(linha, 0);
+            v->setCurrentIndex(v->model()->index(linha, cliente->MostraTVenda->modelColumn()));
+            QTest::keyClick(v, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(FromQString(cliente->CodTVenda->text()), c.guardado);
+        }
+        msgs->shown.clear();
+        QTest::mouseClick(cliente->BtOk, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(Recusas(msgs->shown), "");
+        EXPECT_EQ(Valor("select CODTVENDA from CLIENTE where CODCLIENTE = '00000001'"), c.guardado);
+        guardado = Valor("select CODTVENDA from CLIENTE where CODCLIENTE = '00000001'");
+        if (ModoCadastro == "A") QTest::mouseClick(cliente->BtCancelar, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
+}
+
+// Every code field of the customer screen that completes a code with zeros, generated from the
+// screen as the program opens it: a code of its registry as wide as the field holds, typed whole,
+// and another typed as its last digit alone, are each stored by Ok as the registry keeps them. So no
+// check completes a code wider than its field shows (the field would cut it into another code), and
+// the field is no wider than the columns that keep the code.
+TEST_F(Caminhada, EveryCodeFieldOfTheCustomerScreenStoresTheCodeTypedAtItsWidth) {
+    // The branch issues NF-e, so the country is on view, and sells agrochemicals, so the producer's
+    // page is.
+    con->ExecuteDirect("insert into PARANFE (CODEMPRESA, TIPOAMBIENTE) values ('01', '2')");
+    con->ExecuteDirect("insert into PARAFAT (VENDEAGROTOXICOS) values ('S')");
+    // The optician's: the ophthalmic page, whose consultations the customer's save stores.
+    con->ExecuteDirect(Valor("select count(*) from PARACAD") == "0"
+                           ? "insert into PARACAD (DADOSOFTALMOLOGICOSCLI, GRAVARRECEITAS) values ('S', 'C')"
+                           : "update PARACAD set DADOSOFTALMOLOGICOSCLI = 'S', GRAVARRECEITAS = 'C'");
+    GuardaClienteComTipoDeVenda(*con, nullptr);
+    struct Campo {
+        const char* nome;
+        const char* registro;  // the registry's row for the code {c}
+        const char* tabela;    // where Ok stores it
+        const char* coluna;
+        const char* chave;     // the registry's key column, "TABELA.COLUNA"
+    };
+    const std::vector<Campo> campos = {
+        {"CodClasCli", "insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('{c}', 'STATUS {c}')", "CLIENTE",
+         "CODCLASCLI", "CLASCLI.CODCLASCLI"},
+        {"CodSegmento", "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('{c}', 'SEGMENTO {c}')", "CLIENTE",
+         "CODSEGMENTO", "CADSEGM.CODSEGMENTO"},
+        {"CodTranspt", "insert into TRANSPT (CODTRANSPT, NOME, CODCIDADE) values ('{c}', 'TRANSP {c}', '31000')",
+         "CLIENTE", "CODTRANSPT", "TRANSPT.CODTRANSPT"},
+        {"CodVendend1", "insert into VENDEND (CODVENDEDOR, NOME, ATIVO) values ('{c}', 'VENDEDOR {c}', 'S')",
+         "CLIENTE", "CODVENDEND1", "VENDEND.CODVENDEDOR"},
+        {"CodVendend2Diveva", "insert into VENDEND (CODVENDEDOR, NOME, ATIVO) values ('{c}', 'VENDEDOR {c}', 'S')",
+         "CLIENTE", "CODVENDEND2DIVEVA", "VENDEND.CODVENDEDOR"},
+        {"CodPrazo", "insert into CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) values ('{c}', 'PRAZO {c}', 'N')",
+         "CLIENTE", "CODPRAZO", "CONDPAG.CODPRAZO"},
+        {"CodRota", "insert into ROTAS (CODROTA, NOMEROTA) values ('{c}', 'ROTA {c}')", "CLIENTE", "CODROTA",
+         "ROTAS.CODROTA"},
+        {"CodOpCel", "insert into OPERADORASCEL (CODOPCEL, NOME) values ('{c}', 'OPERADORA {c}')", "CLIENTE",
+         "CODOPCEL", "OPERADORASCEL.CODOPCEL"},
+        {"CodTVenda", "insert into TIPOVENDA (CODTVENDA, DESCRICAO, ATIVO) values ('{c}', 'TIPO {c}', 1)", "CLIENTE",
+         "CODTVENDA", "TIPOVENDA.CODTVENDA"},
+        {"CodPais", "insert into PAISES (CODPAIS, NOMEPAIS) values ('{c}', 'PAIS {c}')", "CLIENTE", "CODPAIS",
+         "PAISES.CODPAIS"},
+        {"CodFornec",
+         "insert into FORNECE (CODFORNEC, NOME, CGCCPF, CODCIDADE) values ('{c}', 'FORNECEDOR {c}', '12345678909', "
+         "'31000')",
+         "CLIENTE", "CODFORNEC", "FORNECE.CODFORNEC"},
+        {"CodCidade",
+         "insert into CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) values ('{c}', 'CIDADE {c}', 'MG', '3106200')",
+         "CLIENTE", "CODCIDADE", "CIDADES.CODCIDADE"},
+        {"CodCidadeCob",
+         "insert into CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) values ('{c}', 'CIDADE {c}', 'MG', '3106200')",
+         "CLIENTE", "CODCIDADECOB", "CIDADES.CODCIDADE"},
+        {"CodCidadeEnt",
+         "insert into CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) values ('{c}', 'CIDADE {c}', 'MG', '3106200')",
+         "CLIENTE", "CODCIDADEENT", "CIDADES.CODCIDADE"},
+        {"edtCodCidadeNfe",
+         "insert into CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) values ('{c}', 'CIDADE {c}', 'MG', '3106200')",
+         "COMPCLIE", "CODCIDADENFE", "CIDADES.CODCIDADE"},
+        {"CodCidadePR",
+         "insert into CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) values ('{c}', 'CIDADE {c}', 'MG', '3106200')",
+         "CLIENTE", "CODCIDADEPR", "CIDADES.CODCIDADE"},
+        {"CodCidadeProp",
+         "insert into CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) values ('{c}', 'CIDADE {c}', 'MG', '3106200')",
+         "CLIENTE", "CODCIDADEPROP", "CIDADES.CODCIDADE"},
+        // A consultation's lens manufacturers: "Gravar" keeps the consultation, Ok stores it.
+        {"LongeCodFabric", "insert into CADFABR (CODFABRIC, DESCRICAO) values ('{c}', 'FABRICANTE {c}')",
+         "CLIENTEOFTALMOLOGICO", "LONGELENTESFABRIC", "CADFABR.CODFABRIC"},
+        {"PertoCodFabric", "insert into CADFABR (CODFABRIC, DESCRICAO) values ('{c}', 'FABRICANTE {c}')",
+         "CLIENTEOFTALMOLOGICO", "PERTOLENTESFABRIC", "CADFABR.CODFABRIC"},
+    };
+    // The columns' widths, as the base has them.
+    auto largura = [this](const std::string& tabela, const std::string& coluna) {
+        return std::stoi(Valor("select coalesce(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) from RDB$RELATION_FIELDS RF "
+                               "join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE where RF.RDB$RELATION_NAME "
+                               "= '" + tabela + "' and RF.RDB$FIELD_NAME = '" + coluna + "'"));
+    };
+    TMenuPrin menu;
+    AbreDoMenu(menu, "mnFCadClie");
+    ASSERT_NE(FCadClie, nullptr);
+    QPointer<TFCadClie> cliente = FCadClie;
+    std::vector<std::string> foraDeVista;
+    for (const Campo& c : campos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(cliente);
+        auto* campo = cliente->findChild<QLineEdit*>(c.nome);
+        ASSERT_NE(campo, nullptr);
+        const int w = campo->maxLength();
+        const std::string chave(c.chave);
+        EXPECT_LE(w, largura(c.tabela, c.coluna));
+        EXPECT_LE(w, largura(chave.substr(0, chave.find('.')), chave.substr(chave.find('.') + 1)));
+        // The codes of the registry: one as wide as the field, another given by its last digit.
+        for (const char digito : {'7', '8'}) {
+            std::string linha = c.registro;
+            const std::string codigo = std::string(static_cast<size_t>(w - 1), '0') + digito;
+            for (size_t p; (p = linha.find("{c}")) != std::string::npos;) linha.replace(p, 3, codigo);
+            // A row another field of the same registry stored already stays.
+            if (Valor("select count(*) from " + chave.substr(0, chave.find('.')) + " where " +
+                      chave.substr(chave.find('.') + 1) + " = '" + codigo + "'") == "0")
+                con->ExecuteDirect(linha);
+        }
+        for (const char digito : {'7', '8'}) {
+            const std::string codigo = std::string(static_cast<size_t>(w - 1), '0') + digito;
+            const std::string digitado = digito == '7' ? codigo : std::string(1, digito);
+            SCOPED_TRACE("digitado " + digitado);
+            AlteraOClienteUm(*cliente, campo);
+            const bool consulta = std::string(c.tabela) == "CLIENTEOFTALMOLOGICO";
+            const std::string paciente = std::string("PACIENTE ") + c.nome[0] + digito;
+            if (consulta) {
+                QTest::mouseClick(cliente->BtIncOft, Qt::LeftButton);
+                cliente->DataConsulta->SetValue("10/12/2026");
+                cliente->Paciente->setFocus();
+                cliente->Paciente->selectAll();  // it proposes the customer's name
+                QTest::keyClicks(cliente->Paciente, ToQString(paciente));
+                QTest::mouseClick(cliente->Medico, Qt::LeftButton);
+                QTest::keyClicks(cliente->Medico, "DR SILVA");
+                for (int i = 0; i < cliente->PageOftalmologico->count(); ++i)
+                    if (cliente->PageOftalmologico->widget(i)->isAncestorOf(campo))
+                        mvtest::TrocaPagina(cliente->PageOftalmologico, mvtest::TrocaDePagina::Clique, i);
+                QApplication::processEvents();
+            }
+            if (!campo->isVisibleTo(cliente) || !campo->isEnabled()) {
+                foraDeVista.push_back(c.nome);
+                QTest::mouseClick(cliente->BtCancelar, Qt::LeftButton);
+                QApplication::processEvents();
+                break;
+            }
+            campo->setFocus();
+            campo->selectAll();
+            QTest::keyClicks(campo, ToQString(digitado));
+            EXPECT_EQ(FromQString(campo->text()), digitado);
+            msgs->shown.clear();
+            if (consulta) {
+                QTest::mouseClick(cliente->GravarOft, Qt::LeftButton);
+                QApplication::processEvents();
+            }
+            QTest::mouseClick(cliente->BtOk, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(Recusas(msgs->shown), "");
+            EXPECT_EQ(Valor(std::string("select ") + c.coluna + " from " + c.tabela +
+                            " where CODCLIENTE = '00000001'" + (consulta ? " and PACIENTE = '" + paciente + "'" : "")),
+                      codigo);
+            if (ModoCadastro == "A") QTest::mouseClick(cliente->BtCancelar, Qt::LeftButton);
+            QApplication::processEvents();
+        }
+    }
+    // Off view for this program and branch (another calling program or company shows them); their
+    // checks complete a code by the same rule.
+    std::string fora;
+    for (const std::string& n : foraDeVista) fora += n + " ";
+    EXPECT_EQ(fora, "");
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
     menu.hide();
 }
 

@@ -635,7 +635,7 @@ void TFCadClie::PCamposEnabled() {
     Observacao->setReadOnly(false);
     Observacao->setEnabled(true);
     liga({TipoCliente, MostraTipoCliente}, true);
-    if (CodFornec->isVisibleTo(this)) liga({CodFornec, MostraFornecedor, lbFornecedor}, true);
+    if (Visivel(CodFornec)) liga({CodFornec, MostraFornecedor, lbFornecedor}, true);
     liga({DespesasAcessorias, LbDespAcessoria}, Parametro(paratlm_, "DESPACESSORIACLIENTE") == "S");
     liga({ProtestarCliente, OptanteSimples}, true);
     const bool nfe = docEletronico_ || redf_ || nfce_;
@@ -693,7 +693,7 @@ void TFCadClie::PCamposNaoEnabled() {
         Observacao->setReadOnly(true);
         Observacao->setEnabled(true);
     }
-    if (CodFornec->isVisibleTo(this)) desliga({CodFornec, MostraFornecedor});
+    if (Visivel(CodFornec)) desliga({CodFornec, MostraFornecedor});
     if ((ModoCadastro != "A" && ModoCadastro != "C") || !FTFuncoesNivelLocEntrega()) btnLocaisEntrega->setEnabled(false);
     for (int i = 0; i < 10; ++i) EdCampoLivre[i]->setEnabled(false);
     if (temCartoes_)
@@ -976,7 +976,7 @@ void TFCadClie::PMostraDados() {
     MostraFax(t("FAX"));
     const std::string opcel = plat::Trim(t("CODOPCEL"));
     CodOpCel->clear();
-    if (!opcel.empty() && opcel != "0") SetTexto(CodOpCel, StrZero(opcel, 3));
+    if (!opcel.empty() && opcel != "0") SetTexto(CodOpCel, cadclie::CodigoCompleto(CodOpCel, opcel));
     PosicionaLista(MostraOpCel, Texto(CodOpCel));
     SetTexto(PrefixCelular, t("PREFIXCELULAR"));
     SetTexto(Celular, t("CELULAR"));
@@ -1171,7 +1171,8 @@ void TFCadClie::PGravaDados(TLinhaTabela& l) {
     l.Define("DT_VALCAD", Dt_ValCad->Texto() == kDataVazia ? plat::Variant() : DataDe(Dt_ValCad));
     l.Define("LIMITECREDITO", LimiteCredito->Value());
     l.Define("DT_NASCIMENTO", DataDe(Dt_Nascimento));
-    if (CodFornec->isVisibleTo(this)) l.Define("CODFORNEC", TextoOuNulo(Texto(CodFornec)));
+    // Shown by this program, whichever page is on view.
+    if (Visivel(CodFornec)) l.Define("CODFORNEC", TextoOuNulo(Texto(CodFornec)));
     else l.Define("CODFORNEC", linhaCarregada_.Valor("CODFORNEC"));
     l.Define("CODROTA", Texto(CodRota));
     l.Define("TIPOCLIENTE", TextoOuNulo(Texto(TipoCliente)));
@@ -1813,7 +1814,7 @@ bool TFCadClie::CodClieExit2() {
         SetUltimaTecla(0);
         return false;
     }
-    SetTexto(CodCliente, StrZero(Texto(CodCliente), 8));
+    SetTexto(CodCliente, cadclie::CodigoCompleto(CodCliente));
     lbFornecedor->show();
     CodFornec->show();
     MostraFornecedor->show();

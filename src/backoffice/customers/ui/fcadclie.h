@@ -533,7 +533,7 @@ private:
     bool EstadoAceito();
     bool GrupoVazio(std::initializer_list<QLineEdit*> campos) const;
     bool CidadeCadastrada(const std::string& codigo, const std::string& estado);
-    bool VerificaCodigoLista(QLineEdit* codigo, QComboBox* lista, int largura, const std::string& naoEncontrado,
+    bool VerificaCodigoLista(QLineEdit* codigo, QComboBox* lista, const std::string& naoEncontrado,
                              const std::string& campoObrigatorio, const std::string& msgVazio, QWidget* proximo,
                              const std::string& sqlExiste);
     bool CampoObrigatorio(const std::string& campo);

@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QTableWidget>
 
+#include <QLineEdit>
+
+#include "core/funcoes.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 
@@ -18,6 +21,17 @@ inline void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::W
 // The list on the entry whose data is the code; none for an empty code.
 inline void PosicionaChave(QComboBox* lista, const std::string& codigo) {
     lista->setCurrentIndex(codigo.empty() ? -1 : lista->findData(plat::qt::ToQString(codigo)));
+}
+
+// A code with zeros on its left up to its field's width. The screen gives each code field one width
+// (TFCadClie::LimitaCampos): the one its registry numbers codes with, never more than the columns
+// that keep the code hold; so the check completes a code to exactly what the field shows, and a code
+// typed or picked is never cut into another one.
+inline std::string CodigoCompleto(const QLineEdit* campo, const std::string& codigo) {
+    return StrZero(codigo, campo->maxLength());
+}
+inline std::string CodigoCompleto(const QLineEdit* campo) {
+    return CodigoCompleto(campo, plat::qt::FromQString(campo->text()));
 }
 
 // A date field's text when nothing was typed in it.

@@ -34,16 +34,17 @@ using plat::qt::FromQString;
 using plat::qt::ToQString;
 using cadclie::Alerta;
 using cadclie::Aviso;
+using cadclie::CodigoCompleto;
 using cadclie::PosicionaChave;
 
 // ---------------------------------------------------------------- coded lookups
 
-bool TFCadClie::VerificaCodigoLista(QLineEdit* codigo, QComboBox* lista, int largura, const std::string& naoEncontrado,
+bool TFCadClie::VerificaCodigoLista(QLineEdit* codigo, QComboBox* lista, const std::string& naoEncontrado,
                                      const std::string& campoObrigatorio, const std::string& msgVazio,
                                      QWidget* proximo, const std::string& sqlExiste) {
     if (!codigo->isEnabled()) return true;
     if (!Texto(codigo).empty()) {
-        SetTexto(codigo, StrZero(Texto(codigo), largura));
+        SetTexto(codigo, CodigoCompleto(codigo));
         PosicionaChave(lista, Texto(codigo));
         plat::db::Query q(con_);
         q.SetSQL(sqlExiste);
@@ -66,32 +67,32 @@ bool TFCadClie::VerificaCodigoLista(QLineEdit* codigo, QComboBox* lista, int lar
 }
 
 bool TFCadClie::CodClasCliExit2() {
-    return VerificaCodigoLista(CodClasCli, MostraStatus, 3, "Status inválido.", "STATUS",
+    return VerificaCodigoLista(CodClasCli, MostraStatus, "Status inválido.", "STATUS",
                                "Status não pode ficar em branco.", CodSegmento,
                                "SELECT CODCLASCLI FROM CLASCLI WHERE CODCLASCLI = :CODIGO");
 }
 
 bool TFCadClie::CodSegmentoExit2() {
-    return VerificaCodigoLista(CodSegmento, MostraSegmento, 3, "Segmento inválido.", "SEGMENTO",
+    return VerificaCodigoLista(CodSegmento, MostraSegmento, "Segmento inválido.", "SEGMENTO",
                                "Segmento não pode ficar em branco.", CodVendend1,
                                "SELECT CODSEGMENTO FROM CADSEGM WHERE CODSEGMENTO = :CODIGO");
 }
 
 bool TFCadClie::CodVendend1Exit2() {
-    return VerificaCodigoLista(CodVendend1, MostraVendedor, 4, "Vendedor inválido.", "VENDEDOR",
+    return VerificaCodigoLista(CodVendend1, MostraVendedor, "Vendedor inválido.", "VENDEDOR",
                                "Vendedor não pode ficar em branco.", CodTranspt,
                                "SELECT CODVENDEDOR FROM VENDEND WHERE CODVENDEDOR = :CODIGO AND VENDEND.ATIVO = 'S'");
 }
 
 bool TFCadClie::FValidaVendedor2() {
-    return VerificaCodigoLista(CodVendend2Diveva, MostraVendedorDiveva, 4, "Vendedor inválido.", "", "", BtOk,
+    return VerificaCodigoLista(CodVendend2Diveva, MostraVendedorDiveva, "Vendedor inválido.", "", "", BtOk,
                                "SELECT CODVENDEDOR FROM VENDEND WHERE CODVENDEDOR = :CODIGO AND VENDEND.ATIVO = 'S'");
 }
 
 bool TFCadClie::CodRotaExit2() {
     if (!CodRota->isEnabled()) return true;
     if (!Texto(CodRota).empty()) {
-        SetTexto(CodRota, StrZero(Texto(CodRota), 5));
+        SetTexto(CodRota, CodigoCompleto(CodRota));
         PosicionaChave(MostraRota, Texto(CodRota));
         plat::db::Query q(con_);
         q.SetSQL("SELECT CODROTA FROM ROTAS WHERE CODROTA = :CODIGO");
@@ -114,7 +115,7 @@ bool TFCadClie::CodRotaExit2() {
 }
 
 bool TFCadClie::CodTransptExit2() {
-    if (!VerificaCodigoLista(CodTranspt, MostraTransportadora, 4, "Transportadora inválida.", "", "", CodPrazo,
+    if (!VerificaCodigoLista(CodTranspt, MostraTransportadora, "Transportadora inválida.", "", "", CodPrazo,
                              "SELECT CODTRANSPT FROM TRANSPT WHERE CODTRANSPT = :CODIGO"))
         return false;
     if (EmInclusaoOuAlteracao() && !Texto(CodTranspt).empty() && FVerificaCidadeSemCodMunicipio(Texto(CodTranspt), 2)) {
@@ -145,7 +146,7 @@ bool TFCadClie::FPrazoValido(const std::string& codigo) {
 
 bool TFCadClie::CodPrazoExit2() {
     if (!CodPrazo->isEnabled() || Texto(CodPrazo).empty()) return true;
-    SetTexto(CodPrazo, StrZero(Texto(CodPrazo), 3));
+    SetTexto(CodPrazo, CodigoCompleto(CodPrazo));
     PosicionaChave(MostraPrazo, Texto(CodPrazo));
     if (!FPrazoValido(Texto(CodPrazo))) {
         Aviso("Código do prazo não cadastrado ou desativado.");
@@ -191,7 +192,7 @@ bool TFCadClie::CodOpCelExit2() {
     const std::string cod = plat::Trim(Texto(CodOpCel));
     if (!cod.empty()) {
         if (!EhInteiro(cod)) return falha("Código de operadora de celular inválido.", CodOpCel);
-        SetTexto(CodOpCel, StrZero(cod, 3));
+        SetTexto(CodOpCel, CodigoCompleto(CodOpCel, cod));
         PosicionaChave(MostraOpCel, Texto(CodOpCel));
         const bool faixa = ExisteColuna(con_, "OPERADORASCEL", "PREFIXOFIM");
         plat::db::Query q(con_);
@@ -220,13 +221,11 @@ bool TFCadClie::CodOpCelExit2() {
 
 bool TFCadClie::CodTVendaExit2() {
     if (!CodTVenda->isEnabled() || Texto(CodTVenda).empty()) return true;
-    SetTexto(CodTVenda, StrZero(Texto(CodTVenda), 4));
+    SetTexto(CodTVenda, CodigoCompleto(CodTVenda));
     PosicionaChave(MostraTVenda, Texto(CodTVenda));
     plat::db::Query q(con_);
-    // The code may be stored with fewer digits than the field shows.
-    q.SetSQL("SELECT CODTVENDA FROM TIPOVENDA WHERE ATIVO = 1 AND (CODTVENDA = :CODIGO OR CODTVENDA = :CURTO)");
+    q.SetSQL("SELECT CODTVENDA FROM TIPOVENDA WHERE ATIVO = 1 AND CODTVENDA = :CODIGO");
     q.ParamByName("CODIGO").AsString(Texto(CodTVenda));
-    q.ParamByName("CURTO").AsString(StrZero(Texto(CodTVenda), 3));
     q.Open();
     if (!q.Eof()) return true;
     Aviso("Tipo de venda não cadastrado ou desativado.");
@@ -237,7 +236,7 @@ bool TFCadClie::CodTVendaExit2() {
 
 bool TFCadClie::FValidaPais() {
     if (Texto(CodPais).empty()) return true;
-    SetTexto(CodPais, StrZero(Texto(CodPais), 4));
+    SetTexto(CodPais, CodigoCompleto(CodPais));
     plat::db::Query q(con_);
     q.SetSQL("SELECT CODPAIS FROM PAISES WHERE CODPAIS = :CODPAIS");
     q.ParamByName("CODPAIS").AsString(Texto(CodPais));
@@ -312,7 +311,7 @@ bool TFCadClie::FValidaTPOPadraoPrevenda(bool checaVazio) {
         }
         return true;
     }
-    const std::string cod = StrZero(t, 3);
+    const std::string cod = CodigoCompleto(edtTPOPadraoPrevenda, t);
     const int i = cmbTPOPadraoPrevenda->findData(ToQString(cod));
     if (i >= 0) {
         SetTexto(edtTPOPadraoPrevenda, cod);
@@ -377,7 +376,7 @@ bool TFCadClie::CodFornecExit2(bool pesquisa) {
         }
     }
     if (Texto(CodFornec).empty()) return true;
-    SetTexto(CodFornec, StrZero(Texto(CodFornec), 6));
+    SetTexto(CodFornec, CodigoCompleto(CodFornec));
     auto invalido = [this] {
         Aviso("Fornecedor inválido.");
         CodFornec->clear();

@@ -165,7 +165,7 @@ bool TFCadClie::CodCidadeExit2() {
         CodCidade->setFocus();
         return false;
     }
-    SetTexto(CodCidade, StrZero(Texto(CodCidade), 5));
+    SetTexto(CodCidade, cadclie::CodigoCompleto(CodCidade));
     const std::string uf = Texto(Estado);
     for (QComboBox* l : {MostraCidade, MostraCidadeCob, MostraCidadeEnt, cmbMostraCidadeNfe}) {
         const QVariant chave = l->currentData();
@@ -246,7 +246,7 @@ bool TFCadClie::VerificaCidadeGrupo(QLineEdit* codigo, QComboBox* lista, const s
                                      const std::string& msgNaoCadastrada, bool municipio) {
     if (!codigo->isEnabled()) return true;
     if (Texto(codigo).empty()) return true;
-    SetTexto(codigo, StrZero(Texto(codigo), 5));
+    SetTexto(codigo, cadclie::CodigoCompleto(codigo));
     PreencheCidades(lista, estado);
     PosicionaChave(lista, Texto(codigo));
     if (!CidadeCadastrada(Texto(codigo), estado) && ModoCadastro != "C" && ModoCadastro != "P") {
@@ -436,7 +436,7 @@ bool TFCadClie::FValidaEstadoNfe() {
 bool TFCadClie::FValidaCidadeNfe() {
     if (!edtCodCidadeNfe->isEnabled()) return true;
     if (Texto(edtCodCidadeNfe).empty()) return true;
-    SetTexto(edtCodCidadeNfe, StrZero(Texto(edtCodCidadeNfe), 5));
+    SetTexto(edtCodCidadeNfe, cadclie::CodigoCompleto(edtCodCidadeNfe));
     PreencheCidades(cmbMostraCidadeNfe, Texto(edtEstadoNfe));
     PosicionaChave(cmbMostraCidadeNfe, Texto(edtCodCidadeNfe));
     if (!CidadeCadastrada(Texto(edtCodCidadeNfe), Texto(edtEstadoNfe)) && ModoCadastro != "C" && ModoCadastro != "P") {
@@ -966,7 +966,7 @@ void TFCadClie::PCarregaOperacoesPrevenda(const std::string& estado, const std::
     } catch (const std::exception& e) {
         throw plat::Exception(e.what());
     }
-    const std::string atual = StrZero(codigoAtual, 3);
+    const std::string atual = cadclie::CodigoCompleto(edtTPOPadraoPrevenda, codigoAtual);
     const int i = plat::Trim(codigoAtual).empty() ? -1 : cmbTPOPadraoPrevenda->findData(ToQString(atual));
     cmbTPOPadraoPrevenda->setCurrentIndex(i);
     if (i >= 0) SetTexto(edtTPOPadraoPrevenda, atual);

@@ -31,6 +31,40 @@ void TFCadClie::LimitaCampos() {
                          CodVendend2Diveva, CodPrazo, CtCtBred, CodOpCel, CodTipoPes})
         plat::qt::Maiusculas(e);
 
+    // The code fields: each takes the width its registry numbers codes with, and its check completes
+    // a code to that same width (cadclie::CodigoCompleto); below, no wider than the customer's
+    // column or the registry's key holds, so a width the base narrows narrows the check with it.
+    struct Codigo {
+        QLineEdit* campo;
+        int largura;
+        const char* tabela;  // the registry
+        const char* chave;
+    };
+    const std::vector<Codigo> codigos = {
+        {CodCliente, 8, "CLIENTE", "CODCLIENTE"},
+        {CodClasCli, 3, "CLASCLI", "CODCLASCLI"},
+        {CodSegmento, 3, "CADSEGM", "CODSEGMENTO"},
+        {CodTranspt, 4, "TRANSPT", "CODTRANSPT"},
+        {CodVendend1, 4, "VENDEND", "CODVENDEDOR"},
+        {CodVendend2Diveva, 4, "VENDEND", "CODVENDEDOR"},
+        {CodPrazo, 3, "CONDPAG", "CODPRAZO"},
+        {CodRota, 5, "ROTAS", "CODROTA"},
+        {CodOpCel, 3, "OPERADORASCEL", "CODOPCEL"},
+        {CodTVenda, 4, "TIPOVENDA", "CODTVENDA"},
+        {CodPais, 4, "PAISES", "CODPAIS"},
+        {CodFornec, 6, "FORNECE", "CODFORNEC"},
+        {edtTPOPadraoPrevenda, 3, "CDOPERC", "CODOPER"},
+        {CodCidade, 5, "CIDADES", "CODCIDADE"},
+        {CodCidadeCob, 5, "CIDADES", "CODCIDADE"},
+        {CodCidadeEnt, 5, "CIDADES", "CODCIDADE"},
+        {edtCodCidadeNfe, 5, "CIDADES", "CODCIDADE"},
+        {CodCidadePR, 5, "CIDADES", "CODCIDADE"},
+        {CodCidadeProp, 5, "CIDADES", "CODCIDADE"},
+        {LongeCodFabric, 5, "CADFABR", "CODFABRIC"},
+        {PertoCodFabric, 5, "CADFABR", "CODFABRIC"},
+    };
+    for (const Codigo& c : codigos) c.campo->setMaxLength(c.largura);
+
     const std::vector<std::pair<QLineEdit*, const char*>> cliente = {
         {CodCliente, "CODCLIENTE"}, {Nome, "NOME"}, {NomeFantasia, "NOMEFANTASIA"}, {Endereco, "ENDERECO"},
         {edtNumero, "NUMERO"}, {edtComplemento, "COMPLEMENTO"}, {Bairro, "BAIRRO"}, {Estado, "ESTADO"},
@@ -54,6 +88,8 @@ void TFCadClie::LimitaCampos() {
         {EnderecoNfe, "ENDERECONFE"}, {NumeroNfe, "NUMERONFE"}, {ComplementoNfe, "COMPLEMENTONFE"},
         {edtBairroNfe, "BAIRRONFE"}, {edtEstadoNfe, "ESTADONFE"}, {edtCodCidadeNfe, "CODCIDADENFE"},
         {edtCepNfe, "CEPNFE"}};
+    const std::vector<std::pair<QLineEdit*, const char*>> oftalmologico = {
+        {LongeCodFabric, "LONGELENTESFABRIC"}, {PertoCodFabric, "PERTOLENTESFABRIC"}};
 
     // The sizes as this base has them (older bases have narrower or missing columns).
     std::map<std::string, std::map<std::string, int>> tamanhos;
@@ -62,7 +98,9 @@ void TFCadClie::LimitaCampos() {
         q.SetSQL("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), "
                  "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) FROM RDB$RELATION_FIELDS RF "
                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                 "WHERE RF.RDB$RELATION_NAME IN ('CLIENTE', 'COMPCLIE') AND F.RDB$FIELD_TYPE IN (14, 37)");
+                 "WHERE RF.RDB$RELATION_NAME IN ('CLIENTE', 'COMPCLIE', 'CLIENTEOFTALMOLOGICO', 'CLASCLI', "
+                 "'CADSEGM', 'TRANSPT', 'VENDEND', 'CONDPAG', 'ROTAS', 'OPERADORASCEL', 'TIPOVENDA', 'PAISES', "
+                 "'FORNECE', 'CDOPERC', 'CIDADES', 'CADFABR') AND F.RDB$FIELD_TYPE IN (14, 37)");
         for (q.Open(); !q.Eof(); q.Next())
             tamanhos[q.Fields(0).AsString()][q.Fields(1).AsString()] = static_cast<int>(q.Fields(2).AsInteger());
     } catch (const std::exception&) {
@@ -77,6 +115,8 @@ void TFCadClie::LimitaCampos() {
     };
     limita("CLIENTE", cliente);
     limita("COMPCLIE", complemento);
+    limita("CLIENTEOFTALMOLOGICO", oftalmologico);
+    for (const Codigo& c : codigos) limita(c.tabela, {{c.campo, c.chave}});
     for (int i = 0; i < 10; ++i) {
         auto it = tamanhos["CLIENTE"].find("CAMPOLIVRE" + std::to_string(i + 1));
         if (it != tamanhos["CLIENTE"].end() && it->second > 0) EdCampoLivre[i]->setMaxLength(it->second);

@@ -284,7 +284,7 @@ void TFCadClie::BuscaOpCel(const std::string& prefixo) {
     q.ParamByName("PREFIXO").AsString(prefixo);
     q.Open();
     const std::string cod = q.Eof() ? std::string() : plat::Trim(q.FieldByName("CODOPCEL").AsString());
-    SetTexto(CodOpCel, cod.empty() ? std::string() : StrZero(cod, 3));
+    SetTexto(CodOpCel, cod.empty() ? std::string() : cadclie::CodigoCompleto(CodOpCel, cod));
 }
 
 bool TFCadClie::FValidaEmail() {

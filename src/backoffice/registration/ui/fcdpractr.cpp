@@ -225,9 +225,11 @@ void TFCdPracTr::Inicia() {
 }
 void TFCdPracTr::Confirma() {
     if (con_.InTransaction(id_)) con_.Commit(id_);
+    cidadesRetiradas_ = 0;
 }
 void TFCdPracTr::Cancela() {
     if (con_.InTransaction(id_)) con_.Rollback(id_);
+    cidadesRetiradas_ = 0;
 }
 
 void TFCdPracTr::AbrePracas() {
@@ -544,11 +546,12 @@ void TFCdPracTr::AtualizaDescricao() {
 }
 
 // An area is its rows: one another station deleted while this screen altered it would be written
-// again, under its code, by the next city added. Its rows are locked, so a deletion still open on
-// another station is waited for and then seen. An area whose cities the clerk removed in this
-// alteration lives on in this transaction only, and takes a city as before.
+// again, under its code, by the next city added or by Ok. Its rows are locked, so a deletion still
+// open on another station is waited for and then seen. An area whose cities the clerk removed in
+// this alteration lives on in this transaction only, and takes a city as before; an empty city list
+// read again from the database is not that: only the rows the clerk's own "-" deleted count.
 bool TFCdPracTr::AreaAindaExiste(const std::string& codigo) {
-    if (cidadesPraca_.IsEmpty()) return true;
+    if (cidadesRetiradas_ > 0) return true;
     plat::db::Query q(con_);
     q.SetSQL("SELECT CODCIDADE FROM PRACTRA WHERE CODPRACA = :P WITH LOCK");
     q.ParamByName("P").AsString(codigo);
@@ -592,6 +595,14 @@ bool TFCdPracTr::PracaVinculada(const std::string& codigo) {
 
 void TFCdPracTr::BtOkClick() {
     if (!CodPracaExit2()) return;
+    // An alteration whose area another station deleted saves nothing: the clerk reads why, and the
+    // typing and the mode stay.
+    if (modo_ == "A" && !CodPraca->isEnabled() && !AreaAindaExiste(StrZero(FromQString(CodPraca->text()), 4))) {
+        plat::ShowMessage(plat::MsgKind::Warning,
+                          plat::db::TextoRegistroAusente(false, "PRACTRA",
+                                                         "CODPRACA = " + StrZero(FromQString(CodPraca->text()), 4)));
+        return;
+    }
     if (cidadesPraca_.IsEmpty()) {
         plat::ShowMessage(plat::MsgKind::Warning, "Nenhuma cidade cadastrada para esta praça!");
         BtCidades->setFocus();
@@ -834,7 +845,14 @@ void TFCdPracTr::BtExcCidClick() {
     q.SetSQL("DELETE FROM PRACTRA WHERE CODPRACA = :P AND CODCIDADE = :C");
     q.ParamByName("P").AsString(FromQString(CodPraca->text()));
     q.ParamByName("C").AsString(cidadeSelecionada_);
-    q.ExecSQL();
+    const int retiradas = q.ExecSQL();
+    cidadesRetiradas_ += retiradas;
+    // A city another station took away first is not one the clerk removed.
+    if (retiradas == 0)
+        plat::ShowMessage(plat::MsgKind::Warning,
+                          plat::db::TextoRegistroAusente(true, "PRACTRA",
+                                                         "CODPRACA = " + FromQString(CodPraca->text()) +
+                                                             ", CODCIDADE = " + cidadeSelecionada_));
     AbreCidades(FromQString(CodPraca->text()));
     cidadeSelecionada_.clear();
 }

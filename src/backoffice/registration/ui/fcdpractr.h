@@ -81,6 +81,9 @@ private:
     std::string descricaoCarregada_, cidadeSelecionada_, textoPesquisa_;
     bool estadoPorTecla_ = false;  // a key or the wheel is moving through the closed state list
     bool tomandoEstado_ = false;
+    // Rows of the area the clerk's "-" deleted in the open transaction: an area left without rows
+    // by them is the clerk's own to fill again, one left so by another station is gone.
+    int cidadesRetiradas_ = 0;
 
     void TomaEstado();
 

@@ -311,7 +311,7 @@ void TFCadClie::PGravaContatos() {
 void TFCadClie::PGravaEmailPrincipal() {
     try {
         plat::db::Connection& con = TConexao::get().getConexao();
-        const std::string codigo = StrZero(Texto(CodCliente), 8);
+        const std::string codigo = cadclie::CodigoCompleto(CodCliente);
         bool existe = false;
         if (ModoCadastro == "A") {
             plat::db::Query s(con);

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "core/ui/campomascarado.h"
 #include "core/funcoes.h"
@@ -572,6 +573,11 @@ void TFCadClie::GravarOftClick() {
         Valor->setFocus();
         return;
     }
+    // A manufacturer's code typed and never left by Enter is checked as Enter checks it: completed
+    // with its zeros and found, or refused, never stored as typed.
+    for (const auto& [codigo, nome, pagina] :
+         {std::tuple{LongeCodFabric, LongeMostraFabric, TabLonge}, std::tuple{PertoCodFabric, PertoMostraFabric, TabPerto}})
+        if (!plat::Trim(Txt(codigo)).empty() && !VerificaFabricante(codigo, nome, pagina)) return;
     try {
         PGravaDadosOftalmologicos();
         PMontaGridConsultas();
@@ -628,7 +634,7 @@ bool TFCadClie::VerificaFabricante(QLineEdit* codigo, QLineEdit* nome, QWidget* 
         nome->setEnabled(false);
         return true;
     }
-    const std::string cheio = StrZero(cod, 5);
+    const std::string cheio = cadclie::CodigoCompleto(codigo, cod);
     codigo->setText(ToQString(cheio));
     const std::string descricao = DescricaoFabricante(con_, cheio);
     if (descricao.empty()) {
