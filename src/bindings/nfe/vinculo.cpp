@@ -246,12 +246,13 @@ std::string SituacaoDoCancelamento(plat::TXMLDocument& documento, const std::str
     plat::TXMLNode* raiz = documento.DocumentElement();
     if (!raiz) return "";
     const std::vector<RespostaDeEvento> respostas = RespostasDeCancelamento(raiz);
-    if (!respostas.empty()) {
-        const auto nossas = DaChave(respostas, plat::Trim(chave));
+    // Events about other notes say nothing of this one: the document's own status still may.
+    if (const auto nossas = DaChave(respostas, plat::Trim(chave)); !nossas.empty()) {
         for (const RespostaDeEvento* r : nossas)
             if (CancelamentoNaSituacao(r->lido.Um("cStat"))) return r->lido.Um("cStat");
-        return nossas.empty() ? std::string() : nossas.front()->lido.Um("cStat");
+        return nossas.front()->lido.Um("cStat");
     }
+    if (!respostas.empty() && raiz->LocalName() != "retConsSitNFe") return "";
     if (plat::TXMLNode* canc = plat::xml::Primeiro(raiz, "infCanc")) return plat::Trim(plat::xml::TextoDoFilho(canc, "cStat"));
     return plat::Trim(plat::xml::Texto(plat::xml::Primeiro(raiz, "cStat")));
 }

@@ -201,7 +201,9 @@ bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, con
         std::string proc =
             StatusAutorizado(cStat) ? MontaNfeProc(conexao, true, resposta, codEmpresa, numNF, serie) : std::string();
         if (!TemGrupoDeProtocolo(proc)) proc.clear();
-        // A stored document with its protocol group stays as it is.
+        IniciaTransacao(conexao, 1);
+        // A stored document with its protocol group stays as it is (read by the documents' reader,
+        // in the transaction that writes).
         if (!proc.empty()) {
             plat::db::Query g(conexao);
             g.SetSQL("SELECT PROTNFEASSINADAXML FROM COMPLNFE WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND "
@@ -212,7 +214,6 @@ bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, con
             g.Open();
             if (!g.Eof() && TemGrupoDeProtocolo(g.FieldByName("PROTNFEASSINADAXML").AsString())) proc.clear();
         }
-        IniciaTransacao(conexao, 1);
         plat::db::Query w(conexao);
         w.SetSQL(std::string("UPDATE COMPLNFE SET STATUS = :STATUS, STATUSPROC = :STATUSPROC, PROTOCOLO = :PROTOCOLO, "
                              "DATAHORAPROTOCOLO = :DATAHORA, RETORNOENVIOXML = :RETORNO") +
