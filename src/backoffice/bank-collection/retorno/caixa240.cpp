@@ -96,7 +96,7 @@ bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const 
             sql += juncao + "DocuRec.CodDocto = :PCodDocto";
             juncao = " and ";
         }
-        if (t.nosso) sql += juncao + retornoutil::EmFormas("DocuRec.NossoNumero", "PNNumero");
+        if (t.nosso) sql += juncao + retornoutil::EmFormas("DocuRec.NossoNumero", "PNNumero", *t.nosso);
         plat::db::Query q(con_);
         q.SetSQL(sql);
         if (t.filial) q.ParamByName("PCodEmpresa").AsString(CodEmpresaLogada);

@@ -244,7 +244,7 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         return TCondicao{coluna + " = :P" + std::to_string(i), valor};
     };
     auto formas = [](size_t i, const std::string& numero) {
-        return TCondicao{retornoutil::EmFormas("NOSSONUMERO", "P" + std::to_string(i) + "F"), numero, true};
+        return TCondicao{retornoutil::EmFormas("NOSSONUMERO", "P" + std::to_string(i) + "F", numero), numero, true};
     };
     // A column that holds one value for many titles (the company, the bank, the customer) is
     // compared as an expression, so that no index of it takes part: the search goes by the
@@ -320,7 +320,7 @@ bool TProcessaRetorno::FLocalizaTitulo() {
             QDocurecAberto = true;
             return 1;
         };
-        const int exatos = quantos(retornoutil::EmFormas("NOSSONUMERO", "PF"),
+        const int exatos = quantos(retornoutil::EmFormas("NOSSONUMERO", "PF", nosso),
                                    [&](plat::db::Query& q) { retornoutil::LigaFormas(q, "PF", nosso); });
         if (exatos == 1) return casou(true);
         if (exatos == 0 && prefixo != 0 &&
@@ -387,7 +387,7 @@ bool TProcessaRetorno::FNossoNumeroDuplicado(const std::string& nossoNumero) {
     const bool todas = Registro.EmpresaConta == "ZZ";
     // The open titles holding the number, of any bank: a number on two of them is listed for
     // attention and settles neither.
-    TComandoRetorno q = Comando("SELECT COUNT(*) FROM DOCUREC WHERE " + retornoutil::EmFormas("NOSSONUMERO", "PF") +
+    TComandoRetorno q = Comando("SELECT COUNT(*) FROM DOCUREC WHERE " + retornoutil::EmFormas("NOSSONUMERO", "PF", nn) +
                                 " AND SITUACAO = '1'" + (todas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
     retornoutil::LigaFormas(*q, "PF", nn);
     if (!todas) q->ParamByName("PEmpresa").AsString(CodEmpresaLogada);
@@ -410,7 +410,7 @@ std::optional<std::string> TProcessaRetorno::NossoNumeroParaGravar(const TTitulo
     if (numero.empty() || numero == NossoNumeroNormalizado(titulo.NossoNumero)) return std::nullopt;
     // One number, one title of the bank: only a title that competes for it (open, of this bank or
     // of none) keeps it from being written; a settled title or another bank's does not.
-    TComandoRetorno q = Comando("SELECT * FROM DOCUREC WHERE " + retornoutil::EmFormas("NOSSONUMERO", "PF") +
+    TComandoRetorno q = Comando("SELECT * FROM DOCUREC WHERE " + retornoutil::EmFormas("NOSSONUMERO", "PF", numero) +
                                 " AND NOT (CODEMPRESA = :E AND CODDOCTO = :D)");
     retornoutil::LigaFormas(*q, "PF", numero);
     q->ParamByName("E").AsString(titulo.CodEmpresa);

@@ -1084,10 +1084,13 @@ bool TProcessaRetorno::FLocalizaTitulo(const std::string& codClienteLinha, const
     const std::string formas[] = {nossoNumero, SemUltimo(nossoNumero),
                                   porNosso ? nossoNumero.substr(0, nossoNumero.size() - 1) + "-" + nossoNumero.back()
                                            : std::string()};
+    // A variant left empty (a number of one character has no shorter form) asks the number again.
+    const std::string ligadas[] = {formas[0], formas[1].empty() ? nossoNumero : formas[1],
+                                   formas[2].empty() ? nossoNumero : formas[2]};
     if (porNosso)
-        sql += std::string(porChave ? " Or " : "") + retornoutil::EmFormas("DocuRec.NossoNumero", "PNNum1F") + " Or " +
-               retornoutil::EmFormas("DocuRec.NossoNumero", "PNNum2F") + " Or " +
-               retornoutil::EmFormas("DocuRec.NossoNumero", "PNNum3F");
+        sql += std::string(porChave ? " Or " : "") + retornoutil::EmFormas("DocuRec.NossoNumero", "PNNum1F", ligadas[0]) + " Or " +
+               retornoutil::EmFormas("DocuRec.NossoNumero", "PNNum2F", ligadas[1]) + " Or " +
+               retornoutil::EmFormas("DocuRec.NossoNumero", "PNNum3F", ligadas[2]);
     plat::db::Query q(con_);
     q.SetSQL(sql);
     if (porChave) {
@@ -1098,7 +1101,7 @@ bool TProcessaRetorno::FLocalizaTitulo(const std::string& codClienteLinha, const
     }
     if (porNosso)
         for (int i = 0; i < 3; ++i)
-            retornoutil::LigaFormas(q, "PNNum" + std::to_string(i + 1) + "F", formas[i].empty() ? nossoNumero : formas[i]);
+            retornoutil::LigaFormas(q, "PNNum" + std::to_string(i + 1) + "F", ligadas[i]);
     q.Open();
     // Titles of other branches are not ours to settle: they count as not found.
     for (; !q.Eof(); q.Next()) {

@@ -335,7 +335,7 @@ std::vector<TProcessaRetorno::TTituloNossoNumero> TProcessaRetorno::PAbreTitulos
     plat::db::Query q(con_);
     q.SetSQL("SELECT D.CODEMPRESA, D.CODDOCTO, D.NOSSONUMERO, D.CODCLIENTE, C.NOME, D.DT_EMISSAO, D.DT_VENCIMENTO,"
              " D.VALORVENDA, D.VALORDOCTO, D.VALORDESC, D.VALORPAGO, D.VALORDEVOL FROM DOCUREC D"
-             " JOIN CLIENTE C ON C.CODCLIENTE = D.CODCLIENTE WHERE " + retornoutil::EmFormas("D.NOSSONUMERO", "PNossoNumero") +
+             " JOIN CLIENTE C ON C.CODCLIENTE = D.CODCLIENTE WHERE " + retornoutil::EmFormas("D.NOSSONUMERO", "PNossoNumero", NossoNumeroNormalizado(nossoNumero)) +
              " ORDER BY D.CODEMPRESA");
     // The number as the guard read it, in every form a title may hold it.
     retornoutil::LigaFormas(q, "PNossoNumero", NossoNumeroNormalizado(nossoNumero));

@@ -40,17 +40,19 @@ inline std::vector<std::string> FormasNossoNumero(const std::string& numero) {
     if (formas.empty()) formas.push_back(numero);
     return formas;
 }
-// "<coluna> IN (:<param>0, ..., :<param>19)": one statement text whatever the number's length.
-inline std::string EmFormas(const std::string& coluna, const std::string& param) {
+// "<coluna> IN (:<param>0, ...)", one parameter per form of `numero` (a statement text per length,
+// each prepared once per run).
+inline std::string EmFormas(const std::string& coluna, const std::string& param, const std::string& numero) {
+    const size_t n = std::max<size_t>(1, FormasNossoNumero(numero).size());
     std::string sql = coluna + " IN (";
-    for (size_t i = 0; i < kFormasNossoNumero; ++i) sql += (i ? ", :" : ":") + param + std::to_string(i);
+    for (size_t i = 0; i < n; ++i) sql += (i ? ", :" : ":") + param + std::to_string(i);
     return sql + ")";
 }
-// Binds the forms of `numero` to the parameters of EmFormas (the last form repeated to fill them).
+// Binds the forms of `numero` to the parameters of EmFormas.
 inline void LigaFormas(plat::db::Query& q, const std::string& param, const std::string& numero) {
     const std::vector<std::string> formas = FormasNossoNumero(numero);
-    for (size_t i = 0; i < kFormasNossoNumero; ++i)
-        q.ParamByName(param + std::to_string(i)).AsString(formas.empty() ? std::string() : formas[std::min(i, formas.size() - 1)]);
+    if (formas.empty()) q.ParamByName(param + "0").AsString(numero);
+    for (size_t i = 0; i < formas.size(); ++i) q.ParamByName(param + std::to_string(i)).AsString(formas[i]);
 }
 
 } // namespace retornoutil
