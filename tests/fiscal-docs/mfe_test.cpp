@@ -577,7 +577,7 @@ TEST_F(MFe, AFaultInTheBodyIsNeitherAnAuthorisationNorACancellation) {
         integrador.alteraResposta = [&](const std::string&, const std::string& soap) { return l.poe(soap); };
         const std::string r = Enviar();
         EXPECT_NE(r.find("falha SOAP"), std::string::npos) << r;
-        EXPECT_NE(r.find("Nada foi gravado"), std::string::npos) << r;
+        EXPECT_NE(r.find(". Nada foi gravado."), std::string::npos) << r;
         EXPECT_EQ(Coluna("STATUS"), "I");
         EXPECT_EQ(Coluna("STATUSPROC"), "");
         EXPECT_EQ(Coluna("PROTOCOLO"), "");

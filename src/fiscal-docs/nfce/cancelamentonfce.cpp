@@ -256,7 +256,12 @@ std::string GravaCancelamentoConsultado(plat::db::Connection& conexao, const std
                                         const std::string& chave) {
     // The query's answer is about this note, and its cancellation events give one outcome for it;
     // otherwise nothing is recorded and the clerk is told what differs.
-    const auto resposta = plat::LoadXMLDocument(arquivoConsulta);
+    std::shared_ptr<plat::TXMLDocument> resposta;
+    try {
+        resposta = plat::LoadXMLDocument(arquivoConsulta);
+    } catch (const plat::EXMLDocError&) {
+        return "A resposta da consulta da SEFAZ não é um XML válido: nada foi gravado.";
+    }
     nfeVinculo::Enviado enviado;
     enviado.chave = chave;
     const std::string chaveConsulta = nfeVinculo::ChaveDaConsulta(*resposta);

@@ -176,6 +176,7 @@ CorpoSoap LeCorpoSoap(TXMLDocument& envelope) {
         TXMLNode* motivo = Primeiro(falha, "Text");
         if (!motivo) motivo = Primeiro(falha, "faultstring");
         std::string texto = Trim(Texto(motivo));
+        if (!texto.empty() && texto.back() != '.') texto += '.';
         r.falha = "O serviço respondeu com falha SOAP" + (texto.empty() ? std::string(".") : ": " + texto);
         return r;
     }
