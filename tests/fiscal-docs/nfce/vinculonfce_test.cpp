@@ -869,10 +869,12 @@ void BemFormado(const std::string& nome, const std::string& texto) {
 // issuing run refuses to issue the note again, a second cancellation changes nothing.
 TEST_F(VinculoNFCe, EveryCancellationAnswerIsStoredWellFormedAndReadAgainByEveryReader) {
     for (const Variante& forma : FormasDoLeiaute()) {
-        for (const char* caminho : {"resposta do evento", "consulta", "consulta sem chNFe nem tpEvento no retEvento"}) {
+        for (const char* caminho : {"resposta do evento", "consulta", "consulta sem chNFe nem tpEvento no retEvento",
+                                    "consulta respondendo 151"}) {
             SCOPED_TRACE(std::string(forma.nome) + ", " + caminho);
             const bool consulta = std::string(caminho) != "resposta do evento";
             const bool semChave = std::string(caminho).find("sem chNFe") != std::string::npos;
+            const bool foraDePrazo = std::string(caminho).find("151") != std::string::npos;
             Exec("DELETE FROM COMPLNFCE");
             servidor_->Reinicia();
             servidor_->Define({});
@@ -887,8 +889,11 @@ TEST_F(VinculoNFCe, EveryCancellationAnswerIsStoredWellFormedAndReadAgainByEvery
                 ASSERT_EQ(Coluna("CANCELAMENTOXML"), "");
             }
             sefazstandin::Comportamento b;
-            b.alteraResposta = [semChave](const std::string& raiz, const std::string& r) {
-                if (raiz != "consSitNFe" || !semChave) return r;
+            b.alteraResposta = [semChave, foraDePrazo](const std::string& raiz, const std::string& r) {
+                if (raiz != "consSitNFe") return r;
+                // The query's own status (the first cStat) says the note was cancelled out of time.
+                if (foraDePrazo) return TrocaTexto(r, "cStat", "151");
+                if (!semChave) return r;
                 return EmCada(r, "retEvento", [](const std::string& e) { return SemElemento(SemElemento(e, "tpEvento"), "chNFe"); });
             };
             b.alteraEnvelope = [forma](const std::string&, const std::string& e) { return forma.altera(e); };

@@ -425,3 +425,47 @@ TEST_F(XmlFiles, FileEncodingsAndSaving) {
 }
 
 } // namespace
+
+#include "platform/xml/leitura.h"
+
+namespace {
+
+// The one reader of documents from outside: elements by local name whatever prefix or default
+// namespace the sender chose, values without comments, a part kept alone well-formed with the
+// namespaces it uses declared on it, a stored text in Windows-1252 under a UTF-8 declaration read.
+TEST(LeituraXml, ElementsByLocalNameWhateverTheirPrefixAndPartsKeptWellFormed) {
+    const std::string formas[] = {
+        "<r xmlns=\"urn:a\"><g><v>1</v><v>2<!-- x --></v></g></r>",
+        "<p:r xmlns:p=\"urn:a\"><p:g><p:v>1</p:v><p:v>2<!-- x --></p:v></p:g></p:r>",
+        "<w:e xmlns:w=\"urn:w\" xmlns:p=\"urn:a\"><p:r><p:g>\r\n  <!-- c -->\r\n  <p:v>1</p:v><p:v>2<!-- x --></p:v></p:g></p:r></w:e>",
+        "<w:e xmlns:w=\"urn:w\"><w:b xmlns=\"urn:a\"><r><g><v>1</v><v><![CDATA[2]]></v></g></r></w:b></w:e>",
+    };
+    for (const std::string& texto : formas) {
+        SCOPED_TRACE(texto);
+        const auto doc = plat::LoadXMLBytes(texto);
+        plat::TXMLNode* r = plat::xml::Primeiro(doc->DocumentElement(), "r");
+        ASSERT_NE(r, nullptr);
+        plat::TXMLNode* g = plat::xml::Filho(r, "g");
+        ASSERT_NE(g, nullptr);
+        const auto vs = plat::xml::Filhos(g, "v");
+        ASSERT_EQ(vs.size(), 2u);
+        EXPECT_EQ(plat::xml::Texto(vs[1]), "2");
+        EXPECT_EQ(plat::xml::Elementos(doc->DocumentElement(), "v").size(), 2u);
+        EXPECT_EQ(plat::xml::TextoDoFilho(g, "ausente"), "");
+        const std::string parte = plat::xml::ElementoComoDocumento(g);
+        const auto so = plat::LoadXMLBytes(parte);
+        EXPECT_EQ(so->DocumentElement()->NamespaceURI(), "urn:a") << parte;
+        EXPECT_EQ(plat::xml::Elementos(so->DocumentElement(), "v").size(), 2u) << parte;
+    }
+    // A stored text whose bytes are Windows-1252 under a UTF-8 declaration is still read.
+    const auto guardado = plat::xml::LeDocumento("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><v>S\xE3o</v></r>");
+    EXPECT_EQ(plat::xml::TextoDoFilho(guardado->DocumentElement(), "v"), "S\xE3o");
+    EXPECT_THROW(plat::xml::LeDocumento("<r><v></r>"), plat::EDOMParseError);
+    // A field added before another takes its namespace and prefix.
+    const auto doc = plat::LoadXMLBytes("<p:r xmlns:p=\"urn:a\"><p:cStat>1</p:cStat></p:r>");
+    plat::xml::InsereAntes(plat::xml::Filho(doc->DocumentElement(), "cStat"), "verAplic", "SEF");
+    EXPECT_EQ(plat::xml::DocumentoComoTexto(*doc),
+              "<p:r xmlns:p=\"urn:a\"><p:verAplic>SEF</p:verAplic><p:cStat>1</p:cStat></p:r>");
+}
+
+} // namespace
