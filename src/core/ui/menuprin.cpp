@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QHBoxLayout>
 #include <QComboBox>
@@ -100,6 +101,31 @@ private:
     QMdiSubWindow* filha_;
 };
 
+// The area of child windows shrinks after the windows in it took their size: the window system
+// maximises the main window (its frame taken from the display) after a screen the command line
+// opened has measured the room it had. Every child window stays wholly inside the area, moved up and
+// left first and made smaller only where it is larger than the area, so its status line and its
+// bottom buttons stay on view.
+class FilhasNaArea : public QObject {
+public:
+    explicit FilhasNaArea(QMdiArea* mdi) : QObject(mdi), mdi_(mdi) { mdi->viewport()->installEventFilter(this); }
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        if (obj != mdi_->viewport() || e->type() != QEvent::Resize) return false;
+        const QSize area = static_cast<QResizeEvent*>(e)->size();
+        for (QMdiSubWindow* s : mdi_->subWindowList()) {
+            if (!s->isVisible() || s->isMaximized() || s->isMinimized()) continue;
+            if (QRect(QPoint(0, 0), area).contains(s->geometry())) continue;
+            if (s->width() > area.width() || s->height() > area.height()) s->resize(s->size().boundedTo(area));
+            s->move(std::clamp(s->x(), 0, std::max(0, area.width() - s->width())),
+                    std::clamp(s->y(), 0, std::max(0, area.height() - s->height())));
+        }
+        return false;
+    }
+
+private:
+    QMdiArea* mdi_;
+};
+
 // The screen that opened a child window is in front again, with its focus, when that window closes:
 // the area of child windows would bring forward the next one in the order they were made (another
 // screen the clerk left behind), and the next keys would go there.
@@ -164,6 +190,7 @@ TMenuPrin::TMenuPrin(QWidget* parent)
     setWindowTitle("MirvanoCore");
     MDI = new QMdiArea(this);
     MDI->setObjectName("MDI");
+    new FilhasNaArea(MDI);
     setCentralWidget(MDI);
     // Ctrl+Tab belongs to the pages of the screen at work: Ctrl+F6 and Ctrl+Shift+F6 go through the
     // windows.
@@ -371,31 +398,82 @@ void TTelaComEdicao::FechaPelaTela(QWidget& janela) {
     if (viva) fechaPelaTela_ = false;
 }
 
-bool TTelaComEdicao::FechamentoDaJanelaPermitido(const QWidget& janela) const {
-    return fechaPelaTela_ || FechamentoPermitido(janela);
-}
-
 namespace {
 
 // The program's exit is closing its windows: the clerk agreed to lose their typing already.
 bool saindoDoPrograma = false;
 
-// The operation open on the screen and changed since it began, as a sentence says it
-// ("inclusão"), or empty.
-std::string EdicaoDaTela(const QWidget& tela) {
-    const auto* edicao = dynamic_cast<const TTelaComEdicao*>(&tela);
-    std::string aberta = edicao && edicao->EdicaoAlterada() ? edicao->EdicaoAberta() : std::string();
-    if (!aberta.empty()) aberta[0] = static_cast<char>(plat::LowerCase(aberta.substr(0, 1))[0]);
-    return aberta;
+// The question a close of `tela` asks before it drops what the screen holds; `fim` ends the common
+// one ("Deseja fechá-la e perdê-la?" for one window, the program's exit its own).
+std::string PerguntaDoFechamento(const QWidget& tela, const TTelaComEdicao& edicao, const std::string& fim) {
+    const std::string propria = edicao.PerguntaAoFechar();
+    if (!propria.empty()) return propria;
+    std::string aberta = edicao.EdicaoAberta();
+    if (aberta.empty()) aberta = "alteração";
+    aberta[0] = static_cast<char>(plat::LowerCase(aberta.substr(0, 1))[0]);
+    return "A tela \"" + plat::qt::FromQString(tela.windowTitle()) + "\" tem uma " + aberta + " não gravada." + fim;
 }
 
 } // namespace
 
+// Every close of a screen that holds typing comes here before the screen sees it, however it comes:
+// the window manager's (Alt+F4, its close button), a child window's (its button, Ctrl+F4, Ctrl+W,
+// which close the screen inside), the screen's "Sair" where its rules make it the window's close.
+// The screen's own close handling runs only once the close may go on. It watches each screen on its
+// own, so a dialog's end (Ok, "Sair" or Esc rejecting it) is not taken for a close: the toolkit's
+// own watch for that end comes before it and keeps the close it sends from the screen.
+class TGuardaFechamento : public QObject {
+public:
+    explicit TGuardaFechamento(QObject* pai) : QObject(pai) {}
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override {
+        if (event->type() != QEvent::Close || !obj->isWidgetType()) return false;
+        auto* tela = static_cast<QWidget*>(obj);
+        auto* edicao = dynamic_cast<TTelaComEdicao*>(tela);
+        // A screen already hidden (a dialog that rejected itself) takes its child window along: the
+        // clerk sees nothing left to ask about.
+        if (!edicao || edicao->fechaPelaTela_ || !tela->isVisible() || FechamentoPermitido(*tela)) return false;
+        event->ignore();
+        return true;
+    }
+};
+
+namespace {
+
+// Puts the close watch on every screen that can hold typing as it first shows.
+class TGuardaTelas : public QObject {
+public:
+    explicit TGuardaTelas(QObject* pai) : QObject(pai), guarda_(new TGuardaFechamento(this)) {}
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override {
+        if (event->type() != QEvent::Show || !obj->isWidgetType() || obj->property("guardaFechamento").toBool())
+            return false;
+        if (!dynamic_cast<TTelaComEdicao*>(obj)) return false;
+        obj->setProperty("guardaFechamento", true);
+        obj->installEventFilter(guarda_);
+        return false;
+    }
+
+private:
+    TGuardaFechamento* guarda_;
+};
+
+} // namespace
+
+TTelaComEdicao::TTelaComEdicao() {
+    static QPointer<TGuardaTelas> guarda;
+    if (!guarda && qApp) {
+        guarda = new TGuardaTelas(qApp);
+        qApp->installEventFilter(guarda);
+    }
+}
+
 bool FechamentoPermitido(const QWidget& tela) {
-    const std::string aberta = EdicaoDaTela(tela);
-    if (aberta.empty() || saindoDoPrograma) return true;
-    return plat::ConfirmDefaultNo("A tela \"" + plat::qt::FromQString(tela.windowTitle()) + "\" tem uma " + aberta +
-                                  " não gravada.\rDeseja fechá-la e perdê-la?");
+    const auto* edicao = dynamic_cast<const TTelaComEdicao*>(&tela);
+    if (!edicao || saindoDoPrograma || !edicao->PerdeDigitacao()) return true;
+    return plat::ConfirmDefaultNo(PerguntaDoFechamento(tela, *edicao, "\rDeseja fechá-la e perdê-la?"));
 }
 
 void TMenuPrin::closeEvent(QCloseEvent* event) {
@@ -405,10 +483,9 @@ void TMenuPrin::closeEvent(QCloseEvent* event) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible()) telas.push_back(w);
     for (QWidget* tela : telas) {
-        const std::string aberta = EdicaoDaTela(*tela);
-        if (aberta.empty()) continue;
-        const std::string texto = "A tela \"" + plat::qt::FromQString(tela->windowTitle()) + "\" tem uma " + aberta +
-                                  " não gravada.\nDeseja sair do sistema e perdê-la?";
+        const auto* edicao = dynamic_cast<const TTelaComEdicao*>(tela);
+        if (!edicao || !edicao->PerdeDigitacao()) continue;
+        const std::string texto = PerguntaDoFechamento(*tela, *edicao, "\nDeseja sair do sistema e perdê-la?");
         if (plat::ShowMessage(plat::MsgKind::Confirmation, texto, {}, {plat::MsgButton::Yes, plat::MsgButton::No},
                               plat::MsgButton::No) != plat::MsgButton::Yes) {
             TrazParaFrente(tela);

@@ -17,10 +17,13 @@ class QToolBar;
 namespace plat::db { class TSimpleDataSet; }
 
 // A screen that may hold an inclusion or alteration not saved yet: the main window's exit asks
-// before it throws it away, and so does a close the screen's rules do not name, but only once the
-// clerk changed something in it since it began.
+// before it throws it away, and so does every close of its window the screen's rules do not name
+// (the window manager's, Alt+F4, the close button, Ctrl+F4, Ctrl+W), but only once the clerk changed
+// something in it since it began. The question is asked in one place for every such screen, before
+// the screen's own close handling runs: a screen only says what its close would drop.
 class TTelaComEdicao {
 public:
+    TTelaComEdicao();
     virtual ~TTelaComEdicao() = default;
     // The open operation whose typing Ok would save ("Inclusão", "Alteração"), or empty.
     virtual std::string EdicaoAberta() const = 0;
@@ -28,6 +31,13 @@ public:
     // chose in a list or ticked a box, by keys or the mouse. What the screen fills itself (a code
     // proposed, a record shown) is no change.
     bool EdicaoAlterada() const { return alterada_; }
+    // What a close would drop that the clerk would lose: the open operation changed since it began.
+    // A screen whose work is not an inclusion or alteration (a line typed and not added yet, a
+    // document located with its payment typed) says what its own is.
+    virtual bool PerdeDigitacao() const { return alterada_ && !EdicaoAberta().empty(); }
+    // The question a close that drops that work asks, where the screen's rules name one; empty for
+    // the common one ("A tela ... tem uma inclusão não gravada. Deseja fechá-la e perdê-la?").
+    virtual std::string PerguntaAoFechar() const { return {}; }
 
 protected:
     // An operation begins or ends (entered, saved and entered again, cancelled, left for the idle
@@ -41,25 +51,20 @@ protected:
     void EdicaoMuda() {
         if (!EdicaoAberta().empty()) alterada_ = true;
     }
-    // The screen's own way out ("Sair", or Esc where its rules close it): closes `janela` as those
-    // rules say, with no question of the window's close.
+    // The screen's own way out ("Sair", or Esc where its rules close it): closes `janela` (the
+    // screen, or the child window around it) as those rules say, with no question of the close.
     void FechaPelaTela(QWidget& janela);
-    // For the closeEvent of a window of its own: the close may go on. The screen's own way out
-    // passes; any other close (the window manager's, Alt+F4, the close button) asks as
-    // FechamentoPermitido does.
-    bool FechamentoDaJanelaPermitido(const QWidget& janela) const;
 
 private:
     bool alterada_ = false;
     bool fechaPelaTela_ = false;
     friend class TVigiaEdicao;
+    friend class TGuardaFechamento;
 };
 
-// A close of `tela` that its rules do not name (Ctrl+W, the window's close button) asks before it
-// drops the inclusion or alteration open there once the clerk changed something in it, "Não" the
-// default: true when the screen may close (nothing open or changed, or the clerk let it go). The
-// screen's own way out ("Sair", Esc) asks nothing more, nor does a close of the program's exit,
-// which asked already.
+// Whether a close of `tela` may drop what it holds: nothing would be lost, the program's exit asked
+// already, or the clerk let it go when asked ("Não" the default). The one question every window's
+// close asks; the screens do not call it themselves.
 bool FechamentoPermitido(const QWidget& tela);
 
 class TMenuPrin : public QMainWindow {

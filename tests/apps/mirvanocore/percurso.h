@@ -176,6 +176,9 @@ public:
     // How deep the walk goes: a window opened by a press at a deeper level is met and closed, not
     // walked (1: the windows the walk was handed are walked, the ones their presses open only met).
     int niveis = 4;
+    // Handed every window the walk met, once its buttons were pressed and before the walk closes it
+    // (it may close the window itself).
+    std::function<void(QWidget*)> antesDeFechar;
     // A window walked once over the buttons on at rest, the ways out left alone: each pressed, then
     // each button the press turned on (an inclusion's "+" beside a field; not its "Ok"), then the
     // mode it started left by its "Voltar" or "Cancelar" (no further rounds, pages, inclusion).
@@ -300,6 +303,11 @@ private:
         if (p && nivel < niveis && !DoToolkit(janela)) {
             emCaminhada_.insert(janela);
             Percorre(janela, nivel);
+            emCaminhada_.erase(janela);
+        }
+        if (p && antesDeFechar && !DoToolkit(janela)) {
+            emCaminhada_.insert(janela);
+            antesDeFechar(p);
             emCaminhada_.erase(janela);
         }
         if (p) Fecha(p);

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -64,6 +65,7 @@
 #include "backoffice/prescriptions/ui/formmedicos.h"
 #include "backoffice/prescriptions/receita.h"
 #include "backoffice/prescriptions/ui/formreceitas.h"
+#include "backoffice/receivables/ui/fliqind.h"
 #include "backoffice/receivables/ui/reimprimirliquidacao.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
@@ -77,7 +79,10 @@
 #include "backoffice/accounts/planocontas.h"
 #include "core/ui/menuprin.h"
 #include "modulosmirvanocore.h"
+#include "percurso.h"
+#include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
+#include "search-print/printer/ui/numedit.h"
 #include "abretela.h"
 #include "support/trocapagina.h"
 #include "sessaodemo.h"
@@ -2257,7 +2262,8 @@ struct JanelaPropria {
 };
 
 // How a window is closed: Alt+F4 (the window manager's close, the Alt reaching the window first),
-// a close event from elsewhere (the window's close button), Ctrl+F4 (which closes no window).
+// a close event from elsewhere (the window's close button), Ctrl+F4 and Ctrl+W (which close no
+// window of its own).
 struct Fecho {
     const char* nome;
     std::function<void(QWidget&)> fecha;
@@ -2283,6 +2289,35 @@ protected:
               "ESTADO, CODCIDADE) values (7, '00000001', 'OBRA', '30110000', 'AV AFONSO PENA', '100', 'SALA 2', "
               "'FUNCIONARIOS', 'MG', '31000')"})
             con->ExecuteDirect(sql);
+        // A receivable to settle, its operation and payment form.
+        const std::string hoje = FromQString(QDate::currentDate().toString("yyyy-MM-dd"));
+        for (const std::string& sql :
+             {std::string("insert into PARAREC (USARDTMOV, IMPRIMERECIBO, OPLIQDOCREC, PERMITEREIMPRECIBO, "
+                          "TIPORECIBOLIQUIDACAO) values ('N', '1', '005', '1', 2)"),
+              std::string("insert into CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, INTCXA, INTBAN, INTPREDATA) "
+                          "values ('005', 'LIQUIDACAO', '7', '1', '1', '1')"),
+              std::string("insert into TIPODOC (TIPODOCTO, DESCTIPO) values ('NF', 'NOTA FISCAL')"),
+              std::string("insert into FORPGTO (CODFORMA, DESCFORMA, TIPOLANREC, ORIGDEST) values ('02', 'DINHEIRO', '', 'C')"),
+              "insert into DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC, VALORPAGO, "
+              "SITUACAO, DT_EMISSAO, DT_VENCIMENTO) values ('01', '00000001', 'NF', '4471', 100, 0, 0, '1', '" +
+                  hoje + "', '" + hoje + "')"})
+            con->ExecuteDirect(sql);
+    }
+
+    // The settlement with document 4471 of customer 1 located by its keys, as the clerk types them.
+    static void LocalizaDocumento(liquidacao::TFLiqInd& t) {
+        auto digita = [](QWidget* campo, const QString& texto) {
+            campo->setFocus();
+            if (auto* e = qobject_cast<QLineEdit*>(campo)) e->selectAll();
+            QTest::keyClicks(campo, texto);
+            QTest::keyClick(campo, Qt::Key_Return);
+            QApplication::processEvents();
+        };
+        digita(t.CodOper, "");
+        digita(t.CodCliente, "1");
+        digita(t.TipoDocto, "NF");
+        digita(t.CodDocto, "4471");
+        digita(t.Dt_Pagto, "");
     }
 
     // The stored delivery place, double-clicked in the list of the places screen: its alteration.
@@ -2509,6 +2544,37 @@ protected:
              },
              "Foram feitas alterações que não foram gravadas.\rDeseja realmente cancelar essa operação?",
              "select NUMERO from LOCAL_ENTREGA where ID = 7", false},
+            {"Locais de Entrega, um local digitado e não incluído",
+             [] { TSatelitesCliente::Locais()("00000001", nullptr); },
+             []() -> QWidget* { return TFrmLocalEntrega::Instancia(); },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFrmLocalEntrega&>(w);
+                 QTest::mouseClick(t.edtLocalEntrega, Qt::LeftButton);
+                 QTest::keyClicks(t.edtLocalEntrega, "DEPOSITO");
+             },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<TFrmLocalEntrega&>(w);
+                 return FromQString(t.edtLocalEntrega->text());
+             },
+             "Foram feitas alterações que não foram gravadas.\rDeseja realmente cancelar essa operação?",
+             "select count(*) from LOCAL_ENTREGA", false},
+            {"Liquidação Simples",
+             [m] { m->findChild<QAction*>("mnLiquidacao")->trigger(); },
+             []() -> QWidget* { return dynamic_cast<liquidacao::TFLiqInd*>(QApplication::activeModalWidget()); },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<liquidacao::TFLiqInd&>(w);
+                 LocalizaDocumento(t);
+                 QTest::mouseClick(t.ValorPago, Qt::LeftButton, {}, QPoint(4, t.ValorPago->height() / 2));
+                 QTest::keyClicks(t.ValorPago, "60,00");
+             },
+             [](QWidget& w) {
+                 auto& t = dynamic_cast<liquidacao::TFLiqInd&>(w);
+                 return FromQString(t.CodDocto->text() + "|" + t.ValorPago->text()) +
+                        (t.ValorPago->isEnabled() ? "|valor aberto" : "");
+             },
+             "A tela \"Liquidação Simples\" tem uma liquidação não gravada.\rDeseja fechá-la e perdê-la?",
+             "select SITUACAO || '|' || VALORPAGO from DOCUREC where CODDOCTO = '4471'", false,
+             [](QWidget& w) { LocalizaDocumento(dynamic_cast<liquidacao::TFLiqInd&>(w)); }},
         };
     }
 
@@ -2550,11 +2616,12 @@ protected:
     }
 };
 
-// Every window of its own the program opens, with an inclusion or alteration typed, meets every close
-// the clerk has: Alt+F4 and the window's close button ask, "Não" the default; "Não" keeps the window,
-// its mode and its typing; "Sim" closes it with nothing stored. Ctrl+F4 closes nothing and asks
-// nothing. An operation begun and left as it began, and the screen at rest (closed by Esc), close at
-// once, unasked.
+// Every window of its own the program opens, with an inclusion or alteration typed (or what its
+// rules make work to lose: a delivery place typed and not added, a settlement's payment typed for
+// a located document), meets every close the clerk has: Alt+F4 and the window's close button ask,
+// "Não" the default; "Não" keeps the window, its mode, its typing and the focus; "Sim" closes it
+// with nothing stored. Ctrl+F4 and Ctrl+W close nothing and ask nothing. An operation begun and left
+// as it began, and the screen at rest (closed by Esc), close at once, unasked.
 TEST_F(Fechos, EveryWindowOfItsOwnAsksBeforeItsCloseLosesTyping) {
     const std::vector<Fecho> fechos = {
         {"Alt+F4",
@@ -2574,6 +2641,12 @@ TEST_F(Fechos, EveryWindowOfItsOwnAsksBeforeItsCloseLosesTyping) {
              QTest::keyClick(foco && t.isAncestorOf(foco) ? foco : &t, Qt::Key_F4, Qt::ControlModifier);
          },
          false},
+        {"Ctrl+W",
+         [](QWidget& t) {
+             QWidget* foco = QApplication::focusWidget();
+             QTest::keyClick(foco && t.isAncestorOf(foco) ? foco : &t, Qt::Key_W, Qt::ControlModifier);
+         },
+         false},
     };
     for (const JanelaPropria& j : Janelas()) {
         const std::string guardado = Valor(j.gravado);
@@ -2586,6 +2659,7 @@ TEST_F(Fechos, EveryWindowOfItsOwnAsksBeforeItsCloseLosesTyping) {
                     j.digita(w);
                     QApplication::processEvents();
                     const std::string digitado = j.mostra(w);
+                    const QPointer<QWidget> foco = QApplication::focusWidget();
                     msgs->Clear();
                     msgs->script = {resposta};
                     f.fecha(w);
@@ -2602,6 +2676,7 @@ TEST_F(Fechos, EveryWindowOfItsOwnAsksBeforeItsCloseLosesTyping) {
                         ASSERT_TRUE(t);
                         EXPECT_TRUE(t->isVisible());
                         EXPECT_EQ(j.mostra(*t), digitado);
+                        EXPECT_EQ(QApplication::focusWidget(), foco.data());
                     }
                     msgs->script.clear();
                 });
@@ -2634,6 +2709,55 @@ TEST_F(Fechos, EveryWindowOfItsOwnAsksBeforeItsCloseLosesTyping) {
             });
         }
         EXPECT_EQ(Valor(j.gravado), guardado);
+    }
+}
+
+// The screens' own "Sair" keeps each screen's rules: the delivery places' "Sair" is the window's
+// close and asks before it drops a place typed and not added ("Não" keeps it); the settlement's
+// "Sair" leaves at once, its payment typed or not.
+TEST_F(Fechos, EachScreensSairKeepsItsRuleBeforeTypingIsDropped) {
+    struct Sair {
+        const char* janela;  // the row of Janelas()
+        std::function<QPushButton*(QWidget&)> botao;
+        bool pergunta;
+    };
+    const std::vector<Sair> casos = {
+        {"Locais de Entrega, um local digitado e não incluído",
+         [](QWidget& w) { return dynamic_cast<TFrmLocalEntrega&>(w).btnSair; }, true},
+        {"Liquidação Simples", [](QWidget& w) { return dynamic_cast<liquidacao::TFLiqInd&>(w).BtSair; }, false},
+    };
+    const std::vector<JanelaPropria> janelas = Janelas();
+    for (const Sair& c : casos) {
+        const auto j = std::find_if(janelas.begin(), janelas.end(),
+                                    [&](const JanelaPropria& x) { return std::string(x.nome) == c.janela; });
+        ASSERT_NE(j, janelas.end()) << c.janela;
+        const std::string guardado = Valor(j->gravado);
+        for (const plat::MsgButton resposta : {plat::MsgButton::No, plat::MsgButton::Yes}) {
+            SCOPED_TRACE(std::string(c.janela) + (resposta == plat::MsgButton::Yes ? " / Sim" : " / Não"));
+            NaJanela(*j, [&](QWidget& w) {
+                QPointer<QWidget> t = &w;
+                j->digita(w);
+                QApplication::processEvents();
+                const std::string digitado = j->mostra(w);
+                msgs->Clear();
+                msgs->script = {resposta};
+                QTest::mouseClick(c.botao(w), Qt::LeftButton);
+                for (int i = 0; i < 3; ++i) QApplication::processEvents();
+                EXPECT_EQ(Vezes(j->pergunta), c.pergunta ? 1 : 0);
+                if (!c.pergunta) {
+                    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+                }
+                if (c.pergunta && resposta == plat::MsgButton::No) {
+                    ASSERT_TRUE(t);
+                    EXPECT_TRUE(t->isVisible());
+                    EXPECT_EQ(j->mostra(*t), digitado);
+                } else {
+                    EXPECT_TRUE(!t || !t->isVisible());
+                }
+                msgs->script.clear();
+            });
+            EXPECT_EQ(Valor(j->gravado), guardado);
+        }
     }
 }
 
@@ -2807,6 +2931,226 @@ TEST_F(Fechos, AChildWindowOfTheMainWindowAsksBeforeItsCloseLosesTyping) {
         }
     }
     LimpaNivelAcessoCache();
+}
+
+// The windows whose close must ask are the program's own: every entry of every menu of the main
+// window and every window the buttons of those screens open, and the windows theirs open, walked as
+// the clerk reaches them (each window probed once). Each window is given typing as a clerk gives it: an inclusion started where
+// the window has one, then something typed into its first editable field. Then every close the
+// clerk has, in turn, answered "Não": the window's own (Alt+F4, the window manager's close, Ctrl+F4,
+// Ctrl+W) or, for a child window of the main one, its frame's close button, Ctrl+F4, Ctrl+W and
+// Alt+F4 (the program's exit). Where typing is at stake a close that reaches the window asks once
+// (Ctrl+F4 and Ctrl+W may close nothing: then they ask nothing), and "Não" keeps the window, its
+// mode, its typing and the focus; where nothing is at stake it asks nothing. "Sim" at last closes
+// it.
+TEST_F(Fechos, EveryWindowTheMenusAndButtonsOpenAsksOnceBeforeItsCloseDropsTyping) {
+    con->ExecuteDirect("insert into VENDEND (CODVENDEDOR, NOME, CODEMPRESA, ATIVO) values ('0001', 'VENDEDOR DEMO', '01', 'S')");
+    auto editavel = [](QWidget* w, QWidget* tela) {
+        if (!w || !w->isVisible() || !w->isEnabled() || !tela->isAncestorOf(w) || w->window() != tela->window()) return false;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return !e->isReadOnly();
+        if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return !t->isReadOnly();
+        if (auto* t = qobject_cast<QTextEdit*>(w)) return !t->isReadOnly();
+        return false;
+    };
+    auto primeiroCampo = [&](QWidget* tela) -> QWidget* {
+        if (QWidget* f = QApplication::focusWidget(); editavel(f, tela)) return f;
+        QWidget* w = tela;
+        for (int i = 0; i < 2000; ++i) {
+            w = w->nextInFocusChain();
+            if (!w || w == tela) break;
+            if (editavel(w, tela) && (w->focusPolicy() & Qt::TabFocus)) return w;
+        }
+        return nullptr;
+    };
+    auto inclusao = [](QWidget* tela) -> QAbstractButton* {
+        for (QAbstractButton* b : tela->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || !b->isEnabled() || b->window() != tela->window()) continue;
+            const QString nome = b->objectName();
+            const QString texto = QString(b->text()).remove(QLatin1Char('&')).trimmed().toLower();
+            if (nome == QLatin1String("BtInc") || nome == QLatin1String("btnIncluir") || nome == QLatin1String("BtIncluir") ||
+                nome == QLatin1String("btnInclusao") || texto == QString::fromUtf8("inclusão") ||
+                texto == QLatin1String("incluir"))
+                return b;
+        }
+        return nullptr;
+    };
+    // The mode, as the screen's buttons show it.
+    auto modo = [](QWidget* tela) {
+        std::string r;
+        for (QAbstractButton* b : tela->findChildren<QAbstractButton*>())
+            if (b->window() == tela->window() && b->isVisible())
+                r += FromQString(b->objectName() + (b->isEnabled() ? "+" : "-"));
+        return r;
+    };
+    std::set<std::string> sondadas, perguntaram;
+    std::vector<std::string> falhas;
+    auto sonda = [&](QWidget* janela) {
+        QPointer<QWidget> jan = janela;
+        auto* filha = qobject_cast<QMdiSubWindow*>(janela);
+        QPointer<QWidget> tela = filha ? filha->widget() : janela;
+        const std::string nome = mvtest::Nome(janela);
+        if (!tela || !janela->isVisible() || !sondadas.insert(nome).second) return;
+        // Another window in front takes the clerk's keys: this one is met again, or is not the clerk's.
+        if (QWidget* m = QApplication::activeModalWidget(); m && m != tela->window()) {
+            sondadas.erase(nome);
+            return;
+        }
+        if (filha) menu->MDI->setActiveSubWindow(filha);
+        QApplication::setActiveWindow(tela->window());
+        QApplication::processEvents();
+        msgs->Clear();
+        msgs->script.assign(2, plat::MsgButton::Yes);
+        // An inclusion begun: the press changed the screen's mode (its buttons), not a button that
+        // only adds what is picked.
+        bool incluiu = false;
+        if (QAbstractButton* b = inclusao(tela)) {
+            const std::string emRepouso = modo(tela);
+            QTest::mouseClick(b, Qt::LeftButton);
+            QApplication::processEvents();
+            incluiu = tela && modo(tela) != emRepouso;
+        }
+        if (!jan || !tela || !jan->isVisible()) return;
+        if (QWidget* m = QApplication::activeModalWidget(); m && m != tela->window()) return;
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        QWidget* campo = primeiroCampo(tela);
+        std::string digitado;
+        if (campo) {
+            campo->setFocus();
+            QApplication::processEvents();
+            auto texto = [campo] {
+                if (auto* e = qobject_cast<QLineEdit*>(campo)) return FromQString(e->text());
+                if (auto* t = qobject_cast<QPlainTextEdit*>(campo)) return FromQString(t->toPlainText());
+                return FromQString(static_cast<QTextEdit*>(campo)->toPlainText());
+            };
+            const std::string antes = texto();
+            // A digit, over what the screen proposed (a code it numbered) where the field is full; a
+            // letter where the field takes no digit.
+            for (const char* tecla : {"7", "A"}) {
+                if (auto* e = qobject_cast<QLineEdit*>(campo); e && tecla == std::string("7") && !e->text().isEmpty())
+                    e->selectAll();
+                QTest::keyClicks(campo, tecla);
+                QApplication::processEvents();
+                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+                if (!jan || !tela) return;
+                if (texto() != antes) break;
+            }
+            if (texto() != antes) digitado = texto();
+        }
+        msgs->Clear();
+        const auto* edicao = dynamic_cast<const TTelaComEdicao*>(tela.data());
+        // What is at stake: an inclusion the clerk typed in, or what the window itself says its close
+        // would drop.
+        const bool emJogo = (incluiu && !digitado.empty()) || (edicao && edicao->PerdeDigitacao());
+        const std::string modoDigitado = modo(tela);
+        const QPointer<QWidget> foco = QApplication::focusWidget();
+        struct Tentativa {
+            const char* nome;
+            std::function<void()> fecha;
+            bool fechaAJanela;  // the close always reaches this window (else it may close none: then it asks nothing)
+        };
+        auto teclado = [tela](Qt::Key k, Qt::KeyboardModifiers mods) {
+            QWidget* f = QApplication::focusWidget();
+            QTest::keyClick(f && tela && tela->isAncestorOf(f) ? f : tela.data(), k, mods);
+        };
+        auto doGerenciador = [](QWidget* w, bool alt) {
+            QPointer<QWindow> h = w->windowHandle();
+            if (!h) return;
+            if (alt) QTest::keyPress(h, Qt::Key_Alt);
+            h->close();
+            QApplication::processEvents();
+            if (alt && h) QTest::keyRelease(h, Qt::Key_Alt);
+        };
+        std::vector<Tentativa> fechos;
+        if (filha) {
+            fechos = {{"botão de fechar da janela filha", [jan] { if (jan) jan->close(); }, true},
+                      {"Ctrl+F4", [&] { teclado(Qt::Key_F4, Qt::ControlModifier); }, false},
+                      {"Ctrl+W", [&] { teclado(Qt::Key_W, Qt::ControlModifier); }, false},
+                      // Alt+F4 on the main window: the window manager takes the F4, and the Alt's
+                      // release goes to the question's box.
+                      {"fechar da janela principal (saída do programa)", [&] { doGerenciador(menu.get(), false); }, true}};
+        } else {
+            fechos = {{"Alt+F4", [&] { doGerenciador(tela->window(), true); }, true},
+                      {"fechar do gerenciador de janelas", [&] { doGerenciador(tela->window(), false); }, true},
+                      {"Ctrl+F4", [&] { teclado(Qt::Key_F4, Qt::ControlModifier); }, false},
+                      {"Ctrl+W", [&] { teclado(Qt::Key_W, Qt::ControlModifier); }, false}};
+        }
+        const std::string onde = nome + (incluiu ? " (inclusão)" : "") + (campo ? " campo " + FromQString(campo->objectName()) : " sem campo");
+        for (const Tentativa& f : fechos) {
+            msgs->Clear();
+            msgs->script = {plat::MsgButton::No};
+            f.fecha();
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            const size_t perguntas = msgs->shown.size();
+            msgs->script.clear();
+            if (!menu->isVisible()) {
+                falhas.push_back(onde + " / " + f.nome + ": o programa terminou");
+                menu->show();
+                return;
+            }
+            if (!jan || !jan->isVisible()) {
+                if (emJogo) falhas.push_back(onde + " / " + f.nome + ": fechou com a digitação, " + std::to_string(perguntas) + " pergunta(s)");
+                else if (perguntas) falhas.push_back(onde + " / " + f.nome + ": perguntou sem nada em jogo: " + msgs->shown.front().text);
+                return;
+            }
+            if (emJogo && f.fechaAJanela && perguntas != 1)
+                falhas.push_back(onde + " / " + f.nome + ": " + std::to_string(perguntas) + " pergunta(s)");
+            if (!emJogo && perguntas)
+                falhas.push_back(onde + " / " + f.nome + ": perguntou sem nada em jogo: " + msgs->shown.front().text);
+            if (emJogo && perguntas == 1) {
+                perguntaram.insert(nome);
+                EXPECT_EQ(msgs->shown.front().defaultButton, plat::MsgButton::No) << onde << " / " << f.nome;
+            }
+            if (!tela) return;
+            if (modo(tela) != modoDigitado) falhas.push_back(onde + " / " + f.nome + ": o modo mudou");
+            if (campo && !digitado.empty() && tela->isAncestorOf(campo)) {
+                std::string agora;
+                if (auto* e = qobject_cast<QLineEdit*>(campo)) agora = FromQString(e->text());
+                else if (auto* t = qobject_cast<QPlainTextEdit*>(campo)) agora = FromQString(t->toPlainText());
+                else agora = FromQString(static_cast<QTextEdit*>(campo)->toPlainText());
+                if (agora != digitado) falhas.push_back(onde + " / " + f.nome + ": a digitação mudou");
+            }
+            // The program's exit asks first about the first window holding work, and a "Não" puts that
+            // one in front: the focus stays here when the question was this window's.
+            const bool outraEmFrente = filha && menu->MDI->activeSubWindow() != filha;
+            if (!outraEmFrente && QApplication::focusWidget() != foco.data())
+                falhas.push_back(onde + " / " + f.nome + ": o foco saiu de " + (foco ? FromQString(foco->objectName()) : "") +
+                                 " para " + (QApplication::focusWidget() ? FromQString(QApplication::focusWidget()->objectName()) : "nada"));
+        }
+        // "Sim": the window closes.
+        msgs->Clear();
+        msgs->script = {plat::MsgButton::Yes};
+        if (filha) jan->close();
+        else doGerenciador(tela->window(), false);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        if (emJogo && msgs->shown.size() != 1)
+            falhas.push_back(onde + " / Sim: " + std::to_string(msgs->shown.size()) + " pergunta(s)");
+        if (jan && jan->isVisible()) falhas.push_back(onde + " / Sim: não fechou");
+        msgs->script.clear();
+    };
+    {
+        mvtest::TCaminhada caminhada(*menu);
+        // The buttons at rest, each once, no way out pressed: each window is left to the close probe.
+        // The windows the screens' presses open are walked too, and the windows those open met and
+        // probed (a third level would print the listings on the print prompt's "Imprimir").
+        caminhada.rasa = true;
+        caminhada.niveis = 2;
+        caminhada.antesDeFechar = sonda;
+        for (const mvtest::TAbertura& a : mvtest::AberturasDoMenu(*menu)) {
+            QApplication::setActiveWindow(menu.get());
+            caminhada.Abre(a);
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        for (const auto& f : caminhada.falhas) ADD_FAILURE() << f;
+    }
+    std::string lista;
+    for (const auto& n : sondadas) lista += n + (perguntaram.count(n) ? "* " : " ");
+    std::cout << "Janelas sondadas (* perguntou): " << lista << "\n";
+    // The walk reaches the screens of the menus and the windows of their buttons.
+    for (const char* n : {"FCadClie", "FCdForne", "FFiltroCl", "FLiqInd", "FrmLancamentoDeTrocas", "FrmLocalEntrega"})
+        EXPECT_EQ(sondadas.count(n), 1u) << n << " não foi alcançada: " << lista;
+    EXPECT_TRUE(menu->isVisible());
+    for (const auto& f : falhas) ADD_FAILURE() << f;
 }
 
 } // namespace

@@ -81,6 +81,7 @@
 #include "support/geometria.h"
 #include "support/trocapagina.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/stringgrid.h"
 #include "support/testdb.h"
 #include "abretela.h"
 #include "percurso.h"
@@ -918,6 +919,93 @@ TEST_F(TelasNaTela, WithTheMenuTheModuleOfTheCommandLineOpensOverTheMainWindow) 
     EXPECT_TRUE(FCadClie->isVisible());
     for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
     QApplication::processEvents();
+    menu.hide();
+}
+
+// The README's "--menu FCadClie DEMO 01 DATAATUAL MVC" on a 1366 x 768 display: the customer screen
+// opens over the main window as soon as the main window shows, and the window system maximises the
+// main window only afterwards, its frame (title bar) taken from the display's height. The customer
+// screen is then still whole inside the main window: its status line (the mode and the hints) and
+// every control on view, with no click of the clerk.
+TEST_F(TelasNaTela, TheCustomerScreenFromTheCommandLineStaysWholeOnceTheMainWindowIsMaximised) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    ASSERT_EQ(MostraMenuPrincipal(menu, "FCadClie"), 0);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    ASSERT_NE(FCadClie, nullptr);
+    QPointer<QMdiSubWindow> filha = qobject_cast<QMdiSubWindow*>(FCadClie->parentWidget());
+    ASSERT_TRUE(filha);
+    // The window manager's frame: the client area of the maximised main window loses the title
+    // bar's height.
+    const QRect livre = QApplication::primaryScreen()->availableGeometry();
+    menu.setGeometry(livre.adjusted(0, 30, 0, 0));
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_TRUE(filha);
+    const QRect area(QPoint(0, 0), menu.MDI->viewport()->size());
+    EXPECT_TRUE(area.contains(filha->geometry()))
+        << filha->geometry().y() << "+" << filha->geometry().height() << " > " << area.height();
+    for (const auto& f : mvtest::VerificaGeometria::ForaDaVista(*filha, "FCadClie")) ADD_FAILURE() << f;
+    auto* status = FCadClie->findChild<QStatusBar*>();
+    ASSERT_TRUE(status);
+    const QRect naArea(status->mapTo(menu.MDI->viewport(), QPoint(0, 0)), status->size());
+    EXPECT_TRUE(area.contains(naArea)) << naArea.bottom() << " > " << area.bottom();
+    msgs->script.assign(3, plat::MsgButton::Yes);
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    msgs->script.clear();
+    menu.hide();
+}
+
+// The customer selection in its label mode, as the customer screen's "E&tiquetas" opens it inside
+// the main window on a 1366 x 768 display: after "&Ok" the "Visualização" page shows the labels,
+// and the row under its grid ("Imp. &Etiquetas", the count of records) is on view, as opened and
+// with the window maximised, with no scrolling.
+TEST_F(TelasNaTela, TheSelectionsLabelPageShowsItsPrintButtonAndCount) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('000001', 'MARIA DAS DORES', 'S')");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(kLargura, kAltura);
+    menu.showMaximized();
+    QApplication::processEvents();
+    QPointer<TFCadClie> cliente = dynamic_cast<TFCadClie*>(mvtest::AbreTela(menu, {}, "mnFCadClie"));
+    ASSERT_TRUE(cliente);
+    QTest::mouseClick(cliente->BtEtiqueta, Qt::LeftButton);
+    QApplication::processEvents();
+    QPointer<TFFiltroCl> selecao = FFiltroCl;
+    ASSERT_TRUE(selecao);
+    QPointer<QMdiSubWindow> filha = qobject_cast<QMdiSubWindow*>(selecao->parentWidget());
+    ASSERT_TRUE(filha);
+    QTest::mouseClick(selecao->BtOk, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_TRUE(selecao);
+    ASSERT_EQ(selecao->PageControl1->currentWidget(), selecao->tsDocsSelecionados);
+    EXPECT_EQ(plat::qt::FromQString(selecao->PageControl1->tabText(selecao->PageControl1->currentIndex())), "Visualização");
+    EXPECT_EQ(plat::qt::FromQString(selecao->BtImprimir->text()), "Imp. &Etiquetas");
+    // On view: inside every widget that holds it (the page's scrolled area) and the main window's area.
+    auto naVista = [&](QWidget* w) {
+        if (!filha || !filha->isAncestorOf(w)) return false;
+        // In the main window's coordinates: inside every widget that holds it, the area of child
+        // windows included.
+        const QRect r(w->mapTo(&menu, QPoint(0, 0)), w->size());
+        QRect vista(menu.MDI->viewport()->mapTo(&menu, QPoint(0, 0)), menu.MDI->viewport()->size());
+        for (QWidget* p = w->parentWidget(); p && p != menu.MDI->viewport(); p = p->parentWidget())
+            vista = vista.intersected(QRect(p->mapTo(&menu, QPoint(0, 0)), p->size()));
+        return w->isVisible() && vista.contains(r);
+    };
+    ASSERT_TRUE(filha);
+    ASSERT_EQ(selecao->parentWidget(), filha.data());
+    for (const bool maximizada : {false, true}) {
+        SCOPED_TRACE(maximizada ? "maximizada" : "como abriu");
+        if (maximizada) filha->showMaximized();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        for (QWidget* w : std::initializer_list<QWidget*>{selecao->BtImprimir, selecao->edtQuantRegImp, selecao->BtCancelar})
+            EXPECT_TRUE(naVista(w)) << plat::qt::FromQString(w->objectName());
+        EXPECT_TRUE(naVista(static_cast<QWidget*>(selecao->GridEtiq)));
+    }
+    msgs->script.assign(3, plat::MsgButton::Yes);
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    msgs->script.clear();
     menu.hide();
 }
 

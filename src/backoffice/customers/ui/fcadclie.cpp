@@ -1459,8 +1459,7 @@ void TFCadClie::BtOkClick() {
         } else {
             RetornoCadastroCliente = codigo;
             ModoCadastro.clear();
-            fechando_ = true;
-            close();
+            FechaPelaTela(*this);
         }
     } else if (ModoCadastro == "A") {
         const std::string codigo = Texto(CodCliente);
@@ -1738,8 +1737,7 @@ void TFCadClie::BtCancelarClick() {
     if (RetornoCadastroCliente == "OS") {
         ModoCadastro.clear();
         RetornoCadastroCliente.clear();
-        fechando_ = true;
-        close();
+        FechaPelaTela(*this);
         return;
     }
     PVoltaStatus();
@@ -2214,12 +2212,10 @@ bool TFCadClie::FormKeyDown(QObject* obj, int tecla, Qt::KeyboardModifiers mods)
         if (RetornoCadastroCliente == "OS") {
             ModoCadastro.clear();
             RetornoCadastroCliente.clear();
-            fechando_ = true;
-            close();
+            FechaPelaTela(*this);
         } else if (ModoCadastro.empty()) {
             if (!ClienteSelecionado && !GridCliente->isVisible() && BtCons->isEnabled()) {
-                fechando_ = true;
-                close();
+                FechaPelaTela(*this);
             }
         } else {
             PVoltaStatus();
@@ -2253,11 +2249,6 @@ void TFCadClie::closeEvent(QCloseEvent* event) {
         QDialog::closeEvent(event);
         return;
     }
-    if (!fechando_ && EmInclusaoOuAlteracao() && !ConfirmaAbandono()) {
-        event->ignore();
-        return;
-    }
-    fechando_ = false;
     FormClose();
     fechar_ = true;
     QDialog::closeEvent(event);

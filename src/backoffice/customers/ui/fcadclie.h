@@ -476,7 +476,6 @@ private:
     bool primeiraAtivacao_ = true;
     bool bloqCliAoCadastrar_ = false;
     bool enderecoUnico_ = false;
-    bool fechando_ = false;
     bool fechar_ = false;
     // The press the form handled last and the control it met it on: a press the control leaves goes
     // on to the control's parents, and the form handles it once.
@@ -568,6 +567,9 @@ private:
     std::string EdicaoAberta() const override {
         return ModoCadastro == "I" ? "Inclusão" : ModoCadastro == "A" ? "Alteração" : "";
     }
+    // The screen's rules: any close (its "Sair" too) asks while an inclusion or alteration is open.
+    bool PerdeDigitacao() const override { return EmInclusaoOuAlteracao(); }
+    std::string PerguntaAoFechar() const override { return "Deseja realmente abortar esta operação?"; }
     bool ConfirmaAbandono();
     void MontaListaConfigurada();
     std::string Parametro(const TLinhaTabela& linha, const std::string& coluna) const;

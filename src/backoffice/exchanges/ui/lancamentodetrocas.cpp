@@ -879,12 +879,6 @@ std::string TFrmLancamentoDeTrocas::EdicaoAberta() const {
 }
 
 void TFrmLancamentoDeTrocas::closeEvent(QCloseEvent* event) {
-    // "Sair" and Esc at rest close as the screen's rules say; the window's own close (the window
-    // manager's, Alt+F4) asks before it drops typing.
-    if (!FechamentoDaJanelaPermitido(*this)) {
-        event->ignore();
-        return;
-    }
     FormClose();
     QDialog::closeEvent(event);
 }

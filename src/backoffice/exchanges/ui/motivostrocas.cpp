@@ -127,16 +127,6 @@ std::string TFrmMotivosTrocas::EdicaoAberta() const {
     return "";
 }
 
-void TFrmMotivosTrocas::closeEvent(QCloseEvent* event) {
-    // "Sair" and Esc leave through the dialog's own rejection, which asks nothing; the window's
-    // close (the window manager's, Alt+F4) asks before it drops a reason being typed.
-    if (!FechamentoPermitido(*this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void TFrmMotivosTrocas::Reinicia() {
     modo_.clear();
     EdicaoRecomeca();

@@ -336,16 +336,6 @@ std::string TFTabEtqConfig::EdicaoAberta() const {
     return "";
 }
 
-void TFTabEtqConfig::closeEvent(QCloseEvent* event) {
-    // "Sair", Esc at rest and the close after a save are the screen's own; the window's close (the
-    // window manager's, Alt+F4) asks before it drops a layout being typed.
-    if (!FechamentoDaJanelaPermitido(*this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void TFTabEtqConfig::ContaEtiquetas() {
     plat::db::Query q(con_);
     q.SetSQL("SELECT CODETIQ, NOME\nFROM CONFIGETIQUETA");

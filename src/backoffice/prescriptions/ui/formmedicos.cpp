@@ -340,18 +340,9 @@ void TFormMedicos::Posiciona() {
     alvo->move(std::max(0, p.left), std::max(0, p.top));
 }
 
-void TFormMedicos::SaiPelaTela() {
-    QPointer<TFormMedicos> vivo(this);
-    fechandoPelaTela_ = true;
-    close();
-    if (vivo) fechandoPelaTela_ = false;
-}
+void TFormMedicos::SaiPelaTela() { FechaPelaTela(*this); }
 
 void TFormMedicos::closeEvent(QCloseEvent* event) {
-    if (!fechandoPelaTela_ && !FechamentoPermitido(*this)) {
-        event->ignore();
-        return;
-    }
     saindo_ = true;
     QDialog::closeEvent(event);
 }

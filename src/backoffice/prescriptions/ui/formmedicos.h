@@ -128,7 +128,6 @@ private:
     plat::db::Connection& Con();
     plat::db::Connection* con_;
     bool saindo_ = false;
-    bool fechandoPelaTela_ = false;  // "Sair" or Esc: the screen's own way out asks nothing
     void SaiPelaTela();
     bool verificando_ = false;  // a field's check is running: the focus it sends back checks nothing
     bool temEmpresa_ = false;

@@ -470,16 +470,6 @@ void TFormReceitas::showEvent(QShowEvent* event) {
     else if (PodeFocar(BtInc)) BtInc->setFocus();
 }
 
-void TFormReceitas::closeEvent(QCloseEvent* event) {
-    // "Sair" and Ok leave by the dialog's own end; the window's close (the window manager's, Alt+F4)
-    // asks before it drops a prescription being typed.
-    if (!FechamentoDaJanelaPermitido(*this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 static void AbreStatus(TFormReceitas& f, plat::db::Connection& con, plat::LookupBinding& b) {
     plat::db::Query q(con);
     q.SetSQL("select Codigo, Descricao,Desabilitado From StatusReceita order by Codigo");

@@ -149,6 +149,7 @@ TFLiqInd::TFLiqInd(plat::db::Connection& conexao, QWidget* parent)
     PLigaCamposAntesDaPesquisa(true);
     PHabilitaIntegracao();
     plat::qt::FiltraControlesDaTela(this, this);
+    VigiaEdicao(*this);
     // A dropped-down list takes its own keys: Esc there is seen on the list.
     for (QComboBox* c : {MostraOperacao, MostraTipoDoc, MostraForma}) c->view()->installEventFilter(this);
 }
@@ -1088,6 +1089,8 @@ void TFLiqInd::PCamposLimpa(bool all) {
 }
 
 void TFLiqInd::PLigaCamposAntesDaPesquisa(bool reset) {
+    localizado_ = false;
+    EdicaoRecomeca();
     StatusBar1->showMessage(ToQString(kDicaNossoNumero));
     for (QWidget* w : std::initializer_list<QWidget*>{CodOper, MostraOperacao, CodCliente, TipoDocto, MostraTipoDoc, CodDocto})
         w->setEnabled(true);
@@ -1107,6 +1110,12 @@ void TFLiqInd::PLigaCamposAntesDaPesquisa(bool reset) {
 }
 
 void TFLiqInd::PLigaCamposDepoisDaPesquisa() {
+    // A box that closes runs the activation again over the same document: what was typed for it
+    // stays typed.
+    if (!localizado_) {
+        localizado_ = true;
+        EdicaoRecomeca();
+    }
     StatusBar1->clearMessage();
     for (QWidget* w : std::initializer_list<QWidget*>{CodOper, MostraOperacao, CodCliente, MostraCliente, TipoDocto,
                                                        MostraTipoDoc, CodDocto, NossoNumero})

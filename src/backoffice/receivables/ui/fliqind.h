@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backoffice/customer-satellites/historico/vizinhos.h"
+#include "core/ui/menuprin.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,7 +30,7 @@ namespace plat::qt { class MaskedEdit; }
 // window lives in a namespace of its own and answers the history's interface.
 namespace liquidacao {
 
-class TFLiqInd : public QDialog, public ::TFLiqInd {
+class TFLiqInd : public QDialog, public ::TFLiqInd, public TTelaComEdicao {
 public:
     explicit TFLiqInd(plat::db::Connection& conexao, QWidget* parent = nullptr);
     ~TFLiqInd() override;
@@ -106,6 +107,11 @@ public:
 
     TLiquidacaoIndividual& Liquidacao() { return *liq_; }
 
+    // A document located: what the clerk types for it (payment date, values, form, accounts) is a
+    // settlement a close of the window would drop. "Sair" and Esc on an empty screen close as the
+    // screen's rules say, unasked.
+    std::string EdicaoAberta() const override { return localizado_ ? "Liquidação" : ""; }
+
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -127,6 +133,7 @@ private:
     int ch_ = 0;
     bool validandoTudo_ = false;
     bool carregando_ = false;
+    bool localizado_ = false;
     std::string intBan_, intCxa_, intPreData_, contasCodEmpresa_;
     std::string permiteReimpressao_;
 };

@@ -230,11 +230,8 @@ bool TFRegistro::Segue(QWidget* campo, bool valido) {
 }
 
 void TFRegistro::FechaJanela() {
-    QPointer<TFRegistro> vivo(this);
-    fechandoPelaTela_ = true;
-    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-    else close();
-    if (vivo) fechandoPelaTela_ = false;
+    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) FechaPelaTela(*s);
+    else FechaPelaTela(*this);
 }
 
 bool TFRegistro::TeclaEnter(QObject* obj) {
@@ -447,10 +444,6 @@ std::string TFRegistro::EdicaoAberta() const {
 }
 
 void TFRegistro::closeEvent(QCloseEvent* event) {
-    if (!fechandoPelaTela_ && !FechamentoPermitido(*this)) {
-        event->ignore();
-        return;
-    }
     FechaSemPerguntar(event);
 }
 

@@ -57,7 +57,6 @@ protected:
     bool consulta_ = false;
     int ultimaTecla_ = 0;
     bool saidaPorTab_ = false;
-    bool fechandoPelaTela_ = false;  // the close comes from FechaJanela
     QPointer<QObject> enterEm_;  // where the Enter being held went down
     QBoxLayout* corpo_;  // the screen's fields and grid go here
 
@@ -143,11 +142,11 @@ protected:
     // A button with the focus, drawn with a frame the clerk sees.
     static bool PintaComFoco(QPushButton* b, QEvent* event);
     // The screen's own way out ("Sair", Esc) closes as its rules say; any other close (Ctrl+W, the
-    // window's close button) asks first, "Não" the default, when it would drop an inclusion or an
-    // alteration the clerk changed (FechamentoPermitido). The screen marks where its modes begin
-    // and end (EdicaoRecomeca in its idle state and its PExecutaOpcao).
+    // window's close button) was asked first, "Não" the default, when it would drop an inclusion or
+    // an alteration the clerk changed (the one close question of TTelaComEdicao). The screen marks
+    // where its modes begin and end (EdicaoRecomeca in its idle state and its PExecutaOpcao).
     void closeEvent(QCloseEvent* event) override;
-    // The close itself, asked nothing: a screen that asks its own question on every close calls it.
+    // What a close does once it may go on: a screen with a close of its own calls it.
     void FechaSemPerguntar(QCloseEvent* event);
     // Watches every child created so far and puts them in the pattern's focus order (call at the
     // end of the screen's constructor): the operation row, the screen's own controls in the order

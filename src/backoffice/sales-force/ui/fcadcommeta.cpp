@@ -166,16 +166,6 @@ std::string TFCadComMeta::EdicaoAberta() const {
     return "";
 }
 
-void TFCadComMeta::closeEvent(QCloseEvent* event) {
-    // "Sair" and Esc at rest reject the dialog, which sends no close; the window's close (the
-    // window manager's, Alt+F4) asks before it drops a table being typed.
-    if (!FechamentoDaJanelaPermitido(*this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 TFCadComMeta::~TFCadComMeta() = default;
 
 void TFCadComMeta::showEvent(QShowEvent* event) {

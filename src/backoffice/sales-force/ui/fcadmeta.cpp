@@ -102,16 +102,6 @@ std::string TFCadMeta::EdicaoAberta() const {
     return "";
 }
 
-void TFCadMeta::closeEvent(QCloseEvent* event) {
-    // "Sair" and Esc at rest reject the dialog, which sends no close; the window's close (the
-    // window manager's, Alt+F4) asks before it drops a goal being typed.
-    if (!FechamentoDaJanelaPermitido(*this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 TFCadMeta::~TFCadMeta() = default;
 
 void TFCadMeta::showEvent(QShowEvent* event) {

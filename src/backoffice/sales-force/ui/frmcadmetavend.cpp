@@ -178,11 +178,6 @@ void TFrmCadMetaVend::showEvent(QShowEvent* event) {
 }
 
 void TFrmCadMetaVend::closeEvent(QCloseEvent* event) {
-    // Any other close (the frame's button, Ctrl+F4, Ctrl+W) asks before it drops months typed.
-    if (!FechamentoDaJanelaPermitido(*this)) {
-        event->ignore();
-        return;
-    }
     if (FrmCadMetaVend == this) FrmCadMetaVend = nullptr;
     QWidget::closeEvent(event);
 }

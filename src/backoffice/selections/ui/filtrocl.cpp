@@ -261,6 +261,19 @@ void TFFiltroCl::CriaControles() {
     QSize tamanho = sizeHint() + (PageControl1->sizeHint() - rolagem->sizeHint()).expandedTo(QSize(0, 0));
     if (const QScreen* tela = screen()) tamanho = tamanho.boundedTo(tela->availableGeometry().size());
     resize(tamanho);
+    // The pages take the height of the page on view only: a page of grids ("Visualização", "Docs.
+    // Selecionados") fits the window with the row of buttons and counts under its grid on view,
+    // not at the foot of the tallest page of filters.
+    auto soAPaginaNaVista = [this] {
+        for (int i = 0; i < PageControl1->count(); ++i) {
+            const bool naVista = i == PageControl1->currentIndex();
+            PageControl1->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                                   naVista ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        }
+        PageControl1->updateGeometry();
+    };
+    soAPaginaNaVista();
+    connect(PageControl1, &QTabWidget::currentChanged, this, soAPaginaNaVista);
 }
 
 void TFFiltroCl::CriaAbaDadosCliente() {

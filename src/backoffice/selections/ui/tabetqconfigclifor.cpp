@@ -339,16 +339,6 @@ std::string TFTabEtqConfigCliFor::EdicaoAberta() const {
     return "";
 }
 
-void TFTabEtqConfigCliFor::closeEvent(QCloseEvent* event) {
-    // "Sair", Esc at rest and the close after Ok are the screen's own; the window's close (the
-    // window manager's, Alt+F4) asks before it drops a layout being typed.
-    if (!FechamentoDaJanelaPermitido(*this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void TFTabEtqConfigCliFor::FormShow() {
     RegistraUsoRotina(FromQString(windowTitle()));
     LbCampos->setText(ToQString(Tag == 1 ? "Campos da tabela FORNECEDOR" : "Campos da tabela CLIENTE"));

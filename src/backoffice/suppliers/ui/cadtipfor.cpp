@@ -178,18 +178,9 @@ void TCadTipFor::showEvent(QShowEvent* event) {
     if (operacao_.empty()) HabilitaOpcao();
 }
 
-void TCadTipFor::SaiPelaTela() {
-    QPointer<TCadTipFor> vivo(this);
-    fechandoPelaTela_ = true;
-    close();
-    if (vivo) fechandoPelaTela_ = false;
-}
+void TCadTipFor::SaiPelaTela() { FechaPelaTela(*this); }
 
 void TCadTipFor::closeEvent(QCloseEvent* event) {
-    if (!fechandoPelaTela_ && !FechamentoPermitido(*this)) {
-        event->ignore();
-        return;
-    }
     if (CadTipFor == this) CadTipFor = nullptr;
     QDialog::closeEvent(event);
 }

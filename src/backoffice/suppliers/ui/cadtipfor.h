@@ -82,7 +82,6 @@ private:
     std::unique_ptr<plat::qt::RowSetModel> modelo_;
     std::unique_ptr<plat::qt::GridHelper> grade_;
     std::string operacao_;
-    bool fechandoPelaTela_ = false;  // "Sair" or Esc: the screen's own way out asks nothing
     void SaiPelaTela();
     bool veioPesquisa_ = false;
     std::string textoPesquisa_;

@@ -369,12 +369,6 @@ void TFCdForne::PCopiaDadosTransportadora() {
 }
 
 void TFCdForne::closeEvent(QCloseEvent* event) {
-    if ((modo_ == "I" || modo_ == "A") &&
-        plat::ShowMessage(plat::MsgKind::Confirmation, "Deseja realmente abortar esta operação?", "Confirmação",
-                          {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) != plat::MsgButton::Yes) {
-        event->ignore();
-        return;
-    }
     FornecedorBuscaPorCgcCpf = false;
     roda_.reset();
     // The selection lives only beside this screen.

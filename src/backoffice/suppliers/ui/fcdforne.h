@@ -37,6 +37,10 @@ public:
     explicit TFCdForne(QWidget* parent = nullptr, plat::db::Connection* conexao = nullptr);
     ~TFCdForne() override;
 
+    // The screen's rules: any close asks while an inclusion or alteration is open.
+    bool PerdeDigitacao() const override { return modo_ == "I" || modo_ == "A"; }
+    std::string PerguntaAoFechar() const override { return "Deseja realmente abortar esta operação?"; }
+
     // Pages and the name panel.
     QTabWidget* PanFornec;
     QLabel* pnlNomeFornecedor;

@@ -367,12 +367,6 @@ void TFCadClieFoto::showEvent(QShowEvent* event) {
 }
 
 void TFCadClieFoto::closeEvent(QCloseEvent* event) {
-    // "Sair" and Esc at rest are the screen's own; the window's close (the window manager's,
-    // Alt+F4) asks before it drops a picture chosen and not saved.
-    if (!FechamentoDaJanelaPermitido(*this)) {
-        event->ignore();
-        return;
-    }
     ApagarImagemTmp();
     QDialog::closeEvent(event);
 }

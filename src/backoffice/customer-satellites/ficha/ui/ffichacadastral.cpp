@@ -965,11 +965,6 @@ void TFFichaCadastral::showEvent(QShowEvent* event) {
 }
 
 void TFFichaCadastral::closeEvent(QCloseEvent* event) {
-    // Any other close (the frame's button, Ctrl+F4, Ctrl+W) asks before it drops a record typed.
-    if (!FechamentoDaJanelaPermitido(*this)) {
-        event->ignore();
-        return;
-    }
     registro_ = TLinhaTabela();
     if (Instancia() == this) Instancia() = nullptr;
     QWidget::closeEvent(event);

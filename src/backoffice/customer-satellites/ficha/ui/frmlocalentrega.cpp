@@ -603,16 +603,26 @@ void TFrmLocalEntrega::showEvent(QShowEvent* event) {
     if (CodigoCliente().empty()) PLimpaTela();
 }
 
+std::string TFrmLocalEntrega::EdicaoAberta() const {
+    if (lblEmAlteracao->isVisible()) return "Alteração";
+    return edtLocalEntrega->isEnabled() ? "Inclusão" : "";
+}
+
+bool TFrmLocalEntrega::PerdeDigitacao() const {
+    if (btnGravar->isEnabled() || lblEmAlteracao->isVisible()) return true;
+    // The line is open for a new place and holds what the clerk typed there (a place shown from
+    // the list leaves the line closed).
+    if (!edtLocalEntrega->isEnabled()) return false;
+    for (const QLineEdit* e : {edtLocalEntrega, edtEndereco, edtNumero, edtComplemento, edtBairro, edtEstado, edtCodCidade})
+        if (!Aparado(e).empty()) return true;
+    return !plat::OnlyDigits(edtCEP->Value()).empty();
+}
+
+std::string TFrmLocalEntrega::PerguntaAoFechar() const {
+    return "Foram feitas alterações que não foram gravadas.\rDeseja realmente cancelar essa operação?";
+}
+
 void TFrmLocalEntrega::closeEvent(QCloseEvent* event) {
-    const char* pergunta = "Foram feitas alterações que não foram gravadas.\rDeseja realmente cancelar essa operação?";
-    if (btnGravar->isEnabled() && !plat::ConfirmDefaultNo(pergunta)) {
-        event->ignore();
-        return;
-    }
-    if (lblEmAlteracao->isVisible() && !plat::ConfirmDefaultNo(pergunta)) {
-        event->ignore();
-        return;
-    }
     roda_.reset();
     if (Instancia() == this) Instancia() = nullptr;
     setAttribute(Qt::WA_DeleteOnClose, true);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/menuprin.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,7 +25,7 @@ class RowSetModel;
 class WheelFilter;
 } // namespace plat::qt
 
-class TFrmLocalEntrega : public QWidget {
+class TFrmLocalEntrega : public QWidget, public TTelaComEdicao {
 public:
     explicit TFrmLocalEntrega(QWidget* parent = nullptr);
     ~TFrmLocalEntrega() override;
@@ -64,6 +66,12 @@ public:
     void grdLocaisEntregaDblClick();
     void PRemoveLocal();
     void btnGravarClick();
+
+    // A place changed in its line, places added or removed and not saved, or a place typed in the
+    // line and not added by "+" yet: what a close would drop.
+    std::string EdicaoAberta() const override;
+    bool PerdeDigitacao() const override;
+    std::string PerguntaAoFechar() const override;
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;

@@ -373,12 +373,6 @@ std::string TfrmProdutosNaoDisponiveis::EdicaoAberta() const {
 }
 
 void TfrmProdutosNaoDisponiveis::closeEvent(QCloseEvent* event) {
-    // "Sair" and Esc at rest close as the screen's rules say; the window's close (the window
-    // manager's, Alt+F4) asks before it drops a request being typed.
-    if (!FechamentoDaJanelaPermitido(*this)) {
-        event->ignore();
-        return;
-    }
     try {
         dao_->cancelaTransacao();
     } catch (...) {

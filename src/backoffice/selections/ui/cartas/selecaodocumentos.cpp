@@ -402,14 +402,12 @@ void TSelecaoDocumentosPorCliente::btnVoltarClick() {
     done(n > 0 ? mrYes : mrIgnore);
 }
 
+std::string TSelecaoDocumentosPorCliente::PerguntaAoFechar() const {
+    return std::to_string(Documentos.Count()) + " documentos selecionados.\r" +
+           "Deseja cancelar a seleção e retornar à tela anterior?";
+}
+
 void TSelecaoDocumentosPorCliente::closeEvent(QCloseEvent* e) {
-    if (!voltando_ && Documentos.Count() > 0 &&
-        !plat::ConfirmDefaultNo(std::to_string(Documentos.Count()) + " documentos selecionados.\r" +
-                       "Deseja cancelar a seleção e retornar à tela anterior?")) {
-        setResult(mrNone);
-        e->ignore();
-        return;
-    }
     e->accept();
     if (!voltando_) done(mrIgnore);
 }

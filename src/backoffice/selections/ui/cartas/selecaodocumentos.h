@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backoffice/selections/ui/cartas/coldocurec.h"
+#include "core/ui/menuprin.h"
 
 class QCheckBox;
 class QLabel;
@@ -20,7 +21,7 @@ class QTableView;
 namespace plat { class RowSet; }
 namespace plat::qt { class RowSetModel; class GridHelper; }
 
-class TSelecaoDocumentosPorCliente : public QDialog {
+class TSelecaoDocumentosPorCliente : public QDialog, public TTelaComEdicao {
 public:
     // The modal results of the original: mrYes when documents were chosen, mrIgnore otherwise.
     enum Resultado { mrNone = 0, mrYes = 6, mrIgnore = 5 };
@@ -59,6 +60,11 @@ public:
     void btnVoltarClick();
     void chkMarcarTodosClick();
     void MarcaAtual();
+
+    // The documents collected so far are what a close other than "&Voltar" would drop.
+    std::string EdicaoAberta() const override { return ""; }
+    bool PerdeDigitacao() const override { return !voltando_ && Documentos.Count() > 0; }
+    std::string PerguntaAoFechar() const override;
 
 protected:
     void showEvent(QShowEvent* e) override;
