@@ -22,12 +22,20 @@ void FiltraControlesDaTela(QWidget* tela, QObject* filtro);
 bool EmJanelaSuspensa(const QWidget* w);
 
 // The press, and the release, of a key that a dropping-down window took reach nothing beneath it
-// once that window closed, nor do its repeats while it is held, however the display hands them on,
-// until the clerk presses it anew. Enter on a menu with no item highlighted closes it choosing
-// nothing; Alt+F4, and the window manager's close of any window, close only the window dropping
-// down while one is open. Installed once for the application (a second call does nothing); the
+// once that window closed, nor do its repeats while it is held (TeclaRepetida tells them), until the
+// clerk presses it anew. Enter on a menu with no item highlighted closes it choosing nothing; Alt+F4,
+// however the display sends it (Alt, then F4), and the window manager's close of any window, close
+// only the window dropping down while one is open. Acting outside the windows dropping down closes
+// them choosing nothing, whatever keys moved a highlight before: a click is then the clerk's click
+// on the control beneath (the focus goes there and it gets the press and its release, on every
+// display alike), the wheel only closes them, and Tab out of a list goes on as Tab goes on from the
+// control it dropped from. Installed once for the application (a second call does nothing); the
 // programs' application object and the main window install it.
 void TeclaDaSuspensaSoNela(QApplication& app);
+
+// `janela`, a window dropping down, is closing because the clerk acted outside it (a click, the
+// wheel, Tab out of a list): true while it closes (from its Hide event).
+bool SuspensaFechadaDeFora(const QWidget* janela);
 
 // A key pressed in a screen and let go in a window that opened meanwhile (the box its check showed,
 // a search or a list its Enter opened) is let go in the screen too, once that window closed: a

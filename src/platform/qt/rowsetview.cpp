@@ -1,5 +1,7 @@
 #include "platform/qt/rowsetview.h"
 
+#include "platform/qt/filtrotela.h"
+
 #include <QAbstractItemView>
 #include <algorithm>
 #include <QApplication>
@@ -249,6 +251,9 @@ bool WheelFilter::eventFilter(QObject* watched, QEvent* event) {
     // Over the tabs the wheel changes the page, whatever has the focus; the window's own event
     // reaches the control under the pointer next.
     if (!watched->isWidgetType() || qobject_cast<QTabBar*>(watched)) return QObject::eventFilter(watched, event);
+    // A window dropping down (a list, a menu) has the wheel to itself: it scrolls over it and closes
+    // it outside (TeclaDaSuspensaSoNela), never the grid beneath.
+    if (EmJanelaSuspensa(static_cast<QWidget*>(watched))) return QObject::eventFilter(watched, event);
     if (mode_ == Mode::Swallow) return true;
     auto* view = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
     if (!view) return QObject::eventFilter(watched, event);

@@ -13,16 +13,12 @@ namespace plat::qt {
 
 namespace {
 
-// The longest wait between two presses of one key with no release between them that still reads
-// as the key held down: the display server's first repeat comes after its delay (660 ms by default,
-// rarely set above a second); a real second press needs a release first.
-constexpr unsigned long kEsperaRepeticao = 1000;
-
 struct EstadoTecla {
-    bool pressionada = false;
+    bool pressionada = false;         // pressed, and no release of it delivered anywhere since
     bool repetida = false;            // the last press was a repeat
-    unsigned long tempoPressao = 0;   // the server's time of the last press (0: not given)
-    unsigned long tempoSoltura = 0;   // and of the last release
+    const QEvent* pressao = nullptr;  // the last press, while it is passed on to its receiver's parents
+    unsigned long tempoPressao = 0;
+    bool marcada = false;             // and the toolkit's flag on it
     std::uint64_t inicio = 0;         // the press that began the key's hold, by its number
 };
 
@@ -38,35 +34,51 @@ public:
     // The state of the key while its press `k` is being delivered.
     const EstadoTecla* Durante(const QKeyEvent* k) const {
         const auto it = teclas.find(k->key());
-        if (it == teclas.end() || !it->second.pressionada || it->second.tempoPressao != k->timestamp()) return nullptr;
+        if (it == teclas.end() || !it->second.pressionada || it->second.pressao != k ||
+            it->second.tempoPressao != k->timestamp() || it->second.marcada != k->isAutoRepeat())
+            return nullptr;
         return &it->second;
+    }
+
+    // Counts a press or a release, once however many watchers and receivers it passes. A release
+    // counts wherever it was delivered (a window that dropped down and closed, a box): the next press
+    // of the key is the clerk's own. A press is a repeat only when the toolkit flags it so, or when
+    // no release of the key came since its last press.
+    void Anota(const QKeyEvent* k) {
+        if (k->type() == QEvent::KeyRelease) {
+            // A release the toolkit flags belongs to a held key: the press it pairs with follows.
+            if (k->isAutoRepeat()) return;
+            EstadoTecla& e = teclas[k->key()];
+            e.pressionada = false;
+            e.pressao = nullptr;
+            return;
+        }
+        if (k->type() != QEvent::KeyPress) return;
+        EstadoTecla& e = teclas[k->key()];
+        // A press passed on to the widgets that hold its receiver comes by again: it is read once.
+        if (e.pressionada && e.pressao == k && e.tempoPressao == k->timestamp() && e.marcada == k->isAutoRepeat()) return;
+        e.repetida = k->isAutoRepeat() || e.pressionada;
+        if (!e.repetida) {
+            e.inicio = ++pressoes;
+            ultimaFoiEnter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        }
+        e.pressionada = true;
+        e.pressao = k;
+        e.tempoPressao = k->timestamp();
+        e.marcada = k->isAutoRepeat();
     }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            EstadoTecla& e = teclas[k->key()];
-            e.pressionada = false;
-            e.tempoSoltura = k->timestamp();
-            return false;
-        }
         if (event->type() == QEvent::MouseButtonPress) ultimaFoiEnter = false;
-        if (event->type() != QEvent::KeyPress) return false;
+        // The keyboard went to another program: the releases go there, and no key is held here.
+        if (event->type() == QEvent::ApplicationDeactivate)
+            for (auto& par : teclas) par.second.pressionada = false;
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         auto* k = static_cast<QKeyEvent*>(event);
-        EstadoTecla& e = teclas[k->key()];
-        const unsigned long t = k->timestamp();
-        // A press passed on to the widgets that hold its receiver comes by again: it is read once.
-        const bool jaVista = e.pressionada && t != 0 && e.tempoPressao == t;
-        if (!jaVista) {
-            const bool semSoltar = t != 0 && e.pressionada && e.tempoPressao != 0 && t - e.tempoPressao <= kEsperaRepeticao;
-            const bool parDoServidor = t != 0 && !e.pressionada && e.tempoSoltura == t;
-            e.repetida = k->isAutoRepeat() || semSoltar || parDoServidor;
-            if (!e.repetida) e.inicio = ++pressoes;
-            if (!e.repetida) ultimaFoiEnter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-            e.pressionada = true;
-            e.tempoPressao = t;
-        }
+        Anota(k);
+        if (event->type() != QEvent::KeyPress) return false;
+        const EstadoTecla& e = teclas[k->key()];
         if (!e.repetida) return false;
         auto* w = qobject_cast<QWidget*>(obj);
         for (const auto& [janela, marco] : guardas)
@@ -88,9 +100,16 @@ void VigiaTeclasPresas(QApplication& app) {
 }
 
 bool TeclaRepetida(const QKeyEvent* k) {
-    if (const Vigia* v = Atual())
+    if (Vigia* v = Atual()) {
+        // Whichever watcher asks first, the press is counted before it is told.
+        v->Anota(k);
         if (const EstadoTecla* e = v->Durante(k)) return e->repetida;
+    }
     return k->isAutoRepeat();
+}
+
+void AnotaTecla(const QKeyEvent* k) {
+    if (Vigia* v = Atual()) v->Anota(k);
 }
 
 bool UltimaEntradaFoiEnter() {

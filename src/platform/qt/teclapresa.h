@@ -1,10 +1,10 @@
 #pragma once
-// A key held down reaches the application as a train of presses, in whichever form the display
-// server and the toolkit give it: presses flagged as repeats (isAutoRepeat), presses with no release
-// between them (the server's detectable repeat, which the toolkit does not always flag), or
-// release-and-press pairs stamped with the same time (the server's plain repeat, flagged only when
-// the toolkit saw both halves together). The watcher sees every key of every window first and tells
-// the held key's presses from the clerk's own, so that a key held a little long acts once.
+// A key held down reaches the application as a train of presses: presses the toolkit flags as
+// repeats (isAutoRepeat), or presses with no release between them (the server's detectable repeat,
+// which the toolkit does not always flag). The watcher sees every key of every window first and tells
+// the held key's presses from the clerk's own, so that a key held a little long acts once. A key
+// pressed anew after its release is the clerk's, however soon it comes and wherever the release was
+// delivered (a menu that closed on the press, a box): no timing decides it.
 #include <cstdint>
 
 class QApplication;
@@ -21,6 +21,10 @@ void VigiaTeclasPresas(QApplication& app);
 // The press is a repeat of a key held down, not a press of its own. Without the watcher, only the
 // toolkit's flag tells.
 bool TeclaRepetida(const QKeyEvent* k);
+
+// Counts a press or release for the watcher before a filter that may hold it back from the widgets
+// reads it (the filters of the application run in no fixed order): once per event, however often.
+void AnotaTecla(const QKeyEvent* k);
 
 // The clerk's last input to the application was a press of Enter of its own (no click, no other
 // key since): a window that opens asks it to know whether Enter opened it. False without the watcher.

@@ -1663,20 +1663,28 @@ TEST_F(Caminhada, AFuelContractKeepsItsStoredRowsThroughTwoAlterationsOk) {
         EXPECT_EQ(Valor("select CARENCIA from CLIENTEAUT where CODCLIENTE = '00000001'"), vez == 1 ? "5" : "7");
         EXPECT_EQ(Valor(linhas), guardadas);
     }
-    // A code typed over a stored row: refused, naming the code and its row, the row kept as typed
-    // with its limits, nothing stored.
-    altera();
-    t->GridProdLib->SetCells(0, 1, "7");
-    msgs->shown.clear();
-    clica(t->BtOk);
-    ASSERT_EQ(msgs->shown.size(), 1u);
-    EXPECT_EQ(msgs->shown[0].text, "Produto não cadastrado! Código 7 na linha 1.");
-    EXPECT_EQ(t->PageControl->currentWidget(), t->TabProdutos);
-    EXPECT_EQ(t->GridProdLib->Cells(0, 1), "7");
-    EXPECT_EQ(t->GridProdLib->Cells(2, 1), "20,000");
-    EXPECT_EQ(Valor("select CARENCIA from CLIENTEAUT where CODCLIENTE = '00000001'"), "7");
-    EXPECT_EQ(Valor(linhas), guardadas);
-    EXPECT_EQ(pesquisas, 0);
+    // A code typed over a stored row, unknown or an inactive product's: refused, naming the code and
+    // its row, the row kept as typed with its limits, no longer beside the name of the product it
+    // replaced; nothing stored.
+    con->ExecuteDirect("insert into PRODUTO (CODPROD, DESCRICAO, PRECO, ATIVO, CODGRUPO) values ('000014', "
+                       "'LUBRIFICANTE', 12, 'N', '000002')");
+    for (const char* digitado : {"7", "000014"}) {
+        SCOPED_TRACE(digitado);
+        if (t->Painel(0) == "Alteração") clica(t->BtCancelar);
+        altera();
+        t->GridProdLib->SetCells(0, 1, digitado);
+        msgs->shown.clear();
+        clica(t->BtOk);
+        ASSERT_EQ(msgs->shown.size(), 1u);
+        EXPECT_EQ(msgs->shown[0].text, std::string("Produto não cadastrado! Código ") + digitado + " na linha 1.");
+        EXPECT_EQ(t->PageControl->currentWidget(), t->TabProdutos);
+        EXPECT_EQ(t->GridProdLib->Cells(0, 1), digitado);
+        EXPECT_EQ(t->GridProdLib->Cells(1, 1), "");
+        EXPECT_EQ(t->GridProdLib->Cells(2, 1), "20,000");
+        EXPECT_EQ(Valor("select CARENCIA from CLIENTEAUT where CODCLIENTE = '00000001'"), "7");
+        EXPECT_EQ(Valor(linhas), guardadas);
+        EXPECT_EQ(pesquisas, 0);
+    }
     // The stored plate typed again, as the clerk writes it today: the same vehicle, whatever the
     // hyphen or the case, refused as already on the list; nothing stored.
     clica(t->BtCancelar);

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <functional>
 #include <map>
@@ -210,9 +211,13 @@ TEST_F(Foco, EveryButtonBoxAndListShowsTheFocusTheProgramGaveIt) {
 // A click that closes a list dropped by Enter from its empty code only closes it, on every code list
 // of the customer and supplier screens and of the customer selection: a click on the list's own code
 // or on another field of the page chooses no row (the code as it was: empty) and leaves the focus
-// where the clerk clicked, so the digit typed next lands there. The last key is still the Enter that
-// dropped the list.
+// where the clerk clicked, so the digit typed next lands there, whatever arrows moved the highlight
+// in the list before the click (none, Down, Down and Up). Each list drops with a row highlighted. Tab
+// and the wheel outside the list close it as the click does, choosing no row: Tab goes on from the
+// control the list dropped from, the wheel leaves the focus there.
 TEST_F(Foco, AClickThatClosesADroppedListChoosesNoRowAndTheNextDigitLandsWhereItClicked) {
+    // How the clerk leaves the dropped list.
+    enum class Saida { CliqueNoCodigo, CliqueNoutro, Tab, Roda };
     for (const char* sql :
          {"insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('001', 'BOM PAGADOR')",
           "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('004', 'VAREJO')",
@@ -279,8 +284,17 @@ TEST_F(Foco, AClickThatClosesADroppedListChoosesNoRowAndTheNextDigitLandsWhereIt
         QPointer<QWidget> tela = t.abre();
         ASSERT_TRUE(tela);
         for (const Caso& c : t.casos) {
-            for (const bool noProprio : {true, false}) {
-                SCOPED_TRACE(std::string(c.lista) + (noProprio ? " / clique no código" : std::string(" / clique em ") + c.outro));
+            // The keys the clerk pressed in the list before clicking: none, an arrow, an arrow and back.
+            for (const std::vector<Qt::Key>& teclas :
+                 {std::vector<Qt::Key>{}, std::vector<Qt::Key>{Qt::Key_Down}, std::vector<Qt::Key>{Qt::Key_Down, Qt::Key_Up}})
+            for (const Saida saida : {Saida::CliqueNoCodigo, Saida::CliqueNoutro, Saida::Tab, Saida::Roda}) {
+                const bool noProprio = saida == Saida::CliqueNoCodigo;
+                const bool clique = saida == Saida::CliqueNoCodigo || saida == Saida::CliqueNoutro;
+                SCOPED_TRACE(std::string(c.lista) +
+                             (noProprio ? " / clique no código"
+                              : saida == Saida::CliqueNoutro ? std::string(" / clique em ") + c.outro
+                              : saida == Saida::Tab ? std::string(" / Tab") : std::string(" / roda")) +
+                             " / " + std::to_string(teclas.size()) + " seta(s) antes");
                 auto* codigo = tela->findChild<QLineEdit*>(c.codigo);
                 auto* lista = tela->findChild<QComboBox*>(c.lista);
                 auto* outro = tela->findChild<QLineEdit*>(c.outro);
@@ -301,23 +315,44 @@ TEST_F(Foco, AClickThatClosesADroppedListChoosesNoRowAndTheNextDigitLandsWhereIt
                 QApplication::processEvents();
                 QAbstractItemView* v = lista->view();
                 ASSERT_TRUE(v->isVisible()) << "a lista não desceu";
+                EXPECT_TRUE(v->currentIndex().isValid()) << "a lista desceu sem linha realçada";
+                // The control the list dropped from, as the screen's window keeps it.
+                QWidget* dono = lista->window()->focusWidget();
+                for (Qt::Key k : teclas) QTest::keyClick(v->window()->windowHandle(), k);
+                ASSERT_TRUE(v->isVisible()) << "a lista fechou com as setas";
                 QWidget* alvo = noProprio ? static_cast<QWidget*>(codigo) : outro;
                 const QRect area(alvo->mapToGlobal(QPoint(0, 0)), alvo->size());
                 ASSERT_FALSE(QRect(v->window()->mapToGlobal(QPoint(0, 0)), v->window()->size()).intersects(area))
                     << "a lista cobre o campo clicado";
-                // Through the window, as the display delivers it: the open list takes it first.
-                QTest::mouseClick(alvo->window()->windowHandle(), Qt::LeftButton, {},
-                                  alvo->mapTo(alvo->window(), QPoint(6, alvo->height() / 2)));
+                QWidget* janela = alvo->window();
+                const QPoint ponto = alvo->mapTo(janela, QPoint(6, alvo->height() / 2));
+                if (clique) {
+                    // Through the window, as the display delivers it: the open list takes it first.
+                    QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, {}, ponto);
+                } else if (saida == Saida::Tab) {
+                    QTest::keyClick(v->window()->windowHandle(), Qt::Key_Tab);
+                } else {
+                    QWheelEvent r(QPointF(ponto), QPointF(janela->mapToGlobal(ponto)), QPoint(), QPoint(0, -120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(janela->windowHandle(), &r);
+                }
                 QApplication::processEvents();
                 QApplication::processEvents();
                 EXPECT_FALSE(v->isVisible());
                 QWidget* foco = QApplication::focusWidget();
-                EXPECT_EQ(foco ? FromQString(foco->objectName()) : "-", FromQString(alvo->objectName()));
-                if (foco) QTest::keyClick(foco, Qt::Key_9);
-                QApplication::processEvents();
-                EXPECT_EQ(FromQString(codigo->text()), noProprio ? "9" : "");
-                if (!noProprio) {
-                    EXPECT_EQ(FromQString(outro->text()), "9");
+                if (clique) {
+                    EXPECT_EQ(foco ? FromQString(foco->objectName()) : "-", FromQString(alvo->objectName()));
+                    if (foco) QTest::keyClick(foco, Qt::Key_9);
+                    QApplication::processEvents();
+                    EXPECT_EQ(FromQString(codigo->text()), noProprio ? "9" : "");
+                    if (!noProprio) {
+                        EXPECT_EQ(FromQString(outro->text()), "9");
+                    }
+                } else {
+                    // No row taken; Tab goes on from where the list dropped, the wheel leaves the focus.
+                    EXPECT_EQ(FromQString(codigo->text()), "");
+                    if (saida == Saida::Tab) EXPECT_NE(foco, dono);
+                    else EXPECT_EQ(foco, dono);
                 }
                 std::string avisos;
                 for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos += msgs->shown[i].text + "; ";

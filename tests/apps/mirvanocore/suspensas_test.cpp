@@ -44,10 +44,12 @@
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "core/ui/menuprin.h"
 #include "modulosmirvanocore.h"
+#include "platform/qt/listasuspensa.h"
 #include "platform/qt/qtmessages.h"
 #include "platform/qt/qttext.h"
 #include "search-print/printer/ui/numedit.h"
 #include "support/aplicacao.h"
+#include "support/cliquexorg.h"
 #include "abretela.h"
 #include "percurso.h"
 #include "sessaodemo.h"
@@ -61,7 +63,8 @@ protected:
     std::unique_ptr<TMenuPrin> menu;
 
     void SetUp() override {
-        mvtest::AplicacaoDeTeste("mirvanocore_teclas_test");
+        // Clicks as an X display delivers them: a press that closes a menu or list is not replayed.
+        mvtest::CliquesComoNoX(mvtest::AplicacaoDeTeste("mirvanocore_teclas_test"));
         SessaoDemo::SetUp();
         // The exchange rules keep the connection they were made with: each test's database its own.
         TTrocaBO::ResetInstance();
@@ -267,24 +270,73 @@ std::vector<TFechamento> Fechamentos() {
     for (const TTeclaDeFechar& t : kTeclas)
         r.push_back({t.nome, [t](QWidget* tela, QWidget*, QPointer<QWidget>&) { QTest::keyClick(tela->window()->windowHandle(), t.tecla, t.mods); },
                      false, false});
-    r.push_back({"Esc segurado", [](QWidget*, QWidget*, QPointer<QWidget>&) { SeguraTecla(Qt::Key_Escape, TRepeticao::ParesSemMarca); }, true});
+    r.push_back({"Esc segurado", [](QWidget*, QWidget*, QPointer<QWidget>&) { SeguraTecla(Qt::Key_Escape, TRepeticao::ParesMarcados); }, true});
     r.push_back({"Enter segurado", [](QWidget*, QWidget*, QPointer<QWidget>&) { SeguraTecla(Qt::Key_Return, TRepeticao::PressoesMarcadas); }, true});
-    // Alt+F4 reaches the program while the dropped window has the keyboard; a window manager that
-    // takes it closes the window it names instead (the next row).
-    r.push_back({"Alt+F4", [](QWidget*, QWidget*, QPointer<QWidget>&) {
+    // Alt+F4 as an X display sends it: Alt pressed, then F4, each to the window that has the
+    // keyboard; once no window drops down any more the window manager takes the keys and closes the
+    // window it names.
+    r.push_back({"Alt+F4", [](QWidget* tela, QWidget*, QPointer<QWidget>&) {
                      const unsigned long t = g_relogio += 100000;
                      EnviaTecla(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier, false, t);
-                     EnviaTecla(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier, false, t + 1);
-                     EnviaTecla(QEvent::KeyRelease, Qt::Key_F4, Qt::AltModifier, false, t + 90);
+                     if (QApplication::activePopupWidget()) {
+                         EnviaTecla(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier, false, t + 1);
+                         EnviaTecla(QEvent::KeyRelease, Qt::Key_F4, Qt::AltModifier, false, t + 90);
+                     } else {
+                         FechaPeloGerenciador(tela);
+                     }
                      EnviaTecla(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, false, t + 120);
                  }, true});
     r.push_back({"fechar a janela", [](QWidget* tela, QWidget*, QPointer<QWidget>&) { FechaPeloGerenciador(tela); }, true});
-    r.push_back({"clique noutro campo", [](QWidget* tela, QWidget* fonte, QPointer<QWidget>& clicado) {
-                     // Through the display, as the clerk clicks: the window that dropped down sees it first.
-                     clicado = OutroCampo(tela, fonte);
-                     if (!clicado) return;
-                     const QPoint p = clicado->mapTo(clicado->window(), QPoint(4, clicado->height() / 2));
-                     QTest::mouseClick(clicado->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
+    // A click on another field, after no key, an arrow, or an arrow and back in the window that
+    // dropped down, then a digit: the digit lands where the clerk clicked.
+    // The arrows move a list's highlight (and a menu's of the screen's own); a text field's own
+    // edit menu takes the click alone, as its single keys are left out.
+    for (const auto& [nome, setas] : std::vector<std::pair<std::string, std::vector<Qt::Key>>>{
+             {"clique noutro campo", {}},
+             {"seta e clique noutro campo", {Qt::Key_Down}},
+             {"seta, volta e clique noutro campo", {Qt::Key_Down, Qt::Key_Up}}})
+        r.push_back({nome, [setas](QWidget* tela, QWidget* fonte, QPointer<QWidget>& clicado) {
+                         for (Qt::Key k : setas)
+                             if (QWidget* s = QApplication::activePopupWidget()) QTest::keyClick(s->windowHandle(), k);
+                         if (!QApplication::activePopupWidget()) return;
+                         // Through the display, as the clerk clicks: the window that dropped down sees it first.
+                         clicado = OutroCampo(tela, fonte);
+                         if (!clicado) return;
+                         const QPoint p = clicado->mapTo(clicado->window(), QPoint(4, clicado->height() / 2));
+                         QTest::mouseClick(clicado->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
+                         QApplication::processEvents();
+                         if (QWidget* f = QApplication::focusWidget()) QTest::keyClick(f, Qt::Key_5);
+                     }, true, setas.empty()});
+    // Esc pressed twice, the first release delivered to the dropped window's own (gone by then): the
+    // second press is the clerk's and reaches the control beneath (held here, so the screen stays).
+    r.push_back({"Esc duas vezes", [](QWidget* tela, QWidget*, QPointer<QWidget>& clicado) {
+                     QWidget* s = QApplication::activePopupWidget();
+                     QPointer<QWindow> j = s->windowHandle();
+                     QTest::keyPress(j, Qt::Key_Escape);
+                     // A window destroyed as it closed (a text field's own menu) takes nothing: the
+                     // display hands the release to the window that has the keyboard then.
+                     QTest::keyRelease(j ? j.data() : tela->window()->windowHandle(), Qt::Key_Escape);
+                     if (QApplication::activePopupWidget()) return;
+                     QWidget* f = QApplication::focusWidget();
+                     if (!f) return;
+                     struct Segura : QObject {
+                         bool chegou = false;
+                         bool eventFilter(QObject*, QEvent* e) override {
+                             if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress &&
+                                 e->type() != QEvent::KeyRelease)
+                                 return false;
+                             if (static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape) return false;
+                             if (e->type() == QEvent::KeyPress) chegou = true;
+                             e->accept();
+                             return true;
+                         }
+                     } segura;
+                     f->installEventFilter(&segura);
+                     QTest::keyPress(f->window()->windowHandle(), Qt::Key_Escape);
+                     QTest::keyRelease(f->window()->windowHandle(), Qt::Key_Escape);
+                     if (f) f->removeEventFilter(&segura);
+                     // Marks the case for the walk: the second press never reached the control.
+                     if (!segura.chegou) clicado = f;
                  }, true});
     return r;
 }
@@ -355,18 +407,40 @@ void SondaSuspensas(QWidget* janela, plat::RecordingMessageService& msgs, const 
             const TRetrato antes = Retrata(tela, msgs);
             bool ficou = false, semLinha = false;
             if (!NaSuspensa([&] { f.age(tela, w, clicado); }, [&] { abre(w); }, &ficou, &semLinha)) continue;
+            const bool clique = f.nome.find("clique") != std::string::npos;
             // No field on view apart from the dropped window to click.
-            if (f.nome == "clique noutro campo" && !clicado) continue;
+            if (clique && !clicado) continue;
             ++sondadas;
+            if (f.nome == "Esc duas vezes" && clicado) {
+                falhas.push_back(nome + ": " + f.nome + " em " + qual + ": o segundo Esc não chegou a " +
+                                 FromQString(clicado->objectName()));
+                continue;
+            }
             TRetrato depois = Retrata(tela, msgs);
             // Esc on the customer's person-type list goes back to its code, as that list's rules say.
             if (f.nome.starts_with("Esc") && qual == "MostraTipoPes (QComboBox)" && tela->objectName() == "FCadClie" &&
                 depois.foco && depois.foco->objectName() == "CodTipoPes")
                 depois.foco = antes.foco;
-            // A click on a field takes the focus there: the clerk asked for it.
-            if (clicado && depois.foco == clicado && f.nome == "clique noutro campo") depois.foco = antes.foco;
-            // What a list's choice or its closing rule writes into its code is the list's own doing.
-            if (lista) depois.campos = antes.campos;
+            if (clique) {
+                // A click on a field takes the focus there (from a list, on the field clicked; from a
+                // menu, away from the field it dropped from, the field clicked entered by its own
+                // rules), and the digit typed next lands there alone; no row was chosen. What the
+                // screen does for a click on a field (its buttons) is the clerk's doing.
+                const bool noClicado = depois.foco == clicado || (!lista && depois.foco && depois.foco != w.data());
+                if (clicado && (clicado->focusPolicy() & Qt::ClickFocus) && !noClicado)
+                    falhas.push_back(nome + ": " + f.nome + " em " + qual + ": o foco não foi para " +
+                                     FromQString(clicado->objectName()) + " (" +
+                                     (depois.foco ? FromQString(depois.foco->objectName()) : std::string("nada")) + ")");
+                depois.foco = antes.foco;
+                depois.botoes = antes.botoes;
+                for (auto& [k, v] : depois.campos)
+                    if (auto a = antes.campos.find(k); clicado && a != antes.campos.end() &&
+                                                       k.starts_with(FromQString(clicado->objectName()) + "#"))
+                        v = a->second;
+            } else if (lista) {
+                // What a list's choice or its closing rule writes into its code is the list's own doing.
+                depois.campos = antes.campos;
+            }
             if (f.fecha && ficou && !(semLinha && f.nome == "Enter segurado")) falhas.push_back(nome + ": " + f.nome + " em " + qual + ": a janela suspensa ficou aberta");
             if (const std::string d = Diferenca(antes, depois); !d.empty())
                 falhas.push_back(nome + ": " + f.nome + " em " + qual + ": " + d);
@@ -517,6 +591,9 @@ TEST_F(Suspensas, AKeyHeldOnTheJustificationsMenuClosesTheMenuAlone) {
             msgs->Clear();
             for (Qt::Key tecla : {Qt::Key_Escape, Qt::Key_Return})
                 for (const TFormaDeSegurar& f : kSeguradas) {
+                    // A display that sends a held key as releases and presses of their own sends
+                    // new presses: the clerk's, acting on the detail as they come.
+                    if (f.forma == TRepeticao::ParesSemMarca) continue;
                     const std::string caso = std::string(tecla == Qt::Key_Escape ? "Esc" : "Enter") + " segurado, " + f.nome;
                     if (!d || !d->isVisible()) break;
                     d->edtJustificativa->setFocus();
@@ -835,4 +912,213 @@ TEST_F(Suspensas, AnEnterWhoseReleaseABoxTookIsNotTheClerksNextEnter) {
     vigia.stop();
     plat::MessageService::Install(std::move(anterior));
     mvtest::FechaTela(msgs, tela);
+}
+
+namespace {
+
+// A click sent as the display sends it: to the window under the pointer, at the control's place.
+void CliqueNaJanela(QWidget* w) {
+    QWidget* janela = w->window();
+    QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(janela, w->rect().center()));
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+// A window on view whose title holds `titulo` (a child window of the main one or one of its own).
+bool JanelaNaTela(const std::string& titulo) {
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isVisible() && (w->isWindow() || qobject_cast<QMdiSubWindow*>(w)) &&
+            FromQString(w->windowTitle()).find(titulo) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The customer screen as the menu opens it, in an inclusion: Enter on the empty status code drops
+// its list, Enter takes its first row (the focus stays on the list), and a click on "Inclui Status"
+// beside it, sent as the display sends it, is the clerk's click on that button, which takes no focus:
+// the status registry opens at once, no exit of the list runs for it, and the segment is untouched.
+TEST_F(Suspensas, AClickOnIncludeStatusAfterTheStatusListTookItsRowOpensTheStatusRegistry) {
+    con->ExecuteDirect("insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('001', 'BONS PAGADORES')");
+    con->ExecuteDirect("insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('004', 'VAREJO')");
+    QPointer<QWidget> tela = mvtest::AbreTela(*menu, {}, "mnFCadClie");
+    auto* c = dynamic_cast<TFCadClie*>(tela.data());
+    ASSERT_TRUE(c);
+    CliqueNaJanela(c->BtInc);
+    c->PageCliente->setCurrentWidget(c->DadInic);
+    for (QTabWidget* abas : c->findChildren<QTabWidget*>())
+        for (int i = 0; i < abas->count(); ++i)
+            if (abas->widget(i)->isAncestorOf(c->CodClasCli)) abas->setCurrentIndex(i);
+    QApplication::processEvents();
+    ASSERT_TRUE(c->CodClasCli->isVisible() && c->CodClasCli->isEnabled());
+    c->CodClasCli->setFocus();
+    c->CodClasCli->clear();
+    c->CodSegmento->clear();
+    QApplication::processEvents();
+    QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(plat::qt::ListaAberta(c->MostraStatus)) << "a lista de status não desceu";
+    QTest::keyClick(c->MostraStatus->view()->window()->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(c->CodClasCli->text()), "001");
+    const std::string segmento = FromQString(c->CodSegmento->text());
+    auto* botao = c->findChild<QAbstractButton*>("BtIncluiStatus");
+    ASSERT_TRUE(botao && botao->isVisible() && botao->isEnabled());
+    msgs->Clear();
+    CliqueNaJanela(botao);
+    EXPECT_TRUE(JanelaNaTela("Status de Clientes")) << "o clique não chegou ao botão";
+    EXPECT_EQ(FromQString(c->CodSegmento->text()), segmento);
+    EXPECT_TRUE(msgs->shown.empty()) << Ultima(msgs);
+    for (QMdiSubWindow* s : menu->MDI->subWindowList())
+        if (s->widget() != tela.data()) s->close();
+    QApplication::processEvents();
+    mvtest::FechaTela(msgs, tela);
+}
+
+// The exchange entry in an inclusion: "Número do Pedido"'s own edit menu open (a right click), a
+// click on the seller's code, sent as the display sends it, closes the menu and is the clerk's click:
+// the focus goes to the seller's code and the digit typed next lands there, the order number as it was.
+TEST_F(Suspensas, AClickBesideAnOpenEditMenuGivesTheFocusToWhatWasClicked) {
+    AmbienteDeTrocas(*con);
+    bool abriu = false;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* t = dynamic_cast<TFrmLancamentoDeTrocas*>(QApplication::activeModalWidget());
+        if (!t || abriu) return;
+        abriu = true;
+        vigia.stop();
+        QApplication::setActiveWindow(t);
+        QApplication::processEvents();
+        CliqueNaJanela(t->btnIncluir);
+        ASSERT_EQ(t->Modo, "I");
+        QLineEdit* pedido = t->edtDocto;
+        QLineEdit* vendedor = t->vVendedor->edCodVendedor;
+        for (QLineEdit* e : {pedido, vendedor})
+            if (!e->isEnabled() || !e->isVisible()) ADD_FAILURE() << FromQString(e->objectName()) << " fora de alcance";
+        if (pedido->isEnabled() && vendedor->isEnabled()) {
+            pedido->setFocus(Qt::MouseFocusReason);
+            QTest::keyClicks(pedido, "40");
+            const std::string antes = FromQString(vendedor->text());
+            bool veio = false, ficou = false;
+            veio = NaSuspensa([&] { CliqueNaJanela(vendedor); }, [&] {
+                const QPoint p(10, pedido->height() / 2);
+                QContextMenuEvent e(QContextMenuEvent::Mouse, p, pedido->mapToGlobal(p));
+                QApplication::sendEvent(pedido, &e);
+            }, &ficou);
+            EXPECT_TRUE(veio);
+            EXPECT_FALSE(ficou);
+            // The keyboard of the window clicked (the offscreen display gives no window the
+            // activation back once a menu closed; an X display gives it to this one).
+            QWidget* foco = t->focusWidget();
+            EXPECT_EQ(foco ? FromQString(foco->objectName()) : "-", "edCodVendedor");
+            QTest::keyClick(t->windowHandle(), Qt::Key_7);
+            QApplication::processEvents();
+            EXPECT_EQ(FromQString(pedido->text()), "40");
+            EXPECT_EQ(FromQString(vendedor->text()), antes + "7");
+        }
+        msgs->script.assign(3, plat::MsgButton::Yes);
+        t->close();
+    });
+    vigia.start();
+    menu->findChild<QAction*>("mnFrmLancamentoDeTrocas")->trigger();
+    vigia.stop();
+    QApplication::processEvents();
+    ASSERT_TRUE(abriu);
+}
+
+// The exchange entry in an inclusion with an item taken, its items menu open: Esc closes the menu,
+// its release delivered to the menu's window (as the display delivers it, the menu gone), and the
+// clerk's next Esc, pressed anew a moment later, is the screen's: it asks to cancel the inclusion.
+TEST_F(Suspensas, TheClerksEscAfterTheOneThatClosedTheItemsMenuIsTheScreens) {
+    AmbienteDeTrocas(*con);
+    auto detalhe = DetalheItemTroca();
+    DetalheItemTroca() = [](TDetalheItem& d) {
+        d.Quantidade = d.Disponivel;
+        d.ValorCredito = d.ValorUnitario;
+        d.Motivo = "1";
+        d.DescMotivo = "DEFEITO";
+    };
+    bool abriu = false;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* t = dynamic_cast<TFrmLancamentoDeTrocas*>(QApplication::activeModalWidget());
+        if (!t || abriu) return;
+        abriu = true;
+        vigia.stop();
+        InclusaoComOItemDaVenda(*t, msgs);
+        t->selecionaItemDocumento(false);
+        ASSERT_EQ(t->cdsTrocas.RecordCount(), 1) << Ultima(msgs);
+        QWidget* linha = t->grdItensTroca->viewport();
+        const QRect r = t->grdItensTroca->visualRect(t->grdItensTroca->model()->index(0, 1));
+        t->grdItensTroca->setFocus();
+        QApplication::processEvents();
+        msgs->Clear();
+        msgs->script.assign(1, plat::MsgButton::No);
+        const bool veio = NaSuspensa([&] {
+            QWidget* m = QApplication::activePopupWidget();
+            QTest::keyPress(m->windowHandle(), Qt::Key_Escape);
+            QTest::keyRelease(m->windowHandle(), Qt::Key_Escape);
+        }, [&] {
+            QContextMenuEvent e(QContextMenuEvent::Mouse, r.center(), linha->mapToGlobal(r.center()));
+            QApplication::sendEvent(linha, &e);
+        });
+        EXPECT_TRUE(veio);
+        EXPECT_TRUE(msgs->shown.empty()) << Ultima(msgs);
+        QTest::keyClick(t->windowHandle(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(!msgs->shown.empty() || t->Modo != "I") << "o segundo Esc não chegou à tela";
+        msgs->script.assign(3, plat::MsgButton::Yes);
+        t->close();
+    });
+    vigia.start();
+    menu->findChild<QAction*>("mnFrmLancamentoDeTrocas")->trigger();
+    vigia.stop();
+    DetalheItemTroca() = detalhe;
+    QApplication::processEvents();
+    ASSERT_TRUE(abriu);
+}
+
+// The main window's "Cadastros" menu: Enter held on it (the menu closes choosing nothing), the menu
+// opened again, then Alt+F4 as an X display sends it, Alt pressed and then F4, each while the
+// program has the keyboard, or the window manager's once no window drops down: only the menu
+// closes, the program runs on, no box. The same without the held Enter first.
+TEST_F(Suspensas, AltF4AsTheDisplaySendsItWithAMenuOpenClosesOnlyTheMenu) {
+    for (const bool enterSegurado : {true, false}) {
+        SCOPED_TRACE(enterSegurado ? "com Enter segurado antes" : "sem Enter antes");
+        QMenu* cadastros = menu->mnCadastros;
+        ASSERT_TRUE(cadastros);
+        auto abre = [&] {
+            menu->menuBar()->setActiveAction(cadastros->menuAction());
+            QApplication::processEvents();
+        };
+        msgs->Clear();
+        if (enterSegurado) {
+            abre();
+            ASSERT_EQ(QApplication::activePopupWidget(), cadastros);
+            SeguraTecla(Qt::Key_Return, TRepeticao::PressoesMarcadas);
+            ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+        abre();
+        ASSERT_EQ(QApplication::activePopupWidget(), cadastros);
+        const unsigned long t = g_relogio += 100000;
+        EnviaTecla(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier, false, t);
+        if (QApplication::activePopupWidget()) {
+            EnviaTecla(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier, false, t + 80);
+            EnviaTecla(QEvent::KeyRelease, Qt::Key_F4, Qt::AltModifier, false, t + 150);
+        } else {
+            // No window holds the keyboard any more: the window manager takes Alt+F4.
+            FechaPeloGerenciador(QApplication::activeWindow() ? QApplication::activeWindow() : menu.get());
+        }
+        EnviaTecla(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, false, t + 200);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(menu->isVisible()) << "o programa fechou";
+        EXPECT_TRUE(msgs->shown.empty()) << Ultima(msgs);
+        while (QWidget* resto = QApplication::activePopupWidget()) resto->close();
+        if (!menu->isVisible()) break;
+    }
 }

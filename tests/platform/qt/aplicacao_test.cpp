@@ -47,13 +47,19 @@ TEST(AplicacaoTest, ARodaSoMudaUmaListaComFoco) {
     EXPECT_NE(lista->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus);
 }
 
-// Both programs' application tells a key held down from the clerk's own presses, however the
-// display server and the toolkit hand its repeats on (times are the server's, in milliseconds).
+// Both programs' application tells a key held down from the clerk's own presses by the toolkit's
+// flag and by a press with no release since the last one, never by time: a key pressed anew after
+// its release is the clerk's however soon it comes, wherever the release was delivered (a menu that
+// closed on the press), and a display that repeats a held key as new presses acts as new presses
+// (times are the server's, in milliseconds).
 TEST(AplicacaoTest, UmaTeclaPresaSeDistingueDasPressoesDoUsuario) {
     App();
     QWidget janela;
     auto* campo = new QLineEdit(&janela);
     janela.show();
+    // Another window, where the display delivers a release (a menu that dropped down and closed).
+    QWidget outra;
+    auto* menu = new QLineEdit(&outra);
     struct Leitor : QObject {
         std::vector<bool> lidas;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -67,23 +73,29 @@ TEST(AplicacaoTest, UmaTeclaPresaSeDistingueDasPressoesDoUsuario) {
         QEvent::Type tipo;
         unsigned long t;  // after the case's start; 0: no time given
         bool marca;
+        bool noutra = false;  // delivered to the other window
     };
     struct Caso {
         const char* nome;
         std::vector<Evento> eventos;
-        std::vector<bool> repetidas;  // for each press
+        std::vector<bool> repetidas;  // for each press read in the field
     };
     const std::vector<Caso> casos = {
         {"pressões marcadas", {{P, 1, false}, {P, 661, true}, {P, 701, true}, {S, 720, false}}, {false, true, true}},
         {"pares marcados", {{P, 1, false}, {S, 661, true}, {P, 661, true}, {S, 701, true}, {P, 701, true}, {S, 720, false}},
          {false, true, true}},
+        // A display that sends a held key as releases and presses of their own: new presses.
         {"pares sem marca",
          {{P, 1, false}, {S, 661, false}, {P, 661, false}, {S, 701, false}, {P, 701, false}, {S, 720, false}},
-         {false, true, true}},
+         {false, false, false}},
         {"pressões sem marca", {{P, 1, false}, {P, 661, false}, {P, 701, false}, {S, 720, false}}, {false, true, true}},
         {"duas pressões do usuário", {{P, 1, false}, {S, 81, false}, {P, 201, false}, {S, 290, false}}, {false, false}},
-        // Its release went to another program: a press seconds later is the clerk's.
-        {"pressão muito depois", {{P, 1, false}, {P, 3001, false}, {S, 3050, false}}, {false, false}},
+        {"nova pressão 20 ms depois da soltura", {{P, 1, false}, {S, 21, false}, {P, 41, false}, {S, 90, false}}, {false, false}},
+        // The first press closed a menu and its release went to the menu's window.
+        {"soltura entregue noutra janela",
+         {{P, 1, false}, {S, 60, false, true}, {P, 80, false}, {S, 130, false}}, {false, false}},
+        // No release anywhere since the last press: held, however long after.
+        {"pressão sem soltura muito depois", {{P, 1, false}, {P, 3001, false}, {S, 3050, false}}, {false, true}},
         // Keys a test sends carry no time: only the toolkit's flag tells.
         {"sem tempo", {{P, 0, false}, {S, 0, false}, {P, 0, false}, {P, 0, true}, {S, 0, false}}, {false, false, true}},
     };
@@ -94,7 +106,7 @@ TEST(AplicacaoTest, UmaTeclaPresaSeDistingueDasPressoesDoUsuario) {
         for (const Evento& ev : c.eventos) {
             QKeyEvent e(ev.tipo, Qt::Key_Return, Qt::NoModifier, QString("\r"), ev.marca);
             e.setTimestamp(ev.t ? inicio + ev.t : 0);
-            QApplication::sendEvent(campo, &e);
+            QApplication::sendEvent(ev.noutra ? menu : campo, &e);
         }
         EXPECT_EQ(leitor.lidas, c.repetidas);
         inicio += 100000;

@@ -1034,7 +1034,7 @@ void TFFiltroCl::EntraListaComEnter(QComboBox* lista) {
             }
             MostraCidade->SetKeyValue(plat::Variant(std::string()));
         }
-        if (plat::Trim(TextoDigitado(codigo)).empty()) lista->showPopup();
+        if (plat::Trim(TextoDigitado(codigo)).empty()) plat::qt::DesceLista(lista);
         return;
     }
 }
@@ -1156,7 +1156,7 @@ bool TFFiltroCl::FormKeyDown(QObject* obj, QKeyEvent* k) {
             if (obj != lista) continue;
             if (plat::Trim(TextoDigitado(codigo)).empty() && !ListaAberta(lista)) {
                 if (lista == MostraCidade) FiltraCidades();
-                lista->showPopup();
+                plat::qt::DesceLista(lista);
                 return true;
             }
             codigo->setText(ToQString(plat::Trim(lista->KeyValue().AsString())));

@@ -145,12 +145,18 @@ bool TFAutAbast::ProdutoDaGrade(StringGrid* g, QWidget* aba, int row, bool comPr
     const std::string digitado = codigo;
     // A stored row the clerk changed stays on view: the refusal names the code as typed and its row,
     // since Ok checks every row and the one refused may not be the one the clerk is looking at.
+    // A code refused over a stored row stays for the clerk to mend, but no longer beside the name of
+    // the product it replaced: the row shows the code and nothing it does not name.
+    auto recusa = [&](const std::string& mensagem) {
+        if (g->LinhaGuardada(row)) g->SetCells(1, row, "");
+        return falha(mensagem);
+    };
     if (!LocalizaProduto(codigo, q, true))
-        return falha(g->LinhaGuardada(row)
-                         ? "Produto não cadastrado! Código " + digitado + " na linha " + std::to_string(row) + "."
-                         : std::string("Produto não cadastrado!"));
+        return recusa(g->LinhaGuardada(row)
+                          ? "Produto não cadastrado! Código " + digitado + " na linha " + std::to_string(row) + "."
+                          : std::string("Produto não cadastrado!"));
     if (!comPreco && plat::Trim(q.FieldByName("CODGRUPO").AsString()) == plat::Trim(CodGrupoCombustivel))
-        return falha("Nesta operação só serão aceitos produtos que não pertencem ao grupo de combustíveis!");
+        return recusa("Nesta operação só serão aceitos produtos que não pertencem ao grupo de combustíveis!");
     codigo = plat::Trim(q.FieldByName("CODPROD").AsString());
     g->SetCells(0, row, codigo);
     g->SetCells(1, row, q.FieldByName("DESCRICAO").AsString());
