@@ -38,8 +38,10 @@
 #include "core/conexao.h"
 #include "core/ui/menuprin.h"
 #include "modulosmirvanocore.h"
+#include "platform/db/db.h"
 #include "platform/qt/focovisivel.h"
 #include "platform/qt/qttext.h"
+#include "platform/text/text.h"
 #include "abretela.h"
 #include "sessaodemo.h"
 #include "support/geometria.h"
@@ -368,3 +370,90 @@ TEST_F(Foco, AClickThatClosesADroppedListChoosesNoRowAndTheNextDigitLandsWhereIt
 }
 
 } // namespace
+
+namespace {
+// A click sent as the display sends it: to the window under the pointer, at the control's place.
+void CliqueNaJanela(QWidget* w) {
+    QWidget* janela = w->window();
+    QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(janela, w->rect().center()));
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+} // namespace
+
+// The customer screen from the menu, in an alteration of a customer stored with status 002 and
+// segment 002: Enter drops the status list from its emptied code, Down moves its highlight, a click on
+// the carrier's code closes it and the code typed lands there; Ok stores the status and the segment
+// as they were.
+TEST_F(Foco, AnArrowInTheStatusListThenAClickElsewhereStoresTheStatusAndSegmentAsTheyWere) {
+    for (const char* sql :
+         {"insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('001', 'BOM PAGADOR')",
+          "insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('002', 'MAU PAGADOR')",
+          "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('001', 'ATACADO')",
+          "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('002', 'VAREJO')",
+          "insert into TRANSPT (CODTRANSPT, NOME) values ('0003', 'RAPIDO SUL')",
+          "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00001', 'BELO HORIZONTE', 'MG')",
+          "insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, NUMERO, BAIRRO, "
+          "ESTADO, CODCIDADE, CEP, CODCLASCLI, CODSEGMENTO) values ('00000006', 'MARIA DAS DORES', '11144477735', 'S', "
+          "'F', '2026-01-02', 'RUA DAS FLORES', '10', 'CENTRO', 'MG', '00001', '30110000', '002', '002')"})
+        con->ExecuteDirect(sql);
+    QPointer<QWidget> tela = Abre("mnFCadClie");
+    ASSERT_TRUE(tela);
+    QApplication::setActiveWindow(tela->window());
+    auto* altera = tela->findChild<QAbstractButton*>("BtAlt");
+    ASSERT_TRUE(altera);
+    CliqueNaJanela(altera);
+    QTest::keyClicks(QApplication::focusWidget(), "6");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    auto* status = tela->findChild<QLineEdit*>("CodClasCli");
+    auto* segmento = tela->findChild<QLineEdit*>("CodSegmento");
+    auto* transportadora = tela->findChild<QLineEdit*>("CodTranspt");
+    auto* lista = tela->findChild<QComboBox*>("MostraStatus");
+    ASSERT_TRUE(status && segmento && transportadora && lista);
+    ASSERT_EQ(FromQString(status->text()), "002") << "o cliente não veio";
+    for (QTabWidget* abas : tela->findChildren<QTabWidget*>())
+        for (int i = 0; i < abas->count(); ++i)
+            if (abas->widget(i)->isAncestorOf(status) && abas->currentIndex() != i)
+                mvtest::TrocaPagina(abas, mvtest::TrocaDePagina::Clique, i);
+    QApplication::processEvents();
+    // Enter on the code drops its list where the screen's rules drop it; else from the code emptied.
+    status->setFocus();
+    QTest::keyClick(tela->window()->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const bool esvaziado = !lista->view()->isVisible();
+    if (esvaziado) {
+        status->setFocus();
+        status->selectAll();
+        QTest::keyClick(tela->window()->windowHandle(), Qt::Key_Backspace);
+        QTest::keyClick(tela->window()->windowHandle(), Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(lista->view()->isVisible()) << "a lista não desceu";
+    QTest::keyClick(lista->view()->window()->windowHandle(), Qt::Key_Down);
+    CliqueNaJanela(transportadora);
+    QWidget* foco = QApplication::focusWidget();
+    EXPECT_EQ(foco ? FromQString(foco->objectName()) : "-", "CodTranspt");
+    for (char c : std::string("0003")) QTest::keyClick(tela->window()->windowHandle(), c);
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(status->text()), esvaziado ? "" : "002");
+    EXPECT_EQ(FromQString(segmento->text()), "002");
+    EXPECT_EQ(FromQString(transportadora->text()), "0003");
+    // An emptied status typed back, then Ok.
+    if (esvaziado) {
+        status->setFocus();
+        for (char c : std::string("002")) QTest::keyClick(tela->window()->windowHandle(), c);
+    }
+    msgs->shown.clear();
+    CliqueNaJanela(tela->findChild<QAbstractButton*>("BtOk"));
+    for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+    plat::db::Query q(*con);
+    q.SetSQL("select CODCLASCLI, CODSEGMENTO from CLIENTE where CODCLIENTE = '00000006'");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(plat::Trim(q.Fields(0).AsString()), "002");
+    EXPECT_EQ(plat::Trim(q.Fields(1).AsString()), "002");
+    Fecha(tela);
+}
