@@ -257,11 +257,11 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             if (VlrTarifaRet > 0) FLocalizaTituloCaixa240(l, NossoNumeroRet);
             PRegistraTarifa();
         }
-        // A title handed to its step ends in one section of the report.
+        // Every title (its segment T) ends in one section of the report.
         std::optional<TLinhaRelatorio> linha;
-        if (segT && (CodOcorrencia == "02" || CodOcorrencia == "03" || CodOcorrencia == "23" || CodOcorrencia == "25" ||
-                     CodOcorrencia == "06" || CodOcorrencia == "17"))
-            linha.emplace(*this);
+        if (segT)
+            linha.emplace(*this, CodOcorrencia == "02" || CodOcorrencia == "03" || CodOcorrencia == "23" ||
+                                     CodOcorrencia == "25" || CodOcorrencia == "06" || CodOcorrencia == "17");
         if (segT && CodOcorrencia == "02") {
             if (!FLocalizaTituloCaixa240(l, NossoNumeroRet)) {
                 if (PListaOutroBanco()) segmentoU(n);

@@ -324,10 +324,9 @@ bool TProcessaRetorno::FConsultaBoletosCredisis() {
             Progresso();
             if (!preenche(t)) return false;
             {
-                // A slip handed to a step ends in one section of the report; the operations it did
-                // not act on are told after it, beside it.
-                std::optional<TLinhaRelatorio> linha;
-                if (OperacaoEntre(r.CodOcorrencia, {"CANCELAMENTO"}) || liquida()) linha.emplace(*this);
+                // Every slip ends in one section of the report, one no step handles among the titles
+                // not processed; the operations it did not act on are told after it, beside it.
+                const TLinhaRelatorio linha(*this, OperacaoEntre(r.CodOcorrencia, {"CANCELAMENTO"}) || liquida());
                 PostaBoleto(*this, "operacoes/dataHora", [&] {
                     if (OperacaoEntre(r.CodOcorrencia, {"CANCELAMENTO"}))
                         Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
@@ -399,10 +398,10 @@ bool TProcessaRetorno::FConsultaBoletosWS() {
             Progresso();
             if (!preenche(*lista->Items(i))) return false;
             const std::string estado = plat::UpperCase(r.CodOcorrencia);
-            // A slip handed to a step ends in one section of the report.
-            std::optional<TLinhaRelatorio> linha;
-            if (EstadoContem(estado, "BAIXADO") || EstadoLiquidado(estado) || EstadoContem(estado, "PROTESTADO"))
-                linha.emplace(*this);
+            // Every slip ends in one section of the report, one no step handles among the titles not
+            // processed.
+            const TLinhaRelatorio linha(*this, EstadoContem(estado, "BAIXADO") || EstadoLiquidado(estado) ||
+                                                   EstadoContem(estado, "PROTESTADO"));
             PostaBoleto(*this, "dataMovimento", [&] {
                 // Each step runs for a state containing its word; a piece of a word ("ADO") runs none.
                 if (EstadoContem(estado, "BAIXADO")) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });

@@ -97,10 +97,9 @@ bool TProcessaRetorno::FRetornoUnibanco() {
         Tarifa.NossoNumero = NossoNumeroDV;
         Tarifa.LinhaArquivo = l;
         PRegistraTarifa();
-        std::optional<TLinhaRelatorio> linha;
-        if (CodOcorrencia == "02" || CodOcorrencia == "03" || CodOcorrencia == "06" || CodOcorrencia == "07" ||
-            CodOcorrencia == "08")
-            linha.emplace(*this);
+        // Every title line ends in one section of the report.
+        const TLinhaRelatorio linha(*this, CodOcorrencia == "02" || CodOcorrencia == "03" || CodOcorrencia == "06" ||
+                                               CodOcorrencia == "07" || CodOcorrencia == "08");
         if (CodOcorrencia == "02") {
             FLocalizaTitulo(CodClienteRet, TipoDoctoRet, CodDoctoRet, "");
             if (!TituloAceito && !PListaOutroBanco())
@@ -207,9 +206,9 @@ bool TProcessaRetorno::FRetornoCaixa400() {
         Tarifa.NossoNumero = NossoNumeroDV;
         Tarifa.LinhaArquivo = l;
         PRegistraTarifa();
-        std::optional<TLinhaRelatorio> linha;
-        if (CodOcorrencia == "01" || CodOcorrencia == "99" || CodOcorrencia == "21" || CodOcorrencia == "22")
-            linha.emplace(*this);
+        // Every title line ends in one section of the report.
+        const TLinhaRelatorio linha(*this, CodOcorrencia == "01" || CodOcorrencia == "99" || CodOcorrencia == "21" ||
+                                               CodOcorrencia == "22");
         if (CodOcorrencia == "01") {
             if (TituloAceito) {
                 const TTitulo& t = *TituloAceito;
@@ -318,10 +317,10 @@ bool TProcessaRetorno::FRetornoReal() {
             const std::string nome = NomeCliente(TituloAceito->CodCliente, achou);
             return achou ? nome.substr(0, 47) : std::string(semNome);
         };
-        std::optional<TLinhaRelatorio> linha;
-        if (CodOcorrencia == "02" || CodOcorrencia == "03" || CodOcorrencia == "05" || CodOcorrencia == "06" ||
-            CodOcorrencia == "25")
-            linha.emplace(*this);
+        // Every title line ends in one section of the report: Banco Real's own lists, or its titles not
+        // processed.
+        const TLinhaRelatorio linha(*this, CodOcorrencia == "02" || CodOcorrencia == "03" || CodOcorrencia == "05" ||
+                                               CodOcorrencia == "06" || CodOcorrencia == "25");
         if (CodOcorrencia == "02") {
             FLocalizaTitulo(Tarifa.CodCliente, Tarifa.TipoDocto, Tarifa.CodDocto, "");
             if (TituloAceito) {

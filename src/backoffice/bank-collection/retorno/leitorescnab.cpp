@@ -668,12 +668,13 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
             if (!d.localizacaoAntesDaTarifa) limpaLocalizacao();
         }
         r.LiquidadoEmCartorio = false;
-        // A line handed to a routine ends in one section of the report.
-        bool aberta = false;
+        // Every title line ends in one section of the report, one no routine handles among the titles
+        // not processed: a line no class takes as it stands runs no routine.
+        bool tratada = false;
+        for (const TClasse& c : d.classes) tratada = tratada || c.Casa(r.CodOcorrencia, r);
+        const TLinhaRelatorio linha(*this, tratada);
         for (const TClasse& c : d.classes) {
             if (!c.Casa(r.CodOcorrencia, r)) continue;
-            if (!aberta) AbreLinhaRelatorio();
-            aberta = true;
             if (c.chave) PDefineTitulo(chave.CodDocto, chave.TipoDocto, chave.CodCliente);
             if (AoClassificar) AoClassificar(NomeRotina(c.rotina));
             switch (c.rotina) {
@@ -686,7 +687,6 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
             case TRotina::CobrancaEmail: PRegistraCobrancaEmail(); break;
             }
         }
-        if (aberta) FechaLinhaRelatorio();
     }
     PGravaMoviBanPendente();
     return true;

@@ -184,14 +184,20 @@ bool TProcessaRetorno::PGravaConfirmacao(const TTitulo& t, const std::string& no
 
 void TProcessaRetorno::AbreLinhaRelatorio() { Tabelas.AbreLinha(); }
 
-void TProcessaRetorno::FechaLinhaRelatorio() {
+std::string TProcessaRetorno::OcorrenciaNaoTratada() const {
+    // The reason fits the name's column: a bank's long state is cut.
+    const std::string codigo = plat::Trim(Registro.CodOcorrencia);
+    return "OCORRÊNCIA " + (codigo.empty() ? std::string("EM BRANCO") : Corta(codigo, 24)) + " NÃO TRATADA";
+}
+
+void TProcessaRetorno::FechaLinhaRelatorio(bool tratada) {
     if (Tabelas.FechaLinha()) return;
     const TRegistroRetorno& r = Registro;
     TLinhaValores l;
     l.CodEmpresa = "  ";
     l.Documento = r.SeuNumero.empty() ? r.CodDocto : r.SeuNumero;
     l.NossoNumero = r.NossoNumero;
-    l.Nome = FNomeSacado();
+    l.Nome = tratada ? FNomeSacado() : OcorrenciaNaoTratada();
     l.Dt_Vencimento = r.DataVencimento;
     l.Dt_Ocorrencia = ParaRec.USARDTCREDLIQ == 1 && !r.DataCredito.empty() ? r.DataCredito : r.DataOcorrencia;
     l.ValorPago = r.ValorPago;

@@ -424,26 +424,32 @@ public:
     // or another open title of the bank holds it) leaves the title as it was and lists the line as
     // not processed. True when the title holds the number.
     bool PGravaConfirmacao(const TTitulo& t, const std::string& nossoNumero, const std::string& carteira = "");
-    // A line or slip handed to its routine: it ends in one section of the report, or, when its
-    // routine gave it none (a title already settled), among the titles not processed.
+    // Every title line of a file and every slip of an answer is opened at its dispatch and ends in
+    // one section of the report: one its routine gave none (a title already settled) is listed among
+    // the titles not processed, and so is one whose occurrence no routine handles (`tratada` false),
+    // the row naming that occurrence.
     void AbreLinhaRelatorio();
-    void FechaLinhaRelatorio();
-    // The same for a reader whose line has many ways out: open while it lives; a line left by an
-    // error is dropped with the run.
+    void FechaLinhaRelatorio(bool tratada);
+    // The reason of a line whose occurrence no routine handles.
+    std::string OcorrenciaNaoTratada() const;
+    // A line open while it lives, for the readers' many ways out; a line left by an error is dropped
+    // with the run.
     class TLinhaRelatorio {
     public:
-        explicit TLinhaRelatorio(TProcessaRetorno& p) : p_(p), excecoes_(std::uncaught_exceptions()) {
+        TLinhaRelatorio(TProcessaRetorno& p, bool tratada)
+            : p_(p), tratada_(tratada), excecoes_(std::uncaught_exceptions()) {
             p_.AbreLinhaRelatorio();
         }
         ~TLinhaRelatorio() noexcept(false) {
             if (std::uncaught_exceptions() > excecoes_) p_.Tabelas.DescartaLinha();
-            else p_.FechaLinhaRelatorio();
+            else p_.FechaLinhaRelatorio(tratada_);
         }
         TLinhaRelatorio(const TLinhaRelatorio&) = delete;
         TLinhaRelatorio& operator=(const TLinhaRelatorio&) = delete;
 
     private:
         TProcessaRetorno& p_;
+        bool tratada_;
         int excecoes_;
     };
 

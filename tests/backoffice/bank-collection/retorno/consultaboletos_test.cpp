@@ -1628,7 +1628,8 @@ TEST_F(ConsultasTitulo, EveryQueryBankSettlesOnlyTheTitleItsSlipNamesBesideDecoy
 // title holding the slip's number is never settled nor written off (the slip that names no title of
 // its bank is listed for attention naming it; beside the bank's own title, the number on two open
 // titles is listed for attention with both, neither settled); a number the bank pads with blanks or
-// zeros names the title holding it; every slip ends in exactly one section of the report.
+// zeros names the title holding it; a slip whose state no step handles touches nothing; every slip
+// ends in exactly one section of the report.
 TEST_F(ConsultasTitulo, EverySlipTakesOnlyATitleOfItsBankAndIsToldOnce) {
     Sql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000999', 'OUTRO CLIENTE', 'S')"});
     using P = PaginasBanco;
@@ -1709,6 +1710,27 @@ TEST_F(ConsultasTitulo, EverySlipTakesOnlyATitleOfItsBankAndIsToldOnce) {
             EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
             EXPECT_NE(impresso.find("NFB"), std::string::npos) << impresso;
             EXPECT_NE(impresso.find("NF900"), std::string::npos) << impresso;
+        }
+        {
+            // A state (an operation, at the cooperative) the run acts on with no step: nothing touched, the
+            // slip listed once among the titles not processed, naming its state.
+            const std::string estado = banco == "0097" ? "INCLUSAO" : "NORMAL";
+            SCOPED_TRACE("a state no step handles: " + estado);
+            prepara(true);
+            Resposta r;
+            if (banco == "0097")
+                r.credisis = "<titulos>" + XmlTituloDoc(nosso, "NF900", Op(estado, "2025-03-04", "")) + "</titulos>";
+            else
+                r.paginas = {P::Pagina({R"("nossoNumero":")" + nosso + R"(","estadoTituloCobranca":")" + estado +
+                                        R"(","dataMovimento":"04.03.2025")"},
+                                       0)};
+            EXPECT_EQ(roda(r, impresso), "NAO PROCESSADOS 1");
+            EXPECT_EQ(Titulos(*con), "01 NF900 00000123=1/0.00/" + banco + "/" + nosso + "; " + outroIntacto + "; " +
+                                         liquidadoIntacto);
+            EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+            EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIBAN"), "0");
+            EXPECT_NE(impresso.find("TITULOS NAO PROCESSADOS"), std::string::npos) << impresso;
+            EXPECT_NE(impresso.find("OCORRÊNCIA " + estado + " NÃO TRATADA"), std::string::npos) << impresso;
         }
         {
             SCOPED_TRACE("paid, padded with zeros, the own title holding the number beside a settled one");

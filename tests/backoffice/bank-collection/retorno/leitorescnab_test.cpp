@@ -1528,6 +1528,32 @@ std::string CodigoBaixa(const std::string& leitor) {
             return c.codigos.substr(0, 2);
     return "";
 }
+// A code the reader's layout defines that no routine of the run handles ("14", the change of due date,
+// where the layout leaves it unhandled; otherwise the first such code up to 50).
+std::string CodigoSemRotina(const std::string& leitor) {
+    std::vector<std::string> tratados;
+    if (leitor == "Unibanco") tratados = {"02", "03", "06", "07", "08"};
+    else if (leitor == "Caixa 400") tratados = {"01", "99", "21", "22"};
+    else if (leitor == "Banco Real") tratados = {"02", "03", "05", "06", "25"};
+    else if (leitor.rfind("Caixa 240 modelo", 0) == 0) tratados = {"02", "03", "06", "17", "23", "25"};
+    const bool descrito = tratados.empty();
+    auto trata = [&](const std::string& codigo) {
+        if (!descrito) return std::find(tratados.begin(), tratados.end(), codigo) != tratados.end();
+        const TProcessaRetorno::TRegistroRetorno r{};
+        for (cnab::TClasse c : cnab::Descritor(leitor).classes) {
+            // A class under a condition might take the code: it is never the unhandled one.
+            c.condicao = nullptr;
+            if (c.Casa(codigo, r)) return true;
+        }
+        return false;
+    };
+    if (!trata("14")) return "14";
+    for (int n = 1; n <= 50; ++n) {
+        const std::string codigo = (n < 10 ? "0" : "") + std::to_string(n);
+        if (!trata(codigo)) return codigo;
+    }
+    return "";
+}
 // The older readers carry the company's key of the title on their lines.
 bool LinhaComChave(const std::string& leitor) {
     return leitor == "Unibanco" || leitor == "Caixa 400" || leitor == "Banco Real";
@@ -1579,7 +1605,8 @@ std::string Impresso(TProcessaRetorno& p) {
 // it, or is its prefix; one with no our-number; another branch's title with the same document, due
 // date and value; a settled title holding the same number; in their own rows, another bank's open
 // title holding it), and the line kinds: paid with the number as the bank writes it, blank, padded
-// with blanks, padded with zeros; an entry confirmation; a write-off; a line naming no title. In
+// with blanks, padded with zeros; an entry confirmation; a write-off; a line whose occurrence no
+// routine handles; a line naming no title. In
 // every cell no decoy is touched, the own title is settled, confirmed or written off as the line
 // says, the line ends in exactly one section of the report, and what the report counts is what was
 // written (the settlement movements, the numbers written).
@@ -1790,6 +1817,33 @@ TEST_F(LeitoresCnab, EveryLayoutTakesOnlyItsOwnTitleAndTellsEachLineOnceBesideEv
             Limpa();
         }
         {
+            // A line whose occurrence no routine handles: nothing touched, listed once among the titles
+            // not processed, naming its occurrence.
+            const std::string codigo = CodigoSemRotina(l.nome);
+            SCOPED_TRACE("occurrence no routine handles, code " + codigo);
+            ASSERT_FALSE(codigo.empty());
+            ++celulas;
+            guarda_(iscas, numero);
+            std::vector<std::string> titulo = linhas(codigo, esquerda(numero));
+            // The bank's charge is no part of what the line asks.
+            if (l.tarifa.pos > 0)
+                titulo[0] = LinhaCnab(titulo[0]).Valor(static_cast<size_t>(l.tarifa.pos), static_cast<size_t>(l.tarifa.largura), 0).str();
+            auto p = roda(titulo);
+            EXPECT_EQ(iscasGuardadas(), iscasOrdenadas);
+            EXPECT_EQ(proprio(), "1/0.00/" + l.banco + "/" + numero);
+            EXPECT_EQ(movimentos(), "0");
+            EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIBAN"), "0");
+            EXPECT_EQ(Secoes(*p), "NAO PROCESSADOS 1");
+            const std::string motivo = "OCORRÊNCIA " + codigo + " NÃO TRATADA";
+            if (!p->Tabelas.NaoProcessados.empty()) {
+                EXPECT_EQ(p->Tabelas.NaoProcessados[0].Nome, motivo);
+            }
+            const std::string impresso = Impresso(*p);
+            EXPECT_NE(impresso.find("TITULOS NAO PROCESSADOS"), std::string::npos) << impresso;
+            EXPECT_NE(impresso.find(motivo), std::string::npos) << impresso;
+            Limpa();
+        }
+        {
             // A line whose number and key name no title: nothing touched, listed once.
             SCOPED_TRACE("naming no title");
             ++celulas;
@@ -1802,7 +1856,7 @@ TEST_F(LeitoresCnab, EveryLayoutTakesOnlyItsOwnTitleAndTellsEachLineOnceBesideEv
         }
     }
     EXPECT_EQ(lidos, 27u);
-    EXPECT_GT(celulas, 27u * 8);
+    EXPECT_GT(celulas, 27u * 9);
 }
 
 // Entry confirmations of titles stored without an our-number, as Unibanco, Banco Real, Caixa 400 and
