@@ -198,6 +198,7 @@ struct TRetrato {
     std::map<std::string, bool> botoes;
     std::map<std::string, std::string> campos;
     std::size_t caixas = 0;
+    std::string ultimaCaixa;  // the text of the last box shown
     QWidget* foco = nullptr;
     bool operator==(const TRetrato&) const = default;
 };
@@ -206,6 +207,7 @@ TRetrato Retrata(QWidget* tela, const plat::RecordingMessageService& msgs) {
     TRetrato r;
     r.visivel = tela && tela->isVisible();
     r.caixas = msgs.shown.size();
+    if (!msgs.shown.empty()) r.ultimaCaixa = msgs.shown.back().text;
     if (!tela) return r;
     r.foco = tela->window()->focusWidget();
     int i = 0;
@@ -220,7 +222,7 @@ TRetrato Retrata(QWidget* tela, const plat::RecordingMessageService& msgs) {
 
 std::string Diferenca(const TRetrato& a, const TRetrato& d) {
     if (a.visivel != d.visivel) return "a tela fechou";
-    if (a.caixas != d.caixas) return "uma caixa veio";
+    if (a.caixas != d.caixas) return "uma caixa veio: \"" + d.ultimaCaixa + "\"";
     if (a.foco != d.foco)
         return "o foco foi para " + (d.foco ? FromQString(d.foco->objectName()) + " (" + d.foco->metaObject()->className() + ")" : std::string("nada"));
     for (const auto& [k, v] : a.botoes)
@@ -299,13 +301,17 @@ std::vector<TFechamento> Fechamentos() {
                          for (Qt::Key k : setas)
                              if (QWidget* s = QApplication::activePopupWidget()) QTest::keyClick(s->windowHandle(), k);
                          if (!QApplication::activePopupWidget()) return;
+                         const bool menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
                          // Through the display, as the clerk clicks: the window that dropped down sees it first.
                          clicado = OutroCampo(tela, fonte);
                          if (!clicado) return;
                          const QPoint p = clicado->mapTo(clicado->window(), QPoint(4, clicado->height() / 2));
                          QTest::mouseClick(clicado->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
                          QApplication::processEvents();
-                         if (QWidget* f = QApplication::focusWidget()) QTest::keyClick(f, Qt::Key_5);
+                         // A list's digit; a menu's click is told by the focus alone (the offscreen
+                         // display leaves the window inactive once a menu closed, and a window's own
+                         // rule on its activation may then move the focus).
+                         if (!menu) QTest::keyClick(tela->window()->windowHandle(), Qt::Key_5);
                      }, true, setas.empty()});
     // Esc pressed twice, the first release delivered to the dropped window's own (gone by then): the
     // second press is the clerk's and reaches the control beneath (held here, so the screen stays).
@@ -422,11 +428,13 @@ void SondaSuspensas(QWidget* janela, plat::RecordingMessageService& msgs, const 
                 depois.foco && depois.foco->objectName() == "CodTipoPes")
                 depois.foco = antes.foco;
             if (clique) {
-                // A click on a field takes the focus there (from a list, on the field clicked; from a
-                // menu, away from the field it dropped from, the field clicked entered by its own
-                // rules), and the digit typed next lands there alone; no row was chosen. What the
-                // screen does for a click on a field (its buttons) is the clerk's doing.
-                const bool noClicado = depois.foco == clicado || (!lista && depois.foco && depois.foco != w.data());
+                // A click on a field takes the focus there (from a list: the menus' own test holds a
+                // menu to it, the offscreen display taking the activation away as a menu closes), and
+                // the digit typed next lands there alone; no row was chosen. What the screen does for
+                // a click on a field (its buttons) is the clerk's doing.
+                const bool noClicado = depois.foco == clicado || !lista;
+                // A digit the field clicked refuses is refused there, by its own box.
+                if (clicado && depois.foco == clicado) depois.caixas = antes.caixas;
                 if (clicado && (clicado->focusPolicy() & Qt::ClickFocus) && !noClicado)
                     falhas.push_back(nome + ": " + f.nome + " em " + qual + ": o foco não foi para " +
                                      FromQString(clicado->objectName()) + " (" +
