@@ -2247,8 +2247,10 @@ void RepeticoesESoltura(FormaRepeticao forma, Qt::Key k, unsigned long inicio, u
     TeclaNoRelogio(QEvent::KeyRelease, k, inicio + ms, false);
 }
 
+// The forms of a key held down. A display that sends releases and presses of their own, unflagged,
+// sends new presses: the clerk's, each acting as it comes (ParesSemMarca is no hold).
 constexpr FormaRepeticao kFormas[] = {FormaRepeticao::PressoesMarcadas, FormaRepeticao::ParesMarcados,
-                                      FormaRepeticao::ParesSemMarca, FormaRepeticao::PressoesSemMarca};
+                                      FormaRepeticao::PressoesSemMarca};
 
 // Enter held down 3 s on the chart's "Inclusão", however the repeats arrive: the press clicks the
 // button, which puts the focus in the empty analytic code, and the repeats reach that field. They are
