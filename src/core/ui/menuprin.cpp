@@ -404,10 +404,13 @@ namespace {
 bool saindoDoPrograma = false;
 
 // The question a close of `tela` asks before it drops what the screen holds; `fim` ends the common
-// one ("Deseja fechá-la e perdê-la?" for one window, the program's exit its own).
-std::string PerguntaDoFechamento(const QWidget& tela, const TTelaComEdicao& edicao, const std::string& fim) {
+// one ("Deseja fechá-la e perdê-la?" for one window, the program's exit its own). The program's exit
+// names the screen and its operation; a screen's own question is asked there only for work that is
+// no named operation (a line typed, documents collected).
+std::string PerguntaDoFechamento(const QWidget& tela, const TTelaComEdicao& edicao, const std::string& fim,
+                                 bool saida = false) {
     const std::string propria = edicao.PerguntaAoFechar();
-    if (!propria.empty()) return propria;
+    if (!propria.empty() && !(saida && !edicao.EdicaoAberta().empty())) return propria;
     std::string aberta = edicao.EdicaoAberta();
     if (aberta.empty()) aberta = "alteração";
     aberta[0] = static_cast<char>(plat::LowerCase(aberta.substr(0, 1))[0]);
@@ -485,7 +488,7 @@ void TMenuPrin::closeEvent(QCloseEvent* event) {
     for (QWidget* tela : telas) {
         const auto* edicao = dynamic_cast<const TTelaComEdicao*>(tela);
         if (!edicao || !edicao->PerdeDigitacao()) continue;
-        const std::string texto = PerguntaDoFechamento(*tela, *edicao, "\nDeseja sair do sistema e perdê-la?");
+        const std::string texto = PerguntaDoFechamento(*tela, *edicao, "\nDeseja sair do sistema e perdê-la?", true);
         if (plat::ShowMessage(plat::MsgKind::Confirmation, texto, {}, {plat::MsgButton::Yes, plat::MsgButton::No},
                               plat::MsgButton::No) != plat::MsgButton::Yes) {
             TrazParaFrente(tela);

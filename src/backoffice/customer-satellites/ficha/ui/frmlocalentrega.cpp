@@ -603,10 +603,8 @@ void TFrmLocalEntrega::showEvent(QShowEvent* event) {
     if (CodigoCliente().empty()) PLimpaTela();
 }
 
-std::string TFrmLocalEntrega::EdicaoAberta() const {
-    if (lblEmAlteracao->isVisible()) return "Alteração";
-    return edtLocalEntrega->isEnabled() ? "Inclusão" : "";
-}
+// The places are kept by "+" and written by "&Gravar": no operation of the screen's own is named.
+std::string TFrmLocalEntrega::EdicaoAberta() const { return ""; }
 
 bool TFrmLocalEntrega::PerdeDigitacao() const {
     if (btnGravar->isEnabled() || lblEmAlteracao->isVisible()) return true;

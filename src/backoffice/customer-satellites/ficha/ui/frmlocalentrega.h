@@ -68,7 +68,8 @@ public:
     void btnGravarClick();
 
     // A place changed in its line, places added or removed and not saved, or a place typed in the
-    // line and not added by "+" yet: what a close would drop.
+    // line and not added by "+" yet: what a close would drop, asked with the screen's own question
+    // (the program's exit too).
     std::string EdicaoAberta() const override;
     bool PerdeDigitacao() const override;
     std::string PerguntaAoFechar() const override;
