@@ -272,6 +272,9 @@ private:
         if (auto* j = qobject_cast<QWindow*>(obj)) {
             // The display's own replay of the press handed on already.
             if (repasse_.ativo && m->spontaneous() && m->timestamp() == repasse_.tempo && g == repasse_.onde) return true;
+            // A new press: the one handed on was let go, whatever became of its release, and the
+            // release owed now is this press's own, for the control it lands on.
+            if (m->spontaneous()) repasse_ = {};
             return SemTirarOFocoDoCampo(j, m);
         }
         auto* w = qobject_cast<QWidget*>(obj);
@@ -326,10 +329,13 @@ private:
     }
 
     // The release of a press handed on reaches the control that got the press, wherever the display
-    // delivers it (to the window that dropped down and is gone, on some).
+    // delivers it (to the window that dropped down and is gone, on some). The toolkit drops the
+    // release of a press that closed a window dropping down before any control sees it: it is
+    // taken at the window it reaches, or it would stay owed and steal the next click's release.
     bool SoltaOndeFoiRepassado(QObject* obj, QMouseEvent* m) {
+        auto* j = qobject_cast<QWindow*>(obj);
         auto* w = qobject_cast<QWidget*>(obj);
-        if (!w || !repasse_.ativo || m->button() != repasse_.botao) return false;
+        if ((!w && !(j && m->spontaneous())) || !repasse_.ativo || m->button() != repasse_.botao) return false;
         const QPointer<QWidget> alvo = repasse_.alvo;
         repasse_.alvo = nullptr;
         repasse_.botao = Qt::NoButton;

@@ -392,7 +392,7 @@ TEST_F(Foco, AnArrowInTheStatusListThenAClickElsewhereStoresTheStatusAndSegmentA
           "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('001', 'ATACADO')",
           "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('002', 'VAREJO')",
           "insert into TRANSPT (CODTRANSPT, NOME) values ('0003', 'RAPIDO SUL')",
-          "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00001', 'BELO HORIZONTE', 'MG')",
+          "insert into CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) values ('00001', 'BELO HORIZONTE', 'MG', '3106200')",
           "insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, NUMERO, BAIRRO, "
           "ESTADO, CODCIDADE, CEP, CODCLASCLI, CODSEGMENTO) values ('00000006', 'MARIA DAS DORES', '11144477735', 'S', "
           "'F', '2026-01-02', 'RUA DAS FLORES', '10', 'CENTRO', 'MG', '00001', '30110000', '002', '002')"})
@@ -450,10 +450,99 @@ TEST_F(Foco, AnArrowInTheStatusListThenAClickElsewhereStoresTheStatusAndSegmentA
     CliqueNaJanela(tela->findChild<QAbstractButton*>("BtOk"));
     for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
     plat::db::Query q(*con);
-    q.SetSQL("select CODCLASCLI, CODSEGMENTO from CLIENTE where CODCLIENTE = '00000006'");
+    q.SetSQL("select CODCLASCLI, CODSEGMENTO, CODTRANSPT from CLIENTE where CODCLIENTE = '00000006'");
     q.Open();
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(plat::Trim(q.Fields(0).AsString()), "002");
     EXPECT_EQ(plat::Trim(q.Fields(1).AsString()), "002");
+    EXPECT_EQ(plat::Trim(q.Fields(2).AsString()), "0003");
     Fecha(tela);
+}
+
+// The customer screen from the menu, in an alteration, for every code field with a list: the list
+// dropped by a click on it and closed by a click on its code, which keeps its code; a contact typed
+// before; then ONE click on Ok stores the alteration (a click that closed a list must leave the
+// next click whole).
+TEST_F(Foco, AClickThatClosedACodesListLeavesOkStoringAtTheFirstClick) {
+    for (const char* sql :
+         {"insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('002', 'MAU PAGADOR')",
+          "insert into CADSEGM (CODSEGMENTO, DESCRICAO) values ('002', 'VAREJO')",
+          "insert into CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) values ('00001', 'BELO HORIZONTE', 'MG', '3106200')",
+          "insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, NUMERO, BAIRRO, "
+          "ESTADO, CODCIDADE, CEP, CODCLASCLI, CODSEGMENTO) values ('00000006', 'MARIA DAS DORES', '11144477735', 'S', "
+          "'F', '2026-01-02', 'RUA DAS FLORES', '10', 'CENTRO', 'MG', '00001', '30110000', '002', '002')",
+          "insert into VENDEND (CODVENDEDOR, NOME, ATIVO) values ('0001', 'JOAO VENDEDOR', 'S')",
+          "insert into TRANSPT (CODTRANSPT, NOME) values ('0003', 'RAPIDO SUL')",
+          "insert into CONDPAG (CODPRAZO, DESCRICAO) values ('001', 'A VISTA')",
+          "insert into CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) values (1, '1.1.01', 'CLIENTES')",
+          "insert into ROTAS (CODROTA, NOMEROTA) values ('00001', 'CENTRO')",
+          "insert into OPERADORASCEL (CODOPCEL, NOME) values ('001', 'OPERADORA UM')",
+          "insert into TIPOVENDA (CODTVENDA, DESCRICAO, ATIVO) values ('001', 'BALCAO', 1)"})
+        con->ExecuteDirect(sql);
+    // Each code field, its list, and the valid code typed where the customer has none.
+    const std::vector<std::tuple<std::string, std::string, std::string>> campos = {
+        {"CodClasCli", "MostraStatus", "002"},     {"CodSegmento", "MostraSegmento", "002"},
+        {"CodVendend1", "MostraVendedor", "0001"}, {"CodVendend2Diveva", "MostraVendedorDiveva", "0001"},
+        {"CodTranspt", "MostraTransportadora", "0003"}, {"CodPrazo", "MostraPrazo", "001"},
+        {"CtCtBred", "MostraContaContabil", "1"},  {"CodRota", "MostraRota", "00001"},
+        {"CodOpCel", "MostraOpCel", "001"},        {"CodTVenda", "MostraTVenda", "001"},
+        {"CodPais", "MostraPais", ""},             {"CodTipoPes", "MostraTipoPes", "F"},
+        {"TipoCliente", "MostraTipoCliente", ""}};
+    int vistos = 0;
+    for (const auto& [nomeCodigo, nomeLista, valido] : campos) {
+        SCOPED_TRACE(nomeCodigo);
+        const std::string contato = "CONTATO " + nomeCodigo.substr(0, 10);
+        QPointer<QWidget> tela = Abre("mnFCadClie");
+        ASSERT_TRUE(tela);
+        QApplication::setActiveWindow(tela->window());
+        CliqueNaJanela(tela->findChild<QAbstractButton*>("BtAlt"));
+        QTest::keyClicks(QApplication::focusWidget(), "6");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        auto* campoContato = tela->findChild<QLineEdit*>("Contato");
+        auto* codigo = tela->findChild<QLineEdit*>(ToQString(nomeCodigo));
+        auto* lista = tela->findChild<QComboBox*>(ToQString(nomeLista));
+        ASSERT_TRUE(campoContato && codigo && lista);
+        auto mostra = [&](QWidget* w) {
+            for (QTabWidget* abas : tela->findChildren<QTabWidget*>())
+                for (int i = 0; i < abas->count(); ++i)
+                    if (abas->widget(i)->isAncestorOf(w) && abas->currentIndex() != i)
+                        mvtest::TrocaPagina(abas, mvtest::TrocaDePagina::Clique, i);
+            QApplication::processEvents();
+        };
+        mostra(campoContato);
+        campoContato->setFocus();
+        campoContato->selectAll();
+        for (char c : contato) QTest::keyClick(tela->window()->windowHandle(), c);
+        mostra(lista);
+        // A list the screen shows not (the country's, for a customer at home) is no field of this walk.
+        if (!lista->isVisible() || !lista->isEnabled() || !codigo->isVisible() || !codigo->isEnabled()) {
+            Fecha(tela);
+            continue;
+        }
+        ++vistos;
+        if (codigo->text().isEmpty() && !valido.empty()) {
+            codigo->setFocus();
+            for (char c : valido) QTest::keyClick(tela->window()->windowHandle(), c);
+        }
+        ASSERT_GT(lista->count(), 0);
+        const QString antes = codigo->text();
+        CliqueNaJanela(lista);
+        ASSERT_TRUE(lista->view()->isVisible()) << "a lista não desceu";
+        CliqueNaJanela(codigo);
+        ASSERT_FALSE(lista->view()->isVisible());
+        QWidget* foco = QApplication::focusWidget();
+        EXPECT_EQ(foco ? FromQString(foco->objectName()) : "-", nomeCodigo);
+        EXPECT_EQ(codigo->text(), antes);
+        msgs->shown.clear();
+        CliqueNaJanela(tela->findChild<QAbstractButton*>("BtOk"));
+        for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+        plat::db::Query q(*con);
+        q.SetSQL("select CONTATO from CLIENTE where CODCLIENTE = '00000006'");
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(plat::Trim(q.Fields(0).AsString()), contato);
+        Fecha(tela);
+    }
+    EXPECT_GE(vistos, 12);
 }

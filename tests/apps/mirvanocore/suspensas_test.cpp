@@ -423,10 +423,18 @@ void SondaSuspensas(QWidget* janela, plat::RecordingMessageService& msgs, const 
                 continue;
             }
             TRetrato depois = Retrata(tela, msgs);
-            // Esc on the customer's person-type list goes back to its code, as that list's rules say.
-            if (f.nome.starts_with("Esc") && qual == "MostraTipoPes (QComboBox)" && tela->objectName() == "FCadClie" &&
-                depois.foco && depois.foco->objectName() == "CodTipoPes")
-                depois.foco = antes.foco;
+            // Esc on the customer's person-type list, and on the supplier's lookups and legal-nature
+            // list, goes back to its code, as those lists' rules say.
+            static const std::vector<std::tuple<std::string, std::string, std::string>> voltaAoCodigo = {
+                {"FCadClie", "MostraTipoPes", "CodTipoPes"}, {"FCdForne", "MostraTipoPes", "CodTipoPes"},
+                {"FCdForne", "MostraTipoFor", "CodTipo"},     {"FCdForne", "MostraCidade", "CodCidade"},
+                {"FCdForne", "MostraCtCtBred", "ContaRedu"},  {"FCdForne", "MostraCx", "ContaCx"},
+                {"FCdForne", "MostraTipoFornec", "TipoFornec"}};
+            for (const auto& [telaDaLista, listaQueVolta, codigo] : voltaAoCodigo)
+                if (f.nome.starts_with("Esc") && qual == listaQueVolta + " (QComboBox)" &&
+                    FromQString(tela->objectName()) == telaDaLista && depois.foco &&
+                    FromQString(depois.foco->objectName()) == codigo)
+                    depois.foco = antes.foco;
             if (clique) {
                 // A click on a field takes the focus there (from a list: the menus' own test holds a
                 // menu to it, the offscreen display taking the activation away as a menu closes), and
