@@ -1,5 +1,5 @@
 // Enter on a focused button as the clerk presses it, then the repeat the display sends while Enter
-// is still held: a button pressed by Enter acts once.
+// is still held, and its release: a button pressed by Enter acts once.
 #pragma once
 
 #include <QAbstractButton>
@@ -15,6 +15,9 @@ inline void EnterSeguradoNoBotao(QAbstractButton* botao) {
     if (QWidget* foco = QApplication::focusWidget()) {
         QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
         QApplication::sendEvent(foco, &repete);
+        // The clerk lets Enter go: the next press is a press of its own.
+        QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r", false);
+        QApplication::sendEvent(foco, &solta);
     }
 }
 

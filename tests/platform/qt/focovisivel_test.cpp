@@ -148,6 +148,8 @@ TEST(FocoVisivelTest, EnterPressesTheFocusedButtonUnlessTheScreenTakesIt) {
     QApplication::sendEvent(botao, &primeira);
     QApplication::sendEvent(botao, &repetida);
     EXPECT_EQ(cliques, 3);
+    QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r", false);
+    QApplication::sendEvent(botao, &solta);
 
     ferramenta->setFocus();
     QTest::keyClick(ferramenta, Qt::Key_Return);
@@ -217,6 +219,9 @@ TEST(FocoVisivelTest, EnterOnACommandButtonIsTakenAndPressesItOnce) {
         QKeyEvent k(QEvent::KeyPress, c.tecla, c.mod, c.tecla == Qt::Key_Tab ? "\t" : "\r", c.repeticao);
         EXPECT_EQ(plat::qt::EnterPressionaBotaoDeComando(b, &k), c.tomada);
         EXPECT_EQ(cliques, c.cliques);
+        // The key let go: the next case's press is a press of its own.
+        QKeyEvent solta(QEvent::KeyRelease, c.tecla, c.mod, QString(), false);
+        QApplication::sendEvent(b, &solta);
         if (b->isCheckable()) {
             EXPECT_FALSE(b->isChecked());
         }

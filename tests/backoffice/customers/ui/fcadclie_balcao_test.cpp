@@ -82,7 +82,12 @@ public:
         QTimer::singleShot(0, [clique] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
-            if (clique == plat::MsgButton::None) QTest::keyClick(box, Qt::Key_Return);
+            if (clique == plat::MsgButton::None) {
+                // The Enter that brought the box up is let go before the clerk presses it again.
+                QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r", false);
+                QApplication::sendEvent(box, &solta);
+                QTest::keyClick(box, Qt::Key_Return);
+            }
             else box->button(plat::qt::ToStandardButton(clique))->click();
         });
         QWidget* janela = QApplication::activeWindow();

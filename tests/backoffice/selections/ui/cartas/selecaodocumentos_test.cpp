@@ -225,6 +225,9 @@ TEST_F(SelecaoDocumentos, EnterOnAFocusedButtonPressesItOnce) {
         if (QWidget* foco = QApplication::focusWidget()) {
             QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
             QApplication::sendEvent(foco, &repete);
+            // The clerk lets Enter go: the next case's press is a press of its own.
+            QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r", false);
+            QApplication::sendEvent(foco, &solta);
         }
         EXPECT_EQ(f.cdsDocumentos().RecordCount(), c.documentos);
         std::vector<std::string> mensagens;
