@@ -137,11 +137,7 @@ bool TProcessaRetorno::PListaOutroBanco() {
     l.Documento = TituloOutroBanco->CodDocto;
     l.Nome = "TÍTULO DE OUTRO BANCO (" + TituloOutroBanco->CodBanco + ")";
     l.Dt_Vencimento = TituloOutroBanco->Dt_Vencimento;
-    l.Dt_Ocorrencia = Registro.DataOcorrencia;
-    l.ValorPago = Registro.ValorPago;
-    l.ValorLiquido = Registro.ValorLiquido;
-    l.Desconto = Registro.ValorDesconto + Registro.ValorAbatimento;
-    l.Acrescimos = Registro.ValorAcrescimos;
+    ValoresDaLinha(l, Registro.DataOcorrencia);
     Tabelas.AddNaoProcessado(std::move(l));
     return true;
 }
@@ -157,11 +153,7 @@ bool TProcessaRetorno::PGravaConfirmacao(const TTitulo& t, const std::string& no
         l.NossoNumero = nossoNumero;
         l.Nome = "NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO";
         l.Dt_Vencimento = Registro.DataVencimento.empty() ? t.Dt_Vencimento : Registro.DataVencimento;
-        l.Dt_Ocorrencia = Registro.DataOcorrencia;
-        l.ValorPago = Registro.ValorPago;
-        l.ValorLiquido = Registro.ValorLiquido;
-        l.Desconto = Registro.ValorDesconto + Registro.ValorAbatimento;
-        l.Acrescimos = Registro.ValorAcrescimos;
+        ValoresDaLinha(l, Registro.DataOcorrencia);
         Tabelas.AddNaoProcessado(std::move(l));
         return false;
     }
@@ -199,11 +191,7 @@ void TProcessaRetorno::FechaLinhaRelatorio(bool tratada) {
     l.NossoNumero = r.NossoNumero;
     l.Nome = tratada ? FNomeSacado() : OcorrenciaNaoTratada();
     l.Dt_Vencimento = r.DataVencimento;
-    l.Dt_Ocorrencia = ParaRec.USARDTCREDLIQ == 1 && !r.DataCredito.empty() ? r.DataCredito : r.DataOcorrencia;
-    l.ValorPago = r.ValorPago;
-    l.ValorLiquido = r.ValorLiquido;
-    l.Desconto = r.ValorDesconto + r.ValorAbatimento;
-    l.Acrescimos = r.ValorAcrescimos;
+    ValoresDaLinha(l, ParaRec.USARDTCREDLIQ == 1 && !r.DataCredito.empty() ? r.DataCredito : r.DataOcorrencia);
     Tabelas.AddNaoProcessado(std::move(l));
 }
 
@@ -488,11 +476,7 @@ void TProcessaRetorno::PLiquidaTitulo() {
         l.NossoNumero = r.NossoNumero;
         l.Nome = FNomeSacado();
         l.Dt_Vencimento = r.DataVencimento;
-        l.Dt_Ocorrencia = dataCredito ? r.DataCredito : r.DataOcorrencia;
-        l.ValorPago = r.ValorPago;
-        l.ValorLiquido = r.ValorLiquido;
-        l.Desconto = r.ValorDesconto + r.ValorAbatimento;
-        l.Acrescimos = r.ValorAcrescimos;
+        ValoresDaLinha(l, dataCredito ? r.DataCredito : r.DataOcorrencia);
         Tabelas.AddNaoProcessado(std::move(l));
         return;
     }

@@ -32,6 +32,14 @@ std::string TProcessaRetorno::DocumentoNaoLocalizado() const {
     return d.empty() ? "5" : "5" + d.substr(0, d.size() - 1) + "-" + d.back();
 }
 
+void TProcessaRetorno::ValoresDaLinha(TLinhaValores& l, const std::string& dataOcorrencia) const {
+    l.Dt_Ocorrencia = dataOcorrencia;
+    l.ValorPago = Registro.ValorPago;
+    l.ValorLiquido = Registro.ValorLiquido;
+    l.Desconto = Registro.ValorDesconto + Registro.ValorAbatimento;
+    l.Acrescimos = Registro.ValorAcrescimos;
+}
+
 void TProcessaRetorno::PConfirmaEntrada(const std::string& carteira) {
     const TRegistroRetorno& r = Registro;
     if (FLocalizaTitulo()) {
@@ -45,11 +53,7 @@ void TProcessaRetorno::PConfirmaEntrada(const std::string& carteira) {
     l.NossoNumero = r.NossoNumero;
     l.Nome = "NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO";
     l.Dt_Vencimento = r.DataVencimento;
-    l.Dt_Ocorrencia = r.DataOcorrencia;
-    l.ValorPago = r.ValorPago;
-    l.ValorLiquido = r.ValorLiquido;
-    l.Desconto = r.ValorDesconto + r.ValorAbatimento;
-    l.Acrescimos = r.ValorAcrescimos;
+    ValoresDaLinha(l, r.DataOcorrencia);
     Tabelas.AddNaoProcessado(std::move(l));
 }
 

@@ -512,6 +512,8 @@ public:
     void PRegistraBaixaBanco();
     // "5" + the document without its last character + "-" + that character.
     std::string DocumentoNaoLocalizado() const;
+    // The amounts a report line takes from the line being read, dated as its section dates it.
+    void ValoresDaLinha(TLinhaValores& l, const std::string& dataOcorrencia) const;
 
     // The final report: the screen's PImprimeRelatorioFinal asks the print prompt, fills the page
     // header (PreparaRelatorio), configures the printer, then prints the notice and the sections.
