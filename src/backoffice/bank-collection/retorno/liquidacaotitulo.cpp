@@ -117,6 +117,12 @@ bool TProcessaRetorno::TituloDeOutroBanco(const TTitulo& t) const {
     return !deles.empty() && StrZero(deles, 4) != StrZero(plat::Trim(CodBanco), 4);
 }
 
+bool TProcessaRetorno::PassaOutroBanco(TTitulo& t) {
+    if (!TituloDeOutroBanco(t)) return false;
+    if (!TituloOutroBanco) TituloOutroBanco = std::move(t);
+    return true;
+}
+
 bool TProcessaRetorno::TituloConcorre(const TTitulo& t) const {
     static const std::string fechados = "2456";
     const bool fechado = t.Situacao.size() == 1 && fechados.find(t.Situacao) != std::string::npos;
@@ -219,10 +225,7 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         std::optional<TTitulo> achado;
         for (; !q->Eof(); q->Next()) {
             TTitulo t = LeTituloDocurec(*q);
-            if (TituloDeOutroBanco(t)) {
-                if (!TituloOutroBanco) TituloOutroBanco = std::move(t);
-                continue;
-            }
+            if (PassaOutroBanco(t)) continue;
             if (achado) {
                 if (exato) return false;
                 continue;
@@ -360,10 +363,7 @@ bool TProcessaRetorno::FLocalizaTitulo() {
     std::optional<TTitulo> achado;
     for (; !q->Eof(); q->Next()) {
         TTitulo t = LeTituloDocurec(*q);
-        if (TituloDeOutroBanco(t)) {
-            if (!TituloOutroBanco) TituloOutroBanco = std::move(t);
-            continue;
-        }
+        if (PassaOutroBanco(t)) continue;
         if (achado) return false;
         achado = std::move(t);
     }

@@ -409,6 +409,9 @@ public:
     // Caixa 240's and the slips'): liquidacaotitulo.cpp.
     // A title registered at another bank than the run's (a title of no bank is any bank's).
     bool TituloDeOutroBanco(const TTitulo& t) const;
+    // A row of another bank answers no search: true for it, the first one met kept to name the line
+    // for attention.
+    bool PassaOutroBanco(TTitulo& t);
     // A title that may answer for a line: not settled or closed, and not another bank's. Only such
     // titles compete: a settled title or another bank's never keeps one of the line's bank from
     // being found, nor its number from being written.
