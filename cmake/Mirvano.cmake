@@ -142,26 +142,118 @@ function(mv_library name)
   _mv_unity(${name})
 endfunction()
 
-# mv_test(<name> SOURCES ... DEPS ... [DB])
-# One GoogleTest executable; DB marks tests that need the template databases.
+# mv_test(<name> SOURCES ... DEPS ... [DB] [ALONE])
+# A set of GoogleTest cases with CTest entries of its own; DB marks sets that need the template
+# databases. The set is an INTERFACE library of that name: what a folder adds to it afterwards
+# (target_compile_definitions, target_include_directories, target_link_libraries, all INTERFACE;
+# add_dependencies; mv_test_sources) reaches the program that holds it.
+#
+# With MV_TEST_GROUPS (on by default) the sets of one top folder of tests/ ("backoffice",
+# "platform", ...) are compiled and linked as one program, tests/<folder>/<folder>_tests: every
+# program pays, whatever it holds, its batches' load of the precompiled set and of the project's
+# headers and one link (some 5 CPU seconds), which over a hundred and fifty small programs was a
+# third of a clean build. Each set still runs in processes of its own, as its own program did:
+# its CTest entries pass MV_TEST_PROGRAMA=<group>/<name>, and the program then runs only the cases
+# defined in that set's sources (tests/support/test_main.cpp), in the set's own build folder.
+# ALONE keeps a set in a program of its own (one that replaces the allocation operators, say);
+# a set alone in its folder keeps its old program name and place. With -DMV_TEST_GROUPS=OFF
+# every set is its own program, as small to relink as it can be.
+option(MV_TEST_GROUPS "Compile and link the test sets of each top folder of tests/ as one program" ON)
+
+function(_mv_test_grupo name alone saida)
+  if(MV_TEST_GROUPS AND NOT alone)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" grupo "${rel}")
+  else()
+    set(grupo ${name})
+  endif()
+  set(${saida} ${grupo} PARENT_SCOPE)
+endfunction()
+
+# The program target that holds the set <name> (for $<TARGET_FILE:...>).
+function(mv_test_program name saida)
+  get_target_property(p ${name} MV_TEST_PROGRAMA)
+  set(${saida} ${p} PARENT_SCOPE)
+endfunction()
+
 function(mv_test name)
-  cmake_parse_arguments(A "DB" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_compile_options(${name} PRIVATE ${MV_COMPILE_OPTIONS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  cmake_parse_arguments(A "DB;ALONE" "" "SOURCES;DEPS" ${ARGN})
+  _mv_test_grupo(${name} "${A_ALONE}" grupo)
+  string(MAKE_C_IDENTIFIER "${grupo}" g)
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE ${A_DEPS})
+  if(A_DB)
+    target_link_libraries(${name} INTERFACE mv_testdb)
+    add_dependencies(${name} mv_db_templates)
+  endif()
+  set_target_properties(${name} PROPERTIES MV_TEST_FONTES "" MV_TEST_PASTA ${CMAKE_CURRENT_BINARY_DIR}
+    MV_TEST_PROGRAMA ${g}_tests)
+  mv_test_sources(${name} ${A_SOURCES})
+  get_property(membros GLOBAL PROPERTY MV_TEST_GRUPO_${g})
+  if(NOT membros)
+    set_property(GLOBAL APPEND PROPERTY MV_TEST_GRUPOS ${grupo})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY MV_TEST_GRUPO_${g} ${name})
+endfunction()
+
+# mv_test_sources(<name> <file>...): more sources of the set <name>, relative to this folder.
+function(mv_test_sources name)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(TARGET ${name} APPEND PROPERTY MV_TEST_FONTES ${abs})
+  endforeach()
+endfunction()
+
+# Called once, after every folder of tests/: one program per group, and each set's entries.
+function(mv_test_programs)
   if(NOT TARGET mv_test_main)
     add_library(mv_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
     target_compile_definitions(mv_test_main PRIVATE
       MV_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MV_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_link_libraries(mv_test_main PUBLIC GTest::gtest)
   endif()
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock mv_test_main)
-  if(A_DB)
-    target_link_libraries(${name} PRIVATE mv_testdb)
-    add_dependencies(${name} mv_db_templates)
-  endif()
-  _mv_unity(${name})
-  _mv_add_test_shards(${name} ${A_SOURCES})
+  get_property(grupos GLOBAL PROPERTY MV_TEST_GRUPOS)
+  foreach(grupo IN LISTS grupos)
+    string(MAKE_C_IDENTIFIER "${grupo}" g)
+    get_property(membros GLOBAL PROPERTY MV_TEST_GRUPO_${g})
+    set(alvo ${g}_tests)
+    set(fontes "")
+    foreach(m IN LISTS membros)
+      get_target_property(f ${m} MV_TEST_FONTES)
+      list(APPEND fontes ${f})
+    endforeach()
+    list(REMOVE_DUPLICATES fontes)
+    add_executable(${alvo} ${fontes})
+    list(LENGTH membros n)
+    if(n EQUAL 1)
+      get_target_property(pasta ${membros} MV_TEST_PASTA)
+      set_target_properties(${alvo} PROPERTIES OUTPUT_NAME ${membros} RUNTIME_OUTPUT_DIRECTORY ${pasta})
+    else()
+      set_target_properties(${alvo} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${grupo})
+    endif()
+    target_compile_options(${alvo} PRIVATE ${MV_COMPILE_OPTIONS})
+    target_include_directories(${alvo} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${alvo} PRIVATE ${membros} GTest::gtest GTest::gmock mv_test_main)
+    _mv_unity(${alvo})
+    foreach(m IN LISTS membros)
+      get_target_property(f ${m} MV_TEST_FONTES)
+      get_target_property(pasta ${m} MV_TEST_PASTA)
+      set(ambiente "")
+      if(n GREATER 1)
+        # The list the program reads to run only this set's cases.
+        set(texto "")
+        foreach(x IN LISTS f)
+          string(APPEND texto "${x}\n")
+        endforeach()
+        set(lista ${CMAKE_BINARY_DIR}/tests/programas/${g}/${m}.txt)
+        file(WRITE ${lista}.novo "${texto}")
+        file(COPY_FILE ${lista}.novo ${lista} ONLY_IF_DIFFERENT)
+        file(REMOVE ${lista}.novo)
+        set(ambiente "MV_TEST_PROGRAMA=${g}/${m}")
+      endif()
+      _mv_add_test_shards(${m} ${alvo} "${pasta}" "${ambiente}" ${f})
+    endforeach()
+  endforeach()
 endfunction()
 
 # Cases one test process runs. Each process starts the embedded Firebird engine once for all its
@@ -209,10 +301,9 @@ endfunction()
 # sharding deciding which cases each runs. The count of cases is read from the sources and only
 # balances the shards: a case added since the last configure still runs, in one of them. A failing
 # shard's output names the failing case ("[  FAILED  ] Suite.Case").
-function(_mv_add_test_shards name)
+function(_mv_add_test_shards name programa pasta ambiente)
   set(cases 0)
-  foreach(src IN LISTS ARGN)
-    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(abs IN LISTS ARGN)
     if(abs MATCHES "\\.cpp$" AND EXISTS "${abs}")
       file(STRINGS "${abs}" hits REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
       list(LENGTH hits n)
@@ -221,16 +312,19 @@ function(_mv_add_test_shards name)
   endforeach()
   math(EXPR shards "(${cases} + ${MV_TEST_CASES_PER_SHARD} - 1) / ${MV_TEST_CASES_PER_SHARD}")
   if(shards LESS 2)
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${programa} WORKING_DIRECTORY ${pasta})
     set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    if(ambiente)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ambiente}")
+    endif()
     mv_test_cost(${name})
     return()
   endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
-    add_test(NAME ${name}/${i} COMMAND ${name})
-    set_tests_properties(${name}/${i} PROPERTIES TIMEOUT 900
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    add_test(NAME ${name}/${i} COMMAND ${programa} WORKING_DIRECTORY ${pasta})
+    set(env ${ambiente} GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${i})
+    set_tests_properties(${name}/${i} PROPERTIES TIMEOUT 900 ENVIRONMENT "${env}")
     mv_test_cost(${name}/${i})
   endforeach()
 endfunction()

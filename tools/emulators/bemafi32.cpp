@@ -262,14 +262,12 @@ BEMA(Suprimento)(char* valor, char* forma) {
         return m.FechaNaoFiscal();
     });
 }
-#ifndef EMU_SEM_GAVETA
 BEMA(AcionaGaveta)() {
     return Comando("AcionaGaveta", json::array(), [] {
         M().AbreGaveta();
         return Erro::Nenhum;
     });
 }
-#endif
 BEMA(VerificaEstadoImpressora)(int* ack, int* st1, int* st2) {
     auto& e = E();
     const int n = e.Chamada("VerificaEstadoImpressora");

@@ -410,13 +410,11 @@ ECF(RecebimentoNaoFiscal)(const char* indice, const char* valor, const char* for
     return Fim("ECF_RecebimentoNaoFiscal", {U(indice), U(valor), U(forma)}, r);
 }
 
-#ifndef EMU_SEM_GAVETA
 ECF(AcionaGaveta)() {
     const int r = Entrada("ECF_AcionaGaveta");
     if (r == 1) M().AbreGaveta();
     return Fim("ECF_AcionaGaveta", json::array(), r);
 }
-#endif
 
 ECF(LeituraX)() {
     int r = Entrada("ECF_LeituraX");

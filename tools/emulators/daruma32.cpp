@@ -4,7 +4,7 @@
 // detail memory, its settings store ("Daruma_Registry_...": the key "AtoCotepe" value "Path"
 // names a folder under the drive root, "C:\AtoCotepe\" unless the test's "settings" say
 // otherwise) and the Ato Cotepe files it writes into that folder.
-// Built a second time without Daruma_FI_AcionaGaveta (EMU_SEM_GAVETA).
+// Linked a second time without Daruma_FI_AcionaGaveta (CMakeLists.txt, SEM).
 #define EMU_PREFIXO_DARUMA
 #include "bemafi32.cpp"
 

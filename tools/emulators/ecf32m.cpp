@@ -2,7 +2,7 @@
 // last command is fetched with ObtemRetorno (a length byte, then the text) and carries its
 // two-digit status at characters 5-6 ("00", "01", "03" accepted). Reading functions answer
 // their data from character 5. Character arguments come as their codes ('0' = 48).
-// Built a second time without AbrirGaveta (EMU_SEM_GAVETA) for the missing-function case.
+// Linked a second time without AbrirGaveta (CMakeLists.txt, SEM) for the missing-function case.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -332,11 +332,9 @@ EMU_EXPORT int EcfID() {
 EMU_EXPORT int ImprimeNaoFiscal() {
     return Comando("ImprimeNaoFiscal", 37, json::array(), [](std::string&) { return Erro::Nenhum; });
 }
-#ifndef EMU_SEM_GAVETA
 EMU_EXPORT int AbrirGaveta(int a, int b, int c) {
     return Comando("AbrirGaveta", 38, {a, b, c}, [](std::string&) {
         M().AbreGaveta();
         return Erro::Nenhum;
     });
 }
-#endif

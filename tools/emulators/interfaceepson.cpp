@@ -7,7 +7,7 @@
 // Files: the readings and statutory files are written under the names the driver passes
 // (Windows names through the drive root), with the endings the real library adds ("_SIN.TXT",
 // "_CTP.txt", "_ESP.TXT").
-// Built a second time without EPSON_Fiscal_Pagamento (EMU_SEM_PAGAMENTO).
+// Linked a second time without EPSON_Fiscal_Pagamento (CMakeLists.txt, SEM).
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -256,12 +256,10 @@ EPSON(Fiscal_Vender_Item)(char* codigo, char* descricao, char* quantidade, int c
                              Centavos(unitario, casasP), 0);
     });
 }
-#ifndef EMU_SEM_PAGAMENTO
 EPSON(Fiscal_Pagamento)(char* forma, char* valor, int casas, char* d1, char* d2) {
     return Comando("EPSON_Fiscal_Pagamento", {U(forma), Txt(valor), casas, U(d1), U(d2)},
                    [=] { return M().Paga(Txt(forma), Centavos(valor, casas)); });
 }
-#endif
 EPSON(Fiscal_Desconto_Acrescimo_Item)(char* valor, int casas, int desconto, int percentual) {
     return Comando("EPSON_Fiscal_Desconto_Acrescimo_Item", {Txt(valor), casas, desconto, percentual}, [=] {
         const long long v = Centavos(valor, casas);

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -47,6 +48,14 @@ inline void FechaTela(plat::ScopedRecordingMessages& msgs, const QPointer<QWidge
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     msgs->script.clear();
+}
+
+// A click sent as the display sends it: to the window under the pointer, at the control's place.
+inline void CliqueNaJanela(QWidget* w) {
+    QWidget* janela = w->window();
+    QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(janela, w->rect().center()));
+    QApplication::processEvents();
+    QApplication::processEvents();
 }
 
 // Runs `f` once on the first modal window of type T, however many loops run before it opens (for the

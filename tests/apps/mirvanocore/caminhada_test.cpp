@@ -134,7 +134,7 @@ using plat::qt::FromQString;
 using plat::qt::ToQString;
 using plat::qt::StringGrid;
 
-QApplication& App() {
+QApplication& AppDaCaminhada() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "mirvanocore_caminhada_test";
@@ -237,7 +237,7 @@ protected:
     }
 
     void SetUp() override {
-        App();
+        AppDaCaminhada();
         char modelo[] = "/tmp/mvcaminhaXXXXXX";
         pasta_ = ::mkdtemp(modelo);
         ::setenv("MV_EXE_DIR", pasta_.c_str(), 1);

@@ -39,7 +39,7 @@ namespace {
 
 using mvtest::Nome;
 
-QApplication& App() {
+QApplication& AppDasColunas() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "mirvanocore_colunas_test";
@@ -100,7 +100,7 @@ protected:
     std::map<std::string, std::map<std::string, int>> colunas_;
 
     void SetUp() override {
-        App();
+        AppDasColunas();
         SessaoDemo::SetUp();
         plat::db::Query q(*con);
         q.SetSQL("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), "

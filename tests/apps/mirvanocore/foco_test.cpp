@@ -52,7 +52,7 @@ namespace {
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-QApplication& App() {
+QApplication& AppDoFoco() {
     static QApplication* app = [] {
         const std::string tela = mvtest::TelaOffscreen(1366, 768);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -84,7 +84,7 @@ protected:
     std::unique_ptr<TMenuPrin> menu;
 
     void SetUp() override {
-        App();
+        AppDoFoco();
         SessaoDemo::SetUp();
         con->ExecuteDirect("insert into ESTADOS (ESTADO, NOME) values ('MG', 'MINAS GERAIS')");
         MascaraContabil = "#.#.#.##.#####";
@@ -371,16 +371,6 @@ TEST_F(Foco, AClickThatClosesADroppedListChoosesNoRowAndTheNextDigitLandsWhereIt
 
 } // namespace
 
-namespace {
-// A click sent as the display sends it: to the window under the pointer, at the control's place.
-void CliqueNaJanela(QWidget* w) {
-    QWidget* janela = w->window();
-    QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(janela, w->rect().center()));
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
-} // namespace
-
 // The customer screen from the menu, in an alteration of a customer stored with status 002 and
 // segment 002: Enter drops the status list from its emptied code, Down moves its highlight, a click on
 // the carrier's code closes it and the code typed lands there; Ok stores the status and the segment
@@ -402,7 +392,7 @@ TEST_F(Foco, AnArrowInTheStatusListThenAClickElsewhereStoresTheStatusAndSegmentA
     QApplication::setActiveWindow(tela->window());
     auto* altera = tela->findChild<QAbstractButton*>("BtAlt");
     ASSERT_TRUE(altera);
-    CliqueNaJanela(altera);
+    mvtest::CliqueNaJanela(altera);
     QTest::keyClicks(QApplication::focusWidget(), "6");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
@@ -433,7 +423,7 @@ TEST_F(Foco, AnArrowInTheStatusListThenAClickElsewhereStoresTheStatusAndSegmentA
     }
     ASSERT_TRUE(lista->view()->isVisible()) << "a lista não desceu";
     QTest::keyClick(lista->view()->window()->windowHandle(), Qt::Key_Down);
-    CliqueNaJanela(transportadora);
+    mvtest::CliqueNaJanela(transportadora);
     QWidget* foco = QApplication::focusWidget();
     EXPECT_EQ(foco ? FromQString(foco->objectName()) : "-", "CodTranspt");
     for (char c : std::string("0003")) QTest::keyClick(tela->window()->windowHandle(), c);
@@ -447,7 +437,7 @@ TEST_F(Foco, AnArrowInTheStatusListThenAClickElsewhereStoresTheStatusAndSegmentA
         for (char c : std::string("002")) QTest::keyClick(tela->window()->windowHandle(), c);
     }
     msgs->shown.clear();
-    CliqueNaJanela(tela->findChild<QAbstractButton*>("BtOk"));
+    mvtest::CliqueNaJanela(tela->findChild<QAbstractButton*>("BtOk"));
     for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
     plat::db::Query q(*con);
     q.SetSQL("select CODCLASCLI, CODSEGMENTO, CODTRANSPT from CLIENTE where CODCLIENTE = '00000006'");
@@ -495,7 +485,7 @@ TEST_F(Foco, AClickThatClosedACodesListLeavesOkStoringAtTheFirstClick) {
         QPointer<QWidget> tela = Abre("mnFCadClie");
         ASSERT_TRUE(tela);
         QApplication::setActiveWindow(tela->window());
-        CliqueNaJanela(tela->findChild<QAbstractButton*>("BtAlt"));
+        mvtest::CliqueNaJanela(tela->findChild<QAbstractButton*>("BtAlt"));
         QTest::keyClicks(QApplication::focusWidget(), "6");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QApplication::processEvents();
@@ -527,15 +517,15 @@ TEST_F(Foco, AClickThatClosedACodesListLeavesOkStoringAtTheFirstClick) {
         }
         ASSERT_GT(lista->count(), 0);
         const QString antes = codigo->text();
-        CliqueNaJanela(lista);
+        mvtest::CliqueNaJanela(lista);
         ASSERT_TRUE(lista->view()->isVisible()) << "a lista não desceu";
-        CliqueNaJanela(codigo);
+        mvtest::CliqueNaJanela(codigo);
         ASSERT_FALSE(lista->view()->isVisible());
         QWidget* foco = QApplication::focusWidget();
         EXPECT_EQ(foco ? FromQString(foco->objectName()) : "-", nomeCodigo);
         EXPECT_EQ(codigo->text(), antes);
         msgs->shown.clear();
-        CliqueNaJanela(tela->findChild<QAbstractButton*>("BtOk"));
+        mvtest::CliqueNaJanela(tela->findChild<QAbstractButton*>("BtOk"));
         for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
         plat::db::Query q(*con);
         q.SetSQL("select CONTATO from CLIENTE where CODCLIENTE = '00000006'");

@@ -92,7 +92,7 @@ namespace {
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-QApplication& App() {
+QApplication& AppDasSaidas() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "mirvanocore_saidas_test";
@@ -133,7 +133,7 @@ protected:
     std::unique_ptr<TMenuPrin> menu;
 
     void SetUp() override {
-        App();
+        AppDasSaidas();
         SessaoDemo::SetUp();
         con->ExecuteDirect("insert into ESTADOS (ESTADO, NOME) values ('MG', 'MINAS GERAIS')");
         MascaraContabil = "#.#.#.##.#####";

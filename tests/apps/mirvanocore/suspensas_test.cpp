@@ -932,14 +932,6 @@ TEST_F(Suspensas, AnEnterWhoseReleaseABoxTookIsNotTheClerksNextEnter) {
 
 namespace {
 
-// A click sent as the display sends it: to the window under the pointer, at the control's place.
-void CliqueNaJanela(QWidget* w) {
-    QWidget* janela = w->window();
-    QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(janela, w->rect().center()));
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
-
 // A window on view whose title holds `titulo` (a child window of the main one or one of its own).
 bool JanelaNaTela(const std::string& titulo) {
     for (QWidget* w : QApplication::allWidgets())
@@ -961,7 +953,7 @@ TEST_F(Suspensas, AClickOnIncludeStatusAfterTheStatusListTookItsRowOpensTheStatu
     QPointer<QWidget> tela = mvtest::AbreTela(*menu, {}, "mnFCadClie");
     auto* c = dynamic_cast<TFCadClie*>(tela.data());
     ASSERT_TRUE(c);
-    CliqueNaJanela(c->BtInc);
+    mvtest::CliqueNaJanela(c->BtInc);
     c->PageCliente->setCurrentWidget(c->DadInic);
     for (QTabWidget* abas : c->findChildren<QTabWidget*>())
         for (int i = 0; i < abas->count(); ++i)
@@ -984,7 +976,7 @@ TEST_F(Suspensas, AClickOnIncludeStatusAfterTheStatusListTookItsRowOpensTheStatu
     auto* botao = c->findChild<QAbstractButton*>("BtIncluiStatus");
     ASSERT_TRUE(botao && botao->isVisible() && botao->isEnabled());
     msgs->Clear();
-    CliqueNaJanela(botao);
+    mvtest::CliqueNaJanela(botao);
     EXPECT_TRUE(JanelaNaTela("Status de Clientes")) << "o clique não chegou ao botão";
     EXPECT_EQ(FromQString(c->CodSegmento->text()), segmento);
     EXPECT_TRUE(msgs->shown.empty()) << Ultima(msgs);
@@ -1009,7 +1001,7 @@ TEST_F(Suspensas, AClickBesideAnOpenEditMenuGivesTheFocusToWhatWasClicked) {
         vigia.stop();
         QApplication::setActiveWindow(t);
         QApplication::processEvents();
-        CliqueNaJanela(t->btnIncluir);
+        mvtest::CliqueNaJanela(t->btnIncluir);
         ASSERT_EQ(t->Modo, "I");
         QLineEdit* pedido = t->edtDocto;
         QLineEdit* vendedor = t->vVendedor->edCodVendedor;
@@ -1020,7 +1012,7 @@ TEST_F(Suspensas, AClickBesideAnOpenEditMenuGivesTheFocusToWhatWasClicked) {
             QTest::keyClicks(pedido, "40");
             const std::string antes = FromQString(vendedor->text());
             bool veio = false, ficou = false;
-            veio = NaSuspensa([&] { CliqueNaJanela(vendedor); }, [&] {
+            veio = NaSuspensa([&] { mvtest::CliqueNaJanela(vendedor); }, [&] {
                 const QPoint p(10, pedido->height() / 2);
                 QContextMenuEvent e(QContextMenuEvent::Mouse, p, pedido->mapToGlobal(p));
                 QApplication::sendEvent(pedido, &e);

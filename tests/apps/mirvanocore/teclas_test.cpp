@@ -88,7 +88,7 @@ namespace {
 
 using plat::qt::FromQString;
 
-QApplication& App() {
+QApplication& AppDasTeclas() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "mirvanocore_teclas_test";
@@ -102,7 +102,7 @@ protected:
     std::unique_ptr<TMenuPrin> menu;
 
     void SetUp() override {
-        App();
+        AppDasTeclas();
         SessaoDemo::SetUp();
         con->ExecuteDirect("insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('001', 'BONS PAGADORES')");
         menu = std::make_unique<TMenuPrin>();

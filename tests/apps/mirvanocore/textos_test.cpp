@@ -46,7 +46,7 @@ namespace {
 
 using mvtest::Nome;
 
-QApplication& App() {
+QApplication& AppDosTextos() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "mirvanocore_textos_test";
@@ -97,7 +97,7 @@ void VerificaTextos(QWidget& janela, std::vector<std::string>& falhas) {
 class TextosNaTela : public SessaoDemo {
 protected:
     void SetUp() override {
-        App();
+        AppDosTextos();
         SessaoDemo::SetUp();
     }
 };

@@ -7,7 +7,7 @@
 
 namespace mvtest {
 
-inline void Sql(plat::db::Connection& c, const std::string& s) { c.ExecuteDirect(s); }
+inline void ExecutaComando(plat::db::Connection& c, const std::string& s) { c.ExecuteDirect(s); }
 
 // A user with the password stored as the programs store it (eight characters, three-digit codes).
 inline void Usuario(plat::db::Connection& c, const std::string& login, const std::string& senha, const char* ativo,
@@ -45,7 +45,7 @@ inline void Cliente(plat::db::Connection& c, const std::string& codigo, const st
 }
 
 inline void ModeloLeitor(plat::db::Connection& c, const std::string& modelo) {
-    Sql(c, "DELETE FROM PARACAD");
+    ExecutaComando(c, "DELETE FROM PARACAD");
     plat::db::Query q(c);
     q.SetSQL("INSERT INTO PARACAD (MODELOLEITORDIGITAL) VALUES (:M)");
     q.ParamByName("M").AsString(modelo);

@@ -55,11 +55,11 @@ protected:
 
 TEST_F(Cadastro, NumberingStartsTheCounterPerPrefixAndSkipsTakenCodes) {
     EXPECT_EQ(Gera("", "01"), "00000001");
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT NUMEROCLIENTES FROM NCLIENTE WHERE CODEMPRESA = '00'"), "1");
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT NUMEROCLIENTES FROM NCLIENTE WHERE CODEMPRESA = '00'"), "1");
     EXPECT_EQ(Gera("S", "03"), "03000001");
     EXPECT_EQ(Gera("S", "03"), "03000002");
     // The next shared number is taken: the counter moves on and the next attempt is free.
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('00000002', 'OCUPADO')"});
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('00000002', 'OCUPADO')"});
     bool livre = true;
     EXPECT_EQ(Gera("N", "01", &livre), "00000002");
     EXPECT_FALSE(livre);
@@ -71,7 +71,7 @@ TEST_F(Cadastro, TypedCodesLeaveTheCounterAlone) {
     bool livre = false;
     EXPECT_EQ(Gera("M", "01", &livre, "12345678"), "12345678");
     EXPECT_TRUE(livre);
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM NCLIENTE"), 0);
+    EXPECT_EQ(mvtest::ContaSql(*con, "SELECT COUNT(*) FROM NCLIENTE"), 0);
 }
 
 TEST_F(Cadastro, TwoConnectionsNeverShareANumber) {
@@ -99,12 +99,12 @@ TEST_F(Cadastro, ARolledBackSaveLeavesTheCounterAndTheRowsAsTheyWere) {
     linha.Define("OBSERVACAO", "linha 1\r\nlinha 2");
     dados.InsereCliente(linha);
     dados.PCancelaTransacao();
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM NCLIENTE"), 0);
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM CLIENTE"), 0);
+    EXPECT_EQ(mvtest::ContaSql(*con, "SELECT COUNT(*) FROM NCLIENTE"), 0);
+    EXPECT_EQ(mvtest::ContaSql(*con, "SELECT COUNT(*) FROM CLIENTE"), 0);
 }
 
 TEST_F(Cadastro, SearchListFiltersBindTheTypedText) {
-    mvtest::Executa(*con, {
+    mvtest::ExecutaSql(*con, {
         "INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, EMAIL, CGCCPF, FONE) VALUES "
         "('00000001', 'MARIA DA SILVA', 'LOJA MARIA', 'maria@x.com', '12345678901', '(31)3333-4444')",
         "INSERT INTO CLIENTE (CODCLIENTE, NOME, PREFIXCELULAR, CELULAR) VALUES ('00000002', 'JOSE O''HARA', '31', "
@@ -126,7 +126,7 @@ TEST_F(Cadastro, SearchListFiltersBindTheTypedText) {
 // A name and a trade name another writer stored in small letters are found by the list's name
 // kinds whatever case is typed; "Iniciado por" is served by the index of the upper-cased name.
 TEST_F(Cadastro, SearchListFindsNamesStoredInSmallLetters) {
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA) VALUES ('00000003', 'joana souza', "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA) VALUES ('00000003', 'joana souza', "
                            "'padaria da joana')"});
     for (const char* filtro : {"0 joana", "0 JOANA S", "1 souza", "3 Padaria"}) EXPECT_EQ(Linhas(filtro), 1) << filtro;
     TFiltroListaClientes f = MontaFiltroListaClientes(0, "JO");
@@ -140,7 +140,7 @@ TEST_F(Cadastro, SearchListFindsNamesStoredInSmallLetters) {
 // found, by "Iniciado por" and by "contém".
 TEST_F(Cadastro, SearchListTextLongerThanTheNameColumnFindsNothing) {
     const std::string nome(60, 'B');
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA) VALUES ('00000004', '" + nome + "', '" +
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA) VALUES ('00000004', '" + nome + "', '" +
                            nome + "')"});
     for (const char* modo : {"0 ", "1 ", "3 "}) EXPECT_EQ(Linhas(modo + nome), 1) << modo;
     for (const char* modo : {"0 ", "1 ", "2 ", "3 ", "4 ", "5 "}) {
@@ -151,26 +151,26 @@ TEST_F(Cadastro, SearchListTextLongerThanTheNameColumnFindsNothing) {
 }
 
 TEST_F(Cadastro, AlterationAuditWritesOneNotePerChangeOrOneRowWithout) {
-    mvtest::Executa(*con, {"INSERT INTO PARACAD (USARLOG) VALUES ('S')",
+    mvtest::ExecutaSql(*con, {"INSERT INTO PARACAD (USARLOG) VALUES ('S')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO) VALUES "
                            "('00000001', 'MARIA', 100, 'S', 'N')"});
     auto antes = dados.LeValoresAuditados("00000001");
     dados.PGravaLogAlteracoes("A", "00000001", antes, 100, "100,00", false, false);
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM MOVLOG WHERE OBSERVACAO IS NULL OR OBSERVACAO = ''"), 1);
-    mvtest::Executa(*con, {"DELETE FROM MOVLOG"});
+    EXPECT_EQ(mvtest::ContaSql(*con, "SELECT COUNT(*) FROM MOVLOG WHERE OBSERVACAO IS NULL OR OBSERVACAO = ''"), 1);
+    mvtest::ExecutaSql(*con, {"DELETE FROM MOVLOG"});
     dados.PGravaLogAlteracoes("A", "00000001", antes, 250, "250,00", false, true);
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM MOVLOG"), 2);
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM MOVLOG WHERE OBSERVACAO = "
+    EXPECT_EQ(mvtest::ContaSql(*con, "SELECT COUNT(*) FROM MOVLOG"), 2);
+    EXPECT_EQ(mvtest::ContaSql(*con, "SELECT COUNT(*) FROM MOVLOG WHERE OBSERVACAO = "
                                   "'Limite de credito alterado: 100 -> 250,00'"),
               1);
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM MOVLOG WHERE OBSERVACAO = 'Bloqueado cliente 00000001'"), 1);
-    mvtest::Executa(*con, {"DELETE FROM MOVLOG"});
+    EXPECT_EQ(mvtest::ContaSql(*con, "SELECT COUNT(*) FROM MOVLOG WHERE OBSERVACAO = 'Bloqueado cliente 00000001'"), 1);
+    mvtest::ExecutaSql(*con, {"DELETE FROM MOVLOG"});
     dados.PGravaLogAlteracoes("I", "00000001", antes, 250, "250,00", true, true);
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM MOVLOG"), 0);
+    EXPECT_EQ(mvtest::ContaSql(*con, "SELECT COUNT(*) FROM MOVLOG"), 0);
 }
 
 TEST_F(Cadastro, UsageProbes) {
-    mvtest::Executa(*con, {
+    mvtest::ExecutaSql(*con, {
         "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, FATURADO) VALUES ('01', '1', '1', "
         "'00000001', NULL)",
         "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, FATURADO) VALUES ('01', '1', '2', "
@@ -200,9 +200,9 @@ class BloqueioCpf : public Cadastro, public ::testing::WithParamInterface<CasoCp
 
 TEST_P(BloqueioCpf, CpfCnpjChangeIsLockedByMovements) {
     const CasoCpf& c = GetParam();
-    mvtest::Executa(*con, {"INSERT INTO PARACAD (BLOQUEIAALTERACAOCNPJCPFCLIENTE) VALUES (" + std::to_string(c.parametro) + ")",
+    mvtest::ExecutaSql(*con, {"INSERT INTO PARACAD (BLOQUEIAALTERACAOCNPJCPFCLIENTE) VALUES (" + std::to_string(c.parametro) + ")",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('00000001', 'MARIA')"});
-    mvtest::Executa(*con, c.comandos);
+    mvtest::ExecutaSql(*con, c.comandos);
     EXPECT_EQ(TClienteBO::get().bloqueiaAlteracaoCPFCNPJ("00000001"), c.bloqueia);
 }
 
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Cadastro, BusinessObjectReadsAndChangesTheCustomer) {
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, CLIBLOQUEADO) VALUES ('00000001', "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, CLIBLOQUEADO) VALUES ('00000001', "
                            "'MARIA', '12345678901', 'S', 'S')",
                            "INSERT INTO PARAREC (LIBERACLIENTELIQUIDACAO) VALUES (2)"});
     plat::Variant v;
@@ -243,7 +243,7 @@ TEST_F(Cadastro, BusinessObjectReadsAndChangesTheCustomer) {
     EXPECT_THROW(TClienteBO::get().getValorCampo("00000001", "NOME FROM CLIENTE --", v), plat::Exception);
     EXPECT_FALSE(TClienteBO::get().clienteDesativado("00000001"));
     EXPECT_TRUE(TClienteBO::get().desbloqueiaCliente("00000001", "MATRIZ", false));
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT CLIBLOQUEADO FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "N");
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT CLIBLOQUEADO FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "N");
     ASSERT_EQ(msgs->shown.size(), 1u);
     EXPECT_EQ(msgs->shown[0].text, "O cliente \"00000001 - MARIA\" foi desbloqueado, \rpois todos os documentos em atraso "
                                    "que tiveram sua origem na filial \"MATRIZ\" foram liquidados.");
@@ -258,7 +258,7 @@ TEST_F(Cadastro, BusinessObjectReadsAndChangesTheCustomer) {
 TEST_F(Cadastro, WalkInCustomerIsInsertedOnce) {
     dados.GaranteClienteAvulso();
     dados.GaranteClienteAvulso();
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM CLIENTE WHERE CODCLIENTE = '00000000' AND NOME = 'CLIENTE "
+    EXPECT_EQ(mvtest::ContaSql(*con, "SELECT COUNT(*) FROM CLIENTE WHERE CODCLIENTE = '00000000' AND NOME = 'CLIENTE "
                                   "AVULSO' AND NOMEFANTASIA = 'CLIENTE AVULSO' AND ENDERECO = 'RUA' AND BAIRRO = "
                                   "'BAIRRO' AND ESTADO = 'MG' AND PESSOA_FJ = 'F'"),
               1);

@@ -7,18 +7,18 @@
 
 namespace mvtest {
 
-inline void Executa(plat::db::Connection& c, const std::vector<std::string>& comandos) {
+inline void ExecutaSql(plat::db::Connection& c, const std::vector<std::string>& comandos) {
     for (const auto& s : comandos) c.ExecuteDirect(s);
 }
 
-inline int Conta(plat::db::Connection& c, const std::string& sql) {
+inline int ContaSql(plat::db::Connection& c, const std::string& sql) {
     plat::db::Query q(c);
     q.SetSQL(sql);
     q.Open();
     return q.Fields(0).AsInteger();
 }
 
-inline std::string Valor(plat::db::Connection& c, const std::string& sql) {
+inline std::string ValorSql(plat::db::Connection& c, const std::string& sql) {
     plat::db::Query q(c);
     q.SetSQL(sql);
     q.Open();

@@ -7,9 +7,9 @@
 
 namespace {
 
-class Campo : public ICampoEditavel {
+class CampoFalso : public ICampoEditavel {
 public:
-    explicit Campo(std::string t) : texto(std::move(t)) {}
+    explicit CampoFalso(std::string t) : texto(std::move(t)) {}
     std::string GetText() const override { return texto; }
     void SetText(const std::string& t) override { texto = t; }
     void SetFocus() override { ++focos; }
@@ -22,11 +22,11 @@ constexpr const char* kVazia = "  /  /    ";
 TEST(ValidaPeriodo, CompletesBothDatesAndLetsAnEmptyOtherEndPass) {
     plat::ScopedClock relogio(plat::EncodeDate(2026, 3, 15));
     plat::ScopedRecordingMessages mensagens;
-    Campo ini("5/3/26"), fim("10/  /    ");
+    CampoFalso ini("5/3/26"), fim("10/  /    ");
     EXPECT_TRUE(ValidaPeriodo(ini, fim, "Data Inicial", false, "Ini", "Data Final"));
     EXPECT_EQ(ini.texto, "05/03/2026");
     EXPECT_EQ(fim.texto, "10/03/2026");
-    Campo soInicio("01/02/2026"), vazio(kVazia);
+    CampoFalso soInicio("01/02/2026"), vazio(kVazia);
     EXPECT_TRUE(ValidaPeriodo(soInicio, vazio, "Data Inicial", false, "Ini", "Data Final"));
     EXPECT_EQ(vazio.texto, kVazia);
     EXPECT_TRUE(mensagens->shown.empty());
@@ -47,7 +47,7 @@ TEST(ValidaPeriodo, RefusesWithTheFieldNamesAndFocusesTheFailingEdit) {
     };
     for (const auto& c : casos) {
         plat::ScopedRecordingMessages mensagens;
-        Campo ini(c.ini), fim(c.fim);
+        CampoFalso ini(c.ini), fim(c.fim);
         EXPECT_FALSE(ValidaPeriodo(ini, fim, "Data Inicial", false, c.lado, "Data Final")) << c.mensagem;
         ASSERT_EQ(mensagens->shown.size(), 1u) << c.mensagem;
         EXPECT_EQ(mensagens->shown[0].text, c.mensagem);
@@ -60,7 +60,7 @@ TEST(ValidaPeriodo, RefusesWithTheFieldNamesAndFocusesTheFailingEdit) {
 
 TEST(ValidaPeriodo, TheSameDayIsAPeriod) {
     plat::ScopedRecordingMessages mensagens;
-    Campo ini("05/03/2026"), fim("05/03/2026");
+    CampoFalso ini("05/03/2026"), fim("05/03/2026");
     EXPECT_TRUE(ValidaPeriodo(ini, fim, "Data inicial", false, "Fim", "Data final"));
     EXPECT_TRUE(mensagens->shown.empty());
 }

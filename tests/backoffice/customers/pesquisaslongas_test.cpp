@@ -42,7 +42,7 @@ void Semeia(Connection& c) {
 }
 
 template <class Sql>
-int Conta(Connection& c, const Sql& s) {
+int ContaAchados(Connection& c, const Sql& s) {
     Query q(c);
     q.SetSQL(s.sql);
     for (const auto& [nome, valor] : s.parametros) q.ParamByName(nome).AsString(valor);
@@ -51,7 +51,7 @@ int Conta(Connection& c, const Sql& s) {
     return n;
 }
 
-struct Pesquisa {
+struct PesquisaLonga {
     const char* nome;
     std::function<int(Connection&, const std::string&)> conta;  // rows found for a typed text
     const char* achado;  // a text that finds the stored row; nothing where no row is stored for it
@@ -63,7 +63,7 @@ int ListaClientes(Connection& c, int tipo, const std::string& texto) {
         std::string sql;
         std::vector<std::pair<std::string, std::string>> parametros;
     } s{"SELECT CODCLIENTE FROM CLIENTE " + f.filtro, f.parametros};
-    return Conta(c, s);
+    return ContaAchados(c, s);
 }
 
 int Produtos(Connection& c, int modo, const std::string& texto) {
@@ -72,20 +72,20 @@ int Produtos(Connection& c, int modo, const std::string& texto) {
     e.dataTrabalho = "13/12/2026";
     e.procuraPor = modo;
     e.texto = texto;
-    return Conta(c, MontaSqlPesquisaProduto(e, LeCamposProduto(c)));
+    return ContaAchados(c, MontaSqlPesquisaProduto(e, LeCamposProduto(c)));
 }
 
-const std::vector<Pesquisa>& Pesquisas() {
-    static const std::vector<Pesquisa> todas = {
+const std::vector<PesquisaLonga>& Pesquisas() {
+    static const std::vector<PesquisaLonga> todas = {
         {"cliente por nome", [](Connection& c, const std::string& t) {
-             return Conta(c, MontaSqlPesquisaCliente(MontaConsultaCliente({}).baseSql, 0, t, false)); }, "AAA"},
+             return ContaAchados(c, MontaSqlPesquisaCliente(MontaConsultaCliente({}).baseSql, 0, t, false)); }, "AAA"},
         {"cliente por fantasia", [](Connection& c, const std::string& t) {
-             return Conta(c, MontaSqlPesquisaCliente(MontaConsultaCliente({}).baseSql, 1, t, false)); }, "aaa"},
+             return ContaAchados(c, MontaSqlPesquisaCliente(MontaConsultaCliente({}).baseSql, 1, t, false)); }, "aaa"},
         {"cliente por CPF/CNPJ", [](Connection& c, const std::string& t) {
-             return Conta(c, MontaSqlPesquisaCliente(MontaConsultaCliente({}).baseSql, 2, t, false)); },
+             return ContaAchados(c, MontaSqlPesquisaCliente(MontaConsultaCliente({}).baseSql, 2, t, false)); },
          "AAAAAAAAAAAAAAAAAA"},
         {"cliente por telefone", [](Connection& c, const std::string& t) {
-             return Conta(c, MontaSqlPesquisaCliente(MontaConsultaCliente({}).baseSql, 3, t, false)); }, nullptr},
+             return ContaAchados(c, MontaSqlPesquisaCliente(MontaConsultaCliente({}).baseSql, 3, t, false)); }, nullptr},
         {"lista de clientes por nome", [](Connection& c, const std::string& t) { return ListaClientes(c, 0, t); }, "aa"},
         {"lista de clientes contendo", [](Connection& c, const std::string& t) { return ListaClientes(c, 1, t); }, "AA"},
         {"lista de clientes por e-mail", [](Connection& c, const std::string& t) { return ListaClientes(c, 2, t); },
@@ -98,19 +98,19 @@ const std::vector<Pesquisa>& Pesquisas() {
         {"produto por descrição 2", [](Connection& c, const std::string& t) { return Produtos(c, 5, t); }, nullptr},
         {"produto por descrição 3", [](Connection& c, const std::string& t) { return Produtos(c, 6, t); }, nullptr},
         {"fornecedor por nome", [](Connection& c, const std::string& t) {
-             return Conta(c, MontaSqlPesqFornece(MontaConsultaFornece(std::nullopt).baseSql, TTipoPesqFornece::Nome, false, t)); },
+             return ContaAchados(c, MontaSqlPesqFornece(MontaConsultaFornece(std::nullopt).baseSql, TTipoPesqFornece::Nome, false, t)); },
          "AA"},
         {"fornecedor por fantasia", [](Connection& c, const std::string& t) {
-             return Conta(c, MontaSqlPesqFornece(MontaConsultaFornece(std::nullopt).baseSql, TTipoPesqFornece::NomeFantasia,
+             return ContaAchados(c, MontaSqlPesqFornece(MontaConsultaFornece(std::nullopt).baseSql, TTipoPesqFornece::NomeFantasia,
                                                  false, t)); }, "aA"},
         {"fornecedor por nome contendo", [](Connection& c, const std::string& t) {
-             return Conta(c, MontaSqlPesqFornece(MontaConsultaFornece(std::nullopt).baseSql, TTipoPesqFornece::Nome, true, t)); },
+             return ContaAchados(c, MontaSqlPesqFornece(MontaConsultaFornece(std::nullopt).baseSql, TTipoPesqFornece::Nome, true, t)); },
          "AA"},
         {"fornecedor por CPF/CNPJ", [](Connection& c, const std::string& t) {
-             return Conta(c, MontaSqlPesqFornece(MontaConsultaFornece(std::nullopt).baseSql, TTipoPesqFornece::CpfCnpj, false,
+             return ContaAchados(c, MontaSqlPesqFornece(MontaConsultaFornece(std::nullopt).baseSql, TTipoPesqFornece::CpfCnpj, false,
                                                  t)); }, "AAA"},
-        {"fabricante", [](Connection& c, const std::string& t) { return Conta(c, MontaSqlPesqFabricante(t)); }, "AAAA"},
-        {"vendedor", [](Connection& c, const std::string& t) { return Conta(c, vendedores::SqlPesquisa(0, false, false, t)); }, "AAA"},
+        {"fabricante", [](Connection& c, const std::string& t) { return ContaAchados(c, MontaSqlPesqFabricante(t)); }, "AAAA"},
+        {"vendedor", [](Connection& c, const std::string& t) { return ContaAchados(c, vendedores::SqlPesquisa(0, false, false, t)); }, "AAA"},
         {"etiqueta", [](Connection& c, const std::string& t) {
              return static_cast<int>(etiquetas::PesquisaEtiquetas(c, "P", t).size()); }, "AA"},
     };
@@ -131,7 +131,7 @@ std::vector<std::string> TextosLongos() {
 
 void PercorreTodas(Connection& c) {
     const auto textos = TextosLongos();
-    for (const Pesquisa& p : Pesquisas()) {
+    for (const PesquisaLonga& p : Pesquisas()) {
         SCOPED_TRACE(p.nome);
         for (const std::string& texto : textos) {
             SCOPED_TRACE(std::to_string(texto.size()) + (texto.back() == 'Z' ? " com brancos após " + std::to_string(texto.find(' ')) : ""));

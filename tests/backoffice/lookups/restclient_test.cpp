@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string Erro(const std::function<void()>& f) {
+std::string MensagemDaFalha(const std::function<void()>& f) {
     try {
         f();
     } catch (const plat::Exception& e) {
@@ -17,9 +17,9 @@ std::string Erro(const std::function<void()>& f) {
 }
 
 TEST(RestBuilder, MissingPartsRaiseTheirMessages) {
-    EXPECT_EQ(Erro([] { TRESTBuilder().setMetodo(MetodoRESTGet).build(); }), "URL base da requisição não foi informada.");
-    EXPECT_EQ(Erro([] { TRESTBuilder().setUrlBase("http://x").build(); }), "Tipo da requisição não foi informado.");
-    EXPECT_EQ(Erro([] { TRESTBuilder().setUrlBase("http://x").setMetodo(MetodoRESTGet).setRota("  ").build(); }),
+    EXPECT_EQ(MensagemDaFalha([] { TRESTBuilder().setMetodo(MetodoRESTGet).build(); }), "URL base da requisição não foi informada.");
+    EXPECT_EQ(MensagemDaFalha([] { TRESTBuilder().setUrlBase("http://x").build(); }), "Tipo da requisição não foi informado.");
+    EXPECT_EQ(MensagemDaFalha([] { TRESTBuilder().setUrlBase("http://x").setMetodo(MetodoRESTGet).setRota("  ").build(); }),
               "Rota da requisição não foi informado.");
     // Defaults, trimming, and a builder that builds again after more setters.
     TRESTBuilder b;
@@ -39,9 +39,9 @@ TEST(RestBuilder, MissingPartsRaiseTheirMessages) {
 
 TEST(RestExecutor, AnswerReadBeforeRunningRaises) {
     auto e = TRESTBuilder().setUrlBase("http://x").setMetodo(MetodoRESTGet).build();
-    EXPECT_EQ(Erro([&] { e->getCorpo(); }), "Erro ao requisitar corpo da resposta REST: a requisição não foi executada.");
-    EXPECT_EQ(Erro([&] { e->getStatusCode(); }), "Erro ao requisitar código da resposta REST: a requisição não foi executada.");
-    EXPECT_EQ(Erro([&] { e->getTipoCorpo(); }),
+    EXPECT_EQ(MensagemDaFalha([&] { e->getCorpo(); }), "Erro ao requisitar corpo da resposta REST: a requisição não foi executada.");
+    EXPECT_EQ(MensagemDaFalha([&] { e->getStatusCode(); }), "Erro ao requisitar código da resposta REST: a requisição não foi executada.");
+    EXPECT_EQ(MensagemDaFalha([&] { e->getTipoCorpo(); }),
               "Erro ao requisitar tipo do corpo da resposta REST: a requisição não foi executada.");
 }
 

@@ -25,7 +25,7 @@ std::string ErroDoServico(const std::function<void()>& f) {
     return "(nenhum erro)";
 }
 
-class Consultas : public ::testing::Test {
+class ConsultasServicos : public ::testing::Test {
 protected:
     void SetUp() override {
         TRESTConfiguracao c;
@@ -49,7 +49,7 @@ protected:
     lookupstandin::LookupStandIn s{cfg};
 };
 
-TEST_F(Consultas, PostalCodeFound) {
+TEST_F(ConsultasServicos, PostalCodeFound) {
     auto e = cep().consultaCEP("01001000");
     EXPECT_EQ(e->cep, "01001000");
     EXPECT_EQ(e->state, "SP");
@@ -59,7 +59,7 @@ TEST_F(Consultas, PostalCodeFound) {
     EXPECT_EQ(cep().consultaCEP("30130010")->street, "Avenida Afonso Pena, 1 andar");
 }
 
-TEST_F(Consultas, PostalCodeErrorsAndOddAnswers) {
+TEST_F(ConsultasServicos, PostalCodeErrorsAndOddAnswers) {
     EXPECT_EQ(ErroDoServico([&] { cep().consultaCEP("99999999"); }),
               "Todos os servicos de CEP retornaram erro.\rDetalhes:\rServiço: correios - CEP NAO ENCONTRADO"
               "\rServiço: viacep - CEP nao encontrado na base do ViaCEP.");
@@ -75,7 +75,7 @@ TEST_F(Consultas, PostalCodeErrorsAndOddAnswers) {
     EXPECT_EQ(cep().consultaCEP("88010400")->city, "Florianopolis");
 }
 
-TEST_F(Consultas, PostalCodeIsOneRouteSegment) {
+TEST_F(ConsultasServicos, PostalCodeIsOneRouteSegment) {
     EXPECT_NE(ErroDoServico([&] { cep().consultaCEP("../../CpfCnpjAPI/auth/login"); }), "(nenhum erro)");
     ASSERT_EQ(s.Rotas().size(), 1u);
     EXPECT_EQ(s.Rotas()[0], "/api/cep/v1/%2E%2E%2F%2E%2E%2FCpfCnpjAPI%2Fauth%2Flogin");
@@ -122,7 +122,7 @@ TEST(LoginBody, LayoutByteForByte) {
     TCPFCNPJService::DefineCredenciais(nullptr);
 }
 
-TEST_F(Consultas, FirstCpfQueryRenewsTheTokenOnceAndReturnsTheRepetition) {
+TEST_F(ConsultasServicos, FirstCpfQueryRenewsTheTokenOnceAndReturnsTheRepetition) {
     auto p = doc().consultaCPF("12345678909", "1980-02-29");
     EXPECT_EQ(p->cpf, "12345678909");
     EXPECT_EQ(p->nome, "Joao da Conceicao");
@@ -136,7 +136,7 @@ TEST_F(Consultas, FirstCpfQueryRenewsTheTokenOnceAndReturnsTheRepetition) {
     EXPECT_EQ(s.Logins(), 1);
 }
 
-TEST_F(Consultas, CpfForbiddenRaisesWithoutLogin) {
+TEST_F(ConsultasServicos, CpfForbiddenRaisesWithoutLogin) {
     s.Roteiro({Falha{403, "Acesso negado", {}}});
     EXPECT_EQ(ErroDoServico([&] { doc().consultaCPF("12345678909", "1980-01-01"); }), "Erro ao obter os dados do CPF:\rAcesso negado");
     EXPECT_EQ(s.Logins(), 0);
@@ -146,14 +146,14 @@ TEST_F(Consultas, CpfForbiddenRaisesWithoutLogin) {
     EXPECT_EQ(s.Logins(), 1);
 }
 
-TEST_F(Consultas, UnknownCnpjLogsInRepeatsOnceAndRaises) {
+TEST_F(ConsultasServicos, UnknownCnpjLogsInRepeatsOnceAndRaises) {
     s.Roteiro({Falha{404, "CNPJ Nao encontrado", {}}, Falha{404, "CNPJ Nao encontrado", {}}, Falha{404, "nunca lido", {}}});
     EXPECT_EQ(ErroDoServico([&] { doc().consultaCNPJ("11222333000181"); }), "Erro ao obter os dados do CNPJ:\rCNPJ não encontrado");
     EXPECT_EQ(s.Logins(), 1);
     EXPECT_EQ(s.ConsultasCpfCnpj(), 2);
 }
 
-TEST_F(Consultas, FailedRenewalRaisesTheLoginError) {
+TEST_F(ConsultasServicos, FailedRenewalRaisesTheLoginError) {
     s.LoginFalha("Usuario nao autorizado");
     EXPECT_EQ(ErroDoServico([&] { doc().consultaCNPJ("11222333000181"); }),
               "Erro ao realizar login na API de CPF/CNPJ:\rUsuario não autorizado");
@@ -166,7 +166,7 @@ TEST_F(Consultas, FailedRenewalRaisesTheLoginError) {
     TCPFCNPJService::DefineCredenciais(nullptr);
 }
 
-TEST_F(Consultas, ErrorDetailsAndRawBodies) {
+TEST_F(ConsultasServicos, ErrorDetailsAndRawBodies) {
     s.Roteiro({Falha{500, "Falha na consulta", {"CNPJ esta invalido", "Digito nao confere", "Tente de novo"}}});
     EXPECT_EQ(ErroDoServico([&] { doc().consultaCNPJ("1"); }),
               "Erro ao obter os dados do CNPJ:\rFalha na consulta\rDetalhes:\rCNPJ está inválido\rDigito não confere\rTente de novo");
@@ -175,7 +175,7 @@ TEST_F(Consultas, ErrorDetailsAndRawBodies) {
     EXPECT_EQ(s.Logins(), 0);
 }
 
-TEST_F(Consultas, CnpjAnswerWithNestedObjectsAndPhones) {
+TEST_F(ConsultasServicos, CnpjAnswerWithNestedObjectsAndPhones) {
     auto c = doc().consultaCNPJ("11222333000181");
     EXPECT_EQ(c->cnpj, "11222333000181");
     EXPECT_EQ(c->razaoSocial, "Comercio de Maquinas Sao Jose Ltda");
@@ -192,7 +192,7 @@ TEST_F(Consultas, CnpjAnswerWithNestedObjectsAndPhones) {
     EXPECT_EQ(semFones.endereco->cep, "");
 }
 
-TEST_F(Consultas, TwoLoginsInOneMinuteSendOnePassword) {
+TEST_F(ConsultasServicos, TwoLoginsInOneMinuteSendOnePassword) {
     {
         plat::ScopedClock r(plat::EncodeDateTime(2026, 5, 6, 10, 20, 5, 0));
         doc().login();
@@ -208,7 +208,7 @@ TEST_F(Consultas, TwoLoginsInOneMinuteSendOnePassword) {
     EXPECT_EQ(s.Senhas()[0], lookupstandin::SenhaEsperada(cfg, s.DatasHora()[0]));
 }
 
-TEST_F(Consultas, WordingFixAndMissingCredentials) {
+TEST_F(ConsultasServicos, WordingFixAndMissingCredentials) {
     EXPECT_EQ(TCPFCNPJService::trataMensagem("CNPJ Nao encontrado; valor nao aceito: esta invalido"),
               "CNPJ não encontrado; valor não aceito: está inválido");
     TCredenciaisCPFCNPJ nada;
@@ -217,7 +217,7 @@ TEST_F(Consultas, WordingFixAndMissingCredentials) {
     EXPECT_EQ(s.Logins(), 0);
 }
 
-TEST_F(Consultas, ScreensCanInstallAFake) {
+TEST_F(ConsultasServicos, ScreensCanInstallAFake) {
     struct Falso : TCEPService {
         std::unique_ptr<TJSONConsultaCEP> consultaCEP(const std::string& c) override {
             auto r = std::make_unique<TJSONConsultaCEP>();

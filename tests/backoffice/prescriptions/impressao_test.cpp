@@ -14,7 +14,7 @@ using mvtest::Executa;
 
 namespace {
 
-class Impressao : public mvtest::Receitas {
+class ImpressaoReceitas : public mvtest::Receitas {
 protected:
     mvtest::PastaImpressao pasta;
     TdmImprimeReceitas dm;
@@ -37,7 +37,7 @@ protected:
 
 } // namespace
 
-TEST_F(Impressao, PartialTextPrintsOneHeaderAndABlockPerPrescription) {
+TEST_F(ImpressaoReceitas, PartialTextPrintsOneHeaderAndABlockPerPrescription) {
     Executa(*con, {"INSERT INTO MEDICO (CODIGO, CRM, NOME) VALUES ('00000001', '12345', "
                    "'DOUTOR COM UM NOME MUITO COMPRIDO')",
                    "UPDATE CAB_RECEITAOFTALMOLOGICA SET CODMEDICO = '00000001'"});
@@ -69,7 +69,7 @@ TEST_F(Impressao, PartialTextPrintsOneHeaderAndABlockPerPrescription) {
     EXPECT_EQ(Com(l2, "Bifocal"), "Bifocal/Multifocal: Não");
 }
 
-TEST_F(Impressao, MemoryTableCutsTextsAndLeavesEmptyValuesNull) {
+TEST_F(ImpressaoReceitas, MemoryTableCutsTextsAndLeavesEmptyValuesNull) {
     Receita("1", "100");
     Executa(*con, {"UPDATE CAB_RECEITAOFTALMOLOGICA SET NUMRECEITA = 0"});
     TColReceitas lista;
@@ -95,7 +95,7 @@ TEST_F(Impressao, MemoryTableCutsTextsAndLeavesEmptyValuesNull) {
     EXPECT_EQ(saida.Named("ClientePaciente")[0]->text, "Cliente: 00000001 - BRUNO COMPRADOR");
 }
 
-TEST_F(Impressao, PaymentsAreNumberedAcrossSources) {
+TEST_F(ImpressaoReceitas, PaymentsAreNumberedAcrossSources) {
     Executa(*con,
             {"INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRDINHEIRO, VLRTROCO, DT_MOVIMENTO) VALUES ('01', "
              "'55', '100', 50, 10, '2026-12-01')",
@@ -133,7 +133,7 @@ TEST_F(Impressao, PaymentsAreNumberedAcrossSources) {
     EXPECT_EQ(Com(texto, "Nro.Venda: "), "Nro.Venda:   100                                              Filial:           01 - OTICA CENTRO");
 }
 
-TEST_F(Impressao, AnOrderWithoutCashRowStillShowsWhatWasPaid) {
+TEST_F(ImpressaoReceitas, AnOrderWithoutCashRowStillShowsWhatWasPaid) {
     Executa(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, NUMDOCORIG, SITUACAO, DT_VENCIMENTO, "
                    "VALORDOCTO, VALORPAGO, VALORDEVOL, VALORDESC) VALUES ('01', 'D3', '00000002', 'DP', '55100', '2', "
                    "'2027-03-01', 100, 100, 0, 0)"});
@@ -156,7 +156,7 @@ TEST_F(Impressao, AnOrderWithoutCashRowStillShowsWhatWasPaid) {
     EXPECT_EQ(pedidos, 1);
 }
 
-TEST_F(Impressao, GraphicTotalLeavesOutPrescriptionsWithoutOrderAndListsCancelledItems) {
+TEST_F(ImpressaoReceitas, GraphicTotalLeavesOutPrescriptionsWithoutOrderAndListsCancelledItems) {
     Receita("1", "100");
     Receita("2", "999");
     Executa(*con, {"UPDATE PEDIDOI SET CANCELADO = 'S' WHERE CODPROD = '000200'"});
@@ -186,7 +186,7 @@ TEST_F(Impressao, GraphicTotalLeavesOutPrescriptionsWithoutOrderAndListsCancelle
     EXPECT_EQ(saida.Named("logo")[0]->bytes, std::string("\x89PNG-logo", 9));
 }
 
-TEST_F(Impressao, TextTotalPrintsEachOrderOfTheListOnce) {
+TEST_F(ImpressaoReceitas, TextTotalPrintsEachOrderOfTheListOnce) {
     Executa(*con, {"INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODVENDEDOR, FATURADO) VALUES "
                    "('01', '55', '200', '00000001', '0007', 'N')",
                    "INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, SEQUENCIA, "
@@ -212,7 +212,7 @@ TEST_F(Impressao, TextTotalPrintsEachOrderOfTheListOnce) {
 
 // The text printouts on a port that refuses their lines (a full device): each failure names its
 // printout, which has no title line of its own.
-TEST_F(Impressao, ATextPrintoutThePortRefusesSaysWhichPrintoutWasNotPrinted) {
+TEST_F(ImpressaoReceitas, ATextPrintoutThePortRefusesSaysWhichPrintoutWasNotPrinted) {
     Receita("1", "100");
     TColReceitas lista;
     TColReceitas::carregarPorPedido(*con, lista, "01", "55", "100");

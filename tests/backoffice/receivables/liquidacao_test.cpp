@@ -21,7 +21,7 @@ using mvtest::Valor;
 // Amounts compared in cents.
 std::string Dinheiro(double v) { return std::to_string(std::llround(v * 100)); }
 
-class Liquidacao : public mvtest::AmbienteTroca {
+class LiquidacaoReceber : public mvtest::AmbienteTroca {
 protected:
     void SetUp() override {
         mvtest::AmbienteTroca::SetUp();
@@ -83,7 +83,7 @@ protected:
     std::unique_ptr<TLiquidacaoIndividual> liq;
 };
 
-TEST_F(Liquidacao, PaidInFullSettlesAndOneCentLessSettlesPartly) {
+TEST_F(LiquidacaoReceber, PaidInFullSettlesAndOneCentLessSettlesPartly) {
     struct Caso {
         double pago;
         std::string situacao, tipoMov;
@@ -117,7 +117,7 @@ TEST_F(Liquidacao, PaidInFullSettlesAndOneCentLessSettlesPartly) {
 // Two stations settle the same title from the open value both screens showed: station B, on an
 // attachment of its own, settles it first. While B's posting is open this one meets B's lock; once
 // B committed, this one reads the open value again and refuses. The money is posted once.
-TEST_F(Liquidacao, ATitleAnotherStationSettledFirstIsRefusedAndPostedOnce) {
+TEST_F(LiquidacaoReceber, ATitleAnotherStationSettledFirstIsRefusedAndPostedOnce) {
     auto estacaoB = db.Connect();
     TLiquidacaoIndividual liqB(*estacaoB);
     liqB.Tela = liq->Tela;
@@ -149,7 +149,7 @@ TEST_F(Liquidacao, ATitleAnotherStationSettledFirstIsRefusedAndPostedOnce) {
     estacaoB.reset();
 }
 
-TEST_F(Liquidacao, InterestGoesToItsOwnCashAccountUnderASecondNumber) {
+TEST_F(LiquidacaoReceber, InterestGoesToItsOwnCashAccountUnderASecondNumber) {
     Executa(*con, {"UPDATE PARAREC SET CONTACXJUROSLIQ = '9'"});
     struct Caso {
         double pago;
@@ -188,7 +188,7 @@ TEST_F(Liquidacao, InterestGoesToItsOwnCashAccountUnderASecondNumber) {
     }
 }
 
-TEST_F(Liquidacao, RetentionSplitsTheBankPostingIntoPrincipalAndRetention) {
+TEST_F(LiquidacaoReceber, RetentionSplitsTheBankPostingIntoPrincipalAndRetention) {
     Executa(*con, {
         "UPDATE PARAREC SET TIPOLANRETENCAO = 'RET'",
         "UPDATE DOCUREC SET VALORDOCTO = 100, VALORDESC = 3, TIPOVINCULO = 'C', CODVINCULO = 'W1'",
@@ -209,7 +209,7 @@ TEST_F(Liquidacao, RetentionSplitsTheBankPostingIntoPrincipalAndRetention) {
     EXPECT_EQ(Valor(*con, "SELECT COALESCE(NUMDOCPGTO, 'nulo') FROM MOVIREC"), "nulo");
 }
 
-TEST_F(Liquidacao, AChequeAlreadyRegisteredWritesNothing) {
+TEST_F(LiquidacaoReceber, AChequeAlreadyRegisteredWritesNothing) {
     Executa(*con, {"UPDATE CDOPERC SET INTPREDATA = '2'",
                    "INSERT INTO PRETERC (CODEMPRESA, CODBANCO, CODAGEN, CONTA, NUMCHEQUE) VALUES ('01', '0001', '1', '2', '3')"});
     TTelaLiquidacao& t = liq->Tela;
@@ -236,7 +236,7 @@ TEST_F(Liquidacao, AChequeAlreadyRegisteredWritesNothing) {
     EXPECT_EQ(Valor(*con, "SELECT CAST(VLRCHEQUE * 100 AS INTEGER) FROM ENCELIQ"), "11000");
 }
 
-TEST_F(Liquidacao, IncompletePreDatedDataFocusesTheFirstBlankField) {
+TEST_F(LiquidacaoReceber, IncompletePreDatedDataFocusesTheFirstBlankField) {
     TTelaLiquidacao& t = liq->Tela;
     t.ChkPreDataVisivel = t.ChkPreData = true;
     t.CodBancoPD = "1";
@@ -247,7 +247,7 @@ TEST_F(Liquidacao, IncompletePreDatedDataFocusesTheFirstBlankField) {
     EXPECT_EQ(Retrato(), antes);
 }
 
-TEST_F(Liquidacao, EveryFailureInsideRollsEverythingBack) {
+TEST_F(LiquidacaoReceber, EveryFailureInsideRollsEverythingBack) {
     Executa(*con, {"CREATE EXCEPTION E_FALHA_TESTE 'falha no movimento'",
                    "CREATE TRIGGER T_FALHA_TESTE FOR MOVIREC BEFORE INSERT AS BEGIN"
                    " IF (NEW.CODDOCTO = '55') THEN EXCEPTION E_FALHA_TESTE; END"});
@@ -285,7 +285,7 @@ TEST_F(Liquidacao, EveryFailureInsideRollsEverythingBack) {
     }
 }
 
-TEST_F(Liquidacao, AQuoteSettledOnItsOwnDateRecordsTheUser) {
+TEST_F(LiquidacaoReceber, AQuoteSettledOnItsOwnDateRecordsTheUser) {
     Executa(*con, {"INSERT INTO ORCCABE (CODEMPRESA, CODORC, DATAORCAMENTO) VALUES ('01', '00000077', '2025-03-05')",
                    "INSERT INTO ORCCABE (CODEMPRESA, CODORC, DATAORCAMENTO) VALUES ('01', '00000078', '2025-03-04')",
                    "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC, VALORPAGO,"
@@ -313,7 +313,7 @@ struct RateioGravado : TfrmRateio {
     }
 };
 
-TEST_F(Liquidacao, ApportionmentHandsBackTheSequenceAndMustAddUp) {
+TEST_F(LiquidacaoReceber, ApportionmentHandsBackTheSequenceAndMustAddUp) {
     Executa(*con, {"UPDATE PARANF SET USARATEIOCXACENTROCUSTO = 'S'"});
     if (Conta(*con, "SELECT COUNT(*) FROM PARANF") == 0)
         Executa(*con, {"INSERT INTO PARANF (CODEMPRESA, USARATEIOCXACENTROCUSTO) VALUES ('01', 'S')"});
@@ -345,7 +345,7 @@ TEST_F(Liquidacao, ApportionmentHandsBackTheSequenceAndMustAddUp) {
     EXPECT_EQ(Valor(*con, "SELECT SEQUENCIA FROM ENCELIQ"), "4242");
 }
 
-TEST_F(Liquidacao, AfterTheCommitReceiptAuthenticationAndResetFollowTheParameters) {
+TEST_F(LiquidacaoReceber, AfterTheCommitReceiptAuthenticationAndResetFollowTheParameters) {
     Executa(*con, {"UPDATE PARAREC SET IMPRIMERECIBO = '2', TIPORECIBOLIQUIDACAO = 2, AUTENTICARDOCLIQIND = 'S',"
                    " LIQMANTERULTDATA = 'S'"});
     liq = std::make_unique<TLiquidacaoIndividual>(*con);
@@ -370,7 +370,7 @@ TEST_F(Liquidacao, AfterTheCommitReceiptAuthenticationAndResetFollowTheParameter
     EXPECT_EQ(msgs->shown[3].text, "Ocorreu um erro durante a impressão:\rsem impressora");
 }
 
-TEST_F(Liquidacao, AccountingAndIntegrationRowsShareTheSettlementsTransaction) {
+TEST_F(LiquidacaoReceber, AccountingAndIntegrationRowsShareTheSettlementsTransaction) {
     Executa(*con, {
         "UPDATE CDOPERC SET GERACTB = 'S', INTPREDATA = '2'",
         "INSERT INTO INTCONTABILC (CODEMPRESA, CODOPER, TPCONTABPOSTERIOR) VALUES ('01', '005', '1')",
@@ -407,7 +407,7 @@ TEST_F(Liquidacao, AccountingAndIntegrationRowsShareTheSettlementsTransaction) {
     EXPECT_EQ(Valor(*con, "SELECT LIST(DISTINCT TABELA, ';') FROM MVINTEG"), "DOCUREC;MOVIREC;PRETERC");
 }
 
-TEST_F(Liquidacao, SettlingTheLastOverdueDocumentReleasesTheCustomer) {
+TEST_F(LiquidacaoReceber, SettlingTheLastOverdueDocumentReleasesTheCustomer) {
     Executa(*con, {"UPDATE PARAREC SET LIBERACLIENTELIQUIDACAO = 2", "UPDATE CLIENTE SET CLIBLOQUEADO = 'S'",
                    "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC, VALORPAGO,"
                    " SITUACAO, DT_VENCIMENTO) VALUES ('01', '00000123', 'NF', '56', 10, 0, 0, '1', '2025-02-01')"});

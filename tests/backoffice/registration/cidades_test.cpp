@@ -89,14 +89,14 @@ TEST_F(Cidades, MunicipalitySearchBindsItsFiltersAsPrefixes) {
     }
 }
 
-std::vector<std::vector<std::string>> Lista(std::vector<std::vector<std::string>> linhas) {
+std::vector<std::vector<std::string>> ComCabecalho(std::vector<std::vector<std::string>> linhas) {
     linhas.insert(linhas.begin(), {"CoMunicipio", "NoMunicipio", "CoCep"});
     return linhas;
 }
 
 TEST_F(Cidades, ImportWritesCitiesWithNewCodesAndMunicipalities) {
     const TPlanilhaXls p = TPlanilhaXls::DeBytes(EscrevePlanilhaXls(
-        Lista({{"11", "RONDONIA"}, {"1100015", "ALTA FLORESTA D'OESTE", "76954000"}, {"1100023", "ARIQUEMES"},
+        ComCabecalho({{"11", "RONDONIA"}, {"1100015", "ALTA FLORESTA D'OESTE", "76954000"}, {"1100023", "ARIQUEMES"},
                {"53", "DISTRITO FEDERAL"}, {"5300108", "BRASILIA"}})));
     EXPECT_EQ(cidades::ImportaPlanilha(*con, p, {}), cidades::TResultadoImportacao::Concluida);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CIDADES WHERE CODCIDADE IN ('00001', '00002', '00003')"), 3);
@@ -118,7 +118,7 @@ TEST_F(Cidades, ImportRefusalsAndTheQuestionForAnOddCode) {
     EXPECT_EQ(msgs->shown.back().text, "O caminho informado não contém um arquivo válido.");
 
     const TPlanilhaXls p = TPlanilhaXls::DeBytes(
-        EscrevePlanilhaXls(Lista({{"11", "RONDONIA"}, {"1100015", "ALTA"}, {"110002", "SEIS"}, {"1100023", "ARI"}})));
+        EscrevePlanilhaXls(ComCabecalho({{"11", "RONDONIA"}, {"1100015", "ALTA"}, {"110002", "SEIS"}, {"1100023", "ARI"}})));
     std::vector<std::string> perguntas;
     cidades::TImportacao nao;
     nao.confirma = [&](const std::string& t) {

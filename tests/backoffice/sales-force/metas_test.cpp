@@ -18,9 +18,9 @@ protected:
 };
 
 TEST_F(Metas, GoalNumbersAndUniqueMaximum) {
-    EXPECT_EQ(ProximoCodigo(*con), "9");
+    EXPECT_EQ(metas::ProximoCodigo(*con), "9");
     Exec("DELETE FROM META");
-    EXPECT_EQ(ProximoCodigo(*con), "1");
+    EXPECT_EQ(metas::ProximoCodigo(*con), "1");
     Insere(*con, "1", 500);
     Insere(*con, "2", 700);
     EXPECT_EQ(MetaComMesmoValor(*con, "1", 500), std::nullopt);

@@ -121,7 +121,7 @@ TEST_F(Vendedores, TaxpayerNumberCheck) {
     };
     for (const Caso& k : casos) {
         std::string letra = k.letra;
-        const TResultado r = ChecaCgcCpf(*con, k.texto, letra, k.modo, k.carregado, k.bloqueia);
+        const vendedores::TResultado r = ChecaCgcCpf(*con, k.texto, letra, k.modo, k.carregado, k.bloqueia);
         EXPECT_EQ(r.passa, k.passa) << k.texto << " " << k.modo;
         EXPECT_EQ(r.mensagem, k.mensagem) << k.texto;
         EXPECT_EQ(letra, k.letraFinal) << k.texto;
@@ -146,7 +146,7 @@ TEST_F(Vendedores, StateRegistrationCheck) {
         {"999", "J", "", "N", false, false, "O estado não pode ficar em branco."},
     };
     for (const Caso& k : casos) {
-        const TResultado r = ChecaInscEst(*con, k.ie, k.letra, k.uf, k.bloq);
+        const vendedores::TResultado r = ChecaInscEst(*con, k.ie, k.letra, k.uf, k.bloq);
         EXPECT_EQ(r.passa, k.passa) << k.ie << " " << k.uf << " " << k.bloq;
         EXPECT_EQ(r.limpa, k.limpa) << k.ie;
         EXPECT_EQ(r.mensagem, k.mensagem) << k.ie;

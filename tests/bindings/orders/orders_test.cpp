@@ -14,14 +14,14 @@
 
 namespace {
 
-std::string FixturePath(const std::string& name) {
+std::string OrdersFixturePath(const std::string& name) {
     const char* root = std::getenv("MV_SOURCE_DIR");
     return std::string(root ? root : ".") + "/tests/bindings/orders/fixtures/" + name;
 }
 
 // The order service answers text; the data module parses it as the program's text.
 std::shared_ptr<plat::TXMLDocument> Parse(const std::string& name) {
-    std::ifstream in(FixturePath(name), std::ios::binary);
+    std::ifstream in(OrdersFixturePath(name), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return plat::LoadXMLData(plat::Utf8ToCp1252(s.str()));
@@ -144,7 +144,7 @@ TEST(FinancimentosDocument, ChosenPlanIsNoItemOfThePlans) {
 
 TEST(RetConsReciNFe, ProtocolsOfTheLot) {
     using namespace retConsReciNFeXsd;
-    auto none = LoadretConsReciNFe(FixturePath("retConsReciNFe_0.xml"));
+    auto none = LoadretConsReciNFe(OrdersFixturePath("retConsReciNFe_0.xml"));
     EXPECT_EQ(none->Get_cStat(), "105");
     EXPECT_EQ(none->Get_protNFe()->Count(), 0);
     EXPECT_THROW(none->Get_protNFe()->Items(0), plat::EListError);
@@ -152,7 +152,7 @@ TEST(RetConsReciNFe, ProtocolsOfTheLot) {
     EXPECT_EQ(none->Get_xMsg(), "");
     EXPECT_NE(none->XML().find("<cMsg></cMsg><xMsg></xMsg></retConsReciNFe>"), std::string::npos);
 
-    auto one = LoadretConsReciNFe(FixturePath("retConsReciNFe_1.xml"));
+    auto one = LoadretConsReciNFe(OrdersFixturePath("retConsReciNFe_1.xml"));
     EXPECT_EQ(one->Get_versao(), "4.00");
     EXPECT_EQ(one->Get_xMotivo(), "");
     ASSERT_EQ(one->Get_protNFe()->Count(), 1);
@@ -177,7 +177,7 @@ TEST(RetConsReciNFe, ProtocolsOfTheLot) {
               "http://www.w3.org/2000/09/xmldsig#enveloped-signature");
     EXPECT_EQ(ref->Get_Transforms()->Items(1)->Count(), 0);  // no XPath
 
-    auto two = LoadretConsReciNFe(FixturePath("retConsReciNFe_2.xml"));
+    auto two = LoadretConsReciNFe(OrdersFixturePath("retConsReciNFe_2.xml"));
     ASSERT_EQ(two->Get_protNFe()->Count(), 2);
     EXPECT_EQ(two->Get_protNFe()->Items(0)->Get_infProt()->Get_cStat(), "100");
     TXMLInfProt* denied = two->Get_protNFe()->Items(1)->Get_infProt();  // the first of two
@@ -188,15 +188,15 @@ TEST(RetConsReciNFe, ProtocolsOfTheLot) {
 
 TEST(RetConsReciNFe, RefusedFiles) {
     using namespace retConsReciNFeXsd;
-    EXPECT_THROW(LoadretConsReciNFe(FixturePath("retConsReciNFe_semns.xml")), plat::EIntfCastError);
-    EXPECT_THROW(LoadretConsReciNFe(FixturePath("retConsSitNFe_3eventos.xml")), plat::EIntfCastError);
-    EXPECT_THROW(LoadretConsReciNFe(FixturePath("nao_existe.xml")), plat::EDOMParseError);
-    EXPECT_THROW(LoadretConsReciNFe(FixturePath("pedido_sem_encefat.xml")), plat::EIntfCastError);
+    EXPECT_THROW(LoadretConsReciNFe(OrdersFixturePath("retConsReciNFe_semns.xml")), plat::EIntfCastError);
+    EXPECT_THROW(LoadretConsReciNFe(OrdersFixturePath("retConsSitNFe_3eventos.xml")), plat::EIntfCastError);
+    EXPECT_THROW(LoadretConsReciNFe(OrdersFixturePath("nao_existe.xml")), plat::EDOMParseError);
+    EXPECT_THROW(LoadretConsReciNFe(OrdersFixturePath("pedido_sem_encefat.xml")), plat::EIntfCastError);
 }
 
 TEST(RetConsReciNFe, XPathItemWithoutTextReadsEmpty) {
     using namespace retConsReciNFeXsd;
-    auto one = LoadretConsReciNFe(FixturePath("retConsReciNFe_1.xml"));
+    auto one = LoadretConsReciNFe(OrdersFixturePath("retConsReciNFe_1.xml"));
     TXMLTransformType* xpaths =
         one->Get_protNFe()->Items(0)->Get_Signature()->Get_SignedInfo()->Get_Reference()->Get_Transforms()->Items(1);
     xpaths->Add("");
@@ -208,7 +208,7 @@ TEST(RetConsReciNFe, XPathItemWithoutTextReadsEmpty) {
 
 TEST(RetConsSitNFe, StatusWithProtocolCancellationAndEvents) {
     using namespace retConsSitNFeXsd;
-    auto r = LoadretConsSitNFe(FixturePath("retConsSitNFe_3eventos.xml"));
+    auto r = LoadretConsSitNFe(OrdersFixturePath("retConsSitNFe_3eventos.xml"));
     EXPECT_EQ(r->Get_cStat(), "100");
     EXPECT_EQ(r->Get_chNFe(), "35261212345678000199550010000012341000012345");
     EXPECT_EQ(r->Get_protNFe()->Get_infProt()->Get_nProt(), "135260000012345");
@@ -229,14 +229,14 @@ TEST(RetConsSitNFe, StatusWithProtocolCancellationAndEvents) {
 
 TEST(RetConsSitNFe, AnswerWithoutProtocol) {
     using namespace retConsSitNFeXsd;
-    auto r = LoadretConsSitNFe(FixturePath("retConsSitNFe_semprot.xml"));
+    auto r = LoadretConsSitNFe(OrdersFixturePath("retConsSitNFe_semprot.xml"));
     EXPECT_EQ(r->Get_cStat(), "217");
     EXPECT_EQ(r->Get_xMotivo(), "Rejeição: NF-e não consta na base de dados da SEFAZ");
     EXPECT_EQ(r->Get_protNFe()->Get_infProt()->Get_nProt(), "");
     EXPECT_EQ(r->Get_procEventoNFe()->Count(), 0);
     EXPECT_NE(r->XML().find("<protNFe><infProt><nProt></nProt></infProt></protNFe>"), std::string::npos);
-    EXPECT_THROW(LoadretConsSitNFe(FixturePath("retConsSitNFe_outra_raiz.xml")), plat::EIntfCastError);
-    EXPECT_THROW(LoadretConsSitNFe(FixturePath("retConsSitNFe_semns.xml")), plat::EIntfCastError);
+    EXPECT_THROW(LoadretConsSitNFe(OrdersFixturePath("retConsSitNFe_outra_raiz.xml")), plat::EIntfCastError);
+    EXPECT_THROW(LoadretConsSitNFe(OrdersFixturePath("retConsSitNFe_semns.xml")), plat::EIntfCastError);
 }
 
 } // namespace

@@ -25,10 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSerie = "EPSON000000000012345";  // the 20 characters the printer answers
+const char* const kSerieEpson = "EPSON000000000012345";  // the 20 characters the printer answers
 
 nlohmann::json Inicial() {
-    return {{"serial", kSerie},
+    return {{"serial", kSerieEpson},
             {"clock", mvtest::TTillEmulado::kRelogio},
             {"coo", 41},
             {"ccf", 20},
@@ -44,7 +44,7 @@ nlohmann::json Inicial() {
 class Epson : public ::testing::Test {
 protected:
     explicit Epson(const std::string& pasta = mvtest::EmuladorFiscal::Pasta())
-        : till("EPSON", "TM-T81", kSerie), emu("InterfaceEpson.dll", pasta), protocolo("EpsonFiscalProtocol.dll", pasta) {
+        : till("EPSON", "TM-T81", kSerieEpson), emu("InterfaceEpson.dll", pasta), protocolo("EpsonFiscalProtocol.dll", pasta) {
         emu.Reset(Inicial());
         ::setenv("MV_DRIVE_ROOT", (till.Pasta() / "drive").c_str(), 1);
         fs::create_directories(till.Pasta() / "drive" / "c");
@@ -106,7 +106,7 @@ class DmEpson : public TDmPdvFisc {};
 // ---- Binding -------------------------------------------------------------------------------------
 
 TEST(EpsonBiblioteca, MissingLibraryRefusesTheDeviceWithItsMessage) {
-    mvtest::TTillEmulado till("EPSON", "", kSerie);
+    mvtest::TTillEmulado till("EPSON", "", kSerieEpson);
     const fs::path vazia = till.Pasta() / "sem-bibliotecas";
     fs::create_directories(vazia);
     ::setenv("MV_VENDOR_LIB_DIR", vazia.c_str(), 1);
@@ -419,7 +419,7 @@ TEST_F(EpsonAssinado, BinaryMfdByCooSignsTheDownloadedFile) {
     EXPECT_EQ(args[1], "000200");
     EXPECT_EQ(args[2], 2);
     const std::string base =
-        (till.Pasta() / "Arquivos Fiscais" / (std::string(kSerie) + "_20240315_100000")).string();
+        (till.Pasta() / "Arquivos Fiscais" / (std::string(kSerieEpson) + "_20240315_100000")).string();
     EXPECT_EQ(args[4], base + ".MFD");
     EXPECT_EQ(plat::ReadFileBytes(base + ".TXT").substr(0, 3), "EAD");
 }
@@ -429,7 +429,7 @@ TEST_F(EpsonAssinado, FailedBinaryDownloadIsNotSigned) {
     ecf->mostraMensagens = false;
     EXPECT_FALSE(ecf->geraArquivoBinarioMF());
     const std::string base =
-        (till.Pasta() / "Arquivos Fiscais" / (std::string(kSerie) + "_20240315_100000")).string();
+        (till.Pasta() / "Arquivos Fiscais" / (std::string(kSerieEpson) + "_20240315_100000")).string();
     EXPECT_FALSE(fs::exists(base + ".TXT"));
 }
 

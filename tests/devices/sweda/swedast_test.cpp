@@ -19,15 +19,15 @@
 
 namespace {
 
-const char* const kSerie = "SW0000000000000ST100";
+const char* const kSerieSwedaST = "SW0000000000000ST100";
 
 class SwedaST : public ::testing::Test {
 protected:
-    SwedaST() : till("SWEDA", "ST-100", kSerie), swecf("SWECF.DLL"), emu("CONVECF.DLL") { Liga({}); }
+    SwedaST() : till("SWEDA", "ST-100", kSerieSwedaST), swecf("SWECF.DLL"), emu("CONVECF.DLL") { Liga({}); }
 
     void Liga(nlohmann::json estado, const std::string& truncarred = "") {
         DefineImpressoraFiscal(nullptr);
-        estado["serial"] = kSerie;
+        estado["serial"] = kSerieSwedaST;
         if (!estado.contains("clock")) estado["clock"] = mvtest::TTillEmulado::kRelogio;
         emu.Reset(estado);
         till.Params->TruncaArred = truncarred;
@@ -245,9 +245,9 @@ TEST_F(SwedaST, TheClosingMessageKeepsEightLines) {
 }
 
 TEST_F(SwedaST, AMissingFunctionIsNeverCalled) {
-    emu.Reset({{"serial", kSerie}, {"clock", mvtest::TTillEmulado::kRelogio}});
+    emu.Reset({{"serial", kSerieSwedaST}, {"clock", mvtest::TTillEmulado::kRelogio}});
     mvtest::EmuladorFiscal semGaveta("CONVECF.DLL", mvtest::EmuladorFiscal::Pasta() + "/sem-gaveta");
-    semGaveta.Reset({{"serial", kSerie}, {"clock", mvtest::TTillEmulado::kRelogio}});
+    semGaveta.Reset({{"serial", kSerieSwedaST}, {"clock", mvtest::TTillEmulado::kRelogio}});
     TSwedaST100 outro;
     outro.carregaBiblioteca();
     EXPECT_FALSE(outro.abreGaveta());
@@ -273,7 +273,7 @@ TEST_F(SwedaST, ClockAndCounters) {
     emu.Control({{"clock_offset_seconds", 16 * 60}});
     EXPECT_FALSE(ecf->verificaDataHora());
     emu.Control({{"clock_offset_seconds", 0}});
-    EXPECT_EQ(plat::Trim(ecf->getNumeroSerie()), kSerie);
+    EXPECT_EQ(plat::Trim(ecf->getNumeroSerie()), kSerieSwedaST);
     Venda(1, 10);
     EXPECT_EQ(ecf->getNumeroCupom(), "000001");
     EXPECT_EQ(ecf->getContadorCOO(), 1);
@@ -288,7 +288,7 @@ TEST_F(SwedaST, ReductionData) {
     auto dados = ecf->getDadosReducaoZ();
     ASSERT_NE(dados, nullptr);
     EXPECT_EQ(dados->Crz, "0001");
-    EXPECT_EQ(dados->NumSerie, kSerie);
+    EXPECT_EQ(dados->NumSerie, kSerieSwedaST);
     EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy", dados->DataMovimento), "15/03/2024");
     ASSERT_GE(dados->Aliquotas.Count(), 1);
     EXPECT_EQ(dados->Aliquotas.GetItem(0)->Codigo, "T1800");
@@ -332,7 +332,7 @@ TEST_F(SwedaST, Cat52SkipsADayWithoutMovement) {
 
 TEST_F(SwedaST, BinaryDownloadsAreSignedOnlyWhenTheyWork) {
     const std::string pasta = CriaFuncoesMirvano().PastaArquivosFiscais();
-    const std::string base = pasta + std::string(kSerie) + "_20240315_100000";
+    const std::string base = pasta + std::string(kSerieSwedaST) + "_20240315_100000";
     Roteiro({{{"fn", "ECF_DownloadMFD"}, {"result", -1}}});
     EXPECT_FALSE(ecf->geraArquivoBinarioMFDPorCOO("12", "1234"));
     EXPECT_FALSE(plat::FileExists(base + ".TXT"));
@@ -436,7 +436,7 @@ TEST_F(SwedaST, St200AtoCotepeFiles) {
     const TDateTime dia = plat::StrToDate("15/03/2024");
     std::string arquivo;
     ASSERT_TRUE(st200->geraAtoCotepeTDMPorData(arquivo, dia, dia));
-    EXPECT_EQ(arquivo, pasta + "TDM" + kSerie + "_20240315_100000.TXT");
+    EXPECT_EQ(arquivo, pasta + "TDM" + kSerieSwedaST + "_20240315_100000.TXT");
     std::vector<std::string> ordem;
     for (auto& l : emu.Diario())
         if (l["function"] != "ECF_NumeroSerieMFD" && std::string(l["function"]).find("MFD") != std::string::npos)

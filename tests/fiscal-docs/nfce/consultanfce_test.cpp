@@ -6,7 +6,7 @@
 namespace {
 
 // Note 123 of series 1 of the fixture branch.
-const std::string kChave = "35260312345678000195650010000001231000000019";
+const std::string kChaveNFCe = "35260312345678000195650010000001231000000019";
 
 class Consulta : public TransmissaoNFCe {
 protected:
@@ -15,12 +15,12 @@ protected:
         // The signer beside the program, as an emission leaves it.
         TAtualizarNFe(*cn, "01").AtualizarArquivos();
         Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO, NFCEASSINADAXML) VALUES ('01', "
-             "'00000123', '01', 'E', '" + kChave + "', '<NFe>assinada</NFe>')");
+             "'00000123', '01', 'E', '" + kChaveNFCe + "', '<NFe>assinada</NFe>')");
     }
     std::string status, protocolo, dataHora, mensagem, cStat;
     void Consultar() {
         status = protocolo = dataHora = mensagem = cStat = "";
-        NC::FConsultaNota(*cn, kChave, status, config, "01", protocolo, dataHora, mensagem, cStat);
+        NC::FConsultaNota(*cn, kChaveNFCe, status, config, "01", protocolo, dataHora, mensagem, cStat);
     }
 };
 
@@ -31,11 +31,11 @@ TEST_F(Consulta, UnknownNoteIsAnAnswerToo) {
     EXPECT_NE(mensagem, "");
     EXPECT_EQ(protocolo, "");
     ASSERT_EQ(Pedidos("consSitNFe"), 1);
-    EXPECT_NE(servidor_->Pedidos()[0].mensagem.find("<chNFe>" + kChave + "</chNFe>"), std::string::npos);
+    EXPECT_NE(servidor_->Pedidos()[0].mensagem.find("<chNFe>" + kChaveNFCe + "</chNFe>"), std::string::npos);
     EXPECT_EQ(Coluna("CONTACONSULTA"), "1");
     // The request file is gone; the answer stays for the caller.
     for (const auto& f : fs::directory_iterator(pasta)) EXPECT_NE(f.path().filename().string().rfind("Consulta", 0), 0u);
-    EXPECT_TRUE(fs::exists(pasta / ("RetConsulta" + kChave + ".xml")));
+    EXPECT_TRUE(fs::exists(pasta / ("RetConsulta" + kChaveNFCe + ".xml")));
 }
 
 TEST_F(Consulta, FifthQueryInTheHourIsRefused) {
@@ -55,13 +55,13 @@ TEST_F(Consulta, FifthQueryInTheHourIsRefused) {
 
 TEST_F(Consulta, AuthorisationOutOfTimeRecordedByBothRoutes) {
     sefazstandin::Comportamento b;
-    b.consultaPorChave[kChave] = "150";
+    b.consultaPorChave[kChaveNFCe] = "150";
     servidor_->Define(b);
-    EXPECT_TRUE(NC::FConsultaAutorizacao(*cn, "01", config, kChave, "1", "00000123"));
+    EXPECT_TRUE(NC::FConsultaAutorizacao(*cn, "01", config, kChaveNFCe, "1", "00000123"));
     EXPECT_EQ(Coluna("STATUS"), "A");
     EXPECT_EQ(Coluna("STATUSPROC"), "150");
-    EXPECT_EQ(Coluna("PROTOCOLO"), servidor_->Protocolo(kChave));
-    EXPECT_FALSE(fs::exists(pasta / ("RetConsulta" + kChave + ".xml")));
+    EXPECT_EQ(Coluna("PROTOCOLO"), servidor_->Protocolo(kChaveNFCe));
+    EXPECT_FALSE(fs::exists(pasta / ("RetConsulta" + kChaveNFCe + ".xml")));
 
     // The window's route: the nfeProc is written only over an empty one or one with an empty tpAmb.
     struct Caso {
@@ -74,7 +74,7 @@ TEST_F(Consulta, AuthorisationOutOfTimeRecordedByBothRoutes) {
         Exec(std::string("UPDATE COMPLNFCE SET STATUS = 'E', STATUSPROC = NULL, PROTNFEASSINADAXML = '") + c.guardado + "'");
         Consultar();
         ASSERT_EQ(cStat, "150");
-        NC::FAtualizaStatusConsulta("01", "00000123", *cn, kChave, "1");
+        NC::FAtualizaStatusConsulta("01", "00000123", *cn, kChaveNFCe, "1");
         EXPECT_EQ(Coluna("STATUS"), "A");
         EXPECT_EQ(Coluna("STATUSPROC"), "150");
         const std::string proc = Coluna("PROTNFEASSINADAXML");
@@ -95,9 +95,9 @@ TEST_F(Consulta, AuthorisationOutOfTimeRecordedByBothRoutes) {
 TEST_F(Consulta, AnswerThatDoesNotConfirmRaisesAndWritesNothing) {
     Consultar();
     ASSERT_EQ(cStat, "217");
-    EXPECT_THROW(NC::FAtualizaStatusConsulta("01", "00000123", *cn, kChave, "1"), ESefaz);
+    EXPECT_THROW(NC::FAtualizaStatusConsulta("01", "00000123", *cn, kChaveNFCe, "1"), ESefaz);
     EXPECT_EQ(Coluna("STATUS"), "E");
-    EXPECT_FALSE(NC::FConsultaAutorizacao(*cn, "01", config, kChave, "1", "00000123"));
+    EXPECT_FALSE(NC::FConsultaAutorizacao(*cn, "01", config, kChaveNFCe, "1", "00000123"));
     EXPECT_FALSE(NC::FConsultaAutorizacao(*cn, "01", config, "  ", "1", "00000123"));
     EXPECT_EQ(Coluna("STATUS"), "E");
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-QApplication& App() {
+QApplication& AppDoEnvioNFCe() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "nfce_test";
@@ -56,7 +56,7 @@ protected:
     std::unique_ptr<plat::Sleeper> anterior_;
 
     void SetUp() override {
-        App();
+        AppDoEnvioNFCe();
         TransmissaoNFCe::SetUp();
         // The longest countdown: a second passes as a tenth, so a signer slowed by a loaded machine
         // still answers inside it, and an answer ends the wait at once.

@@ -32,7 +32,7 @@ struct Opcoes {
     std::string destinatario;  // the recipient's xNome; empty: no recipient
 };
 
-std::string Nota(const std::string& pag, const Opcoes& o = {}) {
+std::string NotaComPag(const std::string& pag, const Opcoes& o = {}) {
     const std::string corpo = "35" + o.dhEmi.substr(2, 2) + o.dhEmi.substr(5, 2) + "12345678000195" + o.modelo +
                               "001000000123" + o.tpEmis + "12345678";
     const std::string chave = o.chaveTrocada.empty() ? corpo + std::to_string(Digito(corpo)) : o.chaveTrocada;
@@ -65,86 +65,86 @@ TEST(SefazStandIn, NotesItRefuses) {
         std::string nota;
         const char* cStat;
     } casos[] = {
-        {"cash with change", Nota("<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>8.00</vTroco></pag>"), ""},
-        {"cash and card", Nota("<pag><detPag><tPag>01</tPag><vPag>30.00</vPag></detPag><detPag><tPag>03</tPag><vPag>22.00"
+        {"cash with change", NotaComPag("<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>8.00</vTroco></pag>"), ""},
+        {"cash and card", NotaComPag("<pag><detPag><tPag>01</tPag><vPag>30.00</vPag></detPag><detPag><tPag>03</tPag><vPag>22.00"
                                "</vPag></detPag><vTroco>10.00</vTroco></pag>"), ""},
-        {"NFC-e without payment", Nota("<pag><detPag><tPag>90</tPag><vPag>0.00</vPag></detPag></pag>"), "951"},
-        {"NF-e without payment", Nota("<pag><detPag><tPag>90</tPag><vPag>0.00</vPag></detPag></pag>",
+        {"NFC-e without payment", NotaComPag("<pag><detPag><tPag>90</tPag><vPag>0.00</vPag></detPag></pag>"), "951"},
+        {"NF-e without payment", NotaComPag("<pag><detPag><tPag>90</tPag><vPag>0.00</vPag></detPag></pag>",
                                       com([](Opcoes& o) { o.modelo = "55"; })), ""},
-        {"NF-e without payment that pays", Nota("<pag><detPag><tPag>90</tPag><vPag>42.00</vPag></detPag></pag>",
+        {"NF-e without payment that pays", NotaComPag("<pag><detPag><tPag>90</tPag><vPag>42.00</vPag></detPag></pag>",
                                                 com([](Opcoes& o) { o.modelo = "55"; })), "952"},
-        {"payments short of the total", Nota("<pag><detPag><tPag>01</tPag><vPag>40.00</vPag></detPag></pag>"), "865"},
+        {"payments short of the total", NotaComPag("<pag><detPag><tPag>01</tPag><vPag>40.00</vPag></detPag></pag>"), "865"},
         {"zero and change as the issue found them",
-         Nota("<pag><detPag><tPag>99</tPag><vPag>0.00</vPag></detPag><detPag><tPag>99</tPag><vPag>8.00</vPag></detPag>"
+         NotaComPag("<pag><detPag><tPag>99</tPag><vPag>0.00</vPag></detPag><detPag><tPag>99</tPag><vPag>8.00</vPag></detPag>"
               "<vTroco>8.00</vTroco></pag>"), "865"},
-        {"payments above the total without change", Nota("<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag></pag>"), "866"},
-        {"wrong change", Nota("<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>5.00</vTroco></pag>"), "869"},
-        {"wrong check digit", Nota("", com([&](Opcoes& o) { o.chaveTrocada = digitoErrado; })), "502"},
+        {"payments above the total without change", NotaComPag("<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag></pag>"), "866"},
+        {"wrong change", NotaComPag("<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>5.00</vTroco></pag>"), "869"},
+        {"wrong check digit", NotaComPag("", com([&](Opcoes& o) { o.chaveTrocada = digitoErrado; })), "502"},
         {"key of another series",
-         Nota("", com([&](Opcoes& o) { o.chaveTrocada = outraSerie + std::to_string(Digito(outraSerie)); })), "502"},
-        {"issued ahead of the clock", Nota(kDinheiro, com([](Opcoes& o) { o.dhEmi = "2026-12-15T10:37:00-03:00"; })),
+         NotaComPag("", com([&](Opcoes& o) { o.chaveTrocada = outraSerie + std::to_string(Digito(outraSerie)); })), "502"},
+        {"issued ahead of the clock", NotaComPag(kDinheiro, com([](Opcoes& o) { o.dhEmi = "2026-12-15T10:37:00-03:00"; })),
          "703"},
         {"issued in another offset, in time",
-         Nota(kDinheiro, com([](Opcoes& o) { o.dhEmi = "2026-12-15T09:30:30-04:00"; })), ""},
-        {"on-line NFC-e sent late", Nota(kDinheiro, com([](Opcoes& o) { o.dhEmi = "2026-12-15T10:20:00-03:00"; })),
+         NotaComPag(kDinheiro, com([](Opcoes& o) { o.dhEmi = "2026-12-15T09:30:30-04:00"; })), ""},
+        {"on-line NFC-e sent late", NotaComPag(kDinheiro, com([](Opcoes& o) { o.dhEmi = "2026-12-15T10:20:00-03:00"; })),
          "704"},
         {"NFC-e in contingency sent an hour later",
-         Nota(kDinheiro, com([](Opcoes& o) {
+         NotaComPag(kDinheiro, com([](Opcoes& o) {
                   o.tpEmis = "9";
                   o.dhEmi = "2026-12-15T09:30:00-03:00";
               })),
          ""},
         {"NF-e of ten days before",
-         Nota(kDinheiro, com([](Opcoes& o) {
+         NotaComPag(kDinheiro, com([](Opcoes& o) {
                   o.modelo = "55";
                   o.dhEmi = "2026-12-05T10:30:00-03:00";
               })),
          ""},
         {"NF-e of thirty-one days before",
-         Nota(kDinheiro, com([](Opcoes& o) {
+         NotaComPag(kDinheiro, com([](Opcoes& o) {
                   o.modelo = "55";
                   o.dhEmi = "2026-11-14T10:30:00-03:00";
               })),
          "228"},
         {"ICMS base the items do not carry",
-         Nota(kDinheiro, com([](Opcoes& o) {
+         NotaComPag(kDinheiro, com([](Opcoes& o) {
                   o.totais = "<vBC>40.00</vBC><vICMS>3.60</vICMS><vProd>42.00</vProd><vNF>42.00</vNF>";
               })),
          "531"},
         {"ICMS value the items do not carry",
-         Nota(kDinheiro, com([](Opcoes& o) {
+         NotaComPag(kDinheiro, com([](Opcoes& o) {
                   o.totais = "<vBC>20.00</vBC><vICMS>7.20</vICMS><vProd>42.00</vProd><vNF>42.00</vNF>";
               })),
          "532"},
         {"vNF that is not the sum of its parts",
-         Nota(kDinheiro, com([](Opcoes& o) {
+         NotaComPag(kDinheiro, com([](Opcoes& o) {
                   o.totais = "<vBC>20.00</vBC><vICMS>3.60</vICMS><vProd>40.00</vProd><vNF>42.00</vNF>";
               })),
          "610"},
         {"homologation NF-e naming its recipient",
-         Nota(kDinheiro, com([](Opcoes& o) {
+         NotaComPag(kDinheiro, com([](Opcoes& o) {
                   o.modelo = "55";
                   o.tpAmb = "2";
                   o.destinatario = "CLIENTE EXEMPLO SA";
               })),
          "598"},
         {"homologation NF-e with the test recipient",
-         Nota(kDinheiro, com([](Opcoes& o) {
+         NotaComPag(kDinheiro, com([](Opcoes& o) {
                   o.modelo = "55";
                   o.tpAmb = "2";
                   o.destinatario = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
               })),
          ""},
         {"production NF-e naming its recipient",
-         Nota(kDinheiro, com([](Opcoes& o) {
+         NotaComPag(kDinheiro, com([](Opcoes& o) {
                   o.modelo = "55";
                   o.tpAmb = "1";
                   o.destinatario = "CLIENTE EXEMPLO SA";
               })),
          ""},
-        {"homologation NFC-e without recipient", Nota(kDinheiro, com([](Opcoes& o) { o.tpAmb = "2"; })), ""},
+        {"homologation NFC-e without recipient", NotaComPag(kDinheiro, com([](Opcoes& o) { o.tpAmb = "2"; })), ""},
         {"vNF of products, discount, freight and other charges",
-         Nota(kDinheiro, com([](Opcoes& o) {
+         NotaComPag(kDinheiro, com([](Opcoes& o) {
                   o.totais = "<vBC>20.00</vBC><vICMS>3.60</vICMS><vProd>40.00</vProd><vFrete>3.00</vFrete>"
                              "<vDesc>2.50</vDesc><vOutro>1.50</vOutro><vNF>42.00</vNF>";
               })),
@@ -171,7 +171,7 @@ TEST(SefazStandIn, MessagesOutsideTheOfficialSchema) {
         << sefazstandin::ValidaMensagem(semServico);
     // A lot whose note lacks nearly everything.
     const std::string lote = "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
-                             "<indSinc>1</indSinc>" + Nota("") + "</enviNFe>";
+                             "<indSinc>1</indSinc>" + NotaComPag("") + "</enviNFe>";
     EXPECT_NE(sefazstandin::ValidaMensagem(lote), "");
 }
 

@@ -19,9 +19,10 @@
 #include "support/hostilepeer.h"
 
 using namespace plat::net;
-using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // A loopback peer for one exchange: it reads the request's headers and hands the socket over.
 class Peer {

@@ -25,7 +25,7 @@
 
 namespace {
 
-plat::qt::Aplicacao& App() {
+plat::qt::Aplicacao& AppDaAplicacao() {
     static int argc = 1;
     static char nome[] = "platform_qt_aplicacao_test";
     static char* argv[] = {nome, nullptr};
@@ -35,7 +35,7 @@ plat::qt::Aplicacao& App() {
 
 // Both programs' application: the wheel over a list box the user did not focus leaves it alone.
 TEST(AplicacaoTest, ARodaSoMudaUmaListaComFoco) {
-    App();
+    AppDaAplicacao();
     QWidget janela;
     auto* lista = new QComboBox(&janela);
     lista->addItems({"Todas", "Transportadora A"});
@@ -53,7 +53,7 @@ TEST(AplicacaoTest, ARodaSoMudaUmaListaComFoco) {
 // closed on the press), and a display that repeats a held key as new presses acts as new presses
 // (times are the server's, in milliseconds).
 TEST(AplicacaoTest, UmaTeclaPresaSeDistingueDasPressoesDoUsuario) {
-    App();
+    AppDaAplicacao();
     QWidget janela;
     auto* campo = new QLineEdit(&janela);
     janela.show();
@@ -114,7 +114,7 @@ TEST(AplicacaoTest, UmaTeclaPresaSeDistingueDasPressoesDoUsuario) {
 }
 
 TEST(AplicacaoTest, FalhaNumCliqueViraCaixaEOProgramaSegue) {
-    App();
+    AppDaAplicacao();
     plat::ScopedRecordingMessages msgs;
     QPushButton botao("Imprimir");
     int cliques = 0;
@@ -138,7 +138,7 @@ TEST(AplicacaoTest, FalhaNumCliqueViraCaixaEOProgramaSegue) {
 // A failure whose text a lower layer ended with its type's name (as the original named the class)
 // reaches the clerk without it.
 TEST(AplicacaoTest, AFalhaDeUmCliqueChegaSemONomeDoTipo) {
-    App();
+    AppDaAplicacao();
     plat::ScopedRecordingMessages msgs;
     QPushButton botao("Gravar");
     QObject::connect(&botao, &QPushButton::clicked,
@@ -150,7 +150,7 @@ TEST(AplicacaoTest, AFalhaDeUmCliqueChegaSemONomeDoTipo) {
 }
 
 TEST(AplicacaoTest, FalhaDeUmTemporizadorNaoEncerraOLaco) {
-    auto& app = App();
+    auto& app = AppDaAplicacao();
     plat::ScopedRecordingMessages msgs;
     QTimer::singleShot(0, &app, [] { throw std::runtime_error("falhou no temporizador"); });
     bool seguiu = false;
@@ -167,7 +167,7 @@ TEST(AplicacaoTest, FalhaDeUmTemporizadorNaoEncerraOLaco) {
 // The end of the session reaches a program waiting in a modal screen: both event loops end and
 // the code after them runs (the database is let go, the files closed).
 TEST(AplicacaoTest, SigtermEncerraAteComTelaModal) {
-    auto& app = App();
+    auto& app = AppDaAplicacao();
     plat::qt::EncerraComSinais(app);
     QDialog tela;
     QTimer::singleShot(0, &app, [] { std::raise(SIGTERM); });
@@ -183,7 +183,7 @@ TEST(AplicacaoTest, SigtermEncerraAteComTelaModal) {
 // A module shown on its own from the command line runs its screen's loop alone (no main loop):
 // the end of the session ends it too. Last: once ended, the loops stay ended.
 TEST(AplicacaoTest, SigtermEncerraUmaTelaSemLacoPrincipal) {
-    auto& app = App();
+    auto& app = AppDaAplicacao();
     plat::qt::EncerraComSinais(app);
     QDialog tela;
     QTimer::singleShot(0, &tela, [] { std::raise(SIGTERM); });
@@ -196,7 +196,7 @@ TEST(AplicacaoTest, SigtermEncerraUmaTelaSemLacoPrincipal) {
 // A search window knows what opened it: Enter (the clerk only passing through) chooses nothing until
 // the clerk types or moves in it; F2 or a click chooses on Enter as always.
 TEST(AplicacaoTest, UmaPesquisaAbertaPorEnterSoEscolheDepoisDeMexer) {
-    App();
+    AppDaAplicacao();
     QWidget tela;
     auto* campo = new QLineEdit(&tela);
     tela.show();

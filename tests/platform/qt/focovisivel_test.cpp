@@ -25,7 +25,7 @@
 
 namespace {
 
-plat::qt::Aplicacao& App() {
+plat::qt::Aplicacao& AppDoFocoVisivel() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "platform_qt_focovisivel_test";
@@ -74,7 +74,7 @@ struct Janela {
 // The focus given by the program or by Enter moving on (focusNextChild), which the style marks
 // only after a Tab: each kind of control looks different with it.
 TEST(FocoVisivelTest, EachKindOfControlShowsAFocusGivenByTheProgram) {
-    App();
+    AppDoFocoVisivel();
     struct Caso {
         const char* nome;
         std::function<QWidget*(QWidget*)> cria;
@@ -120,7 +120,7 @@ TEST(FocoVisivelTest, EachKindOfControlShowsAFocusGivenByTheProgram) {
 // Enter on a focused button presses it, as Space does, once however long it is held; Enter on a
 // check box leaves it as it was; a screen that takes Enter on its button keeps its own meaning.
 TEST(FocoVisivelTest, EnterPressesTheFocusedButtonUnlessTheScreenTakesIt) {
-    App();
+    AppDoFocoVisivel();
     Janela j;
     auto* botao = new QPushButton("&Confirmar", &j.dlg);
     botao->setAutoDefault(false);
@@ -180,7 +180,7 @@ TEST(FocoVisivelTest, EnterPressesTheFocusedButtonUnlessTheScreenTakesIt) {
 // and presses it, once for a held Enter; a check box, a radio button, a disabled button and any other
 // key are left to the screen.
 TEST(FocoVisivelTest, EnterOnACommandButtonIsTakenAndPressesItOnce) {
-    App();
+    AppDoFocoVisivel();
     struct Caso {
         const char* nome;
         int controle;  // 0 push, 1 tool, 2 check box, 3 radio, 4 disabled push

@@ -9,7 +9,7 @@
 
 namespace {
 
-QApplication& App() {
+QApplication& AppDosMarcadores() {
     static int argc = 1;
     static char name[] = "platform_qt_marcadores_test";
     static char* argv[] = {name, nullptr};
@@ -24,7 +24,7 @@ protected:
     QCheckBox* todas = nullptr;
     int cliques = 0;
     void SetUp() override {
-        App();
+        AppDosMarcadores();
         todas = new QCheckBox();
         QObject::connect(todas, &QCheckBox::toggled, [this] { ++cliques; });
         rs.AddField("Marcador", plat::FieldType::String, 1);

@@ -26,7 +26,7 @@
 
 namespace {
 
-QApplication& App() {
+QApplication& AppDasPaginas() {
     static QApplication* app = [] {
         static int argc = 1;
         static char nome[] = "platform_qt_paginas_test";
@@ -155,7 +155,7 @@ void Faz(Tela& t, Troca troca) {
 // Whatever asks for another page, the empty number is checked first, refused once, and the page
 // and the focus stay: the typing goes into the number.
 TEST(GuardaPaginas, ARefusalKeepsThePageAndTheFocusAndTheTypingGoesIntoTheField) {
-    App();
+    AppDasPaginas();
     for (const Troca troca : kTrocas) {
         SCOPED_TRACE(static_cast<int>(troca));
         Tela t;
@@ -173,7 +173,7 @@ TEST(GuardaPaginas, ARefusalKeepsThePageAndTheFocusAndTheTypingGoesIntoTheField)
 // With the number given, the same ways go to the enabled page they lead to (never to the hidden or
 // the disabled tab), the focus on its field, tab bar and body together; the ends do not wrap round.
 TEST(GuardaPaginas, AnAcceptedFieldLetsThePageChangeToAVisibleTabAndTheFocusGoesIntoIt) {
-    App();
+    AppDasPaginas();
     for (const Troca troca : kTrocas) {
         SCOPED_TRACE(static_cast<int>(troca));
         Tela t;
@@ -196,7 +196,7 @@ TEST(GuardaPaginas, AnAcceptedFieldLetsThePageChangeToAVisibleTabAndTheFocusGoes
 
 // The disabled tab takes neither a click nor its mnemonic, and no check runs for it.
 TEST(GuardaPaginas, ADisabledTabIsNeverShown) {
-    App();
+    AppDasPaginas();
     Tela t;
     t.ClicaNaAba(Tela::kBloqueada);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
@@ -209,7 +209,7 @@ TEST(GuardaPaginas, ADisabledTabIsNeverShown) {
 // Inside the main window's area of child windows, Ctrl+Tab and Ctrl+Shift+Tab change the page of
 // the screen that has the focus, never the window; on a page with none further they do nothing.
 TEST(GuardaPaginas, InsideAChildWindowCtrlTabChangesThePageNeverTheWindow) {
-    App();
+    AppDasPaginas();
     QMainWindow principal;
     auto* area = new QMdiArea(&principal);
     principal.setCentralWidget(area);
@@ -242,7 +242,7 @@ TEST(GuardaPaginas, InsideAChildWindowCtrlTabChangesThePageNeverTheWindow) {
 // The check a page change runs knows it: a search or another window an empty code would open on
 // the way out stays shut.
 TEST(GuardaPaginas, TheCheckOfAPageChangeKnowsItLeavesForAnotherPage) {
-    App();
+    AppDasPaginas();
     Tela t;
     t.numero->setText("10");
     std::vector<bool> visto;
@@ -257,7 +257,7 @@ TEST(GuardaPaginas, TheCheckOfAPageChangeKnowsItLeavesForAnotherPage) {
 
 // A notch of a fine wheel (a touch pad) counts once its turns add up to a notch.
 TEST(GuardaPaginas, AFineWheelChangesPageOnceItsTurnsAddUpToANotch) {
-    App();
+    AppDasPaginas();
     Tela t;
     t.numero->setText("10");
     for (int i = 0; i < 3; ++i) t.Roda(-40);
@@ -270,7 +270,7 @@ TEST(GuardaPaginas, AFineWheelChangesPageOnceItsTurnsAddUpToANotch) {
 // A check that keeps its page while the screen's own code is switching the body away from it
 // leaves the tab bar and the body on the same page.
 TEST(GuardaPaginas, APageChangeMadeInsideAnotherLeavesHeaderAndBodyTogether) {
-    App();
+    AppDasPaginas();
     Tela t;
     t.numero->setText("10");
     t.abas->setCurrentIndex(Tela::kDepois);
@@ -294,7 +294,7 @@ TEST(GuardaPaginas, APageChangeMadeInsideAnotherLeavesHeaderAndBodyTogether) {
 // next field): back on the first page by any way, the field the focus comes back to is entered as
 // Tab enters it, so a digit typed next replaces the stored number whole, never its first digit.
 TEST(GuardaPaginas, AFieldEnteredByAPageChangeIsEnteredAsTabEntersIt) {
-    App();
+    AppDasPaginas();
     for (const Troca troca : {Troca::RodaAcima, Troca::CtrlShiftTab, Troca::CtrlPgUp, Troca::Clique, Troca::Mnemonico}) {
         SCOPED_TRACE(static_cast<int>(troca));
         QWidget janela;

@@ -8,7 +8,7 @@
 
 namespace {
 
-QCoreApplication& App() {
+QCoreApplication& AppDoTemporizador() {
     static int argc = 1;
     static char nome[] = "platform_qt_temporizador_test";
     static char* argv[] = {nome, nullptr};
@@ -19,7 +19,7 @@ QCoreApplication& App() {
 class Temporizador : public ::testing::Test {
 protected:
     Temporizador() {
-        App();
+        AppDoTemporizador();
         t.Relogio = [this] { return agora; };
         t.AoDisparar = [this] { ++disparos; };
         t.setInterval(5000);

@@ -29,7 +29,7 @@ using plat::RowSet;
 
 namespace {
 
-QApplication& App() {
+QApplication& ViewsApp() {
     static int argc = 1;
     static char name[] = "platform_qt_views_test";
     static char* argv[] = {name, nullptr};
@@ -62,7 +62,7 @@ void Fill(RowSet& rs) {
 }
 
 TEST(RowSetModel, ShowsMaskedValuesAndKeepsTheCurrentRowInStep) {
-    App();
+    ViewsApp();
     RowSet rs;
     Fill(rs);
     RowSetModel model(rs, {{"NOME", "Descrição", 200}, {"PRECO", "Preço", 80, "#,##0.00"}, {"DATA", "Data", 0, "dd/mm/yyyy"}});
@@ -109,7 +109,7 @@ TEST(RowSetModel, ShowsMaskedValuesAndKeepsTheCurrentRowInStep) {
 }
 
 TEST(LookupCombo, ListsTextsAndAnswersKeys) {
-    App();
+    ViewsApp();
     RowSet rs;
     Fill(rs);
     LookupCombo combo;
@@ -130,7 +130,7 @@ TEST(LookupCombo, ListsTextsAndAnswersKeys) {
 }
 
 TEST(MaskedEdit, TypedDigitsFillThePositionsAndTheValueLeavesLiteralsOut) {
-    App();
+    ViewsApp();
     QWidget form;
     auto* cep = new MaskedEdit("99999-999;0;_", &form);
     form.show();
@@ -176,7 +176,7 @@ TEST(MaskedEdit, TypedDigitsFillThePositionsAndTheValueLeavesLiteralsOut) {
 // A limit given to the text while there is no mask (a number before its kind is known) neither
 // cuts the display of a longer mask set later nor is lost when the mask goes again.
 TEST(MaskedEdit, TheLimitWithoutAMaskStaysWithTheEmptyMask) {
-    App();
+    ViewsApp();
     QWidget form;
     auto* numero = new MaskedEdit("", &form);
     numero->setMaxLength(14);
@@ -194,7 +194,7 @@ TEST(MaskedEdit, TheLimitWithoutAMaskStaysWithTheEmptyMask) {
 // next digit after those typed. A plain edit with a Qt mask focused by the program starts on its
 // first blank too.
 TEST(MaskedEdit, TheCursorStartsWhereTheMaskTakesTheNextCharacter) {
-    App();
+    ViewsApp();
     QWidget form;
     auto* numero = new MaskedEdit("999.999.999-99;0;_", &form);
     numero->setMaxLength(14);
@@ -228,7 +228,7 @@ TEST(MaskedEdit, TheCursorStartsWhereTheMaskTakesTheNextCharacter) {
 // Entered by Tab, a full field is selected whole, as a line edit is: a digit typed next replaces
 // the whole number, never its first digit alone; one with free positions takes it at the first.
 TEST(MaskedEdit, AFullFieldEnteredByTabIsSelectedWhole) {
-    App();
+    ViewsApp();
     QWidget form;
     auto* antes = new QLineEdit(&form);
     auto* cnpj = new MaskedEdit("99.999.999/9999-99;0;_", &form);
@@ -249,7 +249,7 @@ TEST(MaskedEdit, AFullFieldEnteredByTabIsSelectedWhole) {
 
 // A phone field takes a number as the clerk writes it, its limit counted in digits, never letters.
 TEST(CampoTelefone, TakesANumberWithItsMarksUpToItsDigits) {
-    App();
+    ViewsApp();
     QWidget form;
     auto* fone = new QLineEdit(&form);
     CampoTelefone(fone, 14);
@@ -267,7 +267,7 @@ TEST(CampoTelefone, TakesANumberWithItsMarksUpToItsDigits) {
 // lands on the first position, one typed over a Shift selection takes the place of the selected
 // positions only.
 TEST(MaskedEdit, HomeEndAndShiftMoveAndSelectAsInALineEdit) {
-    App();
+    ViewsApp();
     QWidget form;
     auto* campo = new MaskedEdit("", &form);
     form.show();
@@ -307,8 +307,8 @@ TEST(MaskedEdit, HomeEndAndShiftMoveAndSelectAsInALineEdit) {
 // The wheel over a list or number box the clerk did not give the focus leaves it as it is; once it
 // has the focus, the wheel changes it.
 TEST(RodaSoComFoco, TheWheelChangesAListOrNumberBoxOnlyWithTheFocus) {
-    RodaSoComFoco(App());
-    RodaSoComFoco(App());  // once is enough; a second call adds nothing
+    RodaSoComFoco(ViewsApp());
+    RodaSoComFoco(ViewsApp());  // once is enough; a second call adds nothing
     QWidget form;
     auto* layout = new QVBoxLayout(&form);
     auto* nome = new QLineEdit(&form);
@@ -341,11 +341,11 @@ TEST(RodaSoComFoco, TheWheelChangesAListOrNumberBoxOnlyWithTheFocus) {
         roda(caixa);
         EXPECT_NE(valor(caixa), antes);
     }
-    EXPECT_EQ(App().findChildren<QObject*>("RodaSoComFoco").size(), 1);
+    EXPECT_EQ(ViewsApp().findChildren<QObject*>("RodaSoComFoco").size(), 1);
 }
 
 TEST(NumericEdit, FixedDecimalsWithBrazilianSeparators) {
-    App();
+    ViewsApp();
     QWidget form;
     auto* valor = new NumericEdit(2, &form);
     auto* other = new QLineEdit(&form);
@@ -372,7 +372,7 @@ TEST(NumericEdit, FixedDecimalsWithBrazilianSeparators) {
 namespace {
 
 TEST(GridHelper, HiddenColumnsPaintHookAndTheDescendingIndexName) {
-    App();
+    ViewsApp();
     RowSet rs;
     Fill(rs);
     std::vector<GridColumn> cols{{"COD"}, {"NOME"}};
@@ -398,7 +398,7 @@ TEST(GridHelper, HiddenColumnsPaintHookAndTheDescendingIndexName) {
 }
 
 TEST(LookupCombo, NullMinusOneAndEmptyKeysShowNothing) {
-    App();
+    ViewsApp();
     RowSet rs;
     Fill(rs);
     LookupCombo combo;
@@ -424,7 +424,7 @@ TEST(ApplyTextFilter, PrefixWithAStarElseExact) {
 }
 
 TEST(WheelFilter, WheelMovesTheFocusedGridAndFiltersStack) {
-    App();
+    ViewsApp();
     RowSet rs;
     Fill(rs);
     RowSetModel model(rs);
@@ -456,7 +456,7 @@ TEST(WheelFilter, WheelMovesTheFocusedGridAndFiltersStack) {
 } // namespace
 
 TEST(CoresDelphi, StoredTextsAndTheColoursTheyPaint) {
-    App();
+    ViewsApp();
     struct Caso {
         const char* texto;
         std::optional<plat::qt::TCorDelphi> cor;
@@ -477,7 +477,7 @@ TEST(CoresDelphi, StoredTextsAndTheColoursTheyPaint) {
 // A selected cell: the rule's colours while the grid has the focus (or always, when the grid does
 // not ask for it); otherwise the colours of its row, never the style's own selection.
 TEST(SelecaoGrade, RuleColoursOnlyWithFocusAndRowColoursOtherwise) {
-    App();
+    ViewsApp();
     QStandardItemModel modelo(2, 1);
     modelo.setData(modelo.index(0, 0), "A");
     modelo.setData(modelo.index(0, 0), QColor(Qt::blue), Qt::ForegroundRole);
@@ -529,7 +529,7 @@ namespace {
 // A row chosen in a grid of whole rows draws every column title in bold (the header marks the
 // selected sections): the titles still fit then ("CODVENDEDOR" and "Juros/Multa" came out cut).
 TEST(GridHelper, TitlesFitAlsoInTheBoldOfASelectedRow) {
-    App();
+    ViewsApp();
     RowSet rs;
     rs.AddField("CODVENDEDOR", FieldType::String, 4);
     rs.AddField("JUROSMULTA", FieldType::Currency);

@@ -18,7 +18,7 @@ namespace {
 using plat::report::AlturaLinhaCm;
 using plat::report::TCanvasCm;
 
-QApplication& App() {
+QApplication& AppDoCanvasCm() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "platform_report_canvascm_test";
@@ -87,7 +87,7 @@ TEST(CanvasCm, BarsOfTheNarrowModuleAndTheirText) {
 }
 
 TEST(SaidaRave, TheScriptedChoiceWritesAPdfOfEveryPageAndTellsEachPage) {
-    App();
+    AppDoCanvasCm();
     TCanvasCm c;
     c.PrintLeft("primeira", 1.0);
     c.NewPage();
@@ -117,7 +117,7 @@ TEST(SaidaRave, TheScriptedChoiceWritesAPdfOfEveryPageAndTellsEachPage) {
 // The label sheets' preview: maximised, the page at its real size, the rulers' zero on the page's
 // corner wherever it is scrolled to, one page at a time.
 TEST(PreviewRegua, MaximisedWithCentimetreRulersOnThePageCorner) {
-    App();
+    AppDoCanvasCm();
     TCanvasCm c;
     c.PrintLeft("primeira", 1.0);
     c.NewPage();
@@ -163,7 +163,7 @@ TEST(PreviewRegua, MaximisedWithCentimetreRulersOnThePageCorner) {
 }
 
 TEST(PreviewRegua, ShownModallyAndMaximised) {
-    App();
+    AppDoCanvasCm();
     TCanvasCm c;
     c.PrintLeft("etiqueta", 1.0);
     bool maximizada = false;

@@ -31,7 +31,7 @@ using plat::RowSet;
 
 namespace {
 
-QApplication& App() {
+QApplication& ReportApp() {
     static int argc = 1;
     static char name[] = "platform_report_test";
     static char* argv[] = {name, nullptr};
@@ -132,7 +132,7 @@ TEST_F(ListingTest, TwoPagesWithHeadersFootersGroupTotalsAndSummary) {
 }
 
 TEST_F(ListingTest, PdfHasTheTwoPages) {
-    App();
+    ReportApp();
     auto path = (std::filesystem::temp_directory_path() / ("mv_report_" + std::to_string(::getpid()) + ".pdf")).string();
     DisplayList dl = RenderReport(rep, QtTextMetrics());
     SaveToPdf(dl, path, "Listagem");
@@ -150,7 +150,7 @@ TEST_F(ListingTest, PdfHasTheTwoPages) {
 
 // Printing to a printer that is not there says so in the system's words, naming what is missing.
 TEST_F(ListingTest, MissingPrinterIsNamedInTheSystemsWords) {
-    App();
+    ReportApp();
     DisplayList dl = RenderReport(rep, QtTextMetrics());
     try {
         PrintDisplayList(dl, "Impressora Que Nao Existe", 1, "Listagem");
@@ -168,7 +168,7 @@ TEST_F(ListingTest, MissingPrinterIsNamedInTheSystemsWords) {
 }
 
 TEST_F(ListingTest, OutputDialogChoosesAFileWhichThenHoldsTheReport) {
-    App();
+    ReportApp();
     auto path = (std::filesystem::temp_directory_path() / ("mv_saida_" + std::to_string(::getpid()) + ".pdf")).string();
     // The user picks "Arquivo PDF" and types a name; "OK" stays off while the name is empty.
     bool okSemNome = true;
@@ -247,7 +247,7 @@ TEST_F(ListingTest, JsonLayoutGivesTheSameListing) {
 }
 
 TEST(Report, ImageFromABlobFieldIsDrawnInItsBox) {
-    App();
+    ReportApp();
     QImage red(10, 10, QImage::Format_RGB32);
     red.fill(Qt::red);
     QByteArray png;
@@ -306,7 +306,7 @@ TEST(Report, APreparedReportKeepsTheGreyOfItsTexts) {
 // A text limited to its label is cut at the label's edge, left, centred or right aligned, on the
 // painted page and after a prepared report's file; the next label's strip stays blank.
 TEST(CentimetreCanvas, ATextLongerThanItsLabelStaysInsideIt) {
-    App();
+    ReportApp();
     const std::string longo(60, 'W');
     for (const auto& [alinhamento, ancora] : std::vector<std::pair<int, double>>{{0, 1.0}, {1, 3.0}, {2, 4.5}}) {
         TCanvasCm c;
@@ -345,7 +345,7 @@ TEST(CentimetreCanvas, ATextLongerThanItsLabelStaysInsideIt) {
 // A sheet's labels side by side, each with several long texts and a bar code among them: every
 // text stays inside its own label, and the next label's texts are drawn inside theirs.
 TEST(CentimetreCanvas, EveryTextOfASheetStaysInsideItsOwnLabel) {
-    App();
+    ReportApp();
     const std::string longo(60, 'W');
     TCanvasCm c;
     c.SetFont("Monospaced", 10);
@@ -446,7 +446,7 @@ TEST(Report, BarcodesAndQrCodesAreDrawnModuleForModule) {
     EXPECT_EQ(q[0]->qr.dark, want.dark);
 
     // Painted: a dark module of the QR code is black in the image, a light one white.
-    App();
+    ReportApp();
     QImage img(static_cast<int>(210 / 25.4 * 72), static_cast<int>(297 / 25.4 * 72), QImage::Format_RGB32);
     img.fill(Qt::white);
     {

@@ -9,7 +9,7 @@
 #include "support/hostilepeer.h"
 
 using namespace plat::soap;
-using Clock = std::chrono::steady_clock;
+using RelogioEstavel = std::chrono::steady_clock;
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST(SoapHostil, EachMisbehaviourEndsWithinTheBoundsWithItsKind) {
         hostil::HostilePeer peer;
         peer.Padrao(c.comportamento);
         SoapClient client(Curtas(peer.Url("/ws")));
-        const auto inicio = Clock::now();
+        const auto inicio = RelogioEstavel::now();
         try {
             client.Call("ping", {});
             ADD_FAILURE() << c.nome << ": no failure";
@@ -89,7 +89,7 @@ TEST(SoapHostil, EachMisbehaviourEndsWithinTheBoundsWithItsKind) {
             EXPECT_NE(e.Message().find(c.texto), std::string::npos) << c.nome << ": " << e.Message();
             EXPECT_EQ(e.Message().find("segredo"), std::string::npos) << c.nome;
         }
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - inicio).count();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(RelogioEstavel::now() - inicio).count();
         EXPECT_LT(ms, 3000) << c.nome;
         EXPECT_LT(peer.Enviados(), 16 * 1024 * 1024) << c.nome;
     }

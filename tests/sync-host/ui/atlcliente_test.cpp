@@ -29,7 +29,7 @@
 
 namespace {
 
-QApplication& App() {
+QApplication& AppDaTela() {
     static int argc = 1;
     static char nome[] = "sync_host_ui_test";
     static char* argv[] = {nome, nullptr};
@@ -38,7 +38,7 @@ QApplication& App() {
     return *app;
 }
 
-void Processa() {
+void ProcessaTela() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
@@ -56,7 +56,7 @@ struct Ambiente {
     plat::ScopedRecordingMessages mensagens;
 
     Ambiente() {
-        App();
+        AppDaTela();
         std::filesystem::create_directories(pasta);
         ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
         TConexao::getInstancia().setConexao(con.get());
@@ -93,7 +93,7 @@ struct Ambiente {
     }
 };
 
-struct HostFalso : TAtlClienteBase::IHost {
+struct HostFalsoDaTela : TAtlClienteBase::IHost {
     int desconexoes = 0, reconexoes = 0, timers = 0, reinicios = 0, encerramentos = 0, verificado = 0;
     void DesconectaBancos() override { ++desconexoes; }
     void ReconectaBancos() override { ++reconexoes; }
@@ -105,7 +105,7 @@ struct HostFalso : TAtlClienteBase::IHost {
 
 TDadosAtualizador Dados(const char* programa = "ZOR") { return {programa, "JOAO", "001", "Loja Ltda", "Loja", "12345678000199"}; }
 
-std::unique_ptr<TAtlCliente> Cliente(Ambiente& a, HostFalso& host, const char* programa = "ZOR") {
+std::unique_ptr<TAtlCliente> Cliente(Ambiente& a, HostFalsoDaTela& host, const char* programa = "ZOR") {
     auto c = std::make_unique<TAtlCliente>(host, Dados(programa), nullptr, nullptr, "PDV01");
     c->Porta = a.servidor.Port();
     c->Pausa = [](int) {};
@@ -120,7 +120,7 @@ TEST(TAtlClienteForm, ShownItConnectsSearchesAndUpdatesWhenTheUserAgrees) {
     a.con->ExecuteDirect("INSERT INTO VERSOESITEM (CODSISTEMA, VERSAO) VALUES ('0200', '29.07')");
     a.servidor.Roteiro("[ATUALIZAR]", {"[ATUALIZANDO]:2|", "[PROGRESSO]:40|", "[ATUALIZANDO]:5|"});
     a.mensagens->script = {plat::MsgButton::Yes};
-    HostFalso host;
+    HostFalsoDaTela host;
     auto c = Cliente(a, host);
     EXPECT_EQ(c->windowTitle(), "Atualizador");
     EXPECT_EQ(c->size(), QSize(343, 178));
@@ -154,7 +154,7 @@ TEST(TAtlClienteForm, ShownItConnectsSearchesAndUpdatesWhenTheUserAgrees) {
 TEST(TAtlClienteForm, ARefusalIsRecordedOnceAndOpensTheScheduleForm) {
     Ambiente a;
     a.con->ExecuteDirect("INSERT INTO VERSOESITEM (CODSISTEMA, VERSAO) VALUES ('0200', '29.07')");
-    HostFalso host;
+    HostFalsoDaTela host;
     for (int vez = 0; vez < 2; ++vez) {
         a.mensagens->script = {plat::MsgButton::No};
         auto c = Cliente(a, host);
@@ -172,7 +172,7 @@ TEST(TAtlClienteForm, ARefusalIsRecordedOnceAndOpensTheScheduleForm) {
         vigia.start();
         c->show();
         c->Timer2Timer();
-        Processa();
+        ProcessaTela();
         EXPECT_TRUE(agendaAberta) << vez;
         EXPECT_EQ(frmAgendarAtualizacao, nullptr);
         EXPECT_EQ(host.reinicios, 0);
@@ -189,7 +189,7 @@ TEST(TAtlClienteForm, ARefusalIsRecordedOnceAndOpensTheScheduleForm) {
 TEST(TAtlClienteForm, NoOfferForAUserNotInTheListOrWhenTheServerIsBusy) {
     Ambiente a;
     a.con->ExecuteDirect("INSERT INTO VERSOESITEM (CODSISTEMA, VERSAO) VALUES ('0200', '29.07')");
-    HostFalso host;
+    HostFalsoDaTela host;
     {
         auto c = std::make_unique<TAtlCliente>(host, TDadosAtualizador{"ZOR", "MARIA"}, nullptr, nullptr, "PDV01");
         c->Porta = a.servidor.Port();
@@ -215,7 +215,7 @@ TEST(TAtlClienteForm, AFailureCancelsTheWindowAndOnlyZorSaysSo) {
     for (const char* programa : {"ZOR", "ZUD"}) {
         Ambiente a;
         a.servidor.Stop();
-        HostFalso host;
+        HostFalsoDaTela host;
         auto c = Cliente(a, host, programa);
         c->TempoConexaoMs = 200;
         c->tmrOut->setInterval(200);
@@ -237,7 +237,7 @@ TEST(TAtlClienteForm, AFailureCancelsTheWindowAndOnlyZorSaysSo) {
 
 TEST(TAtlClienteForm, ServerStepsDriveTheMessageTheBarAndTheActivityLabel) {
     Ambiente a;
-    HostFalso host;
+    HostFalsoDaTela host;
     auto c = Cliente(a, host);
     c->show();
     c->RecebeMensagem("[ATUALIZANDO]:1|");
@@ -311,7 +311,7 @@ TEST(TfrmAgendarAtualizacao, MasksEnterAndAnEmptyDateMeansToday) {
     QTest::mouseClick(f->btnAgendar, Qt::LeftButton);
     EXPECT_EQ(a.Textos().back(), "Hora inválida!");
     QTest::mouseClick(f->btnCancelar, Qt::LeftButton);
-    Processa();
+    ProcessaTela();
     EXPECT_TRUE(f.isNull());
     EXPECT_EQ(frmAgendarAtualizacao, nullptr);
 }
@@ -337,7 +337,7 @@ TEST(TfrmAgendarAtualizacao, DatesOutsideTheAllowedDaysAreRefused) {
             EXPECT_TRUE(f->edtData->hasFocus()) << c.data << " " << tecla;
         }
     f->close();
-    Processa();
+    ProcessaTela();
 }
 
 TEST(TfrmAgendarAtualizacao, AgendarStoresTheScheduleWithTheUserAndQuarterPastMidnightAsSixteen) {
@@ -355,14 +355,14 @@ TEST(TfrmAgendarAtualizacao, AgendarStoresTheScheduleWithTheUserAndQuarterPastMi
     q.SetSQL("SELECT DT_AGENDAMENTO FROM VERSOESCAB");
     q.Open();
     EXPECT_EQ(q.FieldByName("DT_AGENDAMENTO").AsDateTime(), plat::EncodeDate(2026, 5, 9));
-    Processa();
+    ProcessaTela();
     EXPECT_TRUE(f.isNull());
 }
 
 TEST(TAtlClienteForm, AFailingSearchIsReportedAsSuch) {
     Ambiente a;
     a.con->ExecuteDirect("DROP TABLE VERSOESITEM");
-    HostFalso host;
+    HostFalsoDaTela host;
     auto c = Cliente(a, host);
     c->show();
     c->Timer2Timer();
@@ -376,18 +376,18 @@ TEST(TAtlClienteForm, AFailingSearchIsReportedAsSuch) {
 // check (every control on view, whole, none over another, every button with its text).
 TEST(JanelasAtualizador, ShowTheirControlsWhole) {
     Ambiente a;
-    HostFalso host;
+    HostFalsoDaTela host;
     auto c = Cliente(a, host);
     c->move(0, 0);
     c->show();
-    Processa();
+    ProcessaTela();
     for (const auto& f : mvtest::VerificaGeometria::Falhas(*c, "Atualizador")) ADD_FAILURE() << f;
     c->Timer2->stop();
     c->hide();
     QPointer<TfrmAgendarAtualizacao> agenda = Agenda();
     for (const auto& f : mvtest::VerificaGeometria::Falhas(*agenda, "AgendarAtualizacao")) ADD_FAILURE() << f;
     agenda->close();
-    Processa();
+    ProcessaTela();
 }
 
 // The clerk goes on by Enter from the date and the time onto "Agendar", and Enter presses it (a
@@ -415,11 +415,11 @@ TEST(TfrmAgendarAtualizacao, EnterOnTheFocusedButtonPressesItOnce) {
             QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
             QApplication::sendEvent(foco, &repete);
         }
-        Processa();
+        ProcessaTela();
         EXPECT_TRUE(f.isNull());
         EXPECT_EQ(a.Textos().size(), c.mensagens);
         EXPECT_EQ(a.Campo("SELECT COUNT(*) FROM VERSOESCAB WHERE DT_AGENDAMENTO IS NOT NULL"), c.agendados);
         if (f) f->close();
-        Processa();
+        ProcessaTela();
     }
 }

@@ -38,7 +38,7 @@
 
 namespace {
 
-QApplication& App() {
+QApplication& AppDoCiclo() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The one-instance lock lives in the temporary folder: this process's own, so that a running
     // synchroniser or another test process of the same user does not hold it.
@@ -64,7 +64,7 @@ QApplication& App() {
 class CicloTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        AppDoCiclo();
         pasta_ = std::filesystem::temp_directory_path() / ("sync_ciclo_" + std::to_string(::getpid()));
         std::filesystem::remove_all(pasta_);
         std::filesystem::create_directories(pasta_);

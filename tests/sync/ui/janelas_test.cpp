@@ -39,7 +39,7 @@
 
 namespace {
 
-QApplication& App() {
+QApplication& AppDasJanelas() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The one-instance lock lives in the temporary folder: this process's own, so that a running
     // synchroniser or another test process of the same user does not hold it.
@@ -77,7 +77,7 @@ public:
 class JanelasTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        AppDasJanelas();
         pasta_ = std::filesystem::temp_directory_path() /
                  ("sync_janelas_" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());

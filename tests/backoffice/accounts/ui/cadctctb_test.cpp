@@ -312,7 +312,7 @@ TEST_F(Plano, ListingInTheChosenOrderWithEmptyDayZero) {
 
 // ---- Copy between companies.
 
-class Clonagem : public Plano {
+class ClonagemNaTela : public Plano {
 protected:
     void SetUp() override {
         Plano::SetUp();
@@ -335,7 +335,7 @@ protected:
     }
 };
 
-TEST_F(Clonagem, OriginChecksAndTheCopy) {
+TEST_F(ClonagemNaTela, OriginChecksAndTheCopy) {
     TfrmClonaCtasContabeis d(nullptr, con.get());
     d.show();
     d.edtCodEmpresa->setText("9");

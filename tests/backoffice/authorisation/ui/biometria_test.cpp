@@ -118,7 +118,7 @@ TEST_F(Consulta, TheRegistrysProtocolFreesTheDialog) {
     EXPECT_EQ(FSenhaBiometrica, nullptr);
 }
 
-class Cadastro : public mvtest::TelaAutorizacao {
+class CadastroBiometria : public mvtest::TelaAutorizacao {
 protected:
     TDigitais novas;
     // Runs the enrolment for a customer; `passos` runs while the dialog is up, then it closes.
@@ -133,7 +133,7 @@ protected:
     }
 };
 
-TEST_F(Cadastro, ThreeEqualFingersEnrolOnTheZKReader) {
+TEST_F(CadastroBiometria, ThreeEqualFingersEnrolOnTheZKReader) {
     LeitorZK();
     LeitorBiometrico->ativaLeitor();
     std::vector<std::string> rotulos;
@@ -154,7 +154,7 @@ TEST_F(Cadastro, ThreeEqualFingersEnrolOnTheZKReader) {
     EXPECT_FALSE(LeitorBiometrico->OnResultado);  // taken off when it closed
 }
 
-TEST_F(Cadastro, ADifferentSecondFingerKeepsTheFirstAndAFailedTestReturnsTheOldTemplates) {
+TEST_F(CadastroBiometria, ADifferentSecondFingerKeepsTheFirstAndAFailedTestReturnsTheOldTemplates) {
     LeitorZK();
     LeitorBiometrico->ativaLeitor();
     std::string rotulo;
@@ -181,7 +181,7 @@ TEST_F(Cadastro, ADifferentSecondFingerKeepsTheFirstAndAFailedTestReturnsTheOldT
     EXPECT_EQ(novas.Digital1, "V");
 }
 
-TEST_F(Cadastro, AFingerStoredForAnotherCustomerIsRefusedAndIgnored) {
+TEST_F(CadastroBiometria, AFingerStoredForAnotherCustomerIsRefusedAndIgnored) {
     mvtest::Cliente(*con, "00000009", "OUTRO", "P");
     LeitorZK();
     LeitorBiometrico->ativaLeitor();
@@ -196,7 +196,7 @@ TEST_F(Cadastro, AFingerStoredForAnotherCustomerIsRefusedAndIgnored) {
     EXPECT_TRUE(novas.Digital1.empty());
 }
 
-TEST_F(Cadastro, WithoutAnActiveReaderItOpensWithNoDevice) {
+TEST_F(CadastroBiometria, WithoutAnActiveReaderItOpensWithNoDevice) {
     LeitorZK();
     Executa({}, "00000001", [&](TCadDigitais* d) {
         EXPECT_EQ(FromQString(d->LbMensagem->text()), "Nenhum dispositivo Ativado!");
@@ -207,7 +207,7 @@ TEST_F(Cadastro, WithoutAnActiveReaderItOpensWithNoDevice) {
 
 // Enter on a focused push button presses it, though Enter moves from control to control here; a
 // held Enter's repeats press nothing more.
-TEST_F(Cadastro, EnterOnAFocusedButtonPressesItOnce) {
+TEST_F(CadastroBiometria, EnterOnAFocusedButtonPressesItOnce) {
     LeitorZK();
     LeitorBiometrico->ativaLeitor();
     auto enter = [](QPushButton* botao) {

@@ -66,7 +66,7 @@ inline std::string Um(plat::db::Connection& c, const std::string& sql) {
     q.Open();
     return q.Eof() ? std::string("<nada>") : plat::Trim(q.Fields(0).AsString());
 }
-inline int Conta(plat::db::Connection& c, const std::string& sql) { return std::stoi(Um(c, sql)); }
+inline int ContaRegistros(plat::db::Connection& c, const std::string& sql) { return std::stoi(Um(c, sql)); }
 
 #ifdef MV_MVDB_EXE
 // `banco` brought up to date by `mvdb upgrade` as its owner runs it (twice: the second run must

@@ -17,7 +17,7 @@
 
 namespace {
 
-using mvtest::Conta;
+using mvtest::ContaRegistros;
 using mvtest::Sql;
 using mvtest::Um;
 
@@ -1177,7 +1177,7 @@ TEST_F(ConsultasTitulo, ACashBookRefusalNamesTheSlipAndTheField) {
                         "maior que a data de inicio do saldo da filial (04/03/2025)."),
               std::string::npos)
         << dito;
-    for (const char* t : {"MOVIREC", "MOVIBAN", "MOVIMEN"}) EXPECT_EQ(Conta(*con, std::string("SELECT COUNT(*) FROM ") + t), 0);
+    for (const char* t : {"MOVIREC", "MOVIBAN", "MOVIMEN"}) EXPECT_EQ(ContaRegistros(*con, std::string("SELECT COUNT(*) FROM ") + t), 0);
 }
 
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-using mvtest::Conta;
+using mvtest::ContaRegistros;
 using mvtest::LinhaCnab;
 using mvtest::Sql;
 using mvtest::Um;
@@ -55,7 +55,7 @@ TEST_F(Leitores, Caixa240PicksTheTitleByDueDateAndTakesTheOverpaymentAsInterest)
     EXPECT_EQ(Um(*con, "SELECT TIPOMOV || '/' || CAST(VALORMOV AS NUMERIC(9, 2)) || '/' || CAST(JUROSMULTA AS"
                        " NUMERIC(9, 2)) FROM MOVIREC"),
               "04/105.00/5.00");
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC WHERE TIPOMOV = '03'"), 0);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC WHERE TIPOMOV = '03'"), 0);
     EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF123'"), "2");
     ASSERT_EQ(p->Tabelas.Liquidados.size(), 1u);
     EXPECT_DOUBLE_EQ(p->Tabelas.Liquidados[0].Acrescimos, 5.0);
@@ -179,14 +179,14 @@ TEST_F(Leitores, FeesPostOnceAndFollowTheBankSetting) {
     EXPECT_EQ(Um(*con, "SELECT DC || '/' || NUMDOC || '/' || TIPOLANC || '/' || CAST(VALORMOV AS NUMERIC(9, 2)) || '/' ||"
                        " LANCAVULSO || '/' || HISTORICO FROM MOVIBAN"),
               "D/RB/TAR/2.50/S/Debito de tarifas: TARIFA BANCARIA");
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM DESPESASDECOBRANCA"), 1);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM DESPESASDECOBRANCA"), 1);
 
     // The same file with its mark removed: one kind "8" row, nothing posted again.
     Arquivo("TAR.RET", linhas());
     auto p = Tela("0409", arq);
     ASSERT_TRUE(p->Executa());
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN"), 1);
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM DESPESASDECOBRANCA"), 1);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN"), 1);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM DESPESASDECOBRANCA"), 1);
     ASSERT_EQ(p->Tabelas.GravaOcorrencias.size(), 1u);
     EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].TipoOcorre, "8");
     EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].Motivo,
@@ -197,7 +197,7 @@ TEST_F(Leitores, FeesPostOnceAndFollowTheBankSetting) {
     Arquivo("TAR.RET", linhas());
     auto q = Tela("0409", arq);
     ASSERT_TRUE(q->Executa());
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
     ASSERT_EQ(q->Tabelas.GravaOcorrencias.size(), 1u);
     EXPECT_EQ(q->Tabelas.GravaOcorrencias[0].TipoOcorre, "7");
     EXPECT_EQ(q->Tabelas.GravaOcorrencias[0].Motivo, "Retorno: 02 Motivo Cobrança de Tarifa:   ");
@@ -303,7 +303,7 @@ TEST_F(Caminhos, CashMovementsSplitTheInterestAndABlankCashAccountIsReported) {
     // The sequence goes to the last liquidation's movement, not to the fee posting's number.
     EXPECT_EQ(p->NumOrdUltimaLiquidacao,
               mvtest::Um(*con, "SELECT NUMORD FROM MOVIREC WHERE CODDOCTO = 'NF200'"));
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM MOVIBAN WHERE DC = 'D'"), 1);
+    EXPECT_EQ(mvtest::ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN WHERE DC = 'D'"), 1);
     EXPECT_NE(p->NumOrdLiq, p->NumOrdUltimaLiquidacao);
     // Moved under the last 12 characters of its name.
     EXPECT_FALSE(std::filesystem::exists(arq));
@@ -334,8 +334,8 @@ TEST_F(Caixa240Modelo8, TheAgreementFindsTheAccountAndANotaryPaymentTakesTheNota
                                " 'NF123'"),
               "3/40.00");
     EXPECT_EQ(mvtest::Um(*con, "SELECT TIPOMOV || '/' || CODFORMAPGTO || '/' || SIST_MANU FROM MOVIREC"), "05/06/B");
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM MOVLOG WHERE NOMETAB = 'MOVIREC'"), 1);
-    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM MOVLOG WHERE NOMETAB = 'MOVIBAN'"), 1);
+    EXPECT_EQ(mvtest::ContaRegistros(*con, "SELECT COUNT(*) FROM MOVLOG WHERE NOMETAB = 'MOVIREC'"), 1);
+    EXPECT_EQ(mvtest::ContaRegistros(*con, "SELECT COUNT(*) FROM MOVLOG WHERE NOMETAB = 'MOVIBAN'"), 1);
     ASSERT_EQ(p->Tabelas.Liquidados.size(), 1u);
     EXPECT_DOUBLE_EQ(p->Tabelas.Liquidados[0].ValorLiquido, 100);
 

@@ -16,7 +16,7 @@
 namespace {
 
 using mvtest::LinhaCnab;
-using mvtest::Conta;
+using mvtest::ContaRegistros;
 using mvtest::Sql;
 using mvtest::Um;
 
@@ -666,7 +666,7 @@ TEST_F(LeitoresCnab, AMalformedDetailLineRefusesTheWholeFileNamingLineFieldAndTe
             msgs->Clear();
             auto p = Corre(l.banco, linhas);
             EXPECT_FALSE(p->Executa());
-            EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+            EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
             EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF123'"), "1");
             return msgs->shown.empty() ? std::string() : msgs->shown.back().text;
         };
@@ -746,8 +746,8 @@ TEST_F(LeitoresCnab, AHeaderOrTrailerOfTheWrongSizeRefusesTheFileNamingItsLine) 
                     << dito;
                 EXPECT_TRUE(chamadas.empty());
                 for (const char* t : {"MOVIREC", "MOVIBAN", "MOVIMEN", "DESPESASDECOBRANCA", "DATAARQUIVORETORNO"})
-                    EXPECT_EQ(Conta(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
-                EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), 0);
+                    EXPECT_EQ(ContaRegistros(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+                EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), 0);
             }
     }
 }
@@ -822,8 +822,8 @@ TEST_F(LeitoresCnab, ADamagedRecordTypeCodeZeroPaymentOrTrailerCountRefusesTheFi
             chamadas.clear();
             auto p = Corre(l.banco, linhas);
             EXPECT_FALSE(p->Executa());
-            EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
-            EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
+            EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+            EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
             EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF123'"), "1");
             return msgs->shown.empty() ? std::string() : msgs->shown.back().text;
         };
@@ -961,7 +961,7 @@ TEST_F(LeitoresCnab, ARefusedLineUndoesTheSettlementsBeforeIt) {
     EXPECT_FALSE(p->Executa());
     ASSERT_EQ(chamadas.size(), 1u);  // the good line was settled before the bad one was read
     EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "1");
-    for (const char* t : {"MOVIREC", "MOVIBAN"}) EXPECT_EQ(Conta(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+    for (const char* t : {"MOVIREC", "MOVIBAN"}) EXPECT_EQ(ContaRegistros(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
     EXPECT_EQ(Le(p->Arquivo).substr(0, 9), "02RETORNO");
     // The same file with the line mended is posted.
     auto q = Corre("0341", {Cabecalho(m), bom, LinhaCnab(ruim).Poe(254, "0000000010000").str(), Rodape(4)});
@@ -1078,8 +1078,8 @@ TEST_F(LeitoresCnab, AFileCutAtAnyRecordBoundaryIsRefusedNamingTheLastLineRead) 
             }
             EXPECT_TRUE(chamadas.empty());
             for (const char* t : {"MOVIREC", "MOVIBAN", "MOVIMEN", "ENCELIQ", "DESPESASDECOBRANCA"})
-                EXPECT_EQ(Conta(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
-            EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), 0);
+                EXPECT_EQ(ContaRegistros(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+            EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), 0);
             EXPECT_EQ(Le(p->Arquivo), antes);
         }
         msgs->Clear();
@@ -1087,7 +1087,7 @@ TEST_F(LeitoresCnab, AFileCutAtAnyRecordBoundaryIsRefusedNamingTheLastLineRead) 
         ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
         EXPECT_EQ(msgs->shown.back().text, "Processamento do arquivo retorno finalizado.");
         // The title is settled once: its second statement finds it settled.
-        EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), 1);
+        EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), 1);
         EXPECT_EQ(Le(p->Arquivo).substr(0, 21), "ARQUIVO JA PROCESSADO");
         Postado(*p);
     }
@@ -1145,7 +1145,7 @@ TEST_F(LeitoresCnab, OptionalSegmentsAfterATitleArePassedOverAndRefusedElsewhere
                   "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(l.inicio.size() + 2) +
                       ", campo segmento (posições 14 a 14): esperado \"U\" após o segmento T da linha " +
                       std::to_string(l.inicio.size() + 1) + ", encontrado \"Y\".");
-        EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+        EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
     }
     EXPECT_EQ(lidos, 11u);
 }
@@ -1197,7 +1197,7 @@ TEST_F(LeitoresCnab, BradescosCreditApportionmentAfterItsTitleIsPassedOverAndRef
             auto p = Corre(m.banco, c.linhas);
             EXPECT_FALSE(p->Executa());
             EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\r" + c.causa);
-            EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+            EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
         }
     }
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-using mvtest::Conta;
+using mvtest::ContaRegistros;
 using mvtest::LinhaCnab;
 using mvtest::Sql;
 using mvtest::Um;
@@ -65,7 +65,7 @@ TEST_F(Liquidacao, FullPartialAndOverpaidTitles) {
     EXPECT_DOUBLE_EQ(p->Tabelas.Liquidados[1].Acrescimos, 5);
     EXPECT_EQ(p->Tabelas.Liquidados[1].Nome, "MARIA");
     EXPECT_DOUBLE_EQ(p->Tabelas.Liquidados[2].Desconto, 5);
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(DISTINCT SEQUENCIAENCELIQ) FROM MOVIREC"), 3);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(DISTINCT SEQUENCIAENCELIQ) FROM MOVIREC"), 3);
 }
 
 TEST_F(Liquidacao, LinesThatPostNothingLeaveTheirRow) {
@@ -93,7 +93,7 @@ TEST_F(Liquidacao, LinesThatPostNothingLeaveTheirRow) {
     Linha(*p, "06", "DUP", "", 50);
     p->PLiquidaTitulo();
     EXPECT_EQ(p->Tabelas.kbmNossoNumDupl, std::vector<std::string>{"DUP"});
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM DOCUREC WHERE NOSSONUMERO = 'DUP' AND SITUACAO = '1'"), 2);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM DOCUREC WHERE NOSSONUMERO = 'DUP' AND SITUACAO = '1'"), 2);
     // No title: the line with the payer's name.
     Linha(*p, "06", "XYZ", "4444", 30, 1);
     p->Registro.InscricaoSacado = "11222333000181";
@@ -142,7 +142,7 @@ TEST_F(Liquidacao, AWalletThatIsNotAReceiptMakesNoBankMovement) {
     Linha(*p, "06", "", "NFW", 10);
     p->PLiquidaTitulo();
     EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || NOSSONUMERO FROM DOCUREC WHERE CODDOCTO = 'NFW'"), "2/NNFW");
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
 }
 
 TEST_F(Liquidacao, AnApportionmentThatDiffersHoldsTheTitleBack) {
@@ -223,7 +223,7 @@ TEST_F(Tarifas, TheSettingDecidesWhatIsDebitedOrListed) {
             EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].Motivo, "Retorno: 06 Motivo Cobrança de Tarifa: 00");
             EXPECT_DOUBLE_EQ(p->Tabelas.GravaOcorrencias[0].ValorPago, 2.5);
         }
-        EXPECT_EQ(static_cast<size_t>(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN WHERE DC = 'D'")), c.debitos) << c.gera;
+        EXPECT_EQ(static_cast<size_t>(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN WHERE DC = 'D'")), c.debitos) << c.gera;
         if (c.debitos) {
             EXPECT_EQ(Um(*con, "SELECT CAST(VALORMOV AS NUMERIC(9, 2)) || '/' || LANCAVULSO || '/' || NUMDOC || '/' ||"
                                " CONTA || '/' || HISTORICO FROM MOVIBAN"),
@@ -240,9 +240,9 @@ TEST_F(Tarifas, AnExpenseAlreadyStoredIsNotWrittenTwice) {
     Cobra(1);
     auto p = Cobra(1);
     EXPECT_FALSE(p->Tabelas.KbTarifa[0].GravaDespesa);
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM DESPESASDECOBRANCA"), 1);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM DESPESASDECOBRANCA"), 1);
     // The fees' movement of the same day and amount is listed in section 8 instead of written again.
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN WHERE DC = 'D'"), 1);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN WHERE DC = 'D'"), 1);
     ASSERT_EQ(p->Tabelas.GravaOcorrencias.size(), 1u);
     EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].TipoOcorre, "8");
 }
@@ -290,7 +290,7 @@ TEST_F(Ocorrencias, ProtestsAndWriteOffsChangeOpenTitlesOnly) {
     auto p = Execucao();
     Linha(*p, "19", "NP1", "P1");
     p->PRegistraProtesto();
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
     Linha(*p, "19", "NP2", "P2");
     p->PRegistraProtesto();
     ASSERT_EQ(p->Tabelas.Protestos.size(), 2u);
@@ -364,7 +364,7 @@ TEST_F(Liquidacao, TheRunKeepsAllOrNothing) {
     EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\rfalha na linha");
     EXPECT_EQ(Um(*con, "SELECT LIST(CODDOCTO || ':' || SITUACAO, ' ') FROM DOCUREC WHERE CODDOCTO LIKE '_9'"), "P9:1 L9:1");
     for (const char* t : {"MOVIREC", "ENCELIQ", "MOVIBAN"})
-        EXPECT_EQ(Conta(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+        EXPECT_EQ(ContaRegistros(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
     EXPECT_EQ(Le(comFalha).substr(0, 4), "0341");
 
     auto q = Tela("0341", arquivo(false));

@@ -4,7 +4,7 @@
 
 namespace {
 
-using mvtest::Conta;
+using mvtest::ContaRegistros;
 using mvtest::LinhaCnab;
 using mvtest::Sql;
 using mvtest::Um;
@@ -52,7 +52,7 @@ TEST_F(Retorno, UnibancoConfirmsRejectsAndSettlesThenMarksTheFile) {
     EXPECT_FALSE(outra->Executa());
     EXPECT_EQ(msgs->shown.back().text,
               InvalidoUnibanco("Linha 1: o arquivo traz a marca \"ARQUIVO JA PROCESSADO\" de um processamento anterior."));
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 1);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC"), 1);
 }
 
 // The receivables' indexes were made on empty tables; the run measures them on the rows they hold
@@ -94,7 +94,7 @@ TEST_F(Retorno, AWrongHeaderOrAnUnknownAccountKeepsNothing) {
         EXPECT_EQ(msgs->shown.back().text, c.mensagem);
         EXPECT_TRUE(limpou);
         EXPECT_FALSE(con->InTransaction());
-        EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+        EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
         EXPECT_EQ(Um(*con, "SELECT COALESCE(NOSSONUMERO, '') FROM DOCUREC WHERE CODDOCTO = 'NF123'"), "");
         EXPECT_EQ(Le(arq).substr(0, 7), c.cabecalho.substr(0, 7));
     }
@@ -116,9 +116,9 @@ TEST_F(Retorno, ADatabaseErrorMidFileRollsEverythingBack) {
     EXPECT_EQ(msgs->shown.back().kind, plat::MsgKind::Error);
     EXPECT_EQ(msgs->shown.back().text.rfind("Erro no processamento do arquivo retorno.\r", 0), 0u);
     EXPECT_NE(msgs->shown.back().text.find("falha forcada no terceiro registro"), std::string::npos);
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), 0);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), 0);
     EXPECT_EQ(Le(arq).substr(0, 9), "02RETORNO");
 }
 
@@ -139,7 +139,7 @@ TEST_F(Retorno, ALiquidationIsPostedOnceAndOnlyInTheLoggedBranch) {
     EXPECT_EQ(o[0]->Motivo, "Documento já liquidado no banco de dados.");
     EXPECT_EQ(o[0]->Documento, "NF123");
     EXPECT_EQ(o[1]->Motivo, "Liquidação não realizada. Documento não localizado no banco de dados");
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 1);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC"), 1);
     EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF777'"), "1");
 }
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-using mvtest::Conta;
+using mvtest::ContaRegistros;
 using mvtest::LinhaCnab;
 using mvtest::Sql;
 using mvtest::Um;
@@ -131,9 +131,9 @@ TEST_F(ExecucoesRetorno, ASecondQueryRunOfTheSamePeriodPostsNothingNew) {
         EXPECT_NE(Dito().find("Processamento do arquivo retorno finalizado."), std::string::npos) << Dito();
         EXPECT_EQ(Guardado("B00001-1"), "2|100|10001|0001");
         EXPECT_EQ(Guardado("B00002-1"), "1|0||9999");
-        EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN"), 1);
+        EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN"), 1);
         EXPECT_EQ(Um(*con, "SELECT SUM(VALORMOV) FROM MOVIBAN"), "100");
-        EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC WHERE TIPOMOV = '04'"), 1);
+        EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC WHERE TIPOMOV = '04'"), 1);
         EXPECT_EQ(Um(*con, "SELECT CODDOCTO FROM MOVIREC WHERE TIPOMOV = '04'"), "B00001-1");
     }
     // The bank's answer grows by a third customer's payment: that title alone is settled, with its
@@ -164,7 +164,7 @@ TEST_F(ExecucoesRetorno, TheWrittenOffSlipFirstLeavesThePaidSlipItsOwnTitle) {
     EXPECT_NE(Dito().find("Processamento do arquivo retorno finalizado."), std::string::npos) << Dito();
     EXPECT_EQ(Guardado("B00001-1"), "2|100|10001|0001");
     EXPECT_EQ(Guardado("B00002-1"), "1|0||9999");
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN"), 1);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN"), 1);
     EXPECT_EQ(Um(*con, "SELECT SUM(VALORMOV) FROM MOVIBAN"), "100");
     EXPECT_EQ(Um(*con, "SELECT CODDOCTO FROM MOVIREC WHERE TIPOMOV = '04'"), "B00001-1");
     EXPECT_EQ(Um(*con, "SELECT CODCLIENTE FROM MOVIREC WHERE TIPOMOV = '04'"), "00000123");
@@ -187,15 +187,15 @@ TEST_F(ExecucoesRetorno, ASecondFileRunTakesNothingOfTheRunBefore) {
     Processa(*t);
     EXPECT_EQ(Dito().find("Processamento do arquivo retorno finalizado."), std::string::npos) << Dito();
     EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF123'"), "1");
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
     t->Arquivo->setText(ToQString(bom));
     Processa(*t);
     EXPECT_NE(Dito().find("Processamento do arquivo retorno finalizado."), std::string::npos) << Dito();
     EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF123'"), "1");
     EXPECT_EQ(Um(*con, "SELECT SITUACAO || '|' || CAST(VALORPAGO AS INTEGER) FROM DOCUREC WHERE CODDOCTO = 'NF124'"), "2|50");
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN"), 1);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIBAN"), 1);
     EXPECT_EQ(Um(*con, "SELECT SUM(VALORMOV) FROM MOVIBAN"), "50");
-    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC WHERE TIPOMOV = '04'"), 1);
+    EXPECT_EQ(ContaRegistros(*con, "SELECT COUNT(*) FROM MOVIREC WHERE TIPOMOV = '04'"), 1);
 }
 
 } // namespace

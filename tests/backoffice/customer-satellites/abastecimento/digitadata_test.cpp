@@ -12,6 +12,8 @@
 #include "backoffice/customer-satellites/abastecimento/comum.h"
 #include "backoffice/customer-satellites/abastecimento/ui/consclieemitecf.h"
 
+// Periodo names this suite's fixture and a global type of the Credisis service: a named namespace keeps them apart.
+namespace digitadata {
 namespace {
 
 using Periodo = mvtest::Abastecimento;
@@ -126,3 +128,4 @@ TEST_F(ClientesCF, NamesStoredInSmallLettersAreFoundThroughTheIndex) {
 }
 
 } // namespace
+} // namespace digitadata

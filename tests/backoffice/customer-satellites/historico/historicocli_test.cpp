@@ -44,7 +44,7 @@ namespace {
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-QApplication& App() {
+QApplication& AppDoHistorico() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "ui_customer_satellites_historico_ui_test";
@@ -86,7 +86,7 @@ protected:
     std::unique_ptr<TFHistoricoCli> quadro;
 
     void SetUp() override {
-        App();
+        AppDoHistorico();
         TConexao::get().setConexao(con.get());
         CodEmpresaLogada = "01";
         NomeUsuarioLogado = "DEMO";

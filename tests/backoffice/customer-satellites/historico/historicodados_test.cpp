@@ -295,7 +295,7 @@ TEST_F(Historico, MovementsShowTypeNamesLettersAndPaymentForms) {
     EXPECT_EQ(m[3][6], " ");
 }
 
-TEST(Movimentos, NamesAndLettersOfEveryType) {
+TEST(MovimentosHistorico, NamesAndLettersOfEveryType) {
     const std::pair<const char*, const char*> letras[] = {{"00", "C"}, {"01", "D"}, {"02", " "}, {"03", " "},
                                                           {"04", "C"}, {"05", "C"}, {"06", "D"}, {"07", "C"},
                                                           {"08", "D"}, {"09", " "}, {"10", " "}};

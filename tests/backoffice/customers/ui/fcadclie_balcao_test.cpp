@@ -47,7 +47,7 @@ namespace {
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-QApplication& App() {
+QApplication& AppDoBalcao() {
     static QApplication* app = [] {
         const std::string tela = mvtest::TelaOffscreen(1366, 768);
         static int argc = 1;
@@ -113,12 +113,12 @@ protected:
     std::unique_ptr<TFCadClie> tela;
 
     void SetUp() override {
-        App();
+        AppDoBalcao();
         auto servico = std::make_unique<BalcaoMensagens>();
         msgs = servico.get();
         anterior = plat::MessageService::Install(std::move(servico));
         mvtest::AbreSessaoTelaClientes(*con, mvtest::FilialLogada::MinasGerais);
-        mvtest::Executa(*con, {
+        mvtest::ExecutaSql(*con, {
             "INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')",
             "INSERT INTO PARAFAT (BLOQUEIACPFCGC) VALUES ('0')",
         });
@@ -215,7 +215,7 @@ protected:
             if (m.text == texto) return true;
         return false;
     }
-    std::string Valor(const std::string& sql) { return mvtest::Valor(*con, sql); }
+    std::string Valor(const std::string& sql) { return mvtest::ValorSql(*con, sql); }
     static std::string T(const QLineEdit* e) { return FromQString(e->text()); }
     void Foto(const char* nome) {
         if (const char* png = std::getenv("MV_TELA_PNG"); png && *png)
@@ -255,7 +255,7 @@ TEST_F(Balcao, AfterTheEmptyNumberIsRefusedTheTypingLandsInTheNumber) {
         Clica(tela->BtOk);
         EXPECT_EQ(Valor("SELECT NUMERO || '|' || COALESCE(ENDERECOCOB, '') FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
                   "456|RUA DAS FLORES");
-        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+        mvtest::ExecutaSql(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F(Balcao, ARefusalKeepsThePageAndTheFocusHoweverTheNumberIsLeft) {
         Clica(tela->BtOk);
         EXPECT_EQ(Valor("SELECT NUMERO || '|' || COALESCE(ENDERECOCOB, '') FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
                   "456|RUA DAS FLORES");
-        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+        mvtest::ExecutaSql(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
     }
 }
 
@@ -324,9 +324,9 @@ TEST_F(Balcao, TheWheelOverTheTabsKeepsTheNumbersRefusalAndThePage) {
             SCOPED_TRACE(std::string(alteracao ? "A" : "I") + (ativaDepois ? " ativa depois" : ""));
             tela.reset();
             msgs->mostradas.clear();
-            mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE CODCLIENTE <> '00000000'"});
+            mvtest::ExecutaSql(*con, {"DELETE FROM CLIENTE WHERE CODCLIENTE <> '00000000'"});
             if (alteracao) {
-                mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, "
+                mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, "
                                        "ENDERECO, NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP) VALUES ('00000006', "
                                        "'MARIA DAS DORES', '11144477735', 'S', 'F', '2026-01-02', 'RUA DAS FLORES', "
                                        "'10', 'CENTRO', 'MG', '00001', '30110000')"});
@@ -385,7 +385,7 @@ TEST_F(Balcao, TheWheelOverTheTabsTurnsThePagesOnceTheNumberIsGiven) {
 // the billing and delivery groups take it whole, the billing city's list showing its name; the
 // saved row holds the district in both.
 TEST_F(Balcao, ThePostcodeButtonAfterStateAndCityFillsTheOtherGroupsWhole) {
-    mvtest::Executa(*con, {"INSERT INTO CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) VALUES ('30110000', 'RUA', "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) VALUES ('30110000', 'RUA', "
                            "'DOS GUAJAJARAS', 'CENTRO', 'MG', 'BELO HORIZONTE')"});
     Abre();
     Clica(tela->BtInc);
@@ -469,7 +469,7 @@ TEST_F(Balcao, ARefusalOnAnotherPageKeepsItWhenATabIsClicked) {
 // field. OK then asks nothing more and the row holds the main district and the state typed after
 // the refusal in every group.
 TEST_F(Balcao, ARefusedMainStateIsCopiedNowhere) {
-    mvtest::Executa(*con, {"INSERT INTO CEP (CEP, RUA, CIDADE, BAIRRO1, UF, TIPOLOC) VALUES ('30110000', 'DAS FLORES', "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CEP (CEP, RUA, CIDADE, BAIRRO1, UF, TIPOLOC) VALUES ('30110000', 'DAS FLORES', "
                            "'BELO HORIZONTE', 'CENTRO', 'MG', 'RUA')"});
     for (const bool pelaBusca : {true, false}) {
         SCOPED_TRACE(pelaBusca ? "look-up" : "typed");
@@ -506,7 +506,7 @@ TEST_F(Balcao, ARefusedMainStateIsCopiedNowhere) {
                         "COALESCE(ESTADOCOB, '') || '|' || COALESCE(ESTADOENT, '') FROM CLIENTE WHERE NOME = "
                         "'MARIA DAS DORES'"),
                   "CENTRO|CENTRO|CENTRO|MG|MG");
-        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+        mvtest::ExecutaSql(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
     }
 }
 
@@ -580,7 +580,7 @@ TEST_F(Balcao, TabLeavesTheEnterChecksForOk) {
 TEST_F(Balcao, ThePhoneTakesItsDigits) {
     for (const char* mascara : {"(99)9999-9999;0;_", ""}) {
         SCOPED_TRACE(mascara);
-        mvtest::Executa(*con, {std::string("UPDATE PARACAD SET MASCARATELEFONE = '") + mascara + "'"});
+        mvtest::ExecutaSql(*con, {std::string("UPDATE PARACAD SET MASCARATELEFONE = '") + mascara + "'"});
         tela.reset();
         Abre();
         IncluiAteONumero();
@@ -597,7 +597,7 @@ TEST_F(Balcao, ThePhoneTakesItsDigits) {
         EXPECT_TRUE(msgs->mostradas.empty());
         Clica(tela->BtOk);
         EXPECT_EQ(Valor("SELECT FONE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "3133334444");
-        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+        mvtest::ExecutaSql(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
     }
 }
 
@@ -627,7 +627,7 @@ TEST_F(Balcao, EveryAddressAndTaxpayerRefusalKeepsTheClerkOnItsField) {
         SCOPED_TRACE(c.nome);
         tela.reset();
         msgs->mostradas.clear();
-        if (*c.parametro) mvtest::Executa(*con, {c.parametro});
+        if (*c.parametro) mvtest::ExecutaSql(*con, {c.parametro});
         Abre();
         Clica(tela->BtInc);
         Campo(tela->CodTipoPes, c.tipo);
@@ -663,7 +663,7 @@ TEST_F(Balcao, AnAlterationIsStoredByOkAndTheScreenReturnsToIdle) {
         SCOPED_TRACE(static_cast<int>(via));
         tela.reset();
         msgs->mostradas.clear();
-        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE CODCLIENTE = '00000006'",
+        mvtest::ExecutaSql(*con, {"DELETE FROM CLIENTE WHERE CODCLIENTE = '00000006'",
                                "INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, CGCCPF, ATIVO, PESSOA_FJ, "
                                "DT_CADASTRO, ENDERECO, NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP) VALUES ('00000006', "
                                "'JOSE', 'BAR DO JOSE', '11144477735', 'S', 'F', '2026-01-02', 'RUA A', '10', 'CENTRO', "
@@ -776,7 +776,7 @@ TEST_F(Balcao, ASellerIncludedInTheRegistryShowsItsNameOnceTheRegistryCloses) {
     auto inclui = [&](const char* codigo, const char* nome) {
         ASSERT_TRUE(registro);
         ASSERT_EQ(Foco(), registro.data());
-        mvtest::Executa(*con, {std::string("INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('") + codigo +
+        mvtest::ExecutaSql(*con, {std::string("INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('") + codigo +
                                "', '" + nome + "', 'S')"});
         registro->close();
         QApplication::processEvents();
@@ -822,7 +822,7 @@ void ListaInteira() {
 // The screen's own search finds a customer another writer stored in small letters, whatever the
 // clerk types; OK on the row the list offers takes that customer, as Enter does.
 TEST_F(Balcao, TheSearchListFindsANameStoredInSmallLettersAndOkTakesTheRow) {
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000031', 'joana souza', 'S')",
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000031', 'joana souza', 'S')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000032', 'JOAO', 'S')"});
     Abre();
     for (const char* digitado : {"joana", "Joana S"}) {
@@ -850,7 +850,7 @@ TEST_F(Balcao, TheSearchListFindsANameStoredInSmallLettersAndOkTakesTheRow) {
     }
     // The list's columns are titled by their fields, a free field by the caption the installation
     // gave it; every title whole, also in the bold of the chosen row.
-    mvtest::Executa(*con, {"UPDATE PARACAD SET CAMPOLIVRECLIE1 = 'Profissão'",
+    mvtest::ExecutaSql(*con, {"UPDATE PARACAD SET CAMPOLIVRECLIE1 = 'Profissão'",
                            "INSERT INTO CONFPESQUISA (TABELA, CAMPOS) VALUES ('CLIENTE', 'NOME#CGCCPF#CAMPOLIVRE1#')"});
     Clica(tela->BtPesq);
     Tecla("jo");
@@ -912,7 +912,7 @@ TEST_F(Balcao, AddressesAndCodesTypedInSmallLettersGoInAsCapitals) {
     EXPECT_EQ(T(tela->CodOpCel), "AB");
     QTest::keyClick(Foco(), Qt::Key_Escape);  // "Deseja realmente abortar esta operação?": Não
 
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ENDERECO, BAIRRO, ESTADO, CODCIDADE) VALUES "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ENDERECO, BAIRRO, ESTADO, CODCIDADE) VALUES "
                            "('00000050', 'ANTIGO', 'rua antiga', 'bairro antigo', 'MG', '00001')"});
     msgs->cliques = {plat::MsgButton::Yes};
     QTest::keyClick(Foco(), Qt::Key_Escape);
@@ -954,7 +954,7 @@ TEST_F(Balcao, CardFieldsTakeFourDigitsAndDueDaysTwo) {
               "4111|12|5500|05");
 
     // A whole number stored before: shown and stored again as its last four digits.
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
                            "NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP, CARTAO1, VENCIMENTO1) VALUES ('00000060', 'JOSE', "
                            "'11144477735', 'S', 'F', '2026-01-02', 'RUA A', '10', 'CENTRO', 'MG', '00001', '30110000', "
                            "'4111111111119876', '10')"});

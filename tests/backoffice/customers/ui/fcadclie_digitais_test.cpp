@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         mvtest::AppClientes();
         mvtest::AbreSessaoTelaClientes(*con);
-        mvtest::Executa(*con, {"INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP, MODELOLEITORDIGITAL) VALUES ('N', 'N', '0')"});
+        mvtest::ExecutaSql(*con, {"INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP, MODELOLEITORDIGITAL) VALUES ('N', 'N', '0')"});
     }
     void TearDown() override {
         tela.reset();
@@ -89,8 +89,8 @@ TEST_F(Digitais, EnrolledTemplatesAreWrittenWithTheCustomer) {
     }, Qt::QueuedConnection);
     tela->BtCadDigitais->click();
     tela->BtOkClick();
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT DIGITAL1 FROM CLIENTE WHERE NOME = 'MARIA DA SILVA'"), "MARIA");
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT DIGITAL3 FROM CLIENTE WHERE NOME = 'MARIA DA SILVA'"), "MARIA");
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT DIGITAL1 FROM CLIENTE WHERE NOME = 'MARIA DA SILVA'"), "MARIA");
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT DIGITAL3 FROM CLIENTE WHERE NOME = 'MARIA DA SILVA'"), "MARIA");
     ::unsetenv("MV_VENDOR_LIB_DIR");
 }
 

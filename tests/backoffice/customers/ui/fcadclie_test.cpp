@@ -86,7 +86,7 @@ protected:
         TConexao::get().setConexao(nullptr);
     }
     void Abre(const std::string& paracad = "INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')") {
-        mvtest::Executa(*con, {paracad});
+        mvtest::ExecutaSql(*con, {paracad});
         tela = std::make_unique<TelaComFalha>(nullptr, con.get());
         tela->show();
         QApplication::setActiveWindow(tela.get());
@@ -106,7 +106,7 @@ protected:
         tela->CodCliente->setText(ToQString(codigo));
         QTest::keyClick(tela->CodCliente, Qt::Key_Return);
     }
-    int Conta(const std::string& sql) { return mvtest::Conta(*con, sql); }
+    int Conta(const std::string& sql) { return mvtest::ContaSql(*con, sql); }
 };
 
 TEST_F(Tela, CreationInsertsTheWalkInCustomer) {
@@ -125,9 +125,9 @@ TEST_F(Tela, FirstInclusionNumbersTheCustomerAndStartsAnother) {
     ASSERT_NE(Ultima(), nullptr);
     EXPECT_EQ(Ultima()->text, "O código deste cliente é 00000001");
     EXPECT_EQ(Ultima()->title, "Informação");
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT NOME FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "MARIA DA SILVA");
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT ATIVO FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "S");
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT NUMEROCLIENTES FROM NCLIENTE WHERE CODEMPRESA = '00'"), "1");
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT NOME FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "MARIA DA SILVA");
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT ATIVO FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "S");
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT NUMEROCLIENTES FROM NCLIENTE WHERE CODEMPRESA = '00'"), "1");
     EXPECT_EQ(ModoCadastro, "I");
     EXPECT_TRUE(tela->Nome->text().isEmpty());
     EXPECT_EQ(tela->Painel(0), "Inclusão");
@@ -168,7 +168,7 @@ TEST_F(Tela, AWholeInclusionByKeysCarriesThePostcodeToTheCopiedAddresses) {
     ASSERT_NE(Ultima(), nullptr);
     EXPECT_EQ(Ultima()->text, "O código deste cliente é 00000001");
     for (const auto& m : msgs->shown) EXPECT_EQ(m.text.find("CEP"), std::string::npos) << m.text;
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT CEP || '/' || CEPCOB || '/' || CEPENT || '/' || ENDERECOCOB || '/' || "
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT CEP || '/' || CEPCOB || '/' || CEPENT || '/' || ENDERECOCOB || '/' || "
                                   "NUMEROCOB FROM CLIENTE WHERE CODCLIENTE = '00000001'"),
               "01001000/01001000/01001000/RUA A/10");
 }
@@ -195,7 +195,7 @@ TEST_F(Tela, ANameTypedInSmallLettersIsStoredInCapitalsAndFoundByTheSearches) {
     QTest::mouseClick(tela->BtOk, Qt::LeftButton);
     ASSERT_NE(Ultima(), nullptr);
     EXPECT_EQ(Ultima()->text, "O código deste cliente é 00000001");
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT NOME || '/' || NOMEFANTASIA || '/' || CONTATO FROM CLIENTE WHERE CODCLIENTE = "
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT NOME || '/' || NOMEFANTASIA || '/' || CONTATO FROM CLIENTE WHERE CODCLIENTE = "
                                   "'00000001'"),
               "JOAO DA CONCEICAO AVILA/CASA DO JOAO/" + std::string(50, 'C'));
 
@@ -224,7 +224,7 @@ TEST_F(Tela, ANameTypedInSmallLettersIsStoredInCapitalsAndFoundByTheSearches) {
 TEST_F(Tela, ACompanyShownAfterAnAbandonedPersonInclusionKeepsItsNumberAndIsChanged) {
     Abre();
     msgs->answerNoToConfirmations = false;
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, PESSOA_FJ, CGCCPF, ENDERECO, NUMERO, BAIRRO, ESTADO, "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, PESSOA_FJ, CGCCPF, ENDERECO, NUMERO, BAIRRO, ESTADO, "
                            "CODCIDADE, CEP, ATIVO, CLIBLOQUEADO, DT_CADASTRO) VALUES ('00000001', 'LOJA MODELO', 'J', "
                            "'11222333000181', 'RUA A', '10', 'CENTRO', 'MG', '00001', '30110000', 'S', 'N', "
                            "'2026-01-05')"});
@@ -252,7 +252,7 @@ TEST_F(Tela, ACompanyShownAfterAnAbandonedPersonInclusionKeepsItsNumberAndIsChan
     Digita(tela->Nome, " LTDA");
     msgs->Clear();
     QTest::mouseClick(tela->BtOk, Qt::LeftButton);
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT NOME || '/' || CGCCPF FROM CLIENTE WHERE CODCLIENTE = '00000001'"),
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT NOME || '/' || CGCCPF FROM CLIENTE WHERE CODCLIENTE = '00000001'"),
               "LOJA MODELO LTDA/11222333000181");
 }
 
@@ -317,7 +317,7 @@ TEST_F(Tela, AFailedStepRollsTheWholeInclusionBack) {
     for (int caso = 0; caso < 2; ++caso) {
         SCOPED_TRACE(caso == 0 ? "contatos" : "fornecedor");
         tela.reset();
-        mvtest::Executa(*con, {"DELETE FROM PARACAD"});
+        mvtest::ExecutaSql(*con, {"DELETE FROM PARACAD"});
         Abre();
         tela->falhaContatos = caso == 0;
         tela->falhaFornecedor = caso == 1;
@@ -336,7 +336,7 @@ TEST_F(Tela, AFailedStepRollsTheWholeInclusionBack) {
 
 TEST_F(Tela, AlterationAuditRows) {
     Abre("INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('S', 'N')");
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO, PESSOA_FJ, DT_CADASTRO) "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO, PESSOA_FJ, DT_CADASTRO) "
                            "VALUES ('00000001', 'MARIA', 100, 'S', 'N', 'F', '2026-01-05')"});
     tela->BtAltClick();
     Identifica("1");
@@ -346,7 +346,7 @@ TEST_F(Tela, AlterationAuditRows) {
     tela->BtOkClick();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG WHERE NOMETAB = 'CLIENTE' AND CHAVE = '00000001'"), 1);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG WHERE OBSERVACAO IS NULL OR OBSERVACAO = ''"), 1);
-    mvtest::Executa(*con, {"DELETE FROM MOVLOG"});
+    mvtest::ExecutaSql(*con, {"DELETE FROM MOVLOG"});
     tela->BtAltClick();
     Identifica("00000001");
     tela->LimiteCredito->SetValue(250);
@@ -355,15 +355,15 @@ TEST_F(Tela, AlterationAuditRows) {
     tela->BtOkClick();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG"), 2);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG WHERE OBSERVACAO = 'Limite de credito alterado: 100 -> 250,00'"), 1)
-        << mvtest::Valor(*con, "SELECT LIST(OBSERVACAO, '|') FROM MOVLOG");
+        << mvtest::ValorSql(*con, "SELECT LIST(OBSERVACAO, '|') FROM MOVLOG");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG WHERE OBSERVACAO = 'Bloqueado cliente 00000001'"), 1);
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT CLIBLOQUEADO FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "S");
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT LIMITECREDITO FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "250");
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT CLIBLOQUEADO FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "S");
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT LIMITECREDITO FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "250");
 }
 
 TEST_F(Tela, DeletionRefusesLinkedSuppliersAndDeactivatesCustomersWithOrders) {
     Abre("INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('S', 'N')");
-    mvtest::Executa(*con, {
+    mvtest::ExecutaSql(*con, {
         "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000001', 'COM FORNECEDOR', 'S')",
         "INSERT INTO FORNECE (CODFORNEC, NOME, CODCLIENTE) VALUES ('000001', 'FORN', '00000001')",
         "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000002', 'COM PEDIDO', 'S')",
@@ -384,7 +384,7 @@ TEST_F(Tela, DeletionRefusesLinkedSuppliersAndDeactivatesCustomersWithOrders) {
     Identifica("00000002");
     EXPECT_EQ(Ultima()->text,
               "Cliente possui movimentos, não podendo assim ser excluído.\rDeseja colocá-lo em situação 'desativado'?");
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT ATIVO FROM CLIENTE WHERE CODCLIENTE = '00000002'"), "N");
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT ATIVO FROM CLIENTE WHERE CODCLIENTE = '00000002'"), "N");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG WHERE CHAVE = '00000002' AND OBSERVACAO = 'Desativado cliente 00000002'"), 1);
 
     tela->BtExcClick();
@@ -398,7 +398,7 @@ TEST_F(Tela, DeletionRefusesLinkedSuppliersAndDeactivatesCustomersWithOrders) {
 }
 
 TEST_F(Tela, ReturnProtocolStartsInInclusionAndHandsTheCodeBack) {
-    mvtest::Executa(*con, {"INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')"});
+    mvtest::ExecutaSql(*con, {"INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')"});
     RetornoCadastroCliente = "OS";  // before creation: no effect
     tela = std::make_unique<TelaComFalha>(nullptr, con.get());
     EXPECT_EQ(RetornoCadastroCliente, "");
@@ -454,7 +454,7 @@ TEST_F(Tela, SelectionButtonsGoThroughTheInstalledOpening) {
 
 TEST_F(Tela, ConsultationByCodeShowsTheCustomer) {
     Abre();
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, PESSOA_FJ, CGCCPF, DT_NASCIMENTO, CLIBLOQUEADO, "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, PESSOA_FJ, CGCCPF, DT_NASCIMENTO, CLIBLOQUEADO, "
                            "ATIVO, FONE, CODOPCEL) VALUES ('00000001', 'MARIA', 'J', '12345678901', '30.12.1889', 'S', "
                            "'N', '3133334444', '')"});
     QTest::keyClick(tela->BtCons, Qt::Key_F5);
@@ -475,7 +475,7 @@ TEST_F(Tela, ConsultationByCodeShowsTheCustomer) {
 
 TEST_F(Tela, SearchListFindsPhonesAndTakesTheCustomer) {
     Abre();
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000001', 'MARIA', '(31)3333-4444')",
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000001', 'MARIA', '(31)3333-4444')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000002', 'JOSE', '1199990000')"});
     tela->BtPesqClick();
     EXPECT_EQ(ModoCadastro, "P");
@@ -508,7 +508,7 @@ TEST_F(Tela, SearchListFindsPhonesAndTakesTheCustomer) {
 // phones), finds nothing and says so, never the engine's truncation.
 TEST_F(Tela, SearchListTakesATextOfAnyLength) {
     Abre();
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000001', 'MARIA', '(31)3333-4444')"});
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000001', 'MARIA', '(31)3333-4444')"});
     for (int tipo = 0; tipo < tela->cbTipoFiltro->count(); ++tipo)
         for (int tamanho : {60, 300, 1000}) {
             SCOPED_TRACE(std::to_string(tipo) + " " + std::to_string(tamanho));
@@ -545,7 +545,7 @@ TEST_F(Tela, MaskedTextsAndTheLastKey) {
 
 TEST_F(Tela, CopyingACustomerStartsAnInclusionWithItsDataButNotItsIdentity) {
     Abre();
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, CGCCPF, ENDERECO, BAIRRO, ESTADO) "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, CGCCPF, ENDERECO, BAIRRO, ESTADO) "
                            "VALUES ('00000001', 'MARIA', 'LOJA', '12345678901', 'RUA B', 'CENTRO', 'MG')"});
     TFCadClie::AbrePesqCliente() = [] { return std::string("00000001"); };
     tela->PCopiaDadosCliente();
@@ -572,10 +572,10 @@ TEST_F(Tela, TrainingVideoOpensOnlyWebAddresses) {
         abertas.push_back(u);
         return true;
     };
-    mvtest::Executa(*con, {"INSERT INTO VIDEOS_TREINAMENTO (NOME_FORM, URL_VIDEO) VALUES ('CLIENTE', 'file:///etc/passwd')"});
+    mvtest::ExecutaSql(*con, {"INSERT INTO VIDEOS_TREINAMENTO (NOME_FORM, URL_VIDEO) VALUES ('CLIENTE', 'file:///etc/passwd')"});
     tela->btnVideoTreiClick();
     EXPECT_TRUE(abertas.empty());
-    mvtest::Executa(*con, {"UPDATE VIDEOS_TREINAMENTO SET URL_VIDEO = 'https://videos.example/cliente'"});
+    mvtest::ExecutaSql(*con, {"UPDATE VIDEOS_TREINAMENTO SET URL_VIDEO = 'https://videos.example/cliente'"});
     tela->btnVideoTreiClick();
     ASSERT_EQ(abertas.size(), 1u);
     EXPECT_EQ(abertas[0], "https://videos.example/cliente");
@@ -592,7 +592,7 @@ TEST_F(Tela, CardsAreSavedWithTheCustomerWhereTheTableHasThem) {
     tela->VencCartao1->setText("10");
     tela->LimiteCartao1->SetValue(1500);
     tela->BtOkClick();
-    EXPECT_EQ(mvtest::Valor(*con, "SELECT CARTAO1 || '/' || BANDEIRA1 || '/' || VENCIMENTO1 || '/' || CAST(LIMITE1 AS"
+    EXPECT_EQ(mvtest::ValorSql(*con, "SELECT CARTAO1 || '/' || BANDEIRA1 || '/' || VENCIMENTO1 || '/' || CAST(LIMITE1 AS"
                                   " INTEGER) FROM CLIENTE WHERE CODCLIENTE = '00000001'"),
               "4111/VISA/10/1500");  // the card field takes four digits, never the whole number
 }
@@ -605,7 +605,7 @@ TEST_F(Tela, ThePreSaleOperationShowsForBranchesWhosePreSalesComputeTaxes) {
     EXPECT_TRUE(tela->grpTPOPadraoPrevenda->isHidden());
     tela.reset();
     TParametrosBO::ResetInstance();
-    mvtest::Executa(*con, {"INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('01',"
+    mvtest::ExecutaSql(*con, {"INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('01',"
                            " 'UTILIZADAV', 'I', 1)",
                            "INSERT INTO PARAMDAV (CODEMPRESA, USACALCULOIMPOSTOSNAPREVENDA) VALUES ('01', 1)",
                            "DELETE FROM PARACAD"});
@@ -614,7 +614,7 @@ TEST_F(Tela, ThePreSaleOperationShowsForBranchesWhosePreSalesComputeTaxes) {
     // A branch with PAF-ECF does not.
     tela.reset();
     TParametrosBO::ResetInstance();
-    mvtest::Executa(*con, {"INSERT INTO PARAMECF (CODEMPRESA, UTILIZAPAFECF) VALUES ('01', 'S')", "DELETE FROM PARACAD"});
+    mvtest::ExecutaSql(*con, {"INSERT INTO PARAMECF (CODEMPRESA, UTILIZAPAFECF) VALUES ('01', 'S')", "DELETE FROM PARACAD"});
     Abre();
     EXPECT_TRUE(tela->grpTPOPadraoPrevenda->isHidden());
     TSessao::ResetInstance();
@@ -665,7 +665,7 @@ TEST_F(Tela, TheScreensTextsAreItsOwn) {
 // A failure while an alteration's customer is made ready for changing is told, and the screen stays
 // in the alteration.
 TEST_F(Tela, AFailureEnteringTheAlterationIsTold) {
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000007', 'JOSE', 'S')"});
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000007', 'JOSE', 'S')"});
     Abre();
     tela->BtConsClick();
     Identifica("7");
@@ -687,12 +687,12 @@ TEST_F(Tela, TheExportShowsOnlyForASecondDatabaseThatAnswers) {
     mvtest::TestDatabase outro;
     auto remota = outro.Connect();
     TFCadClie::ConexaoFiscal() = remota.get();
-    mvtest::Executa(*con, {"DELETE FROM PARACAD"});
+    mvtest::ExecutaSql(*con, {"DELETE FROM PARACAD"});
     Abre();
     EXPECT_FALSE(tela->btExportar->isHidden());
     tela.reset();
     TFCadClie::ConexaoFiscal() = con.get();
-    mvtest::Executa(*con, {"DELETE FROM PARACAD"});
+    mvtest::ExecutaSql(*con, {"DELETE FROM PARACAD"});
     Abre();
     EXPECT_TRUE(tela->btExportar->isHidden());
     tela.reset();

@@ -91,7 +91,7 @@ protected:
     void SetUp() override {
         mvtest::AppClientes();
         mvtest::AbreSessaoTelaClientes(*con, mvtest::FilialLogada::MinasGerais);
-        mvtest::Executa(*con, {
+        mvtest::ExecutaSql(*con, {
             "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('SP', 'SAO PAULO')",
             "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('EX', 'EXTERIOR')",
             "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00012', 'CONTAGEM', 'MG', '3118601')",
@@ -110,9 +110,9 @@ protected:
         TConexao::get().setConexao(nullptr);
     }
     void Abre(const std::vector<std::string>& parametros = {}) {
-        mvtest::Executa(*con, {"INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')",
+        mvtest::ExecutaSql(*con, {"INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')",
                                "INSERT INTO PARAFAT (BLOQUEIACPFCGC) VALUES ('0')"});
-        mvtest::Executa(*con, parametros);
+        mvtest::ExecutaSql(*con, parametros);
         tela = std::make_unique<TFCadClie>(nullptr, con.get());
         tela->show();
         QApplication::setActiveWindow(tela.get());
@@ -142,8 +142,8 @@ protected:
             if (m.text == texto) return true;
         return false;
     }
-    int Conta(const std::string& sql) { return mvtest::Conta(*con, sql); }
-    std::string Valor(const std::string& sql) { return mvtest::Valor(*con, sql); }
+    int Conta(const std::string& sql) { return mvtest::ContaSql(*con, sql); }
+    std::string Valor(const std::string& sql) { return mvtest::ValorSql(*con, sql); }
     static std::string T(const QLineEdit* e) { return FromQString(e->text()); }
 };
 
@@ -151,7 +151,7 @@ protected:
 
 TEST_F(Verificacoes, DuplicatePolicyZeroRefusesAnInclusionAndAsksInAnAlteration) {
     Abre();
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) VALUES ('00000005', 'OUTRO', "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) VALUES ('00000005', 'OUTRO', "
                            "'11222333000181', 'S')"});
     tela->BtIncClick();
     Preenche("EMPRESA", "11222333000181");
@@ -161,7 +161,7 @@ TEST_F(Verificacoes, DuplicatePolicyZeroRefusesAnInclusionAndAsksInAnAlteration)
     tela->BtCancelarClick();
 
     // In alteration the other active customer is listed; Sim deactivates it only with the save.
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
                            "NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP) VALUES ('00000006', 'ESTE', '', 'S', 'J', "
                            "'2026-01-02', 'RUA A', '10', 'CENTRO', 'MG', '00001', '30110000')"});
     msgs->script = {plat::MsgButton::Yes};
@@ -199,9 +199,9 @@ TEST_F(Verificacoes, DuplicatePolicyOneWarnsAndTwoRefuses) {
     for (const Caso c : {Caso{"1", true}, Caso{"2", false}}) {
         SCOPED_TRACE(c.politica);
         tela.reset();
-        mvtest::Executa(*con, {"DELETE FROM PARACAD", "DELETE FROM PARAFAT", "DELETE FROM CLIENTE"});
+        mvtest::ExecutaSql(*con, {"DELETE FROM PARACAD", "DELETE FROM PARAFAT", "DELETE FROM CLIENTE"});
         Abre({std::string("UPDATE PARAFAT SET BLOQUEIACPFCGC = '") + c.politica + "'"});
-        mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) VALUES ('00000005', 'OUTRO', "
+        mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) VALUES ('00000005', 'OUTRO', "
                                "'11144477735', 'N')"});
         tela->BtIncClick();
         Preenche("PESSOA", "11144477735");
@@ -215,7 +215,7 @@ TEST_F(Verificacoes, DuplicatePolicyOneWarnsAndTwoRefuses) {
 
 TEST_F(Verificacoes, NumberHeldByTwoCustomersOpensTheSearchList) {
     Abre();
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF) VALUES ('00000001', 'A', '11144477735')",
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF) VALUES ('00000001', 'A', '11144477735')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF) VALUES ('00000002', 'B', '11144477735')"});
     tela->BtConsClick();
     QTest::keyClick(tela->CodCliente, Qt::Key_F7);
@@ -230,7 +230,7 @@ TEST_F(Verificacoes, NumberHeldByTwoCustomersOpensTheSearchList) {
 
 TEST_F(Verificacoes, IdentificationByFantasyNameAndPhone) {
     Abre();
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, FONE) VALUES ('00000001', 'MARIA', "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, FONE) VALUES ('00000001', 'MARIA', "
                            "'LOJA DA MARIA', '3133334444')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000002', 'JOSE', '31333344445')",
                            // another writer's small letters
@@ -321,7 +321,7 @@ TEST_F(Verificacoes, TaxpayerNumberAndRegistrations) {
 
 TEST_F(Verificacoes, LocalPostcodeTakesStateAndCityFromTheSecondRow) {
     Abre();
-    mvtest::Executa(*con, {"INSERT INTO CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) VALUES ('30110000', 'RUA', "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) VALUES ('30110000', 'RUA', "
                            "'DOS GUAJAJARAS', 'CENTRO', 'MG', 'BELO HORIZONTE')",
                            "INSERT INTO CEP (CEP, RUA, BAIRRO1, UF, CIDADE) VALUES ('30110000', 'OUTRA', 'OUTRO', "
                            "'MG', 'CONTAGEM')"});
@@ -337,7 +337,7 @@ TEST_F(Verificacoes, LocalPostcodeTakesStateAndCityFromTheSecondRow) {
 
 TEST_F(Verificacoes, MainPostcodeChecks) {
     Abre({"INSERT INTO PARATLM (BLOQUEIACEPNAOCADASTRADO) VALUES ('S')"});
-    mvtest::Executa(*con, {"INSERT INTO CEP (CEP, RUA, UF, CIDADE) VALUES ('30110000', 'RUA', 'MG', 'BELO HORIZONTE')"});
+    mvtest::ExecutaSql(*con, {"INSERT INTO CEP (CEP, RUA, UF, CIDADE) VALUES ('30110000', 'RUA', 'MG', 'BELO HORIZONTE')"});
     tela->BtIncClick();
     const std::pair<const char*, const char*> casos[] = {
         {"3011000", "Preencha todos os dígitos do CEP."},
@@ -374,7 +374,7 @@ TEST_F(Verificacoes, OnlineServiceOnlyWhenSwitchedOnAndABlankAnswerKeepsTheStree
     EXPECT_EQ(servico.pedidos, 0);
     tela.reset();
 
-    mvtest::Executa(*con, {"DELETE FROM PARACAD", "DELETE FROM PARAFAT"});
+    mvtest::ExecutaSql(*con, {"DELETE FROM PARACAD", "DELETE FROM PARAFAT"});
     Abre({"UPDATE PARACAD SET BUSCACEPBRASILAPI = 1"});
     tela->BtIncClick();
     tela->Cep->SetValue("01001000");
@@ -393,7 +393,7 @@ TEST_F(Verificacoes, OnlineServiceOnlyWhenSwitchedOnAndABlankAnswerKeepsTheStree
 
 TEST_F(Verificacoes, PostcodeButtonsRefreshAFilledAddressFromAChangedPostcode) {
     Abre();
-    mvtest::Executa(*con, {"INSERT INTO CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) VALUES ('30110000', 'RUA', "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) VALUES ('30110000', 'RUA', "
                            "'DOS GUAJAJARAS', 'CENTRO', 'MG', 'BELO HORIZONTE')",
                            "INSERT INTO CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) VALUES ('01001000', 'PRACA', "
                            "'DA SE', 'SE', 'SP', 'SAO PAULO')"});
@@ -489,7 +489,7 @@ TEST_F(Verificacoes, StatusSegmentAndPaymentTermButtonsOpenTheirRegistries) {
 
 TEST_F(Verificacoes, NumbersCitiesAndCustomersAbroad) {
     // A branch that issues NF-e: the number must hold a digit or be "SN".
-    mvtest::Executa(*con, {"INSERT INTO PARANFE (CODEMPRESA, TIPOAMBIENTE) VALUES ('01', '2')"});
+    mvtest::ExecutaSql(*con, {"INSERT INTO PARANFE (CODEMPRESA, TIPOAMBIENTE) VALUES ('01', '2')"});
     Abre();
     tela->BtIncClick();
     const std::pair<const char*, bool> numeros[] = {{"SN", true}, {"sn", true}, {"12A", true}, {"S/N", false},
@@ -552,7 +552,7 @@ TEST_F(Verificacoes, BillingCopyKeepsFifteenCharactersOfTheComplement) {
 // ---------------------------------------------------------------- coded lookups
 
 TEST_F(Verificacoes, CodedLookups) {
-    mvtest::Executa(*con, {
+    mvtest::ExecutaSql(*con, {
         "INSERT INTO CLASCLI (CODCLASCLI, DESCRICAO) VALUES ('007', 'BOM')",
         "INSERT INTO OPERADORASCEL (CODOPCEL, NOME, PREFIXO, PREFIXOFIM) VALUES ('001', 'OPERADORA', '91', '94')",
         "INSERT INTO CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) VALUES ('003', 'ANTIGO', 'S')",
@@ -604,7 +604,7 @@ TEST_F(Verificacoes, CodedLookups) {
 // inactive sellers, terms and sale types stay out, countries show their names, routes the name
 // the route registry stores. A code typed shows its description.
 TEST_F(Verificacoes, TheLookupListsHoldTheActiveRowsWithTheirNames) {
-    mvtest::Executa(*con, {
+    mvtest::ExecutaSql(*con, {
         "INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('0001', 'ANA ATIVA', 'S')",
         "INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('0002', 'BETO INATIVO', 'N')",
         "INSERT INTO VENDEND (CODVENDEDOR, NOME) VALUES ('0003', 'CAIO SEM MARCA')",
@@ -653,7 +653,7 @@ TEST_F(Verificacoes, TheLookupListsHoldTheActiveRowsWithTheirNames) {
 
 // A list whose table cannot be read says so, naming what it holds; the other lists are filled.
 TEST_F(Verificacoes, AListThatCannotBeReadSaysSo) {
-    mvtest::Executa(*con, {"INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('0001', 'ANA', 'S')",
+    mvtest::ExecutaSql(*con, {"INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('0001', 'ANA', 'S')",
                            "INSERT INTO PAISES (CODPAIS, NOMEPAIS) VALUES ('1058', 'BRASIL')",
                            "ALTER TABLE PAISES DROP NOMEPAIS"});
     Abre();
@@ -670,7 +670,7 @@ TEST_F(Verificacoes, AListThatCannotBeReadSaysSo) {
 }
 
 TEST_F(Verificacoes, PreSaleOperationsFollowTheDeliveryState) {
-    mvtest::Executa(*con, {
+    mvtest::ExecutaSql(*con, {
         "INSERT INTO CDOPERC (CODOPER, NOP, DESCRICAO, TPOPERACAO, ATIVO, DEVVENDA, DEVCMP) VALUES ('001', '5102', "
         "'VENDA DENTRO', '1', 'S', 'N', 'N')",
         "INSERT INTO CDOPERC (CODOPER, NOP, DESCRICAO, TPOPERACAO, ATIVO, DEVVENDA, DEVCMP) VALUES ('002', '6102', "
@@ -707,7 +707,7 @@ TEST_F(Verificacoes, PreSaleOperationsFollowTheDeliveryState) {
 }
 
 TEST_F(Verificacoes, DefaultPreSaleOperationIsCheckedAgainstTheDeliveryStateList) {
-    mvtest::Executa(*con, {"INSERT INTO CDOPERC (CODOPER, NOP, DESCRICAO, TPOPERACAO, ATIVO, DEVVENDA, DEVCMP) VALUES "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CDOPERC (CODOPER, NOP, DESCRICAO, TPOPERACAO, ATIVO, DEVVENDA, DEVCMP) VALUES "
                            "('005', '5102', 'VENDA DENTRO', '1', 'S', 'N', 'N')",
                            "INSERT INTO CDOPERC (CODOPER, NOP, DESCRICAO, TPOPERACAO, ATIVO, DEVVENDA, DEVCMP) VALUES "
                            "('006', '6102', 'VENDA FORA', '1', 'S', 'N', 'N')",
@@ -773,7 +773,7 @@ TEST_F(Verificacoes, CnpjLookupFillsTheCompanyAndWarnsAboutAnInactiveOne) {
 // ---------------------------------------------------------------- supplier link and import
 
 TEST_F(Verificacoes, SupplierLinkIsWrittenOnlyBySavedInclusion) {
-    mvtest::Executa(*con, {"INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, CODCIDADE) VALUES ('000007', 'FORNECEDOR', "
+    mvtest::ExecutaSql(*con, {"INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, CODCIDADE) VALUES ('000007', 'FORNECEDOR', "
                            "'11144477735', '00001')"});
     Abre();
     for (bool salva : {false, true}) {
@@ -797,7 +797,7 @@ TEST_F(Verificacoes, SupplierLinkIsWrittenOnlyBySavedInclusion) {
 }
 
 TEST_F(Verificacoes, AnsweringNoToTheSameNumberQuestionLeavesTheSupplierUnlinked) {
-    mvtest::Executa(*con, {"INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, CODCIDADE) VALUES ('000007', 'FORNECEDOR', "
+    mvtest::ExecutaSql(*con, {"INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, CODCIDADE) VALUES ('000007', 'FORNECEDOR', "
                            "'11144477735', '00001')"});
     Abre();
     tela->BtIncClick();
@@ -814,7 +814,7 @@ TEST_F(Verificacoes, AnsweringNoToTheSameNumberQuestionLeavesTheSupplierUnlinked
 }
 
 TEST_F(Verificacoes, SupplierImportCutsTheComplementAndSplitsTheMobile) {
-    mvtest::Executa(*con, {"INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, PESSOA_FJ, ESTADO, CODCIDADE, COMPLEMENTO, "
+    mvtest::ExecutaSql(*con, {"INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, PESSOA_FJ, ESTADO, CODCIDADE, COMPLEMENTO, "
                            "CELULAR, EMAIL) VALUES ('000008', 'FORNECEDOR', '11.222.333/0001-81', 'J', 'MG', '00001', "
                            "'GALPAO 3 FUNDOS DEPOSITO', '31988887777', 'f@x.com')"});
     Abre();
@@ -841,7 +841,7 @@ TEST_F(Verificacoes, SupplierImportCutsTheComplementAndSplitsTheMobile) {
 // A second supplier imported into the same inclusion: the address is the second supplier's whole,
 // its own number and complement (none), never the first supplier's.
 TEST_F(Verificacoes, ASecondSupplierImportTakesNoneOfTheFirstSuppliersAddress) {
-    mvtest::Executa(*con, {"INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, PESSOA_FJ, ENDERECO, NUMERO, COMPLEMENTO, "
+    mvtest::ExecutaSql(*con, {"INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, PESSOA_FJ, ENDERECO, NUMERO, COMPLEMENTO, "
                            "ESTADO, CODCIDADE) VALUES ('000008', 'FORNECEDOR', '11.222.333/0001-81', 'J', 'RUA A', "
                            "'100', 'GALPAO 3', 'MG', '00001')",
                            "INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, PESSOA_FJ, ENDERECO, ESTADO, CODCIDADE) "
@@ -864,7 +864,7 @@ TEST_F(Verificacoes, ASecondSupplierImportTakesNoneOfTheFirstSuppliersAddress) {
 
 TEST_F(Verificacoes, FailedNfeAddressLeavesNoCustomer) {
     Abre();
-    mvtest::Executa(*con, {"DROP TABLE COMPCLIE"});
+    mvtest::ExecutaSql(*con, {"DROP TABLE COMPCLIE"});
     tela->BtIncClick();
     Preenche("PESSOA");
     tela->BtOkClick();
@@ -939,7 +939,7 @@ TEST_F(Verificacoes, TaxpayerFieldHintsAndTheirReturnOnLeaving) {
     tela->BtCancelarClick();
 
     // An alteration of a customer whose number may not change says why, in yellow.
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
                            "NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP) VALUES ('00000006', 'ESTE', '11144477735', 'S', "
                            "'F', '2026-01-02', 'RUA A', '10', 'CENTRO', 'MG', '00001', '30110000')"});
     tela->BtAltClick();
@@ -961,7 +961,7 @@ TEST_F(Verificacoes, TaxpayerFieldHintsAndTheirReturnOnLeaving) {
 // hints there, and coming back brings the page's hint back.
 TEST_F(Verificacoes, TheFirstPageSaysWhichKeySearchesEachTimeItIsEntered) {
     Abre();
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
                            "NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP) VALUES ('00000006', 'ESTE', '11144477735', 'S', "
                            "'F', '2026-01-02', 'RUA A', '10', 'CENTRO', 'MG', '00001', '30110000')"});
     auto* painel = tela->BarraStatus->findChild<QLabel*>("BarraStatusPainel1");

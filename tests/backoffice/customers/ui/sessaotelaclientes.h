@@ -39,7 +39,7 @@ inline void AbreSessaoTelaClientes(plat::db::Connection& con, FilialLogada filia
     LimpaNivelAcessoCache();
     GravaNivelAcessoCache("FCadClie", "3");
     ModoCadastro.clear();
-    Executa(con, {"INSERT INTO CADUSUA (USUARIO, NOME, AUTORIZALIMCLI) VALUES ('DEMO', 'DEMO', 'S')",
+    ExecutaSql(con, {"INSERT INTO CADUSUA (USUARIO, NOME, AUTORIZALIMCLI) VALUES ('DEMO', 'DEMO', 'S')",
                   "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('MG', 'MINAS GERAIS')",
                   "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES "
                   "('00001', 'BELO HORIZONTE', 'MG', '3106200')"});

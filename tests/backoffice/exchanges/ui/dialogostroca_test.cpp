@@ -467,7 +467,7 @@ TEST_F(Dialogos, EnterOnAFocusedButtonPressesItOnce) {
     }
 }
 
-class Consultas : public mvtest::AmbienteTroca {
+class ConsultasTroca : public mvtest::AmbienteTroca {
 protected:
     void SetUp() override {
         mvtest::AppLancamentoTrocas();
@@ -485,7 +485,7 @@ protected:
     }
 };
 
-TEST_F(Consultas, ThePeriodQueryListsAnExchangeOnceAndWarnsWhenNothingMatches) {
+TEST_F(ConsultasTroca, ThePeriodQueryListsAnExchangeOnceAndWarnsWhenNothingMatches) {
     TFrmConsultaTrocas tela;
     tela.edtDataIni->SetValue("01/03/2025");
     tela.edtDataFim->SetValue("05/03/2025");
@@ -508,7 +508,7 @@ TEST_F(Consultas, ThePeriodQueryListsAnExchangeOnceAndWarnsWhenNothingMatches) {
     EXPECT_FALSE(tela.btnOk->isEnabled());
 }
 
-TEST_F(Consultas, TheCustomerQueryListsTheNewestNumberFirstWithItsTotal) {
+TEST_F(ConsultasTroca, TheCustomerQueryListsTheNewestNumberFirstWithItsTotal) {
     TFrmConsTrocaPorCliente tela;
     tela.vCliente->SetCodigo("00000123");
     ASSERT_TRUE(tela.Carrega());

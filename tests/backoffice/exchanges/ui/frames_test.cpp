@@ -15,7 +15,7 @@ namespace {
 using mvtest::Executa;
 using plat::qt::FromQString;
 
-QApplication& App() {
+QApplication& AppDosFrames() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "ui_exchanges_ui_test";
@@ -27,7 +27,7 @@ QApplication& App() {
 class Frames : public mvtest::AmbienteTroca {
 protected:
     void SetUp() override {
-        App();
+        AppDosFrames();
         AmbienteTroca::SetUp();
         Executa(*con, {"INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('0007', 'JOSE VENDEDOR', 'S')",
                        "INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO, CODEMPRESA) VALUES ('0008', 'ANA O''HARA', 'S', '01')"});

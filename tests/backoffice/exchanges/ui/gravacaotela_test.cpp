@@ -46,7 +46,7 @@ using mvtest::Valor;
 using plat::qt::FromQString;
 
 // The clerk's 1366 x 768 display.
-QApplication& App() {
+QApplication& AppDaGravacao() {
     static QApplication* app = [] {
         const std::string tela = mvtest::TelaOffscreen(1366, 768);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -79,7 +79,7 @@ class GravacaoTela : public mvtest::AmbienteTroca {
 protected:
     std::filesystem::path pasta;
     void SetUp() override {
-        App();
+        AppDaGravacao();
         AmbienteTroca::SetUp();
         TUnidadeBO::ResetInstance();
         pasta = std::filesystem::temp_directory_path() / ("gravtroca" + std::to_string(::getpid()));

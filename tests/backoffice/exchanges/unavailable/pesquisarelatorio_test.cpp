@@ -22,7 +22,7 @@ namespace {
 
 using plat::qt::FromQString;
 
-class Pesquisa : public mvtest::SolProd {
+class PesquisaIndisponiveis : public mvtest::SolProd {
 protected:
     void SetUp() override {
         mvtest::AplicacaoDeTeste("ui_solprod_test");
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(Pesquisa, FindsTheBranchsRequestsOnceEach) {
+TEST_F(PesquisaIndisponiveis, FindsTheBranchsRequestsOnceEach) {
     Solicitacao(1, "01", "00000123", {"000010/0102/1", "000010/0103/1", "000020/0000/1"});
     Solicitacao(2, "01", "00000000", {"000020/0000/1"}, "2024-01-10", "0000");
     Solicitacao(3, "02", "00000123", {"000010/0102/1"});
@@ -79,11 +79,11 @@ TEST_F(Pesquisa, FindsTheBranchsRequestsOnceEach) {
     EXPECT_EQ(Ultima(), "Vendedor não cadastrado.");
 }
 
-class Relatorio : public Pesquisa {
+class Relatorio : public PesquisaIndisponiveis {
 protected:
     mvtest::PastaImpressao pasta;
     void SetUp() override {
-        Pesquisa::SetUp();
+        PesquisaIndisponiveis::SetUp();
         pasta.Portas("LPT1=" + pasta.Caminho("lpt1.prn") + "\r\n");
         SistemaChamador = "MVC";
         Exec("INSERT INTO RELATORP (SISTEMA, OPCAOMENU, NUMERORELATORIO, CONFIGLOCAL, TAMANHOFORM, LINHASRODAPE, "
@@ -94,7 +94,7 @@ protected:
     }
     void TearDown() override {
         TRlSolProd::PerguntaImpressao() = [] { return std::string("C"); };
-        Pesquisa::TearDown();
+        PesquisaIndisponiveis::TearDown();
     }
     // Prints and answers the report's lines (from its saved page file).
     std::vector<std::string> Imprime(TRlSolProd& t) {

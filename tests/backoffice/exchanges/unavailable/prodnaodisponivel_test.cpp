@@ -20,7 +20,7 @@ namespace {
 
 using plat::qt::FromQString;
 
-class Lancamento : public mvtest::SolProd {
+class LancamentoIndisponivel : public mvtest::SolProd {
 protected:
     void SetUp() override {
         mvtest::AplicacaoDeTeste("ui_solprod_test");
@@ -54,7 +54,7 @@ protected:
     }
 };
 
-TEST_F(Lancamento, ANewRequestIsSavedWithItsItemsUnderTheNextNumber) {
+TEST_F(LancamentoIndisponivel, ANewRequestIsSavedWithItsItemsUnderTheNextNumber) {
     Solicitacao(4, "02", "00000123", {});
     auto t = Tela();
     t->BtInc->click();
@@ -87,7 +87,7 @@ TEST_F(Lancamento, ANewRequestIsSavedWithItsItemsUnderTheNextNumber) {
     EXPECT_EQ(t->MaskData->Texto(), "10/03/2025");
 }
 
-TEST_F(Lancamento, ChecksBeforeSavingWriteNothing) {
+TEST_F(LancamentoIndisponivel, ChecksBeforeSavingWriteNothing) {
     auto t = Tela();
     t->BtInc->click();
     t->BtOk->click();
@@ -112,7 +112,7 @@ TEST_F(Lancamento, ChecksBeforeSavingWriteNothing) {
     EXPECT_EQ(t->CdItens().RecordCount(), 1);
 }
 
-TEST_F(Lancamento, TheWalkInCustomerTypesTheName) {
+TEST_F(LancamentoIndisponivel, TheWalkInCustomerTypesTheName) {
     auto t = Tela();
     t->BtInc->click();
     Enter(t->CodCliente, "0");
@@ -124,7 +124,7 @@ TEST_F(Lancamento, TheWalkInCustomerTypesTheName) {
     EXPECT_EQ(Valor("SELECT NOME_CLIENTE FROM SOL_PROD_IND_C"), "JOSE DA PADARIA");
 }
 
-TEST_F(Lancamento, ConsultationAlterationAndDeletion) {
+TEST_F(LancamentoIndisponivel, ConsultationAlterationAndDeletion) {
     Solicitacao(3, "01", "00000123", {"000010/0102/1", "000020/0000/1"});
     Exec("UPDATE SOL_PROD_IND_C SET EMAIL_ENVIADO = 1");
     auto t = Tela();
@@ -159,7 +159,7 @@ TEST_F(Lancamento, ConsultationAlterationAndDeletion) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM SOL_PROD_IND_I"), 0);
 }
 
-TEST_F(Lancamento, ButtonsFollowTheAccessLevel) {
+TEST_F(LancamentoIndisponivel, ButtonsFollowTheAccessLevel) {
     Solicitacao(3, "01", "00000123", {"000020/0000/1"});
     struct Caso {
         const char* nivel;
@@ -186,7 +186,7 @@ TEST_F(Lancamento, ButtonsFollowTheAccessLevel) {
     }
 }
 
-TEST_F(Lancamento, EmailOptionNeedsAnAddressAndWarnsForLooseProducts) {
+TEST_F(LancamentoIndisponivel, EmailOptionNeedsAnAddressAndWarnsForLooseProducts) {
     auto t = Tela();
     t->BtInc->click();
     t->chkEnviar_Email->click();
@@ -202,7 +202,7 @@ TEST_F(Lancamento, EmailOptionNeedsAnAddressAndWarnsForLooseProducts) {
     EXPECT_EQ(t->CdItens().RecordCount(), 1);
 }
 
-TEST_F(Lancamento, TheDispatcherRefusesWithoutAccess) {
+TEST_F(LancamentoIndisponivel, TheDispatcherRefusesWithoutAccess) {
     LimpaNivelAcessoCache();
     bool aberto = false;
     TModulosBO::get().RegistraTela("FrmProdutosNaoDisponiveis", [&aberto] { aberto = true; });

@@ -55,7 +55,7 @@ TEST(PesqForneceSql, ConfiguredColumnsAndJoins) {
     EXPECT_EQ(MontaSqlPesqFornece("B", TTipoPesqFornece::NomeFantasia, true, "X").parametros.at(0).second, "%X%");
 }
 
-class Telas : public ::testing::Test {
+class TelasPesquisa : public ::testing::Test {
 protected:
     mvtest::TestDatabase db;
     std::unique_ptr<plat::db::Connection> con = db.Connect();
@@ -84,7 +84,7 @@ protected:
     void TearDown() override { TConexao::get().setConexao(nullptr); }
 };
 
-TEST_F(Telas, SupplierSearchByTaxpayerNumberNameAndApostrophe) {
+TEST_F(TelasPesquisa, SupplierSearchByTaxpayerNumberNameAndApostrophe) {
     auto tela = std::make_unique<TFPesqFornece>(nullptr, con.get());
     Ativa(*tela);
     tela->cbTipoPesq->setCurrentIndex(2);
@@ -112,7 +112,7 @@ TEST_F(Telas, SupplierSearchByTaxpayerNumberNameAndApostrophe) {
 // A supplier or a manufacturer another writer stored in small letters is found whatever case is
 // typed, by name and trade name, starting with or containing the text; the searches that start
 // with the text are served by the indexes of the upper-cased names.
-TEST_F(Telas, NamesStoredInSmallLettersAreFoundThroughTheirIndexes) {
+TEST_F(TelasPesquisa, NamesStoredInSmallLettersAreFoundThroughTheirIndexes) {
     Exec("INSERT INTO FORNECE (CODFORNEC, NOME, NOMEFANTASIA, ATIVO) VALUES ('000004', 'joana souza', "
          "'padaria da joana', 'S')");
     Exec("INSERT INTO CADFABR (CODFABRIC, DESCRICAO) VALUES ('00003', 'bosch rexroth')");
@@ -158,7 +158,7 @@ TEST_F(Telas, NamesStoredInSmallLettersAreFoundThroughTheirIndexes) {
 }
 
 // The screen: a text of any length typed and searched finds nothing and raises nothing.
-TEST_F(Telas, SupplierSearchTakesATextOfAnyLength) {
+TEST_F(TelasPesquisa, SupplierSearchTakesATextOfAnyLength) {
     auto tela = std::make_unique<TFPesqFornece>(nullptr, con.get());
     Ativa(*tela);
     for (int tamanho : {60, 300, 1000}) {
@@ -169,7 +169,7 @@ TEST_F(Telas, SupplierSearchTakesATextOfAnyLength) {
     for (const auto& m : msgs->shown) EXPECT_EQ(m.text.find("truncation"), std::string::npos) << m.text;
 }
 
-TEST_F(Telas, SupplierSearchEnterOnTheGridChoosesAndTheCloseBoxReturnsNothing) {
+TEST_F(TelasPesquisa, SupplierSearchEnterOnTheGridChoosesAndTheCloseBoxReturnsNothing) {
     auto tela = std::make_unique<TFPesqFornece>(nullptr, con.get());
     Ativa(*tela);
     tela->Texto->setText("ACME");
@@ -189,7 +189,7 @@ TEST_F(Telas, SupplierSearchEnterOnTheGridChoosesAndTheCloseBoxReturnsNothing) {
 
 // Enter on a focused button presses it (the screen's own Enter does so) once however long it is held:
 // one search, one answer.
-TEST_F(Telas, SupplierSearchEnterOnAFocusedButtonPressesItOnce) {
+TEST_F(TelasPesquisa, SupplierSearchEnterOnAFocusedButtonPressesItOnce) {
     struct Caso {
         const char* botao;
         size_t mensagens;
@@ -210,7 +210,7 @@ TEST_F(Telas, SupplierSearchEnterOnAFocusedButtonPressesItOnce) {
     }
 }
 
-TEST_F(Telas, SupplierSearchConfiguredColumnsAndWhoMayConfigure) {
+TEST_F(TelasPesquisa, SupplierSearchConfiguredColumnsAndWhoMayConfigure) {
     Exec("INSERT INTO CONFPESQUISA (TABELA, CAMPOS) VALUES ('COMBOFORNECE', 'NOME#CIDADE')");
     auto tela = std::make_unique<TFPesqFornece>(nullptr, con.get());
     Ativa(*tela);
@@ -231,7 +231,7 @@ TEST_F(Telas, SupplierSearchConfiguredColumnsAndWhoMayConfigure) {
     TFPesqFornece::AbreConfPesq() = nullptr;
 }
 
-TEST_F(Telas, ManufacturerEscAfterASearchReturnsTheHighlightedOne) {
+TEST_F(TelasPesquisa, ManufacturerEscAfterASearchReturnsTheHighlightedOne) {
     CodFabricSelecionado = "X";
     auto tela = std::make_unique<TFFiltroFabr>(nullptr, 0, con.get());
     EXPECT_EQ(CodFabricSelecionado, "");

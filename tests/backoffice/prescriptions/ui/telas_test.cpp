@@ -32,7 +32,7 @@ namespace {
 const char* const kLenteX = "000123 - LENTE X -- 0000 | GRADE PADRÃO";
 const char* const kLenteG = "000200 - LENTE GRADE -- 0102 | AZUL GRANDE";
 
-class Tela : public mvtest::TelasReceitas {
+class TelaReceitas : public mvtest::TelasReceitas {
 protected:
     std::unique_ptr<TFormReceitas> tela;
 
@@ -76,7 +76,7 @@ protected:
 
 } // namespace
 
-TEST_F(Tela, QueryModeShowsTheCustomersPrescriptionsLocked) {
+TEST_F(TelaReceitas, QueryModeShowsTheCustomersPrescriptionsLocked) {
     Receita("1", "100");
     Receita("2", "100");
     Executa(*con, {"UPDATE CAB_RECEITAOFTALMOLOGICA SET CANCELADA = 1 WHERE CODIGO = '2'"});
@@ -110,13 +110,13 @@ TEST_F(Tela, QueryModeShowsTheCustomersPrescriptionsLocked) {
     EXPECT_FALSE(tela->isVisible());
 }
 
-TEST_F(Tela, TopLevelUsersGetTheConfigurationButton) {
+TEST_F(TelaReceitas, TopLevelUsersGetTheConfigurationButton) {
     NomeUsuarioLogado = "TORVEL";
     TFormReceitas t;
     EXPECT_TRUE(t.BtConfig->isEnabled());
 }
 
-TEST_F(Tela, RecordingANewPrescriptionFillsRecordGridAndUnits) {
+TEST_F(TelaReceitas, RecordingANewPrescriptionFillsRecordGridAndUnits) {
     AbrePedido();
     Nova();
     Texto(tela->Slots[0].Cilindrico, "0,5");
@@ -147,7 +147,7 @@ TEST_F(Tela, RecordingANewPrescriptionFillsRecordGridAndUnits) {
     EXPECT_EQ(FromQString(tela->Slots[0].Dp->text()), "");
 }
 
-TEST_F(Tela, UnitsOfTheOrderLimitTheUsesAndABifocalEyeTakesOne) {
+TEST_F(TelaReceitas, UnitsOfTheOrderLimitTheUsesAndABifocalEyeTakesOne) {
     AbrePedido();
     Nova();
     tela->btGravarOftClick();
@@ -174,7 +174,7 @@ TEST_F(Tela, UnitsOfTheOrderLimitTheUsesAndABifocalEyeTakesOne) {
     EXPECT_DOUBLE_EQ(tela->kbmProd.FieldByName("Quantidade").AsFloat(), 0);
 }
 
-TEST_F(Tela, OkListsRequiredProductsWithoutPrescription) {
+TEST_F(TelaReceitas, OkListsRequiredProductsWithoutPrescription) {
     AbrePedido();
     Nova();
     Texto(tela->Slots[1].Esferico, "");
@@ -186,7 +186,7 @@ TEST_F(Tela, OkListsRequiredProductsWithoutPrescription) {
     EXPECT_TRUE(tela->isVisible());
 }
 
-TEST_F(Tela, ElevenNewPrescriptionsGetElevenDistinctCodes) {
+TEST_F(TelaReceitas, ElevenNewPrescriptionsGetElevenDistinctCodes) {
     AbrePedido(11);
     for (int i = 0; i < 11; ++i) {
         Nova();
@@ -199,7 +199,7 @@ TEST_F(Tela, ElevenNewPrescriptionsGetElevenDistinctCodes) {
     EXPECT_TRUE(codigos.count("-11"));
 }
 
-TEST_F(Tela, AwaitedPrescriptionsNeedNoDatesDoctorOrValuesUntilValuesAreGiven) {
+TEST_F(TelaReceitas, AwaitedPrescriptionsNeedNoDatesDoctorOrValuesUntilValuesAreGiven) {
     AbrePedido();
     tela->BtIncOftClick();
     tela->ChkAguardandoReceita->setChecked(true);
@@ -222,7 +222,7 @@ TEST_F(Tela, AwaitedPrescriptionsNeedNoDatesDoctorOrValuesUntilValuesAreGiven) {
     EXPECT_EQ(tela->MostraStatusReceita->KeyValue().AsString(), "01");
 }
 
-TEST_F(Tela, PatientChecksRefuseInactiveAndExpiredRegistrations) {
+TEST_F(TelaReceitas, PatientChecksRefuseInactiveAndExpiredRegistrations) {
     AbrePedido();
     tela->BtIncOftClick();
     struct Caso {
@@ -243,7 +243,7 @@ TEST_F(Tela, PatientChecksRefuseInactiveAndExpiredRegistrations) {
     EXPECT_EQ(FromQString(tela->CodCliente->text()), "00000001");
 }
 
-TEST_F(Tela, TypedValuesAreCheckedAndTheNearValuesFollowTheAddition) {
+TEST_F(TelaReceitas, TypedValuesAreCheckedAndTheNearValuesFollowTheAddition) {
     AbrePedido();
     tela->BtIncOftClick();
     Texto(tela->Slots[0].Esferico, "1,5");
@@ -269,7 +269,7 @@ TEST_F(Tela, TypedValuesAreCheckedAndTheNearValuesFollowTheAddition) {
     EXPECT_EQ(FromQString(tela->Slots[2].BasePrisma->text()), "2");
 }
 
-TEST_F(Tela, SavingTheCalculationFlagWritesEveryParafatRow) {
+TEST_F(TelaReceitas, SavingTheCalculationFlagWritesEveryParafatRow) {
     Executa(*con, {"INSERT INTO PARAFAT (RECEITACALCULAADICIONAL) VALUES ('N')"});
     AbrePedido();
     tela->PGravaParametroFat("RECEITACALCULAADICIONAL", true);
@@ -278,7 +278,7 @@ TEST_F(Tela, SavingTheCalculationFlagWritesEveryParafatRow) {
     EXPECT_TRUE(tela->FLeParametroFat("RECEITACALCULAADICIONAL"));
 }
 
-TEST_F(Tela, PrintingPassesTheMarksAndClearsThemAfterwards) {
+TEST_F(TelaReceitas, PrintingPassesTheMarksAndClearsThemAfterwards) {
     Receita("1", "100");
     Receita("2", "100");
     Receita("3", "100");
@@ -311,7 +311,7 @@ TEST_F(Tela, PrintingPassesTheMarksAndClearsThemAfterwards) {
     TFormReceitas::ImprimeReceitas() = [](QWidget*, const TFormReceitas::TPedidoImpressao&) {};
 }
 
-TEST_F(Tela, PrintSettingsDoubleTheMarkedCopiesAndAStoredDefaultSkipsTheScreen) {
+TEST_F(TelaReceitas, PrintSettingsDoubleTheMarkedCopiesAndAStoredDefaultSkipsTheScreen) {
     Receita("1", "100");
     Receita("2", "100");
     Receita("3", "100");
@@ -364,18 +364,18 @@ TEST_F(Tela, PrintSettingsDoubleTheMarkedCopiesAndAStoredDefaultSkipsTheScreen) 
 
 namespace {
 
-QWidget* Foco() { return QApplication::focusWidget(); }
-bool Aberta(QComboBox* c) { return c->view()->window()->isVisible(); }
+QWidget* FocoAtual() { return QApplication::focusWidget(); }
+bool ListaAberta(QComboBox* c) { return c->view()->window()->isVisible(); }
 // The offscreen platform leaves a closed list's window active; a desktop gives the activation back
 // to the screen, whose focus returns to the box before the list's closing is handled.
-void Reativa(QWidget* tela) {
+void ReativaTela(QWidget* tela) {
     QApplication::setActiveWindow(tela);
     QApplication::processEvents();
 }
 
 } // namespace
 
-TEST_F(Tela, DroppedListsCloseOnTabAndTheFirstProductComesWithValues) {
+TEST_F(TelaReceitas, DroppedListsCloseOnTabAndTheFirstProductComesWithValues) {
     AbrePedido();
     QApplication::setActiveWindow(tela.get());
     tela->activateWindow();
@@ -383,18 +383,18 @@ TEST_F(Tela, DroppedListsCloseOnTabAndTheFirstProductComesWithValues) {
     tela->BtIncOftClick();
     tela->pgcReceitas->setCurrentWidget(tela->TabSheetGraus);
     QComboBox* lod = tela->LOD_Produto;
-    ASSERT_EQ(Foco(), lod);
+    ASSERT_EQ(FocoAtual(), lod);
     // Enter on an empty list drops it once; its own opening and closing is not a new entry.
     QTest::keyClick(lod, Qt::Key_Return);
     QApplication::processEvents();
-    ASSERT_TRUE(Aberta(lod));
+    ASSERT_TRUE(ListaAberta(lod));
     EXPECT_EQ(lod->currentIndex(), -1);  // no values typed: nothing chosen
     QTest::keyClick(lod->view(), Qt::Key_Escape);
-    Reativa(tela.get());
-    EXPECT_FALSE(Aberta(lod));
-    EXPECT_EQ(Foco(), lod);
+    ReativaTela(tela.get());
+    EXPECT_FALSE(ListaAberta(lod));
+    EXPECT_EQ(FocoAtual(), lod);
     QTest::keyClick(lod, Qt::Key_Return);
-    EXPECT_FALSE(Aberta(lod));
+    EXPECT_FALSE(ListaAberta(lod));
     EXPECT_TRUE(msgs->shown.empty());
     // Up in a dropped list without text goes back to the previous control.
     QComboBox* loe = tela->LOE_Produto;
@@ -402,9 +402,9 @@ TEST_F(Tela, DroppedListsCloseOnTabAndTheFirstProductComesWithValues) {
     loe->showPopup();
     QApplication::processEvents();
     QTest::keyClick(loe->view(), Qt::Key_Up);
-    Reativa(tela.get());
-    EXPECT_FALSE(Aberta(loe));
-    EXPECT_EQ(Foco(), tela->Slots[0].LenteEquilibrio);
+    ReativaTela(tela.get());
+    EXPECT_FALSE(ListaAberta(loe));
+    EXPECT_EQ(FocoAtual(), tela->Slots[0].LenteEquilibrio);
     EXPECT_EQ(tela->UltimaTecla(), 12);
     // With a value typed, dropping the list chooses the first product; Up then stays in the list.
     tela->Slots[0].Esferico->setText("-1,50");
@@ -413,24 +413,24 @@ TEST_F(Tela, DroppedListsCloseOnTabAndTheFirstProductComesWithValues) {
     QApplication::processEvents();
     EXPECT_EQ(lod->currentIndex(), 0);
     QTest::keyClick(lod->view(), Qt::Key_Up);
-    Reativa(tela.get());
-    EXPECT_TRUE(Aberta(lod));
+    ReativaTela(tela.get());
+    EXPECT_TRUE(ListaAberta(lod));
     // Tab closes it and goes on; Shift+Tab goes back.
     QTest::keyClick(lod->view(), Qt::Key_Tab);
-    Reativa(tela.get());
-    EXPECT_FALSE(Aberta(lod));
-    EXPECT_EQ(Foco(), tela->Slots[0].Esferico);
+    ReativaTela(tela.get());
+    EXPECT_FALSE(ListaAberta(lod));
+    EXPECT_EQ(FocoAtual(), tela->Slots[0].Esferico);
     lod->setFocus();
     lod->showPopup();
     QApplication::processEvents();
     QTest::keyClick(lod->view(), Qt::Key_Backtab, Qt::ShiftModifier);
-    Reativa(tela.get());
-    EXPECT_FALSE(Aberta(lod));
-    EXPECT_NE(Foco(), lod);
-    EXPECT_NE(Foco(), tela->Slots[0].Esferico);
+    ReativaTela(tela.get());
+    EXPECT_FALSE(ListaAberta(lod));
+    EXPECT_NE(FocoAtual(), lod);
+    EXPECT_NE(FocoAtual(), tela->Slots[0].Esferico);
 }
 
-TEST_F(Tela, LeavingTheRecordButtonForTheTabsReturnsToThePrescription) {
+TEST_F(TelaReceitas, LeavingTheRecordButtonForTheTabsReturnsToThePrescription) {
     AbrePedido();
     QApplication::setActiveWindow(tela.get());
     tela->activateWindow();
@@ -441,25 +441,25 @@ TEST_F(Tela, LeavingTheRecordButtonForTheTabsReturnsToThePrescription) {
     tela->btGravarOft->setFocus();
     tela->SetUltimaTecla(0);
     tela->pgcReceitas->tabBar()->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(Foco(), tela->Slots[3].LenteEquilibrio);
+    EXPECT_EQ(FocoAtual(), tela->Slots[3].LenteEquilibrio);
     tela->pgcReceitas->setCurrentWidget(tela->TabSheetConsulta);
     tela->btGravarOft->setFocus();
     tela->SetUltimaTecla(0);
     tela->pgcReceitas->tabBar()->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(Foco(), tela->ChkAguardandoReceita);
+    EXPECT_EQ(FocoAtual(), tela->ChkAguardandoReceita);
     // Left by a key, the focus stays where the key put it.
     tela->btGravarOft->setFocus();
     tela->SetUltimaTecla(9);
     tela->pgcReceitas->tabBar()->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Foco(), tela->pgcReceitas->tabBar());
+    EXPECT_EQ(FocoAtual(), tela->pgcReceitas->tabBar());
     // Up on the record button of the "Graus" tab goes to the last balance lens.
     tela->pgcReceitas->setCurrentWidget(tela->TabSheetGraus);
     tela->btGravarOft->setFocus();
     QTest::keyClick(tela->btGravarOft, Qt::Key_Up);
-    EXPECT_EQ(Foco(), tela->Slots[3].LenteEquilibrio);
+    EXPECT_EQ(FocoAtual(), tela->Slots[3].LenteEquilibrio);
 }
 
-TEST_F(Tela, AltORecordsAndEscStepsBackOneLevelAtATime) {
+TEST_F(TelaReceitas, AltORecordsAndEscStepsBackOneLevelAtATime) {
     AbrePedido();
     QTest::keyClick(tela->BtIncOft, Qt::Key_F2);
     EXPECT_EQ(tela->ModoReceita(), "I");
@@ -487,7 +487,7 @@ TEST_F(Tela, AltORecordsAndEscStepsBackOneLevelAtATime) {
     EXPECT_FALSE(tela->isVisible());
 }
 
-TEST_F(Tela, ABilledOrderKeepsItsPrescriptionsButOneCanStillBeDeleted) {
+TEST_F(TelaReceitas, ABilledOrderKeepsItsPrescriptionsButOneCanStillBeDeleted) {
     tela = std::make_unique<TFormReceitas>();
     TAberturaPedidoReceitas a;
     a.codPedido = "100";
@@ -510,7 +510,7 @@ TEST_F(Tela, ABilledOrderKeepsItsPrescriptionsButOneCanStillBeDeleted) {
 }
 
 // A typed value left with Tab is checked as with Enter: the same refusal, the focus kept.
-TEST_F(Tela, TabChecksATypedFieldAsEnterDoes) {
+TEST_F(TelaReceitas, TabChecksATypedFieldAsEnterDoes) {
     struct Caso {
         QLineEdit* (*campo)(TFormReceitas&);
         const char* digitado;

@@ -33,7 +33,7 @@ using mvtest::Valor;
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-class Tela : public mvtest::AmbienteTroca {
+class TelaLiquidacao : public mvtest::AmbienteTroca {
 protected:
     void SetUp() override {
         mvtest::AppRecebiveis();
@@ -94,7 +94,7 @@ protected:
     std::unique_ptr<liquidacao::TFLiqInd> tela;
 };
 
-TEST_F(Tela, TheKeyFieldsLoadTheDocumentAndTheValueLimitHolds) {
+TEST_F(TelaLiquidacao, TheKeyFieldsLoadTheDocumentAndTheValueLimitHolds) {
     auto& t = Abre();
     Digita(t.CodOper, "x5");  // a letter is not taken
     EXPECT_EQ(FromQString(t.CodOper->text()), "005");
@@ -129,7 +129,7 @@ TEST_F(Tela, TheKeyFieldsLoadTheDocumentAndTheValueLimitHolds) {
 
 // Shown modally, as the menu and the history show it, the screen is the program's modal window
 // while its loop runs: the windows behind it take no input until it closes.
-TEST_F(Tela, ShownModallyItIsTheModalWindow) {
+TEST_F(TelaLiquidacao, ShownModallyItIsTheModalWindow) {
     liquidacao::TFLiqInd t(*con);
     QWidget* modal = nullptr;
     QTimer::singleShot(0, &t, [&] {
@@ -143,7 +143,7 @@ TEST_F(Tela, ShownModallyItIsTheModalWindow) {
 
 // The key fields left with Tab are checked and load the document as with Enter; a customer that
 // does not exist is refused and keeps the focus.
-TEST_F(Tela, TabChecksTheKeyFieldsAndLoadsTheDocumentAsEnterDoes) {
+TEST_F(TelaLiquidacao, TabChecksTheKeyFieldsAndLoadsTheDocumentAsEnterDoes) {
     auto& t = Abre();
     auto sai = [](QLineEdit* campo, const char* texto) {
         campo->setFocus();
@@ -170,7 +170,7 @@ TEST_F(Tela, TabChecksTheKeyFieldsAndLoadsTheDocumentAsEnterDoes) {
 // The payment date is checked as it is left, by Tab and by every way to the page "Anotações", as
 // Enter checks it: a date that does not exist keeps the page and the focus, and what is typed next
 // goes into the date; a good date lets the page change, the notes take the typing and are saved.
-TEST_F(Tela, ThePaymentDateIsCheckedByTabAndByEveryPageChangeAsEnterChecksIt) {
+TEST_F(TelaLiquidacao, ThePaymentDateIsCheckedByTabAndByEveryPageChangeAsEnterChecksIt) {
     using mvtest::TrocaDePagina;
     Executa(*con, {"UPDATE DOCUREC SET ANOTACOES = ''"});
     const std::vector<std::optional<TrocaDePagina>> saidas = {
@@ -209,7 +209,7 @@ TEST_F(Tela, ThePaymentDateIsCheckedByTabAndByEveryPageChangeAsEnterChecksIt) {
 }
 
 // The amounts typed after a click replace what the fields show, with a decimal comma.
-TEST_F(Tela, AmountsTypedAfterAClickReplaceTheShownValue) {
+TEST_F(TelaLiquidacao, AmountsTypedAfterAClickReplaceTheShownValue) {
     auto& t = Abre();
     QApplication::setActiveWindow(&t);
     ASSERT_NO_FATAL_FAILURE(ChamaTitulo(t));
@@ -233,7 +233,7 @@ TEST_F(Tela, AmountsTypedAfterAClickReplaceTheShownValue) {
               "2 9950 50");
 }
 
-TEST_F(Tela, EscClosesAnEmptyScreenAndCancelsAFilledOne) {
+TEST_F(TelaLiquidacao, EscClosesAnEmptyScreenAndCancelsAFilledOne) {
     auto& t = Abre();
     ASSERT_TRUE(t.CodOper->text().isEmpty());
     t.CodOper->setFocus();
@@ -256,7 +256,7 @@ TEST_F(Tela, EscClosesAnEmptyScreenAndCancelsAFilledOne) {
 
 // Esc on a dropped-down list acts on its code instead of the screen: the operation goes back to the
 // default one, a document type is emptied; the screen stays as it was.
-TEST_F(Tela, EscOnADroppedListResetsItsCode) {
+TEST_F(TelaLiquidacao, EscOnADroppedListResetsItsCode) {
     Executa(*con, {"UPDATE PARAREC SET OPLIQDOCREC = '005'"});
     auto& t = Abre();
     t.CodCliente->setText("00000123");
@@ -284,7 +284,7 @@ TEST_F(Tela, EscOnADroppedListResetsItsCode) {
     EXPECT_TRUE(t.isVisible());
 }
 
-TEST_F(Tela, AMandatoryBankIntegrationChecksItsBoxAndOffersOnlyBankForms) {
+TEST_F(TelaLiquidacao, AMandatoryBankIntegrationChecksItsBoxAndOffersOnlyBankForms) {
     auto& t = Abre();
     Digita(t.CodOper, "7");
     EXPECT_TRUE(t.ChkBancos->isVisible());
@@ -297,7 +297,7 @@ TEST_F(Tela, AMandatoryBankIntegrationChecksItsBoxAndOffersOnlyBankForms) {
     EXPECT_TRUE(t.NumDocPgto->isEnabled());
 }
 
-TEST_F(Tela, AQRCodeNamesTheDocumentToSettle) {
+TEST_F(TelaLiquidacao, AQRCodeNamesTheDocumentToSettle) {
     std::string lido = R"({"codcliente":"00000123","tipodocto":"NF","coddocto":"55"})";
     VizinhosLiquidacao().LeQRCode = [&] { return lido; };
     auto& t = Abre();
@@ -316,7 +316,7 @@ TEST_F(Tela, AQRCodeNamesTheDocumentToSettle) {
     EXPECT_EQ(Textos(), std::vector<std::string>{"Não foi possível realizar a pesquisa, os dados são inválidos."});
 }
 
-TEST_F(Tela, TheHistoryHandsTheDocumentOverAndASettledOneIsRefused) {
+TEST_F(TelaLiquidacao, TheHistoryHandsTheDocumentOverAndASettledOneIsRefused) {
     Executa(*con, {"UPDATE PARAREC SET OPLIQDOCREC = '005'"});
     LiquidacaoPeloHistorico = true;
     TFLiqInd::CodClienteHistorico = "00000123";
@@ -335,7 +335,7 @@ TEST_F(Tela, TheHistoryHandsTheDocumentOverAndASettledOneIsRefused) {
     EXPECT_EQ(FromQString(u.CodCliente->text()) + "/" + FromQString(u.TipoDocto->text()), "00000123/NF");
 }
 
-TEST_F(Tela, F12ListsTheOpenDocumentsAndEnterTakesOne) {
+TEST_F(TelaLiquidacao, F12ListsTheOpenDocumentsAndEnterTakesOne) {
     Executa(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC, VALORPAGO,"
                    " SITUACAO, DT_VENCIMENTO) VALUES ('01', '00000123', 'NF', '56', 30, 0, 0, '1', '2025-01-10')"});
     auto& t = Abre();
@@ -354,7 +354,7 @@ TEST_F(Tela, F12ListsTheOpenDocumentsAndEnterTakesOne) {
     EXPECT_TRUE(t.BtOk->isEnabled());
 }
 
-TEST_F(Tela, CtrlEnterOnTheDueDateListSaysItIsCheckingTheDocumentsItems) {
+TEST_F(TelaLiquidacao, CtrlEnterOnTheDueDateListSaysItIsCheckingTheDocumentsItems) {
     auto& t = Abre();
     std::string durante;
     std::vector<std::string> pedidos;

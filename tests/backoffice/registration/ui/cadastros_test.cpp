@@ -29,7 +29,7 @@ using plat::qt::FromQString;
 using plat::qt::ToQString;
 
 template <class T>
-std::unique_ptr<T> Abre(plat::db::Connection& con) {
+std::unique_ptr<T> AbreTela(plat::db::Connection& con) {
     auto t = std::make_unique<T>(nullptr, &con);
     t->setAttribute(Qt::WA_DeleteOnClose, false);
     t->show();
@@ -47,7 +47,7 @@ void Enter(QWidget* w) {
 using Segmentos = mvtest::Cadastros;
 
 TEST_F(Segmentos, CodesArePaddedCheckedAndProposed) {
-    auto t = Abre<TCdSegm>(*con);
+    auto t = AbreTela<TCdSegm>(*con);
     t->BtConsClick();
     EXPECT_EQ(Ultima(), "Não existe nenhum segmento cadastrado!");
     t->BtIncClick();
@@ -77,7 +77,7 @@ TEST_F(Segmentos, ASegmentInUseIsRefusedBeforeAnyQuestionAlsoFromTheGrid) {
     Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO) VALUES ('001', 'VAREJO')");
     Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO) VALUES ('002', 'ATACADO')");
     Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, CODSEGMENTO) VALUES ('00000001', 'C', '001')");
-    auto t = Abre<TCdSegm>(*con);
+    auto t = AbreTela<TCdSegm>(*con);
     t->BtExcClick();
     t->CodSegmento->setText("1");
     t->CodSegmentoExit2();
@@ -109,7 +109,7 @@ TEST_F(Segmentos, ASegmentInUseIsRefusedBeforeAnyQuestionAlsoFromTheGrid) {
 TEST_F(Segmentos, AnAlterationOrDeletionOfASegmentAnotherStationDeletedIsRefusedInPortuguese) {
     Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO) VALUES ('001', 'VAREJO')");
     Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO) VALUES ('002', 'ATACADO')");
-    auto t = Abre<TCdSegm>(*con);
+    auto t = AbreTela<TCdSegm>(*con);
     t->BtAltClick();
     t->CodSegmento->setText("1");
     t->CodSegmentoExit2();
@@ -147,7 +147,7 @@ TEST_F(Segmentos, AnAlterationOrDeletionOfASegmentAnotherStationDeletedIsRefused
 TEST_F(Segmentos, NavigationWrapsWithOneBeepAndTheListingPrintsSimOrNao) {
     Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO, RETEMPISCOFINS) VALUES ('001', 'VAREJO', 'S')");
     Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO, RETEMPISCOFINS) VALUES ('002', 'ATACADO', 'N')");
-    auto t = Abre<TCdSegm>(*con);
+    auto t = AbreTela<TCdSegm>(*con);
     t->BtConsClick();
     t->CodSegmento->setText("2");
     EXPECT_TRUE(t->CodSegmentoExit2());
@@ -172,7 +172,7 @@ using Status = mvtest::Cadastros;
 TEST_F(Status, AStatusInUseAndTheFirstOkOfAChangeSaves) {
     Exec("INSERT INTO CLASCLI (CODCLASCLI, DESCRICAO) VALUES ('001', 'BOM')");
     Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, CODCLASCLI) VALUES ('00000001', 'C', '001')");
-    auto t = Abre<TFCdClCli>(*con);
+    auto t = AbreTela<TFCdClCli>(*con);
     t->BtExcClick();
     t->CodClasCli->setText("1");
     t->CodigoExit2();
@@ -224,14 +224,14 @@ TEST_F(Grupos, TickingUntickingAndCancel) {
 
 // ---- Cities.
 
-using Cidades = mvtest::Cadastros;
+using CidadesNaTela = mvtest::Cadastros;
 
-TEST_F(Cidades, ARenameMovesThatStatesPostalCodesInOneSave) {
+TEST_F(CidadesNaTela, ARenameMovesThatStatesPostalCodesInOneSave) {
     Exec("INSERT INTO ESTADOS (ESTADO) VALUES ('TO')");
     Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00001', 'PALMAS', 'TO')");
     Exec("INSERT INTO CEP (CEP, CIDADE, UF) VALUES ('77000000', 'PALMAS', 'TO')");
     Exec("INSERT INTO CEP (CEP, CIDADE, UF) VALUES ('85555000', 'PALMAS', 'PR')");
-    auto t = Abre<TCadCid>(*con);
+    auto t = AbreTela<TCadCid>(*con);
     t->BtAltClick();
     t->CodCidade->setText("1");
     EXPECT_FALSE(t->CodigoExit2());  // the first Ok only opens the city
@@ -244,9 +244,9 @@ TEST_F(Cidades, ARenameMovesThatStatesPostalCodesInOneSave) {
     EXPECT_FALSE(con->InTransaction());
 }
 
-TEST_F(Cidades, InsertionChecksRatesDuplicatesAndUsage) {
+TEST_F(CidadesNaTela, InsertionChecksRatesDuplicatesAndUsage) {
     Exec("INSERT INTO ESTADOS (ESTADO) VALUES ('SP')");
-    auto t = Abre<TCadCid>(*con);
+    auto t = AbreTela<TCadCid>(*con);
     t->BtIncClick();
     EXPECT_EQ(FromQString(t->CodCidade->text()), "00001");
     EXPECT_FALSE(t->CodCidade->isEnabled());
@@ -280,9 +280,9 @@ TEST_F(Cidades, InsertionChecksRatesDuplicatesAndUsage) {
 
 // An inclusion saved with the keyboard still in a rate field (its Ok by Alt+O, or by a click) is
 // followed by an inclusion whose every field starts empty: no rate shows "0,00" the clerk never typed.
-TEST_F(Cidades, TheNextInclusionStartsWithBothRatesEmptyHoweverOkCame) {
+TEST_F(CidadesNaTela, TheNextInclusionStartsWithBothRatesEmptyHoweverOkCame) {
     Exec("INSERT INTO ESTADOS (ESTADO) VALUES ('SP')");
-    auto t = Abre<TCadCid>(*con);
+    auto t = AbreTela<TCadCid>(*con);
     QApplication::setActiveWindow(t.get());
     QApplication::processEvents();
     struct Caso {
@@ -320,12 +320,12 @@ TEST_F(Cidades, TheNextInclusionStartsWithBothRatesEmptyHoweverOkCame) {
     }
 }
 
-TEST_F(Cidades, TheMunicipalitySearchFillsTheCode) {
+TEST_F(CidadesNaTela, TheMunicipalitySearchFillsTheCode) {
     Exec("INSERT INTO MUNICIPIOS (CODMUNICIPIO, CIDADE, ESTADO) VALUES ('2207009', 'OLHO D''ÁGUA DO PIAUÍ', 'PI')");
     TFPesqMunicipio::Executa() = [](TFPesqMunicipio& p) {
         return p.Municipios().IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
     };
-    auto t = Abre<TCadCid>(*con);
+    auto t = AbreTela<TCadCid>(*con);
     t->BtIncClick();
     t->Cidade->setText("OLHO D'");
     t->btnBuscaMunicipioClick();
@@ -351,8 +351,8 @@ TEST_F(Padroes, ASaveMeetingAnotherStationsOpenSaveWaitsItsBoundAndKeepsTheTypin
         std::function<std::unique_ptr<TFCadastroPadrao>(plat::db::Connection&)> abre;
     };
     const Registro registros[] = {
-        {"CADSEGM", "CODSEGMENTO", [](plat::db::Connection& c) -> std::unique_ptr<TFCadastroPadrao> { return Abre<TCdSegm>(c); }},
-        {"CLASCLI", "CODCLASCLI", [](plat::db::Connection& c) -> std::unique_ptr<TFCadastroPadrao> { return Abre<TFCdClCli>(c); }},
+        {"CADSEGM", "CODSEGMENTO", [](plat::db::Connection& c) -> std::unique_ptr<TFCadastroPadrao> { return AbreTela<TCdSegm>(c); }},
+        {"CLASCLI", "CODCLASCLI", [](plat::db::Connection& c) -> std::unique_ptr<TFCadastroPadrao> { return AbreTela<TFCdClCli>(c); }},
     };
     con->SetLockTimeout(1);
     for (const Registro& r : registros) {
@@ -404,7 +404,7 @@ using Pracas = mvtest::Cadastros;
 TEST_F(Pracas, AnAreaIsOneRowPerCityAndCancelLeavesNothing) {
     for (const char* c : {"00001", "00002", "00003", "00004"})
         Exec(std::string("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('") + c + "', 'C" + c + "', 'SP')");
-    auto t = Abre<TFCdPracTr>(*con);
+    auto t = AbreTela<TFCdPracTr>(*con);
     t->BtIncClick();
     EXPECT_EQ(FromQString(t->CodPraca->text()), "0001");
     t->Descricao->setText("NORTE");
@@ -446,7 +446,7 @@ TEST_F(Pracas, TheCityPickerOffersEveryCityUntilAStateIsChosen) {
     Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00001', 'SAO PAULO', 'SP')");
     Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00002', 'BELO HORIZONTE', 'MG')");
     Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0001', 'NORTE', '00001')");
-    auto t = Abre<TFCdPracTr>(*con);
+    auto t = AbreTela<TFCdPracTr>(*con);
     QTest::mouseClick(t->BtAlt, Qt::LeftButton);
     t->CodPraca->setFocus();
     QTest::keyClicks(t->CodPraca, "1");
@@ -469,7 +469,7 @@ TEST_F(Pracas, ACityAddedToAnAreaAnotherStationDeletedIsRefusedAndNothingIsWritt
     Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00001', 'A', 'SP')");
     Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00002', 'B', 'SP')");
     Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0001', 'NORTE', '00001')");
-    auto t = Abre<TFCdPracTr>(*con);
+    auto t = AbreTela<TFCdPracTr>(*con);
     t->BtAltClick();
     t->CodPraca->setText("1");
     ASSERT_TRUE(t->CodPracaExit2());
@@ -500,7 +500,7 @@ TEST_F(Pracas, ADeletionOfAnAreaAnotherStationAltersWaitsItsBoundAndIsToldSo) {
     Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00002', 'B', 'SP')");
     Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0001', 'NORTE', '00001')");
     auto conB = db.Connect();
-    auto b = Abre<TFCdPracTr>(*conB);
+    auto b = AbreTela<TFCdPracTr>(*conB);
     b->BtAltClick();
     b->CodPraca->setText("1");
     ASSERT_TRUE(b->CodPracaExit2());
@@ -513,7 +513,7 @@ TEST_F(Pracas, ADeletionOfAnAreaAnotherStationAltersWaitsItsBoundAndIsToldSo) {
     ASSERT_TRUE(conB->InTransaction());
 
     con->SetLockTimeout(1);
-    auto a = Abre<TFCdPracTr>(*con);
+    auto a = AbreTela<TFCdPracTr>(*con);
     const std::string espera = "Não foi possível gravar: outra estação está alterando o registro de PRACTRA (CODPRACA = 0001)"
                                " neste momento, ou acabou de alterá-lo. Esta estação esperou por ele até 1 segundo e nada"
                                " foi gravado; leia o registro de novo e tente outra vez em instantes.";
@@ -563,7 +563,7 @@ TEST_F(Pracas, AnAreaOfASalespersonIsRefusedOnBothRoads) {
     Exec("INSERT INTO VENDEND (CODVENDEDOR, NOME, CODPRACA) VALUES ('0001', 'ANA', '0001')");
     const std::string recusa =
         "Não é permitido a exclusão, pois existe(m) vendedor(es) vinculado(s) a esta Praça de Trabalho.";
-    auto t = Abre<TFCdPracTr>(*con);
+    auto t = AbreTela<TFCdPracTr>(*con);
     t->BtExcClick();
     t->CodPraca->setText("1");
     t->BtOkClick();

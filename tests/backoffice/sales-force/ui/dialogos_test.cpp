@@ -17,7 +17,7 @@ using plat::qt::ToQString;
 
 namespace {
 
-class Dialogos : public mvtest::BaseVendedores {
+class DialogosVendedores : public mvtest::BaseVendedores {
 protected:
     plat::ScopedRecordingMessages msgs;
     void SetUp() override {
@@ -34,7 +34,7 @@ protected:
     void TearDown() override { TConexao::get().setConexao(nullptr); }
 };
 
-TEST_F(Dialogos, LevelsDialogKeepsExactlyTheChosenLevels) {
+TEST_F(DialogosVendedores, LevelsDialogKeepsExactlyTheChosenLevels) {
     std::vector<vendedores::TNivel> cinco;
     for (int i = 1; i <= 5; ++i) cinco.push_back({i, 10.0 * i, 0});
     vendedores::GravaNiveis(*con, "0001", cinco);
@@ -63,7 +63,7 @@ TEST_F(Dialogos, LevelsDialogKeepsExactlyTheChosenLevels) {
     EXPECT_DOUBLE_EQ(n[2].percentual, 2);
 }
 
-TEST_F(Dialogos, RouteFilterAnswers) {
+TEST_F(DialogosVendedores, RouteFilterAnswers) {
     {
         TFFiltraVendedor f(nullptr, con.get());
         EXPECT_EQ(FFiltraVendedor, &f);

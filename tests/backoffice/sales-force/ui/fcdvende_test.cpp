@@ -30,7 +30,7 @@ using plat::qt::ToQString;
 
 namespace {
 
-QApplication& App() {
+QApplication& AppDeVendedores() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "ui_sales_force_ui_test";
@@ -39,7 +39,7 @@ QApplication& App() {
     return *app;
 }
 
-class Tela : public mvtest::BaseVendedores {
+class TelaVendedores : public mvtest::BaseVendedores {
 protected:
     plat::ScopedRecordingMessages msgs;
     std::string resposta = "V";
@@ -48,7 +48,7 @@ protected:
     std::function<void(TFCdVende&, int, const std::string&)> abreNiveis_ = TFCdVende::AbreNiveis();
 
     void SetUp() override {
-        App();
+        AppDeVendedores();
         BaseVendedores::SetUp();
         TConexao::get().setConexao(con.get());
         NomeUsuarioLogado = "DEMO";
@@ -87,7 +87,7 @@ protected:
     }
 };
 
-TEST_F(Tela, InclusionGivesTheNextCodeAndStaysInInsertion) {
+TEST_F(TelaVendedores, InclusionGivesTheNextCodeAndStaysInInsertion) {
     TFCdVende& t = Abre();
     t.BtInc->click();
     EXPECT_EQ(t.Painel(0), "Inclusão");
@@ -119,7 +119,7 @@ TEST_F(Tela, InclusionGivesTheNextCodeAndStaysInInsertion) {
 
 // A saved salesperson is told on the status line with its code, the next form starts at its top,
 // and an Ok on that untouched form checks and says nothing.
-TEST_F(Tela, ASavedInclusionShowsItsCodeAndAnUntouchedNewFormChecksNothing) {
+TEST_F(TelaVendedores, ASavedInclusionShowsItsCodeAndAnUntouchedNewFormChecksNothing) {
     TFCdVende& t = Abre();
     t.resize(620, 460);
     QApplication::setActiveWindow(&t);
@@ -146,7 +146,7 @@ TEST_F(Tela, ASavedInclusionShowsItsCodeAndAnUntouchedNewFormChecksNothing) {
 }
 
 // "Inclusão" then "Cancelar" gives back the buttons the screen opened with, by clicks.
-TEST_F(Tela, CancellingAnInclusionGivesTheButtonsBack) {
+TEST_F(TelaVendedores, CancellingAnInclusionGivesTheButtonsBack) {
     TFCdVende& t = Abre();
     QApplication::processEvents();
     auto estado = [&t] {
@@ -166,7 +166,7 @@ TEST_F(Tela, CancellingAnInclusionGivesTheButtonsBack) {
 
 // The commission typed after a click replaces the shown zero, with a decimal comma, and is stored
 // as shown.
-TEST_F(Tela, TheCommissionTypedByKeysIsStoredAsShown) {
+TEST_F(TelaVendedores, TheCommissionTypedByKeysIsStoredAsShown) {
     TFCdVende& t = Abre();
     QApplication::setActiveWindow(&t);
     QTest::mouseClick(t.BtInc, Qt::LeftButton);
@@ -182,7 +182,7 @@ TEST_F(Tela, TheCommissionTypedByKeysIsStoredAsShown) {
     EXPECT_EQ(Valor("SELECT CAST(COMISSAO * 100 AS INTEGER) FROM VENDEND WHERE CODVENDEDOR = '0001'"), "750");
 }
 
-TEST_F(Tela, SaveChainRefusals) {
+TEST_F(TelaVendedores, SaveChainRefusals) {
     Exec("INSERT INTO PARAMDAV (CODEMPRESA, CONTROLAVENDEDORVENDA) VALUES ('01', 1)");
     TFCdVende& t = Abre();
     t.BtInc->click();
@@ -203,7 +203,7 @@ TEST_F(Tela, SaveChainRefusals) {
     EXPECT_TRUE(t.lblSenha->font().bold());
 }
 
-TEST_F(Tela, ChangeDeactivatesAgentsAndCancelKeepsStoredLevels) {
+TEST_F(TelaVendedores, ChangeDeactivatesAgentsAndCancelKeepsStoredLevels) {
     Vendedor("0001", "JOAO");
     Exec("UPDATE VENDEND SET CGCCPF = '52998224725', BAIRRO = 'B', ESTADO = 'SP', INSCEST = 'ISENTO', SENHATRANSF = '1' "
          "WHERE CODVENDEDOR = '0001'");
@@ -235,7 +235,7 @@ TEST_F(Tela, ChangeDeactivatesAgentsAndCancelKeepsStoredLevels) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENDEND WHERE ATIVO = 'N'"), 4);
 }
 
-TEST_F(Tela, DeletionProbesThenConfirmation) {
+TEST_F(TelaVendedores, DeletionProbesThenConfirmation) {
     Vendedor("0001", "ANA");
     Vendedor("0002", "BETO");
     Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, CODVENDEND1) VALUES ('000001', 'C1', '0001')");
@@ -262,7 +262,7 @@ TEST_F(Tela, DeletionProbesThenConfirmation) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENDEND"), 1);
 }
 
-TEST_F(Tela, SearchAndListingByRoute) {
+TEST_F(TelaVendedores, SearchAndListingByRoute) {
     Vendedor("0001", "D'ÁVILA");
     Vendedor("0002", "SILVA");
     Exec("UPDATE VENDEND SET CODROTA7 = '00003', CEP = '12345678' WHERE CODVENDEDOR = '0001'");
@@ -307,7 +307,7 @@ TEST_F(Tela, SearchAndListingByRoute) {
 
 namespace {
 
-TEST_F(Tela, PostcodeAsksTheWebServiceFirstAndFallsBackSilently) {
+TEST_F(TelaVendedores, PostcodeAsksTheWebServiceFirstAndFallsBackSilently) {
     Exec("DELETE FROM PARACAD");
     Exec("INSERT INTO PARACAD (BUSCACEPBRASILAPI) VALUES (1)");
     Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00100', 'SAO PAULO', 'SP')");
@@ -350,7 +350,7 @@ TEST_F(Tela, PostcodeAsksTheWebServiceFirstAndFallsBackSilently) {
 
 namespace {
 
-TEST_F(Tela, NetworkMarketingAddsTheNetworkTypeAndGuardsTheChain) {
+TEST_F(TelaVendedores, NetworkMarketingAddsTheNetworkTypeAndGuardsTheChain) {
     Exec("INSERT INTO PARAPDV (CODEMPRESA, NETWORKMARKETING) VALUES ('01', 'S')");
     Vendedor("000A", "A", "S", "000B");
     Vendedor("000B", "B", "S", "000C");
@@ -378,7 +378,7 @@ TEST_F(Tela, NetworkMarketingAddsTheNetworkTypeAndGuardsTheChain) {
     TFCdVende::PesquisaFornecedor() = anterior;
 }
 
-TEST_F(Tela, KeysOfTheScreen) {
+TEST_F(TelaVendedores, KeysOfTheScreen) {
     Vendedor("0001", "ANA");
     TFCdVende& t = Abre();
     QPointer<TFCdVende> vivo(&t);
@@ -414,7 +414,7 @@ TEST_F(Tela, KeysOfTheScreen) {
 
 namespace {
 
-TEST_F(Tela, CustomerScreenOpeningsReachTheRegistry) {
+TEST_F(TelaVendedores, CustomerScreenOpeningsReachTheRegistry) {
     InstalaVendedores(nullptr);
     TRegistrosCliente::Abre("TFCdVende", "Cadastro de Vendedores");
     ASSERT_NE(FCdVende, nullptr);
@@ -429,7 +429,7 @@ TEST_F(Tela, CustomerScreenOpeningsReachTheRegistry) {
 
 namespace {
 
-TEST_F(Tela, SupplierImportCopiesTheSuppliersData) {
+TEST_F(TelaVendedores, SupplierImportCopiesTheSuppliersData) {
     Exec("INSERT INTO FORNECE (CODFORNEC, NOME, PESSOA_FJ, CGCCPF, ENDERECO, BAIRRO, CODCIDADE, CEP, ESTADO, FONE, "
          "INSCEST) VALUES ('000007', 'FORNECEDOR X', 'J', '11.222.333/0001-81', 'RUA F', 'BAIRRO F', '00012', "
          "'13000000', 'SP', '1133334444', 'ISENTO')");
@@ -453,7 +453,7 @@ TEST_F(Tela, SupplierImportCopiesTheSuppliersData) {
 
 namespace {
 
-class Listas : public Tela {
+class Listas : public TelaVendedores {
 protected:
     TFCdVende& AbreAtiva() {
         TFCdVende& t = Abre();

@@ -19,7 +19,7 @@
 
 namespace mvtest {
 
-inline QApplication& App() {
+inline QApplication& AppSelecoes() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "ui_selections_ui_test";
@@ -35,7 +35,7 @@ protected:
     plat::ScopedRecordingMessages msgs;
 
     void SetUp() override {
-        App();
+        AppSelecoes();
         TConexao::get().setConexao(con.get());
         CodEmpresaLogada = "001";
         NomeUsuarioLogado = "DEMO";

@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-QApplication& App() {
+QApplication& AppDoFiltroCl() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "ui_selections_filtrocl_test";
@@ -64,7 +64,7 @@ protected:
     std::function<std::string()> padrao;  // the program's own spreadsheet folder
 
     void SetUp() override {
-        App();
+        AppDoFiltroCl();
         TConexao::get().setConexao(con.get());
         DataTrabalhoTexto = "15/06/2024";
         NomeEmpresaRelatorio = "EMPRESA DEMO";
@@ -734,7 +734,7 @@ TEST_F(FiltroCl, ReportFormsPrintOneBlockPerCustomerAndTheCount) {
 namespace {
 
 TEST(FiltroClOrdenaGrid, TextNumbersAndDates) {
-    App();
+    AppDoFiltroCl();
     plat::qt::StringGrid g({"Marcar", "Cliente", "Valor", "Vencimento"});
     const std::vector<std::vector<std::string>> linhas{
         {"*", "B", "1.000,00", "10/01/2025"}, {"", "A", "99,50", "05/03/2024"}, {"*", "C", "200,00", "31/12/2024"}};
@@ -855,7 +855,7 @@ TEST_F(FiltroCl, EscDuringTheFillCancelsAndAnEarlierClearingDoesNot) {
 namespace {
 
 TEST(FiltroClLegado, WithoutResponsiblePeopleTheFieldIsHidden) {
-    App();
+    AppDoFiltroCl();
     auto db = mvtest::TestDatabase::Legacy();
     auto con = db.Connect();
     TConexao::get().setConexao(con.get());

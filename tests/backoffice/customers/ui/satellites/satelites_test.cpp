@@ -43,7 +43,7 @@ namespace {
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-QApplication& App() {
+QApplication& AppDosSatelites() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "ui_customers_satellites_test";
@@ -60,9 +60,9 @@ protected:
     std::unique_ptr<TFCadClie> tela;
 
     void SetUp() override {
-        App();
+        AppDosSatelites();
         mvtest::AbreSessaoTelaClientes(*con);
-        mvtest::Executa(*con, {"INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')"});
+        mvtest::ExecutaSql(*con, {"INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')"});
     }
     void TearDown() override {
         tela.reset();
@@ -95,8 +95,8 @@ protected:
         tela->Cep->SetValue("30110000");
         tela->BtOkClick();
     }
-    int Conta(const std::string& sql) { return mvtest::Conta(*con, sql); }
-    std::string Valor(const std::string& sql) { return mvtest::Valor(*con, sql); }
+    int Conta(const std::string& sql) { return mvtest::ContaSql(*con, sql); }
+    std::string Valor(const std::string& sql) { return mvtest::ValorSql(*con, sql); }
     bool Mostrou(const std::string& t) {
         for (const auto& m : msgs->shown)
             if (m.text == t) return true;
@@ -187,7 +187,7 @@ TEST_F(Satelites, TheGridRefusesANamelessRowAndABadAddress) {
 // A contact's address stored before the address rule: Enter over it and a ticked flag keep it as
 // stored, and the alteration's Ok stores it again; one typed over it is checked as typed.
 TEST_F(Satelites, AContactsAddressStoredBeforeTheRuleIsKeptThroughEnterAndOk) {
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO, PESSOA_FJ, "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO, PESSOA_FJ, "
                            "CGCCPF, DT_CADASTRO) VALUES ('00000001', 'MARIA', 100, 'S', 'N', 'F', '11144477735', "
                            "'2026-01-05')",
                            "INSERT INTO CLIENTECONTATOS (CODCLIENTE, SEQUENCIA, CONTATO, NOME, EMAIL, "
@@ -220,7 +220,7 @@ TEST_F(Satelites, AContactsAddressStoredBeforeTheRuleIsKeptThroughEnterAndOk) {
               "joao..silva@x.com|S")
         << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     // A contact stored without an address still has none: Enter and a flag ask for one.
-    mvtest::Executa(*con, {"UPDATE CLIENTECONTATOS SET EMAIL = NULL, ENVIAREMAILPDV = 'N'"});
+    mvtest::ExecutaSql(*con, {"UPDATE CLIENTECONTATOS SET EMAIL = NULL, ENVIAREMAILPDV = 'N'"});
     tela->BtAltClick();
     tela->CodCliente->setFocus();
     tela->CodCliente->setText("1");
@@ -239,7 +239,7 @@ TEST_F(Satelites, AContactsAddressStoredBeforeTheRuleIsKeptThroughEnterAndOk) {
 }
 
 TEST_F(Satelites, SteppingByNameVisitsSameNamesInCodeOrderAndSkipsFCodes) {
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000001', 'DANI', 'S', 'F')",
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000001', 'DANI', 'S', 'F')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000003', 'DORA', 'S', 'F')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000002', 'DORA', 'S', 'F')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('F0000001', 'DORA', 'S', 'F')",
@@ -263,7 +263,7 @@ TEST_F(Satelites, ThePrintoutSharesTheDatesLineAndSkipsAbsentParts) {
     mvtest::PastaImpressao pasta;
     pasta.Portas("LPT1=" + pasta.Caminho("lpt1.prn") + "\r\n");
     SistemaChamador = "MVC";
-    mvtest::Executa(*con, {"INSERT INTO RELATORP (SISTEMA, OPCAOMENU, NUMERORELATORIO, CONFIGLOCAL, TAMANHOFORM, "
+    mvtest::ExecutaSql(*con, {"INSERT INTO RELATORP (SISTEMA, OPCAOMENU, NUMERORELATORIO, CONFIGLOCAL, TAMANHOFORM, "
                            "LINHASRODAPE, LINHASCABECALHO, PORTA, IMPRESSORA, ESTILOWINDOWS, PAISAGEM) VALUES ('MVC', "
                            "'FCadClie', '0', '*DEFAULT*', 66, 0, 0, 'LPT1', 'pfEpson9pinos', 'F', 'F')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ, DT_CADASTRO, DT_VALCAD) VALUES "
@@ -306,7 +306,7 @@ TEST_F(Satelites, TermsAndFormsAreTickedConfirmedAndLimited) {
         const std::string c = (i < 10 ? "0" : "") + std::to_string(i);
         cmds.push_back("INSERT INTO FORPGTO (CODFORMA, DESCFORMA) VALUES ('" + c + "', 'FORMA " + c + "')");
     }
-    mvtest::Executa(*con, cmds);
+    mvtest::ExecutaSql(*con, cmds);
     Abre();
     tela->BtIncClick();
     tela->BtIncPrazoFormaClick();
@@ -339,7 +339,7 @@ TEST_F(Satelites, TermsAndFormsAreTickedConfirmedAndLimited) {
 
 TEST_F(Satelites, AccountsPerBranchWhenSwitchedOn) {
     UsaContaPorFilial = true;
-    mvtest::Executa(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
+    mvtest::ExecutaSql(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
                            "UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('02', 'LOJA DOIS') MATCHING (CODEMPRESA)",
                            "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (123, '1.1.1', 'CLIENTES')"});
     Abre();
@@ -351,7 +351,7 @@ TEST_F(Satelites, AccountsPerBranchWhenSwitchedOn) {
                     "CONTAREDU = '123'"),
               1);
     // An account missing from the chart shows 25 question marks.
-    mvtest::Executa(*con, {"INSERT INTO COMPCLIENTE (CODEMPRESA, CODCLIENTE, CONTAREDU) VALUES ('02', '00000001', '999')"});
+    mvtest::ExecutaSql(*con, {"INSERT INTO COMPCLIENTE (CODEMPRESA, CODCLIENTE, CONTAREDU) VALUES ('02', '00000001', '999')"});
     ClienteAMostrar = "00000001";
     ModoCadastro = "P";
     tela->PMostraDados();
@@ -394,7 +394,7 @@ TEST_F(Satelites, AccountsPerBranchWhenSwitchedOn) {
 // stored; a known one is stored with the customer.
 TEST_F(Satelites, OkChecksEveryAccountTypedInTheListPerBranch) {
     UsaContaPorFilial = true;
-    mvtest::Executa(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
+    mvtest::ExecutaSql(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
                            "UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('02', 'LOJA DOIS') MATCHING (CODEMPRESA)",
                            "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (123, '1.1.1', 'CLIENTES')"});
     Abre();
@@ -429,7 +429,7 @@ TEST_F(Satelites, OkChecksEveryAccountTypedInTheListPerBranch) {
 // stored one untouched in the database.
 TEST_F(Satelites, AnAccountStoredPerBranchIsKeptThroughTwoAlterationsOk) {
     UsaContaPorFilial = true;
-    mvtest::Executa(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
+    mvtest::ExecutaSql(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
                            "UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('02', 'LOJA DOIS') MATCHING (CODEMPRESA)",
                            "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (123, '1.1.1', 'CLIENTES')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO, PESSOA_FJ, "
@@ -497,7 +497,7 @@ TEST_F(Satelites, AnAccountStoredPerBranchIsKeptThroughTwoAlterationsOk) {
 // since is not stored for the new one unchecked.
 TEST_F(Satelites, ANewCustomerAfterAnotherOnViewTakesNoneOfItsAccountsPerBranch) {
     UsaContaPorFilial = true;
-    mvtest::Executa(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
+    mvtest::ExecutaSql(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
                            "UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('02', 'LOJA DOIS') MATCHING (CODEMPRESA)",
                            "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (123, '1.1.1', 'CLIENTES')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO, PESSOA_FJ, "
@@ -531,7 +531,7 @@ TEST_F(Satelites, ANewCustomerAfterAnotherOnViewTakesNoneOfItsAccountsPerBranch)
 TEST_F(Satelites, TheExportCopiesTheCustomerToARegisteredSecondDatabase) {
     mvtest::TestDatabase segundo;
     auto remota = segundo.Connect();
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ, CGCCPF) VALUES ('00000001', "
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ, CGCCPF) VALUES ('00000001', "
                            "'ANA', 'S', 'F', '11144477735')"});
     TFCadClie::ConexaoFiscal() = remota.get();
     Abre();
@@ -541,11 +541,11 @@ TEST_F(Satelites, TheExportCopiesTheCustomerToARegisteredSecondDatabase) {
     tela->PMostraDados();
     tela->btExportarClick();
     EXPECT_EQ(msgs->shown.back().text, "Dados exportados com sucesso.");
-    EXPECT_EQ(mvtest::Valor(*remota, "SELECT NOME || CGCCPF FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "ANA11144477735");
+    EXPECT_EQ(mvtest::ValorSql(*remota, "SELECT NOME || CGCCPF FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "ANA11144477735");
     // A second export updates the row it finds.
-    mvtest::Executa(*con, {"UPDATE CLIENTE SET NOME = 'ANA MARIA' WHERE CODCLIENTE = '00000001'"});
+    mvtest::ExecutaSql(*con, {"UPDATE CLIENTE SET NOME = 'ANA MARIA' WHERE CODCLIENTE = '00000001'"});
     tela->btExportarClick();
-    EXPECT_EQ(mvtest::Valor(*remota, "SELECT NOME FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "ANA MARIA");
+    EXPECT_EQ(mvtest::ValorSql(*remota, "SELECT NOME FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "ANA MARIA");
     EXPECT_FALSE(remota->InTransaction());
     TFCadClie::ConexaoFiscal() = nullptr;
 }
@@ -556,7 +556,7 @@ class Oftalmologico : public Satelites {
 protected:
     void SetUp() override {
         Satelites::SetUp();
-        mvtest::Executa(*con, {"UPDATE PARACAD SET DADOSOFTALMOLOGICOSCLI = 'S', GRAVARRECEITAS = 'C'",
+        mvtest::ExecutaSql(*con, {"UPDATE PARACAD SET DADOSOFTALMOLOGICOSCLI = 'S', GRAVARRECEITAS = 'C'",
                                "UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'OTICA UM') "
                                "MATCHING (CODEMPRESA)",
                                "INSERT INTO CADFABR (CODFABRIC, DESCRICAO) VALUES ('00007', 'LENTES SA')"});
@@ -667,7 +667,7 @@ TEST_F(Oftalmologico, ChosenConsultationLoadsPrintsAndIsDeletedByTheSave) {
 // consultation deleted before the refused Ok is deleted by the next one.
 TEST_F(Oftalmologico, ConsultationsTypedBeforeARefusedSaveAreStoredByTheNextOk) {
     UsaContaPorFilial = true;
-    mvtest::Executa(*con, {"INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (123, '1.1.1', 'CLIENTES')",
+    mvtest::ExecutaSql(*con, {"INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (123, '1.1.1', 'CLIENTES')",
                            "CREATE EXCEPTION E_COMPCLIENTE_TESTE 'conta em uso em outra estacao'",
                            "CREATE TRIGGER T_COMPCLIENTE_TESTE FOR COMPCLIENTE BEFORE INSERT AS BEGIN "
                            "EXCEPTION E_COMPCLIENTE_TESTE; END"});
@@ -680,14 +680,14 @@ TEST_F(Oftalmologico, ConsultationsTypedBeforeARefusedSaveAreStoredByTheNextOk) 
     EXPECT_NE(msgs->shown.back().text.find("conta em uso"), std::string::npos) << msgs->shown.back().text;
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTE WHERE NOME = 'MARIA'"), 0);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEOFTALMOLOGICO"), 0);
-    mvtest::Executa(*con, {"DROP TRIGGER T_COMPCLIENTE_TESTE"});
+    mvtest::ExecutaSql(*con, {"DROP TRIGGER T_COMPCLIENTE_TESTE"});
     msgs->shown.clear();
     Inclui("MARIA");
     const std::string codigo = Valor("SELECT CODCLIENTE FROM CLIENTE WHERE NOME = 'MARIA'");
     ASSERT_FALSE(codigo.empty()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     EXPECT_EQ(Valor("SELECT LIST(TRIM(CODCLIENTE) || '/' || TRIM(PACIENTE)) FROM CLIENTEOFTALMOLOGICO"), codigo + "/ANA");
     // The alteration: a second consultation typed, the first deleted, Ok refused; then Ok again.
-    mvtest::Executa(*con, {"CREATE TRIGGER T_COMPCLIENTE_TESTE FOR COMPCLIENTE BEFORE INSERT AS BEGIN "
+    mvtest::ExecutaSql(*con, {"CREATE TRIGGER T_COMPCLIENTE_TESTE FOR COMPCLIENTE BEFORE INSERT AS BEGIN "
                            "EXCEPTION E_COMPCLIENTE_TESTE; END"});
     tela->BtAltClick();
     tela->CodCliente->setFocus();
@@ -702,7 +702,7 @@ TEST_F(Oftalmologico, ConsultationsTypedBeforeARefusedSaveAreStoredByTheNextOk) 
     ASSERT_FALSE(msgs->shown.empty());
     EXPECT_NE(msgs->shown.back().text.find("conta em uso"), std::string::npos) << msgs->shown.back().text;
     EXPECT_EQ(Valor("SELECT LIST(TRIM(PACIENTE)) FROM CLIENTEOFTALMOLOGICO"), "ANA");
-    mvtest::Executa(*con, {"DROP TRIGGER T_COMPCLIENTE_TESTE"});
+    mvtest::ExecutaSql(*con, {"DROP TRIGGER T_COMPCLIENTE_TESTE"});
     msgs->shown.clear();
     tela->BtOkClick();
     EXPECT_EQ(Valor("SELECT LIST(TRIM(CODCLIENTE) || '/' || TRIM(PACIENTE)) FROM CLIENTEOFTALMOLOGICO"), codigo + "/BETO")
@@ -719,18 +719,18 @@ TEST_F(Oftalmologico, ConsultationsTypedBeforeARefusedSaveAreStoredByTheNextOk) 
     };
     altera();
     ASSERT_EQ(tela->ClienteOftalmologico().Quantidade(), 1);
-    mvtest::Executa(*con, {"DELETE FROM CLIENTEOFTALMOLOGICO"});
+    mvtest::ExecutaSql(*con, {"DELETE FROM CLIENTEOFTALMOLOGICO"});
     tela->Endereco->setText("RUA OUTRA");
     msgs->shown.clear();
     tela->BtOkClick();
     EXPECT_EQ(Valor("SELECT ENDERECO FROM CLIENTE WHERE CODCLIENTE = '" + codigo + "'"), "RUA OUTRA")
         << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEOFTALMOLOGICO"), 0);
-    mvtest::Executa(*con, {"INSERT INTO CLIENTEOFTALMOLOGICO (CODCLIENTE, DATACONS, PACIENTE, MEDICO) VALUES ('" +
+    mvtest::ExecutaSql(*con, {"INSERT INTO CLIENTEOFTALMOLOGICO (CODCLIENTE, DATACONS, PACIENTE, MEDICO) VALUES ('" +
                            codigo + "', '2026-12-11', 'BETO', 'DR SILVA')"});
     altera();
     ASSERT_EQ(tela->ClienteOftalmologico().Quantidade(), 1);
-    mvtest::Executa(*con, {"DELETE FROM CLIENTEOFTALMOLOGICO"});
+    mvtest::ExecutaSql(*con, {"DELETE FROM CLIENTEOFTALMOLOGICO"});
     tela->ClienteOftalmologico().Linha(0).Define("MEDICO", std::string("DR SOUZA"));
     tela->Endereco->setText("RUA NOVA");
     msgs->shown.clear();
@@ -790,7 +790,7 @@ TEST_F(Oftalmologico, PrescriptionsButtonOnlyWithPrescriptions) {
     TFCadClie::AbreReceitasCliente() = [&aberto](plat::db::Connection&, const std::string& c) { aberto = c; };
     tela->BtReceitasClick();
     EXPECT_TRUE(Mostrou("Este cliente não possui receitas."));
-    mvtest::Executa(*con, {"INSERT INTO CAB_RECEITAOFTALMOLOGICA (CODCLIENTE) VALUES ('00000009')"});
+    mvtest::ExecutaSql(*con, {"INSERT INTO CAB_RECEITAOFTALMOLOGICA (CODCLIENTE) VALUES ('00000009')"});
     tela->BtReceitasClick();
     EXPECT_EQ(aberto, "00000009");
 }
