@@ -87,7 +87,7 @@ TEST(Cheque, ListaRecusaChequeRepetido) {
     EXPECT_EQ(mensagens->shown.size(), 1u);
 }
 
-TEST(Pagamentos, RegistrosNovosETotais) {
+TEST(PagamentosDav, RegistrosNovosETotais) {
     TDavpv_cheque ch;
     ASSERT_TRUE(ch.Banco);
     ASSERT_TRUE(ch.Agencia);

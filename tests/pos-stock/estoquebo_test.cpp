@@ -16,7 +16,7 @@ namespace {
 
 using mvtest::EstoqueFixture;
 
-std::string Mensagem(const std::function<void()>& f) {
+std::string MensagemDoEstoque(const std::function<void()>& f) {
     try {
         f();
     } catch (const std::exception& e) {
@@ -133,8 +133,8 @@ TEST_F(EstoqueBOTest, FaltaDeEstoqueRecusaSoNoNivel3AoFaturarSemLiberacao) {
     venda->vParametrosDav->ValidarEstoque = 3;
     venda->vGravaFatura = 5;
     TItem& item = Item(*venda, Produto("000123", 2), 2, 1);
-    EXPECT_EQ(Mensagem([&] { Bo().reservarGrade(item, true); }), recusa);
-    EXPECT_EQ(Mensagem([&] { Bo().reservarItemCompleto(item, false, true); }),
+    EXPECT_EQ(MensagemDoEstoque([&] { Bo().reservarGrade(item, true); }), recusa);
+    EXPECT_EQ(MensagemDoEstoque([&] { Bo().reservarItemCompleto(item, false, true); }),
               "Não foi possível reservar o item.\rMotivo: " + recusa);
     ASSERT_TRUE(item.Variacao<TCompprod>());
     EXPECT_EQ(item.Variacao<TCompprod>()->DescricaoGrade, "GRADE PADRÃO");
@@ -241,7 +241,7 @@ TEST_F(LoteTest, ReservaDoLoteComToleranciaUmaLinhaPorMovimento) {
     auto venda = Venda();
     TItem& item = Item(*venda, Produto("000300", 0), 3, 4);
     item.SetEstoqueVariacao(Movimento("L3", 3.0002));
-    EXPECT_EQ(Mensagem([&] { Bo().reservarLotes(item, false); }),
+    EXPECT_EQ(MensagemDoEstoque([&] { Bo().reservarLotes(item, false); }),
               "Erro ao reservar lote.\rNão há estoque suficiente para reservar o produto 000300 / Lote: L3.");
     EXPECT_EQ(Conta("LOTEMOVBAIXA"), 0);
 
@@ -264,10 +264,10 @@ TEST_F(LoteTest, ReservaDoLoteComToleranciaUmaLinhaPorMovimento) {
 TEST_F(LoteTest, BaixaDeLoteSoEmDavFaturado) {
     auto venda = Venda(2);
     TItem& item = Item(*venda, Produto("000300", 0), 1, 1);
-    EXPECT_EQ(Mensagem([&] { Bo().baixarEstoque(item); }),
+    EXPECT_EQ(MensagemDoEstoque([&] { Bo().baixarEstoque(item); }),
               "Esta rotina não suporta baixa de estoque de produtos com lote.");
     venda->vTipoDAV = 10;
-    EXPECT_EQ(Mensagem([&] { Bo().baixarEstoque(item); }), "Favor preencher os lotes do produto \"000300-CAMISA\".");
+    EXPECT_EQ(MensagemDoEstoque([&] { Bo().baixarEstoque(item); }), "Favor preencher os lotes do produto \"000300-CAMISA\".");
     Executa("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('UTILIZACOMPLEMENTOLOTESERIE', 'I', 1)");
     Bo().baixarEstoque(item);
     EXPECT_EQ(Conta("MVGERAL"), 1);
@@ -293,7 +293,7 @@ TEST_F(EstoqueBOTest, SeriesReservadasLiberadasEBaixadas) {
     outra->vCabecalho->Codpedido = "000778";
     TItem& outro = Item(*outra, Produto("000123", 1), 1, 1);
     outro.SetEstoqueVariacao(Series());
-    EXPECT_NE(Mensagem([&] { Bo().reservarSeries(outro); })
+    EXPECT_NE(MensagemDoEstoque([&] { Bo().reservarSeries(outro); })
                   .find("Já existe uma reserva com a série que está sendo utilizada no produto '000123'."),
               std::string::npos);
 

@@ -45,7 +45,7 @@ protected:
     std::unique_ptr<plat::db::Connection> conexao_;
 };
 
-std::string Mensagem(const std::function<void()>& acao) {
+std::string MensagemDoRegistro(const std::function<void()>& acao) {
     try {
         acao();
     } catch (const std::exception& e) {
@@ -56,10 +56,10 @@ std::string Mensagem(const std::function<void()>& acao) {
 
 TEST_F(RegistrosTest, SessaoFilialUsuarioEData) {
     TSessao& s = TSessao::getInstancia();
-    EXPECT_EQ(Mensagem([&] { s.getFilialLogada(); }), "Filial Logada não definida.");
-    EXPECT_EQ(Mensagem([&] { s.getUsuarioLogado(); }), "Usuário logado não definido.");
-    EXPECT_EQ(Mensagem([&] { s.setFilialLogada("999"); }).rfind("Falha ao definir a filial logada.\r", 0), 0u);
-    EXPECT_EQ(Mensagem([&] { s.setUsuarioLogado("NINGUEM"); }).rfind("Falha ao definir usuário logado.\r", 0), 0u);
+    EXPECT_EQ(MensagemDoRegistro([&] { s.getFilialLogada(); }), "Filial Logada não definida.");
+    EXPECT_EQ(MensagemDoRegistro([&] { s.getUsuarioLogado(); }), "Usuário logado não definido.");
+    EXPECT_EQ(MensagemDoRegistro([&] { s.setFilialLogada("999"); }).rfind("Falha ao definir a filial logada.\r", 0), 0u);
+    EXPECT_EQ(MensagemDoRegistro([&] { s.setUsuarioLogado("NINGUEM"); }).rfind("Falha ao definir usuário logado.\r", 0), 0u);
 
     s.setFilialLogada("001");
     EXPECT_EQ(s.getFilialLogada().GetCodempresa(), "001");
@@ -144,7 +144,7 @@ TEST_F(RegistrosTest, GravaMovLogSoComUsarLog) {
 TEST_F(RegistrosTest, MovlogDaoFalhaComAFraseDoEscritor) {
     Executa("DROP TABLE MOVLOG");
     TMovlog m;
-    EXPECT_EQ(Mensagem([&] { TMovlogDao(*conexao_).insere(m); })
+    EXPECT_EQ(MensagemDoRegistro([&] { TMovlogDao(*conexao_).insere(m); })
                   .rfind("Ocorreu um erro ao tentar inserir os dados da TMovlogDao.\rMotivo: ", 0),
               0u);
 }

@@ -14,18 +14,12 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
+#include "support/aplicacao.h"
 #include "support/testdb.h"
 
 namespace {
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "core_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return mvtest::AplicacaoDeTeste("core_ui_test"); }
 
 class TMenuPrinTest : public ::testing::Test {
 protected:

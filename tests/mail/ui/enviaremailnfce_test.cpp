@@ -27,6 +27,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
+#include "support/aplicacao.h"
 #include "support/enterpreso.h"
 
 using plat::qt::FromQString;
@@ -34,16 +35,7 @@ using plat::qt::ToQString;
 
 namespace {
 
-QApplication& App() {
-    // Screens are tested without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "mail_ui_test";
-    static char* argv[] = {nome, nullptr};
-    // Kept to the end of the process: destroying it after QTest's own devices crashes.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& AppDoEmailNFCe() { return mvtest::AplicacaoDeTeste("mail_ui_test"); }
 
 // Records what the form hands over; each step fails when told to.
 class EnvioGravado : public IEnvioEmail {
@@ -76,7 +68,7 @@ using Textos = std::vector<std::string>;
 class EnviarEmailTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        AppDoEmailNFCe();
         pasta_ = std::filesystem::temp_directory_path() /
                  ("enviaremail_" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -8,12 +8,12 @@
 
 namespace {
 
-using Nomes = std::vector<std::string>;
+using NomesCampos = std::vector<std::string>;
 
 TEST(LeCamposConfPesquisa, OneRuleForEveryReader) {
     struct Caso {
         const char* campos;
-        Nomes nomes;
+        NomesCampos nomes;
     } casos[] = {
         {"", {}},
         {"   ", {"   "}},
@@ -29,15 +29,15 @@ TEST(LeCamposConfPesquisa, OneRuleForEveryReader) {
 }
 
 TEST(LeCamposConfPesquisa, LocationNameFollowsTheLocalStockSetting) {
-    Nomes n{"CODLOCAL", "LOCAL"};
+    NomesCampos n{"CODLOCAL", "LOCAL"};
     EXPECT_TRUE(AjustaCampoLocalizacao(n, 0));
-    EXPECT_EQ(n, (Nomes{"CODLOCAL", "LOCALIZACAO"}));
+    EXPECT_EQ(n, (NomesCampos{"CODLOCAL", "LOCALIZACAO"}));
     EXPECT_FALSE(AjustaCampoLocalizacao(n, 0));
     EXPECT_TRUE(AjustaCampoLocalizacao(n, 1));
-    EXPECT_EQ(n, (Nomes{"CODLOCAL", "LOCAL"}));
-    Nomes ambos{"LOCALIZACAO", "LOCAL"};
+    EXPECT_EQ(n, (NomesCampos{"CODLOCAL", "LOCAL"}));
+    NomesCampos ambos{"LOCALIZACAO", "LOCAL"};
     EXPECT_FALSE(AjustaCampoLocalizacao(ambos, 0));
-    Nomes parte{"CODLOCAL"};
+    NomesCampos parte{"CODLOCAL"};
     EXPECT_FALSE(AjustaCampoLocalizacao(parte, 1));
 }
 
@@ -117,7 +117,7 @@ TEST_F(ConfPesquisaDb, OldDatabasesAreRepaired) {
 // ---------------------------------------------------------------- column builders
 
 TEST(ColunasConfPesquisa, ProductKeyAddsDescriptionsAndCaptions) {
-    Nomes lista = LeCamposConfPesquisa("CODPROD#CODGRUPO#CODCLASFIS#LUCRO#");
+    NomesCampos lista = LeCamposConfPesquisa("CODPROD#CODGRUPO#CODCLASFIS#LUCRO#");
     auto c = ColunasConfPesquisa(lista, "COMBOPRODUTO");
     ASSERT_EQ(c.size(), 6u);
     EXPECT_EQ(c[0].campo, "CODPROD");

@@ -28,14 +28,14 @@ public:
 };
 
 // The folder of the executable for one test, with the till's settings file.
-class PastaExe {
+class PastaExeDaNfce {
 public:
-    PastaExe() {
+    PastaExeDaNfce() {
         caminho_ = std::filesystem::temp_directory_path() / ("mvnfce_" + std::to_string(::getpid()));
         std::filesystem::create_directories(caminho_);
         ::setenv("MV_EXE_DIR", caminho_.c_str(), 1);
     }
-    ~PastaExe() {
+    ~PastaExeDaNfce() {
         ::unsetenv("MV_EXE_DIR");
         std::error_code ec;
         std::filesystem::remove_all(caminho_, ec);
@@ -175,7 +175,7 @@ TEST_F(MontaNFCe, CheckoutDescontaDoCabecalhoODescontoDosItens) {
 
 TEST_F(MontaNFCe, CheckoutTomaOXmlDaApi) {
     filial.UtilizaMirvanoCheckout = true;
-    PastaExe pasta;
+    PastaExeDaNfce pasta;
     nfceapistandin::Configuracao c;
     c.xml = "<nfeProc versao=\"4.00\"/>";
     auto api = std::make_unique<nfceapistandin::NfceApiStandIn>(c);

@@ -35,6 +35,7 @@
 #include "search-print/search/ui/pesqcliente.h"
 #include "search-print/search/ui/pesqproduto.h"
 #include "search-print/search/ui/radiogroup.h"
+#include "support/aplicacao.h"
 #include "support/testdb.h"
 
 namespace {
@@ -42,14 +43,7 @@ namespace {
 using plat::qt::FromQString;
 using plat::qt::ToQString;
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "search_print_search_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& AppDasTelasDePesquisa() { return mvtest::AplicacaoDeTeste("search_print_search_ui_test"); }
 
 class Telas : public ::testing::Test {
 protected:
@@ -59,7 +53,7 @@ protected:
     plat::ScopedRecordingMessages msgs;
 
     void SetUp() override {
-        App();
+        AppDasTelasDePesquisa();
         char modelo[] = "/tmp/mvpesqXXXXXX";
         pasta_ = ::mkdtemp(modelo);
         ::setenv("MV_EXE_DIR", pasta_.c_str(), 1);
