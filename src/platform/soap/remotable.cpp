@@ -233,5 +233,163 @@ XmlNode& ArrayHolder(XmlNode& parent, const std::string& name, bool inlineArrays
     return parent.Add(name);
 }
 
+namespace {
+
+FieldInfo Named(std::string_view member, WireKind kind) {
+    FieldInfo f;
+    f.name = WireName(member);
+    f.kind = kind;
+    return f;
+}
+
+template <class T> FieldInfo IntegerField(std::string_view member, MemberOf<T> ptr, WireKind kind) {
+    FieldInfo f = Named(member, kind);
+    f.read = [ptr, name = f.name](TRemotable& r, const XmlNode& e, bool) {
+        if (auto* n = Present(e, name)) r.*ptr = static_cast<T>(WireToInt64(n->text, name));
+    };
+    f.write = [ptr, name = f.name](const TRemotable& r, XmlNode& e, bool) { e.Add(name, WireFromInt(r.*ptr)); };
+    return f;
+}
+
+} // namespace
+
+FieldInfo ScalarField(std::string_view member, MemberOf<Str> ptr) {
+    FieldInfo f = Named(member, WireKind::String);
+    f.read = [ptr, name = f.name](TRemotable& r, const XmlNode& e, bool) {
+        if (auto* n = Present(e, name)) r.*ptr = n->text;
+    };
+    f.write = [ptr, name = f.name](const TRemotable& r, XmlNode& e, bool) { e.Add(name, r.*ptr); };
+    return f;
+}
+
+FieldInfo ScalarField(std::string_view member, MemberOf<Bool> ptr) {
+    FieldInfo f = Named(member, WireKind::Boolean);
+    f.read = [ptr, name = f.name](TRemotable& r, const XmlNode& e, bool) {
+        if (auto* n = Present(e, name)) r.*ptr = WireToBool(n->text);
+    };
+    f.write = [ptr, name = f.name](const TRemotable& r, XmlNode& e, bool) { e.Add(name, WireFromBool(r.*ptr)); };
+    return f;
+}
+
+FieldInfo ScalarField(std::string_view member, MemberOf<Int> ptr) { return IntegerField(member, ptr, WireKind::Int); }
+
+FieldInfo ScalarField(std::string_view member, MemberOf<Long> ptr) { return IntegerField(member, ptr, WireKind::Long); }
+
+FieldInfo ScalarField(std::string_view member, MemberOf<Dbl> ptr) {
+    FieldInfo f = Named(member, WireKind::Double);
+    f.read = [ptr, name = f.name](TRemotable& r, const XmlNode& e, bool) {
+        if (auto* n = Present(e, name)) r.*ptr = WireToDouble(n->text, name);
+    };
+    f.write = [ptr, name = f.name](const TRemotable& r, XmlNode& e, bool) { e.Add(name, WireFromDouble(r.*ptr)); };
+    return f;
+}
+
+FieldInfo ScalarField(std::string_view member, MemberOf<Decimal> ptr) {
+    FieldInfo f = Named(member, WireKind::Decimal);
+    f.read = [ptr, name = f.name](TRemotable& r, const XmlNode& e, bool) {
+        if (auto* n = Present(e, name)) (r.*ptr).text = n->text;
+    };
+    f.write = [ptr, name = f.name](const TRemotable& r, XmlNode& e, bool) {
+        const Decimal& d = r.*ptr;
+        if (!d.text.empty()) e.Add(name, d.text);
+    };
+    return f;
+}
+
+FieldInfo ScalarField(std::string_view member, MemberOf<DateTimeOpt> ptr) {
+    FieldInfo f = Named(member, WireKind::DateTime);
+    f.read = [ptr, name = f.name](TRemotable& r, const XmlNode& e, bool) {
+        if (auto* n = Present(e, name)) r.*ptr = WireToDateTime(n->text, name);
+    };
+    f.write = [ptr, name = f.name](const TRemotable& r, XmlNode& e, bool) {
+        const DateTimeOpt& v = r.*ptr;
+        if (v) e.Add(name, WireFromDateTime(*v));
+    };
+    return f;
+}
+
+FieldInfo ScalarField(std::string_view member, MemberOf<StrArr> ptr) {
+    FieldInfo f = Named(member, WireKind::StringArray);
+    f.read = [ptr, name = f.name](TRemotable& r, const XmlNode& e, bool inl) {
+        StrArr& v = r.*ptr;
+        for (const XmlNode* n : Items(e, name, inl)) v.push_back(n->text);
+    };
+    f.write = [ptr, name = f.name](const TRemotable& r, XmlNode& e, bool inl) {
+        const StrArr& v = r.*ptr;
+        if (v.empty()) return;
+        XmlNode& holder = ArrayHolder(e, name, inl);
+        for (const auto& item : v) (inl ? e : holder).Add(inl ? name : "item", item);
+    };
+    return f;
+}
+
+FieldInfo EnumField(std::string_view member, MemberBytes ptr, const EnumAccess& access,
+                    std::vector<std::string> values) {
+    FieldInfo f = Named(member, WireKind::Enum);
+    f.enumValues = std::move(values);
+    f.read = [ptr, a = &access, name = f.name, values = f.enumValues](TRemotable& r, const XmlNode& e, bool) {
+        if (auto* n = Present(e, name))
+            for (std::size_t i = 0; i < values.size(); ++i)
+                if (values[i] == n->text) a->set(r, ptr, i);
+    };
+    f.write = [ptr, a = &access, name = f.name, values = f.enumValues](const TRemotable& r, XmlNode& e, bool) {
+        const std::size_t i = a->get(r, ptr);
+        if (i < values.size()) e.Add(name, values[i]);
+    };
+    return f;
+}
+
+FieldInfo RecordField(std::string_view member, MemberBytes ptr, const RecordAccess& access) {
+    FieldInfo f = Named(member, WireKind::Record);
+    f.elementType = access.type;
+    f.read = [ptr, a = &access, name = f.name](TRemotable& r, const XmlNode& e, bool) {
+        if (auto* n = Present(e, name)) {
+            std::unique_ptr<TRemotable> v = a->create();
+            ReadRecord(*v, *n);
+            a->set(r, ptr, std::move(v));
+        }
+    };
+    f.write = [ptr, a = &access, name = f.name](const TRemotable& r, XmlNode& e, bool) {
+        if (const TRemotable* v = a->get(r, ptr)) WriteRecord(*v, e.Add(name));
+    };
+    return f;
+}
+
+FieldInfo RecordArrayField(std::string_view member, MemberBytes ptr, const RecordArrayAccess& access) {
+    FieldInfo f = Named(member, WireKind::RecordArray);
+    f.elementType = access.type;
+    f.read = [ptr, a = &access, name = f.name](TRemotable& r, const XmlNode& e, bool inl) {
+        std::size_t posicao = 0;
+        for (const XmlNode* n : Items(e, name, inl)) {
+            ItemDaLista item(*n, name, ++posicao);
+            std::unique_ptr<TRemotable> v = a->create();
+            ReadRecord(*v, *n);
+            a->append(r, ptr, v);
+        }
+    };
+    f.write = [ptr, a = &access, name = f.name](const TRemotable& r, XmlNode& e, bool inl) {
+        const std::size_t count = a->size(r, ptr);
+        if (count == 0) return;
+        XmlNode& holder = ArrayHolder(e, name, inl);
+        for (std::size_t i = 0; i < count; ++i) {
+            XmlNode& el = inl ? e.Add(name) : holder.Add("item");
+            if (const TRemotable* item = a->at(r, ptr, i)) WriteRecord(*item, el);
+        }
+    };
+    return f;
+}
+
+TypeInfo BuildTypeInfo(const char* name, const TypeInfo* parent, bool inlineArrays, std::vector<FieldInfo> fields,
+                       std::unique_ptr<TRemotable> (*create)()) {
+    TypeInfo t;
+    t.name = name;
+    t.schemaName = name;
+    t.parent = parent;
+    t.inlineArrays = inlineArrays;
+    t.fields = std::move(fields);
+    t.create = create;
+    return t;
+}
+
 } // namespace detail
 } // namespace plat::soap

@@ -13,7 +13,9 @@
 // elements named after the field, directly inside the record) or nested (one element named
 // after the field holding one element per item).
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -167,138 +169,136 @@ public:
 std::vector<const XmlNode*> Items(const XmlNode& parent, const std::string& name, bool inlineArrays);
 XmlNode& ArrayHolder(XmlNode& parent, const std::string& name, bool inlineArrays);
 
-template <class C, class T> FieldInfo MakeField(std::string_view member, T C::*ptr) {
-    FieldInfo f;
-    f.name = WireName(member);
-    const std::string name = f.name;
-    if constexpr (std::is_same_v<T, std::string>) {
-        f.kind = WireKind::String;
-        f.read = [ptr, name](TRemotable& r, const XmlNode& e, bool) {
-            if (auto* n = Present(e, name)) static_cast<C&>(r).*ptr = n->text;
-        };
-        f.write = [ptr, name](const TRemotable& r, XmlNode& e, bool) { e.Add(name, static_cast<const C&>(r).*ptr); };
-    } else if constexpr (std::is_same_v<T, bool>) {
-        f.kind = WireKind::Boolean;
-        f.read = [ptr, name](TRemotable& r, const XmlNode& e, bool) {
-            if (auto* n = Present(e, name)) static_cast<C&>(r).*ptr = WireToBool(n->text);
-        };
-        f.write = [ptr, name](const TRemotable& r, XmlNode& e, bool) {
-            e.Add(name, WireFromBool(static_cast<const C&>(r).*ptr));
-        };
-    } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t>) {
-        f.kind = std::is_same_v<T, std::int32_t> ? WireKind::Int : WireKind::Long;
-        f.read = [ptr, name](TRemotable& r, const XmlNode& e, bool) {
-            if (auto* n = Present(e, name)) static_cast<C&>(r).*ptr = static_cast<T>(WireToInt64(n->text, name));
-        };
-        f.write = [ptr, name](const TRemotable& r, XmlNode& e, bool) {
-            e.Add(name, WireFromInt(static_cast<const C&>(r).*ptr));
-        };
-    } else if constexpr (std::is_same_v<T, double>) {
-        f.kind = WireKind::Double;
-        f.read = [ptr, name](TRemotable& r, const XmlNode& e, bool) {
-            if (auto* n = Present(e, name)) static_cast<C&>(r).*ptr = WireToDouble(n->text, name);
-        };
-        f.write = [ptr, name](const TRemotable& r, XmlNode& e, bool) {
-            e.Add(name, WireFromDouble(static_cast<const C&>(r).*ptr));
-        };
-    } else if constexpr (std::is_same_v<T, Decimal>) {
-        f.kind = WireKind::Decimal;
-        f.read = [ptr, name](TRemotable& r, const XmlNode& e, bool) {
-            if (auto* n = Present(e, name)) (static_cast<C&>(r).*ptr).text = n->text;
-        };
-        f.write = [ptr, name](const TRemotable& r, XmlNode& e, bool) {
-            const auto& d = static_cast<const C&>(r).*ptr;
-            if (!d.text.empty()) e.Add(name, d.text);
-        };
-    } else if constexpr (std::is_same_v<T, DateTimeOpt>) {
-        f.kind = WireKind::DateTime;
-        f.read = [ptr, name](TRemotable& r, const XmlNode& e, bool) {
-            if (auto* n = Present(e, name)) static_cast<C&>(r).*ptr = WireToDateTime(n->text, name);
-        };
-        f.write = [ptr, name](const TRemotable& r, XmlNode& e, bool) {
-            const auto& v = static_cast<const C&>(r).*ptr;
-            if (v) e.Add(name, WireFromDateTime(*v));
-        };
-    } else if constexpr (std::is_enum_v<T>) {
-        f.kind = WireKind::Enum;
-        for (auto v : EnumNames<T>::values) f.enumValues.emplace_back(v);
-        std::vector<std::string> values = f.enumValues;
-        f.read = [ptr, name, values](TRemotable& r, const XmlNode& e, bool) {
-            if (auto* n = Present(e, name))
-                for (size_t i = 0; i < values.size(); ++i)
-                    if (values[i] == n->text) static_cast<C&>(r).*ptr = static_cast<T>(i);
-        };
-        f.write = [ptr, name, values](const TRemotable& r, XmlNode& e, bool) {
-            auto i = static_cast<size_t>(static_cast<const C&>(r).*ptr);
-            if (i < values.size()) e.Add(name, values[i]);
-        };
+// A field as a member of the record's TRemotable base. Converting T C::* to it is standard (every
+// record derives publicly and non-virtually from TRemotable) and, applied to a C, it still reaches
+// C's member: the code that reads and writes a field then depends on the field's type alone, so
+// that a file declaring many records compiles it once per type, not once per record.
+template <class T> using MemberOf = T TRemotable::*;
+
+// The member of an enumeration or record field, kept without its type so that one reader and one
+// writer (compiled once, in remotable.cpp) serve them all; the small accessors of each enumeration
+// or element record give the type back.
+class MemberBytes {
+public:
+    template <class T> explicit MemberBytes(MemberOf<T> member) {
+        static_assert(sizeof member == sizeof bytes_, "data member pointers differ in size");
+        std::memcpy(bytes_, &member, sizeof member);
+    }
+    template <class T> MemberOf<T> As() const {
+        MemberOf<T> member = nullptr;
+        std::memcpy(&member, bytes_, sizeof member);
+        return member;
+    }
+
+private:
+    unsigned char bytes_[sizeof(MemberOf<int>)];
+};
+
+FieldInfo ScalarField(std::string_view member, MemberOf<Str> ptr);
+FieldInfo ScalarField(std::string_view member, MemberOf<Bool> ptr);
+FieldInfo ScalarField(std::string_view member, MemberOf<Int> ptr);
+FieldInfo ScalarField(std::string_view member, MemberOf<Long> ptr);
+FieldInfo ScalarField(std::string_view member, MemberOf<Dbl> ptr);
+FieldInfo ScalarField(std::string_view member, MemberOf<Decimal> ptr);
+FieldInfo ScalarField(std::string_view member, MemberOf<DateTimeOpt> ptr);
+FieldInfo ScalarField(std::string_view member, MemberOf<StrArr> ptr);
+
+struct EnumAccess {
+    std::size_t (*get)(const TRemotable&, const MemberBytes&);
+    void (*set)(TRemotable&, const MemberBytes&, std::size_t);
+};
+template <class E> std::size_t EnumGet(const TRemotable& r, const MemberBytes& m) {
+    return static_cast<std::size_t>(r.*m.As<E>());
+}
+template <class E> void EnumSet(TRemotable& r, const MemberBytes& m, std::size_t i) {
+    r.*m.As<E>() = static_cast<E>(i);
+}
+template <class E> inline constexpr EnumAccess kEnumAccess{&EnumGet<E>, &EnumSet<E>};
+FieldInfo EnumField(std::string_view member, MemberBytes ptr, const EnumAccess& access,
+                    std::vector<std::string> values);
+
+// Reading creates the record through `create` and hands it to the field whole: the element
+// record's own code is then only its creation and these small accessors.
+struct RecordAccess {
+    const TypeInfo* (*type)();
+    std::unique_ptr<TRemotable> (*create)();
+    const TRemotable* (*get)(const TRemotable&, const MemberBytes&);
+    void (*set)(TRemotable&, const MemberBytes&, std::unique_ptr<TRemotable>);  // what `create` made
+};
+template <class R> const TypeInfo* RecordType() { return &R::StaticTypeInfo(); }
+template <class R> std::unique_ptr<TRemotable> CreateRecord() { return std::unique_ptr<TRemotable>(new R()); }
+template <class R> const TRemotable* RecordGet(const TRemotable& r, const MemberBytes& m) {
+    return (r.*m.As<Rec<R>>()).get();
+}
+template <class R> void RecordSet(TRemotable& r, const MemberBytes& m, std::unique_ptr<TRemotable> v) {
+    (r.*m.As<Rec<R>>()).reset(static_cast<R*>(v.release()));
+}
+template <class R>
+inline constexpr RecordAccess kRecordAccess{&RecordType<R>, &CreateRecord<R>, &RecordGet<R>, &RecordSet<R>};
+FieldInfo RecordField(std::string_view member, MemberBytes ptr, const RecordAccess& access);
+
+struct RecordArrayAccess {
+    const TypeInfo* (*type)();
+    std::unique_ptr<TRemotable> (*create)();
+    std::size_t (*size)(const TRemotable&, const MemberBytes&);
+    const TRemotable* (*at)(const TRemotable&, const MemberBytes&, std::size_t);  // nullptr: an empty item
+    void (*append)(TRemotable&, const MemberBytes&, std::unique_ptr<TRemotable>&);  // what `create` made
+};
+template <class R> std::size_t ArraySize(const TRemotable& r, const MemberBytes& m) {
+    return (r.*m.As<Arr<R>>()).size();
+}
+template <class R> const TRemotable* ArrayAt(const TRemotable& r, const MemberBytes& m, std::size_t i) {
+    return (r.*m.As<Arr<R>>())[i].get();
+}
+// The item is taken from v only once the list holds its place, so that it is never lost.
+template <class R> void ArrayAppend(TRemotable& r, const MemberBytes& m, std::unique_ptr<TRemotable>& v) {
+    Arr<R>& list = r.*m.As<Arr<R>>();
+    list.emplace_back();
+    list.back().reset(static_cast<R*>(v.release()));
+}
+template <class R>
+inline constexpr RecordArrayAccess kRecordArrayAccess{&RecordType<R>, &CreateRecord<R>, &ArraySize<R>, &ArrayAt<R>,
+                                                      &ArrayAppend<R>};
+FieldInfo RecordArrayField(std::string_view member, MemberBytes ptr, const RecordArrayAccess& access);
+
+template <class T> FieldInfo FieldOf(std::string_view member, MemberOf<T> ptr) {
+    if constexpr (std::is_enum_v<T>) {
+        std::vector<std::string> values;
+        for (auto v : EnumNames<T>::values) values.emplace_back(v);
+        return EnumField(member, MemberBytes(ptr), kEnumAccess<T>, std::move(values));
     } else if constexpr (IsRec<T>::value) {
-        using R = typename IsRec<T>::type;
-        f.kind = WireKind::Record;
-        f.elementType = [] { return &R::StaticTypeInfo(); };
-        f.read = [ptr, name](TRemotable& r, const XmlNode& e, bool) {
-            if (auto* n = Present(e, name)) static_cast<C&>(r).*ptr = ReadNew<R>(*n);
-        };
-        f.write = [ptr, name](const TRemotable& r, XmlNode& e, bool) {
-            const auto& v = static_cast<const C&>(r).*ptr;
-            if (v) WriteRecord(*v, e.Add(name));
-        };
+        return RecordField(member, MemberBytes(ptr), kRecordAccess<typename IsRec<T>::type>);
     } else if constexpr (IsArr<T>::value) {
-        using R = typename IsArr<T>::type;
-        f.kind = WireKind::RecordArray;
-        f.elementType = [] { return &R::StaticTypeInfo(); };
-        f.read = [ptr, name](TRemotable& r, const XmlNode& e, bool inl) {
-            auto& v = static_cast<C&>(r).*ptr;
-            std::size_t posicao = 0;
-            for (const XmlNode* n : Items(e, name, inl)) {
-                ItemDaLista item(*n, name, ++posicao);
-                v.push_back(ReadNew<R>(*n));
-            }
-        };
-        f.write = [ptr, name](const TRemotable& r, XmlNode& e, bool inl) {
-            const auto& v = static_cast<const C&>(r).*ptr;
-            if (v.empty()) return;
-            XmlNode& holder = ArrayHolder(e, name, inl);
-            for (const auto& item : v) {
-                XmlNode& el = inl ? e.Add(name) : holder.Add("item");
-                if (item) WriteRecord(*item, el);
-            }
-        };
-    } else if constexpr (std::is_same_v<T, StrArr>) {
-        f.kind = WireKind::StringArray;
-        f.read = [ptr, name](TRemotable& r, const XmlNode& e, bool inl) {
-            auto& v = static_cast<C&>(r).*ptr;
-            for (const XmlNode* n : Items(e, name, inl)) v.push_back(n->text);
-        };
-        f.write = [ptr, name](const TRemotable& r, XmlNode& e, bool inl) {
-            const auto& v = static_cast<const C&>(r).*ptr;
-            if (v.empty()) return;
-            XmlNode& holder = ArrayHolder(e, name, inl);
-            for (const auto& item : v) (inl ? e : holder).Add(inl ? name : "item", item);
-        };
+        return RecordArrayField(member, MemberBytes(ptr), kRecordArrayAccess<typename IsArr<T>::type>);
+    } else if constexpr (requires(MemberOf<T> p) { ScalarField(std::string_view(), p); }) {
+        return ScalarField(member, ptr);
     } else {
         static_assert(sizeof(T) == 0, "type without a wire form");
     }
-    return f;
 }
+
+template <class C, class T> FieldInfo MakeField(std::string_view member, T C::*ptr) {
+    return FieldOf<T>(member, static_cast<MemberOf<T>>(ptr));
+}
+
+TypeInfo BuildTypeInfo(const char* name, const TypeInfo* parent, bool inlineArrays, std::vector<FieldInfo> fields,
+                       std::unique_ptr<TRemotable> (*create)());
 
 template <class R, class B>
 TypeInfo MakeTypeInfo(const char* name, bool inlineArrays, std::vector<FieldInfo> fields) {
-    TypeInfo t;
-    t.name = name;
-    t.schemaName = name;
-    if constexpr (!std::is_same_v<B, TRemotable>) t.parent = &B::StaticTypeInfo();
-    t.inlineArrays = inlineArrays;
-    t.fields = std::move(fields);
-    t.create = [] { return std::unique_ptr<TRemotable>(new R()); };
-    return t;
+    const TypeInfo* parent = nullptr;
+    if constexpr (!std::is_same_v<B, TRemotable>) parent = &B::StaticTypeInfo();
+    return BuildTypeInfo(name, parent, inlineArrays, std::move(fields), &CreateRecord<R>);
 }
 
 } // namespace detail
 } // namespace plat::soap
 
 #define WS_MEMBER_(T, n) T n{};
-#define WS_FIELD_(T, n) ::plat::soap::detail::MakeField<Self>(#n, &Self::n),
+// The field's member pointer is converted here, where its record is known, so that nothing is
+// compiled per record and field type.
+#define WS_FIELD_(T, n) \
+    ::plat::soap::detail::FieldOf(#n, static_cast<::plat::soap::detail::MemberOf<decltype(Self::n)>>(&Self::n)),
 
 #define WS_RECORD(R, B, INLINE)                                                           \
     class R : public B {                                                                  \

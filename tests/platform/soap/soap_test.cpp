@@ -484,3 +484,116 @@ TEST(SoapWire, AFieldGivenTwiceInAnItemNamesTheItem) {
     const XmlNode dois = ParseXml("<produto><preco>10.00</preco><preco>1.00</preco></produto>");
     EXPECT_THROW(plat::soap::ReadNew<TesteProduto>(dois), plat::Exception);
 }
+
+// Every kind of field a record may declare, some of them inherited: what one side writes the
+// other reads back, the base's fields first and each in its schema's lexical form.
+enum class TesteCor { Azul, Verde };
+template <> struct plat::soap::EnumNames<TesteCor> {
+    static constexpr std::array values{"azul", "verde"};
+};
+#define WS_FIELDS_TesteBase(F)     \
+    F(plat::soap::Long, id)        \
+    F(plat::soap::Arr<TesteOrigem>, origens)
+WS_RECORD(TesteBase, plat::soap::TRemotable, false)
+WS_IMPLEMENT(TesteBase, plat::soap::TRemotable)
+#define WS_FIELDS_TesteTodos(F)                \
+    F(plat::soap::Str, nome)                   \
+    F(plat::soap::Int, quantidade)             \
+    F(plat::soap::Dbl, preco)                  \
+    F(plat::soap::Bool, ativo)                 \
+    F(plat::soap::Decimal, aliquota)           \
+    F(plat::soap::DateTimeOpt, quando)         \
+    F(TesteCor, cor)                           \
+    F(plat::soap::Rec<TesteOrigem>, origem)    \
+    F(plat::soap::StrArr, codigos)             \
+    F(plat::soap::Str, return_)
+WS_RECORD(TesteTodos, TesteBase, false)
+WS_IMPLEMENT(TesteTodos, TesteBase)
+// The same fields with inline arrays.
+#define WS_FIELDS_TesteTodosEmLinha(F) F(plat::soap::StrArr, codigos)
+WS_RECORD(TesteTodosEmLinha, TesteBase, true)
+WS_IMPLEMENT(TesteTodosEmLinha, TesteBase)
+
+TEST_F(BrasiliaTime, EveryKindOfFieldRoundTripsThroughADerivedRecord) {
+    TesteTodos r;
+    r.id = 5000000001;
+    r.origens.push_back(std::make_unique<TesteOrigem>());
+    r.origens.back()->pais = "BR";
+    r.origens.push_back(nullptr);  // an empty item keeps its place
+    r.nome = "Jo\xE3o";
+    r.quantidade = -7;
+    r.preco = 1.25;
+    r.ativo = true;
+    r.aliquota.text = "18.00";
+    r.quando = plat::EncodeDateTime(2024, 3, 5, 12, 30, 0, 0);
+    r.cor = TesteCor::Verde;
+    r.origem = std::make_unique<TesteOrigem>();
+    r.origem->pais = "PY";
+    r.codigos = {"a", "b"};
+    r.return_ = "ok";
+    XmlNode e("r");
+    WriteRecord(r, e);
+    EXPECT_EQ(WriteXml(e), "<r><id>5000000001</id><origens><item><pais>BR</pais></item><item/></origens>"
+                           "<nome>Jo\xC3\xA3o</nome><quantidade>-7</quantidade><preco>1.25</preco><ativo>true</ativo>"
+                           "<aliquota>18.00</aliquota><quando>2024-03-05T12:30:00.000-03:00</quando><cor>verde</cor>"
+                           "<origem><pais>PY</pais></origem><codigos><item>a</item><item>b</item></codigos>"
+                           "<return>ok</return></r>");
+
+    const auto back = ReadNew<TesteTodos>(ParseXml(WriteXml(e)));
+    EXPECT_EQ(back->id, 5000000001);
+    ASSERT_EQ(back->origens.size(), 2u);
+    EXPECT_EQ(back->origens[0]->pais, "BR");
+    EXPECT_EQ(back->origens[1]->pais, "");
+    EXPECT_EQ(back->nome, "Jo\xE3o");
+    EXPECT_EQ(back->quantidade, -7);
+    EXPECT_EQ(back->preco, 1.25);
+    EXPECT_TRUE(back->ativo);
+    EXPECT_EQ(back->aliquota.text, "18.00");
+    ASSERT_TRUE(back->quando.has_value());
+    EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy hh:nn:ss", *back->quando), "05/03/2024 12:30:00");
+    EXPECT_EQ(back->cor, TesteCor::Verde);
+    ASSERT_NE(back->origem, nullptr);
+    EXPECT_EQ(back->origem->pais, "PY");
+    EXPECT_EQ(back->codigos, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(back->return_, "ok");
+
+    // Inline arrays repeat the field's element, the inherited ones too.
+    TesteTodosEmLinha l;
+    l.origens.push_back(std::make_unique<TesteOrigem>());
+    l.origens.back()->pais = "AR";
+    l.codigos = {"x", "y"};
+    XmlNode el("l");
+    WriteRecord(l, el);
+    EXPECT_EQ(WriteXml(el), "<l><id>0</id><origens><pais>AR</pais></origens><codigos>x</codigos><codigos>y</codigos></l>");
+    const auto lida = ReadNew<TesteTodosEmLinha>(el);
+    ASSERT_EQ(lida->origens.size(), 1u);
+    EXPECT_EQ(lida->origens[0]->pais, "AR");
+    EXPECT_EQ(lida->codigos, (std::vector<std::string>{"x", "y"}));
+}
+
+// What the record holds stays where the element is absent, nil or (for an enumeration) names no
+// value; lists read onto what the record already holds; values with no wire form write nothing.
+TEST(SoapWire, AbsentAndUnknownElementsLeaveTheRecordsValues) {
+    TesteTodos r;
+    r.nome = "antes";
+    r.quantidade = 3;
+    r.cor = TesteCor::Verde;
+    r.quando = plat::EncodeDate(2020, 1, 2);
+    r.origem = std::make_unique<TesteOrigem>();
+    r.codigos = {"velho"};
+    ReadRecord(r, ParseXml("<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><nome xsi:nil=\"true\"/>"
+                           "<cor>roxo</cor><codigos><item>novo</item></codigos></r>"));
+    EXPECT_EQ(r.nome, "antes");
+    EXPECT_EQ(r.quantidade, 3);
+    EXPECT_EQ(r.cor, TesteCor::Verde);
+    EXPECT_TRUE(r.quando.has_value());
+    EXPECT_NE(r.origem, nullptr);
+    EXPECT_EQ(r.codigos, (std::vector<std::string>{"velho", "novo"}));
+
+    TesteTodos vazio;
+    vazio.cor = static_cast<TesteCor>(9);
+    XmlNode e("r");
+    WriteRecord(vazio, e);
+    EXPECT_EQ(WriteXml(e), "<r><id>0</id><nome/><quantidade>0</quantidade><preco>0</preco><ativo>false</ativo>"
+                           "<return/></r>");
+}
