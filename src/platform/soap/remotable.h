@@ -277,10 +277,6 @@ template <class T> FieldInfo FieldOf(std::string_view member, MemberOf<T> ptr) {
     }
 }
 
-template <class C, class T> FieldInfo MakeField(std::string_view member, T C::*ptr) {
-    return FieldOf<T>(member, static_cast<MemberOf<T>>(ptr));
-}
-
 TypeInfo BuildTypeInfo(const char* name, const TypeInfo* parent, bool inlineArrays, std::vector<FieldInfo> fields,
                        std::unique_ptr<TRemotable> (*create)());
 
