@@ -14,6 +14,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
                       $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict> $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overread>)
 endif()
 
+# GCC collects its own garbage from a heap of 128 MB on (the most its default allows), which a batch of
+# this project's files passes many times over: about a tenth of every compile went to collecting.
+# From 2 GB on, a batch mostly ends before the first collection; the largest peaks near 3 GB.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=2097152)
+endif()
+
 # CI builds with MV_WERROR=ON: a new warning in any of our targets fails the build.
 option(MV_WERROR "Treat compiler warnings as errors" OFF)
 if(MV_WERROR)

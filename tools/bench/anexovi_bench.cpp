@@ -32,6 +32,9 @@
 #include "caixa.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_anexovi {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -141,7 +144,10 @@ double Nossa(TDmFireBird& dm, int& linhas) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_anexovi
+
+int bench_main_anexovi(int, char**) {
+    using namespace bench_anexovi;
     const fs::path pasta = fs::temp_directory_path() / ("mvbench-anexovi-" + std::to_string(::getpid()));
     fs::create_directories(pasta / "Arquivos Fiscais");
     std::ofstream(pasta / "Arquivos Fiscais" / "ArqEleAnexoX.txt") << "BENCH";

@@ -21,6 +21,9 @@
 #include "platform/text/text.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_bematech_cat52 {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,7 +64,10 @@ void Direto(plat::VendorLibrary& lib, const std::string& fiscais, TDateTime inic
 
 } // namespace
 
-int main() {
+}  // namespace bench_bematech_cat52
+
+int bench_main_bematech_cat52(int, char**) {
+    using namespace bench_bematech_cat52;
     const fs::path pasta = fs::temp_directory_path() / ("mvbench-cat52-" + std::to_string(::getpid()));
     fs::create_directories(pasta / "drive" / "c");
     ::setenv("MV_EXE_DIR", pasta.c_str(), 1);

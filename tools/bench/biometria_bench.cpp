@@ -23,6 +23,9 @@
 #include "backoffice/authorisation/autorizacao.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_biometria {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -121,7 +124,10 @@ using FnTexto = int(const char*);
 
 } // namespace
 
-int main() {
+}  // namespace bench_biometria
+
+int bench_main_biometria(int, char**) {
+    using namespace bench_biometria;
     std::string path = (fs::temp_directory_path() / ("mvbench-biometria-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;
     params.database = path;

@@ -28,6 +28,9 @@
 #include "pos-model/produto.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_cupombo {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -115,7 +118,10 @@ double Nossa(plat::db::Connection& c, Dispositivo& d, TColProdutos& produtos, co
 
 } // namespace
 
-int main() {
+}  // namespace bench_cupombo
+
+int bench_main_cupombo(int, char**) {
+    using namespace bench_cupombo;
     std::string path = (fs::temp_directory_path() / ("mvbench-cupombo-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;
     params.database = path;

@@ -26,6 +26,9 @@
 #include "records/sessao.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_danfe_nfe {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -125,7 +128,10 @@ double Segundos(std::chrono::steady_clock::time_point t) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+}  // namespace bench_danfe_nfe
+
+int bench_main_danfe_nfe(int argc, char** argv) {
+    using namespace bench_danfe_nfe;
     bench::FixaLimitesDoAlocador();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -29,6 +29,9 @@
 #include "records/sessao.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_danfe {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -104,7 +107,10 @@ void PintaDireto(const plat::report::DisplayList& l, const std::string& arquivo)
 
 } // namespace
 
-int main(int argc, char** argv) {
+}  // namespace bench_danfe
+
+int bench_main_danfe(int argc, char** argv) {
+    using namespace bench_danfe;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const fs::path dir = fs::temp_directory_path() / ("mvbench-danfenfce-" + std::to_string(::getpid()));

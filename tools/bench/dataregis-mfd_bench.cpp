@@ -22,6 +22,9 @@
 #include "general/funcoesmirvano.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_dataregis_mfd {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -73,7 +76,10 @@ void Direto(plat::VendorLibrary& gerador, const std::string& pasta, int primeiro
 
 } // namespace
 
-int main() {
+}  // namespace bench_dataregis_mfd
+
+int bench_main_dataregis_mfd(int, char**) {
+    using namespace bench_dataregis_mfd;
     const fs::path pasta = fs::temp_directory_path() / ("mvbench-dataregis-" + std::to_string(::getpid()));
     fs::create_directories(pasta);
     ::setenv("MV_EXE_DIR", pasta.c_str(), 1);

@@ -32,6 +32,9 @@
 #include "records/vendas.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_dav {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -211,7 +214,10 @@ struct Direto : bench::Banco {
 
 } // namespace
 
-int main() {
+}  // namespace bench_dav
+
+int bench_main_dav(int, char**) {
+    using namespace bench_dav;
     std::string path = (fs::temp_directory_path() / ("mvbench-dav-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;
     params.database = path;

@@ -19,6 +19,9 @@
 #include "platform/db/db.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_db {
+
 using namespace Firebird;
 using plat::db::Connection;
 using plat::db::Query;
@@ -221,7 +224,10 @@ double OursRead(Connection& c, double& checksum) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_db
+
+int bench_main_db(int, char**) {
+    using namespace bench_db;
     namespace fs = std::filesystem;
     std::string path = (fs::temp_directory_path() / ("mvbench-db-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;

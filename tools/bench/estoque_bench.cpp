@@ -30,6 +30,9 @@
 #include "records/sessao.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_estoque {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -189,7 +192,10 @@ private:
 
 } // namespace
 
-int main() {
+}  // namespace bench_estoque
+
+int bench_main_estoque(int, char**) {
+    using namespace bench_estoque;
     std::string path = (fs::temp_directory_path() / ("mvbench-estoque-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;
     params.database = path;

@@ -28,6 +28,9 @@
 #include "backoffice/selections/ui/filtrocl.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_filtrocl {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -232,7 +235,10 @@ double Nossa(TFFiltroCl& tela, std::vector<std::vector<std::string>>& grade) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+}  // namespace bench_filtrocl
+
+int bench_main_filtrocl(int argc, char** argv) {
+    using namespace bench_filtrocl;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TFFiltroCl::RegistraUso() = [](const std::string&, const std::string&) {};

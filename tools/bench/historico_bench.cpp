@@ -24,6 +24,9 @@
 #include "backoffice/customer-satellites/historico/historicodados.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_historico {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -130,7 +133,10 @@ double Nossa(plat::db::Connection& c, std::size_t& linhas, double& total) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_historico
+
+int bench_main_historico(int, char**) {
+    using namespace bench_historico;
     std::string path = (fs::temp_directory_path() / ("mvbench-historico-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;
     params.database = path;

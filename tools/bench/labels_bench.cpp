@@ -26,6 +26,9 @@
 #include "backoffice/labels/imprimiretiqueta.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_labels {
+
 namespace {
 
 constexpr int kVendedores = 10;
@@ -124,7 +127,10 @@ double Direto(const TGradeEtiqueta& g, const std::string& pdf) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+}  // namespace bench_labels
+
+int bench_main_labels(int argc, char** argv) {
+    using namespace bench_labels;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     char modelo[] = "/tmp/mvbenchetqXXXXXX";

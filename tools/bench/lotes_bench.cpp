@@ -20,6 +20,9 @@
 #include "platform/text/text.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_lotes {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -99,7 +102,10 @@ double Nossa(plat::db::Connection& c, std::size_t& tamanho) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_lotes
+
+int bench_main_lotes(int, char**) {
+    using namespace bench_lotes;
     std::string path = (fs::temp_directory_path() / ("mvbench-lotes-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;
     params.database = path;

@@ -31,6 +31,9 @@
 #include "general/funcoesmirvano.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_nfce_closing {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -161,7 +164,10 @@ double Nossa(TDmFireBird& dm, Dispositivo& d, int primeiro) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_nfce_closing
+
+int bench_main_nfce_closing(int, char**) {
+    using namespace bench_nfce_closing;
     const fs::path pasta = fs::temp_directory_path() / ("mvbench-nfce-" + std::to_string(::getpid()));
     fs::create_directories(pasta);
     const std::string path = (pasta / "pdv.fdb").string();

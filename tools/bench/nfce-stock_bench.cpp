@@ -28,6 +28,9 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_nfce_stock {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -114,7 +117,10 @@ double Nossa(TDmFireBird& dm, Dispositivo& d, int primeiro) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_nfce_stock
+
+int bench_main_nfce_stock(int, char**) {
+    using namespace bench_nfce_stock;
     const fs::path pasta = fs::temp_directory_path() / ("mvbench-nfce-stock-" + std::to_string(::getpid()));
     fs::create_directories(pasta);
     const std::string path = (pasta / "pdv.fdb").string();

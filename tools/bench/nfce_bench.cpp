@@ -33,6 +33,9 @@
 #include "signer/certificado.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_nfce {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -155,7 +158,10 @@ struct Direta {
 
 } // namespace
 
-int main() {
+}  // namespace bench_nfce
+
+int bench_main_nfce(int, char**) {
+    using namespace bench_nfce;
     const fs::path dir = fs::temp_directory_path() / ("mvbench-nfce-" + std::to_string(::getpid()));
     fs::create_directories(dir / "notas");
     const std::string path = (dir / "nfce.fdb").string();

@@ -37,6 +37,9 @@
 #include "signer/certificado.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_nfe {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -262,10 +265,10 @@ struct Direta : bench::Banco {
         T(ide, "indPres", "1");
         T(ide, "procEmi", "0");
         T(ide, "verProc", "1.0");
-        xmlNodePtr emit = E(inf, "emit");
-        T(emit, "CNPJ", Digitos(t[5]));
-        T(emit, "xNome", plat::Trim(t[6]));
-        xmlNodePtr ender = E(emit, "enderEmit");
+        xmlNodePtr emitente = E(inf, "emit");
+        T(emitente, "CNPJ", Digitos(t[5]));
+        T(emitente, "xNome", plat::Trim(t[6]));
+        xmlNodePtr ender = E(emitente, "enderEmit");
         T(ender, "xLgr", plat::Trim(t[7]));
         T(ender, "nro", plat::Trim(t[8]));
         T(ender, "xBairro", plat::Trim(t[9]));
@@ -276,8 +279,8 @@ struct Direta : bench::Banco {
         T(ender, "cPais", "1058");
         T(ender, "xPais", "BRASIL");
         T(ender, "fone", Digitos(t[14]).substr(Digitos(t[14]).size() > 10 ? 1 : 0));
-        T(emit, "IE", Digitos(t[15]));
-        T(emit, "CRT", plat::Trim(t[16]));
+        T(emitente, "IE", Digitos(t[15]));
+        T(emitente, "CRT", plat::Trim(t[16]));
         xmlNodePtr dest = E(inf, "dest");
         T(dest, "CNPJ", Digitos(t[17]));
         T(dest, "xNome", plat::Trim(t[18]));
@@ -394,7 +397,10 @@ struct Direta : bench::Banco {
 
 } // namespace
 
-int main() {
+}  // namespace bench_nfe
+
+int bench_main_nfe(int, char**) {
+    using namespace bench_nfe;
     const fs::path dir = fs::temp_directory_path() / ("mvbench-nfe-" + std::to_string(::getpid()));
     fs::create_directories(dir / "notas");
     const std::string path = (dir / "nfe.fdb").string();

@@ -35,6 +35,9 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_paf_register_set {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -256,7 +259,10 @@ double Nossa(TDmFireBird& dm, int& linhas, int& divergentes) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_paf_register_set
+
+int bench_main_paf_register_set(int, char**) {
+    using namespace bench_paf_register_set;
     const fs::path pasta = fs::temp_directory_path() / ("mvbench-pafregs-" + std::to_string(::getpid()));
     fs::create_directories(pasta);
     const std::string path = (pasta / "base.fdb").string();

@@ -35,6 +35,9 @@
 #include "caixa.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_pesqcliente {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -128,7 +131,10 @@ std::pair<std::string, std::vector<std::string>> Posicional(TDmFireBird& dm) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_pesqcliente
+
+int bench_main_pesqcliente(int, char**) {
+    using namespace bench_pesqcliente;
     const std::vector<int> tamanhos = bench::Curto() ? std::vector<int>{2000} : std::vector<int>{100000, 500000};
     const fs::path pasta = fs::temp_directory_path() / ("mvbench-pesqcliente-" + std::to_string(::getpid()));
     fs::create_directories(pasta);

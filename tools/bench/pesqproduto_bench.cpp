@@ -23,6 +23,9 @@
 #include "search-print/search/pesqprodutosql.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_pesqproduto {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -111,7 +114,10 @@ double Nossa(plat::db::Connection& c, std::size_t& linhas) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_pesqproduto
+
+int bench_main_pesqproduto(int, char**) {
+    using namespace bench_pesqproduto;
     std::string path =
         (fs::temp_directory_path() / ("mvbench-pesqproduto-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;

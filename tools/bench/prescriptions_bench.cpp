@@ -21,6 +21,9 @@
 #include "backoffice/prescriptions/ui/formreceitas.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_prescriptions {
+
 namespace {
 
 constexpr int kPedidos = 50;
@@ -117,7 +120,10 @@ double Direto(bench::Banco& b, int& linhas) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+}  // namespace bench_prescriptions
+
+int bench_main_prescriptions(int argc, char** argv) {
+    using namespace bench_prescriptions;
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     char modelo[] = "/tmp/mvbenchrxXXXXXX";

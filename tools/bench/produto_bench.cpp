@@ -27,6 +27,9 @@
 #include "records/sessao.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_produto {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -143,7 +146,10 @@ double Nossa(plat::db::Connection& c, double& soma) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_produto
+
+int bench_main_produto(int, char**) {
+    using namespace bench_produto;
     std::string path = (fs::temp_directory_path() / ("mvbench-produto-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;
     params.database = path;

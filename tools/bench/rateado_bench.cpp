@@ -17,6 +17,9 @@
 #include "platform/db/db.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_rateado {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -84,7 +87,10 @@ double Nossa(plat::db::Connection& c, double& total) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_rateado
+
+int bench_main_rateado(int, char**) {
+    using namespace bench_rateado;
     std::string path = (fs::temp_directory_path() / ("mvbench-rateado-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;
     params.database = path;

@@ -18,6 +18,9 @@
 #include "pos-model/utilpdv.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_rateio {
+
 namespace {
 
 constexpr int kItens = 1000;
@@ -90,7 +93,10 @@ auto Cronometra(F&& f) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_rateio
+
+int bench_main_rateio(int, char**) {
+    using namespace bench_rateio;
     plat::ScopedRecordingMessages mensagens;
     DefineControlePDV(std::make_unique<TControlePDV>());
     DefineImpressoraFiscal(std::make_unique<TJixImp>());

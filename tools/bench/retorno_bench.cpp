@@ -21,6 +21,9 @@
 #include "platform/messages/messages.h"
 #include "rodadaretorno.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_retorno {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -157,7 +160,10 @@ double RodaDireto(const std::string& b, const std::vector<std::string>& linhas) 
 
 } // namespace
 
-int main() {
+}  // namespace bench_retorno
+
+int bench_main_retorno(int, char**) {
+    using namespace bench_retorno;
     plat::ScopedRecordingMessages msgs;
     const fs::path pasta = fs::temp_directory_path() / ("mv-bench-retorno-" + std::to_string(getpid()));
     fs::create_directories(pasta);

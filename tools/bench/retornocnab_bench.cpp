@@ -23,6 +23,9 @@
 #include "platform/messages/messages.h"
 #include "rodadaretorno.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_retornocnab {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -235,7 +238,10 @@ double RodaDireto(const std::string& b, const std::vector<std::string>& linhas) 
 
 } // namespace
 
-int main() {
+}  // namespace bench_retornocnab
+
+int bench_main_retornocnab(int, char**) {
+    using namespace bench_retornocnab;
     plat::ScopedRecordingMessages msgs;
     const fs::path pasta = fs::temp_directory_path() / ("mv-bench-retornocnab-" + std::to_string(getpid()));
     fs::create_directories(pasta);

@@ -28,6 +28,9 @@
 #include "platform/messages/messages.h"
 #include "rodadaretorno.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_retornotitulos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -221,7 +224,10 @@ double Direto(const std::string& banco, const std::vector<std::string>& linhas) 
 
 } // namespace
 
-int main(int argc, char** argv) {
+}  // namespace bench_retornotitulos
+
+int bench_main_retornotitulos(int argc, char** argv) {
+    using namespace bench_retornotitulos;
     bool curto = std::getenv("MV_BENCH_CURTO") && std::strcmp(std::getenv("MV_BENCH_CURTO"), "0") != 0;
     for (int i = 1; i < argc; ++i) curto = curto || std::strcmp(argv[i], "--curto") == 0;
     const std::vector<int> bases = curto ? std::vector<int>{200, 1000} : std::vector<int>{10000, 100000};

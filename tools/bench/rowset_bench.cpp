@@ -15,6 +15,9 @@
 #include "platform/db/db.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_rowset {
+
 using plat::db::Connection;
 using plat::db::Query;
 
@@ -75,7 +78,10 @@ double Ours(Connection& c, double& check) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_rowset
+
+int bench_main_rowset(int, char**) {
+    using namespace bench_rowset;
     namespace fs = std::filesystem;
     std::string path = (fs::temp_directory_path() / ("mvbench-rowset-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;

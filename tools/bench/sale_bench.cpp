@@ -31,6 +31,9 @@
 #include "general/funcoesmirvano.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_sale {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -176,7 +179,10 @@ double Nossa(TDmFireBird& dm, Dispositivo& d, Controle& controle, int primeiro) 
 
 } // namespace
 
-int main() {
+}  // namespace bench_sale
+
+int bench_main_sale(int, char**) {
+    using namespace bench_sale;
     const fs::path pasta = fs::temp_directory_path() / ("mvbench-sale-" + std::to_string(::getpid()));
     fs::create_directories(pasta);
     const std::string path = (pasta / "pdv.fdb").string();

@@ -22,6 +22,9 @@
 #include "statutory/sintegra.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_sintegra {
+
 namespace {
 
 constexpr int kLinhas = 100000;
@@ -151,7 +154,10 @@ void Confere(const TSintegra& s, const Direto& d) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_sintegra
+
+int bench_main_sintegra(int, char**) {
+    using namespace bench_sintegra;
     char modelo[] = "/tmp/mvbenchsintegraXXXXXX";
     const std::string pasta = ::mkdtemp(modelo);
     ::setenv("MV_EXE_DIR", pasta.c_str(), 1);

@@ -26,6 +26,9 @@
 #include "backoffice/exchanges/unavailable/solprodnaodisp.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_solprod {
+
 namespace {
 
 const int kSolicitacoes = bench::Medida(500, 20);
@@ -163,7 +166,10 @@ double Direto(bench::Banco& b, const std::string& sql, const std::string& arquiv
 
 } // namespace
 
-int main() {
+}  // namespace bench_solprod
+
+int bench_main_solprod(int, char**) {
+    using namespace bench_solprod;
     char modelo[] = "/tmp/mvbenchspXXXXXX";
     const std::string dir = ::mkdtemp(modelo);
     ::setenv("MV_EXE_DIR", dir.c_str(), 1);

@@ -31,6 +31,9 @@
 #include "general/funcoesmirvano.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_stock_snapshot {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -152,7 +155,10 @@ double Nossa(TDmFireBird& dm, Controle& controle) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_stock_snapshot
+
+int bench_main_stock_snapshot(int, char**) {
+    using namespace bench_stock_snapshot;
     const fs::path pasta = fs::temp_directory_path() / ("mvbench-stock-" + std::to_string(::getpid()));
     fs::create_directories(pasta);
     const std::string path = (pasta / "base.fdb").string();

@@ -34,6 +34,9 @@
 #include "bindings/sync/importapedidojava.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_sync {
+
 namespace fs = std::filesystem;
 using namespace Firebird;
 
@@ -512,7 +515,10 @@ void Cria(const std::string& path) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_sync
+
+int bench_main_sync(int, char**) {
+    using namespace bench_sync;
     const std::string base = (fs::temp_directory_path() / ("mvbench-sync-" + std::to_string(::getpid()))).string();
     const std::string nosso = base + "-ciclo.fdb", direto = base + "-direto.fdb";
     int rc = 0;

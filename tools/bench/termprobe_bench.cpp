@@ -17,6 +17,9 @@
 #include "backoffice/registration/prazos.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_termprobe {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -88,7 +91,10 @@ double Direta(const std::string& path) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_termprobe
+
+int bench_main_termprobe(int, char**) {
+    using namespace bench_termprobe;
     const std::string path =
         (fs::temp_directory_path() / ("mvbench-termprobe-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;

@@ -17,6 +17,9 @@
 #include "search-print/printer/printfast.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_textprinter {
+
 namespace {
 
 constexpr int kLinhas = 50000;
@@ -145,7 +148,10 @@ double Direto(const std::vector<Item>& itens, const std::string& dir) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_textprinter
+
+int bench_main_textprinter(int, char**) {
+    using namespace bench_textprinter;
     char modelo[] = "/tmp/mvbenchtpXXXXXX";
     const std::string dir = ::mkdtemp(modelo);
     ::setenv("MV_EXE_DIR", dir.c_str(), 1);

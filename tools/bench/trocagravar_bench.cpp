@@ -33,6 +33,9 @@
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_trocagravar {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -237,7 +240,10 @@ int Conta(plat::db::Connection& c, const std::string& sql) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+}  // namespace bench_trocagravar
+
+int bench_main_trocagravar(int argc, char** argv) {
+    using namespace bench_trocagravar;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::string path = (fs::temp_directory_path() / ("mvbench-trocagravar-" + std::to_string(::getpid()) + ".fdb")).string();

@@ -27,6 +27,9 @@
 #include "backoffice/exchanges/trocabo.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_trocapesquisa {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -175,7 +178,10 @@ double Nossa(plat::db::Connection& c, std::size_t& linhas) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_trocapesquisa
+
+int bench_main_trocapesquisa(int, char**) {
+    using namespace bench_trocapesquisa;
     std::string path =
         (fs::temp_directory_path() / ("mvbench-trocapesquisa-" + std::to_string(::getpid()) + ".fdb")).string();
     plat::db::TConnectionParams params;

@@ -29,6 +29,9 @@
 #include "bindings/sync/importapedidojava.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_web_products {
+
 using namespace Firebird;
 namespace fs = std::filesystem;
 
@@ -167,7 +170,10 @@ std::vector<std::vector<std::string>> Le(plat::db::Connection& c, const std::str
 
 } // namespace
 
-int main() {
+}  // namespace bench_web_products
+
+int bench_main_web_products(int, char**) {
+    using namespace bench_web_products;
     const fs::path pasta = fs::temp_directory_path() / ("mvbench-webprod-" + std::to_string(::getpid()));
     fs::create_directories(pasta);
     const std::string path = (pasta / "pdv.fdb").string();

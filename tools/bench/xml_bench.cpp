@@ -16,6 +16,9 @@
 #include "xmlnfe.h"
 #include "curto.h"
 
+// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
+namespace bench_xml {
+
 namespace {
 
 constexpr int kItems = 500;
@@ -142,7 +145,10 @@ auto Timed(F run, size_t& size) {
 
 } // namespace
 
-int main() {
+}  // namespace bench_xml
+
+int bench_main_xml(int, char**) {
+    using namespace bench_xml;
     size_t bindingSize = 0, directSize = 0;
     const bench::Corrida race = bench::Corre(kRounds, Timed(WithBindings, bindingSize), Timed(Direct, directSize));
     std::printf("cupom of %d items: %zu bytes through the bindings, %zu bytes direct\n", kItems, bindingSize,

@@ -158,9 +158,9 @@ std::string ComAVisao(const std::string& arquivo) {
     Add(o, ide->Get_natOp()); Add(o, ide->Get_indPag()); Add(o, ide->Get_serie()); Add(o, ide->Get_nNF());
     Add(o, ide->Get_dhEmi()); Add(o, ide->Get_dhSaiEnt()); Add(o, ide->Get_tpNF()); Add(o, ide->Get_idDest());
     Add(o, ide->Get_tpEmis()); Add(o, ide->Get_tpAmb()); Add(o, ide->Get_finNFe());
-    NFe::TXMLEmit* emit = inf->Get_emit();
-    Add(o, emit->Get_CNPJ()); Add(o, emit->Get_xNome()); Add(o, emit->Get_IE()); Add(o, emit->Get_IEST());
-    Add(o, emit->Get_IM()); LeEnderecoV(o, emit->Get_enderEmit());
+    NFe::TXMLEmit* emitente = inf->Get_emit();
+    Add(o, emitente->Get_CNPJ()); Add(o, emitente->Get_xNome()); Add(o, emitente->Get_IE()); Add(o, emitente->Get_IEST());
+    Add(o, emitente->Get_IM()); LeEnderecoV(o, emitente->Get_enderEmit());
     NFe::TXMLDest* dest = inf->Get_dest();
     Add(o, dest->Get_CNPJ()); Add(o, dest->Get_CPF()); Add(o, dest->Get_xNome()); LeEnderecoV(o, dest->Get_enderDest());
     Add(o, dest->Get_indIEDest()); Add(o, dest->Get_IE()); Add(o, dest->Get_email());
@@ -278,9 +278,9 @@ std::string Direto(const std::string& arquivo) {
     for (const char* t : {"natOp", "indPag", "serie", "nNF", "dhEmi", "dhSaiEnt", "tpNF", "idDest", "tpEmis", "tpAmb",
                           "finNFe"})
         Add(o, T(ide, t));
-    xmlNodePtr emit = Filho(inf, "emit");
-    for (const char* t : {"CNPJ", "xNome", "IE", "IEST", "IM"}) Add(o, T(emit, t));
-    LeEnderecoD(o, Filho(emit, "enderEmit"));
+    xmlNodePtr emitente = Filho(inf, "emit");
+    for (const char* t : {"CNPJ", "xNome", "IE", "IEST", "IM"}) Add(o, T(emitente, t));
+    LeEnderecoD(o, Filho(emitente, "enderEmit"));
     xmlNodePtr dest = Filho(inf, "dest");
     for (const char* t : {"CNPJ", "CPF", "xNome"}) Add(o, T(dest, t));
     LeEnderecoD(o, Filho(dest, "enderDest"));
