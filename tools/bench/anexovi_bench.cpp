@@ -32,7 +32,6 @@
 #include "caixa.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_anexovi {
 
 using namespace Firebird;

@@ -21,7 +21,6 @@
 #include "platform/text/text.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_bematech_cat52 {
 
 namespace fs = std::filesystem;

@@ -28,7 +28,6 @@
 #include "pos-model/produto.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_cupombo {
 
 using namespace Firebird;

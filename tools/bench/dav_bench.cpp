@@ -32,7 +32,6 @@
 #include "records/vendas.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_dav {
 
 using namespace Firebird;

@@ -30,7 +30,6 @@
 #include "records/sessao.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_estoque {
 
 using namespace Firebird;

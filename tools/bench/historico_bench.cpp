@@ -24,7 +24,6 @@
 #include "backoffice/customer-satellites/historico/historicodados.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_historico {
 
 using namespace Firebird;

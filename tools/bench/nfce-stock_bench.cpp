@@ -28,7 +28,6 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_nfce_stock {
 
 using namespace Firebird;

@@ -33,7 +33,6 @@
 #include "signer/certificado.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_nfce {
 
 namespace fs = std::filesystem;

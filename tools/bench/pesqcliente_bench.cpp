@@ -35,7 +35,6 @@
 #include "caixa.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_pesqcliente {
 
 using namespace Firebird;

@@ -23,7 +23,6 @@
 #include "search-print/search/pesqprodutosql.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_pesqproduto {
 
 using namespace Firebird;

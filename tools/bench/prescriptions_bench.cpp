@@ -21,7 +21,6 @@
 #include "backoffice/prescriptions/ui/formreceitas.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_prescriptions {
 
 namespace {

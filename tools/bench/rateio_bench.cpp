@@ -18,7 +18,6 @@
 #include "pos-model/utilpdv.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_rateio {
 
 namespace {

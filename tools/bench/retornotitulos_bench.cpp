@@ -28,7 +28,6 @@
 #include "platform/messages/messages.h"
 #include "rodadaretorno.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_retornotitulos {
 
 namespace fs = std::filesystem;

@@ -22,7 +22,6 @@
 #include "statutory/sintegra.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_sintegra {
 
 namespace {

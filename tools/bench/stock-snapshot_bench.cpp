@@ -31,7 +31,6 @@
 #include "general/funcoesmirvano.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_stock_snapshot {
 
 using namespace Firebird;

@@ -17,7 +17,6 @@
 #include "backoffice/registration/prazos.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_termprobe {
 
 using namespace Firebird;

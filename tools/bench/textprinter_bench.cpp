@@ -17,7 +17,6 @@
 #include "search-print/printer/printfast.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_textprinter {
 
 namespace {

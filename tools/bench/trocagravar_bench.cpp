@@ -33,7 +33,6 @@
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_trocagravar {
 
 using namespace Firebird;

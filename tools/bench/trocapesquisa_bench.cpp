@@ -27,7 +27,6 @@
 #include "backoffice/exchanges/trocabo.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_trocapesquisa {
 
 using namespace Firebird;

@@ -29,7 +29,6 @@
 #include "bindings/sync/importapedidojava.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_web_products {
 
 using namespace Firebird;

@@ -16,7 +16,6 @@
 #include "xmlnfe.h"
 #include "curto.h"
 
-// Every benchmark is one entry point of one program: its own names stay in a namespace of its own.
 namespace bench_xml {
 
 namespace {
