@@ -138,6 +138,18 @@ function(mv_unity_skips)
   endwhile()
 endfunction()
 
+# mv_optimised(<target>): a tool the tests start again and again (the database tool, which upgrades
+# their databases) is compiled optimised in every build type: unoptimised, its own code, most of it
+# reading scripts, was about a fifteenth of the tests' processor time. Only its own sources are
+# optimised; it does not share a precompiled set, those are made unoptimised.
+function(mv_optimised t)
+  target_compile_options(${t} PRIVATE -O2)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${t} PRIVATE -Wno-stringop-overflow -Wno-array-bounds -Wno-restrict -Wno-stringop-overread)
+  endif()
+  set_target_properties(${t} PROPERTIES MV_OPTIMISED ON)
+endfunction()
+
 # mv_library(<name> [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
 # One static library per area; headers are included from src/ ("platform/text/text.h").
 function(mv_library name)

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -361,14 +362,24 @@ void SondaSuspensas(QWidget* janela, plat::RecordingMessageService& msgs, const 
                     std::vector<std::string>& falhas, int& sondadas) {
     QPointer<QWidget> tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
     if (!tela) return;
-    std::vector<std::pair<std::string, std::function<void(QWidget*)>>> fontes;
+    // A control is found again by its name and class, compared as the toolkit keeps them (the last of
+    // that name and class): the walk looks it up after every way of closing.
+    struct TFonte {
+        std::string qual;  // "name (Class)", and kMenuDeTexto after it for a text field's own menu
+        QString nome;
+        const char* classe;
+        bool texto;
+        std::function<void(QWidget*)> abre;
+    };
+    std::vector<TFonte> fontes;
     for (QWidget* w : tela->findChildren<QWidget*>()) {
         if (!w->isVisible() || !w->isEnabled() || w->window() != tela->window()) continue;
-        const std::string qual = FromQString(w->objectName()) + " (" + w->metaObject()->className() + ")";
+        const char* classe = w->metaObject()->className();
+        const std::string qual = FromQString(w->objectName()) + " (" + classe + ")";
         if (auto* c = qobject_cast<QComboBox*>(w); c && c->count() > 0) {
-            fontes.push_back({qual, [](QWidget* x) { static_cast<QComboBox*>(x)->showPopup(); }});
+            fontes.push_back({qual, w->objectName(), classe, false, [](QWidget* x) { static_cast<QComboBox*>(x)->showPopup(); }});
         } else if (w->contextMenuPolicy() == Qt::CustomContextMenu || w->contextMenuPolicy() == Qt::ActionsContextMenu) {
-            fontes.push_back({qual, [](QWidget* x) {
+            fontes.push_back({qual, w->objectName(), classe, false, [](QWidget* x) {
                                   QWidget* alvo = x;
                                   if (auto* v = qobject_cast<QAbstractScrollArea*>(x)) alvo = v->viewport();
                                   const QPoint p(alvo->width() / 2, std::min(alvo->height() / 2, 10));
@@ -377,7 +388,7 @@ void SondaSuspensas(QWidget* janela, plat::RecordingMessageService& msgs, const 
                               }});
         } else if (TextoComMenuProprio(w)) {
             // A text field's own edit menu, made when it opens and gone when it closes.
-            fontes.push_back({qual + kMenuDeTexto, [](QWidget* x) {
+            fontes.push_back({qual + kMenuDeTexto, w->objectName(), classe, true, [](QWidget* x) {
                                   QWidget* alvo = x;
                                   if (auto* v = qobject_cast<QAbstractScrollArea*>(x)) alvo = v->viewport();
                                   const QPoint p(std::min(alvo->width() / 2, 10), std::min(alvo->height() / 2, 5));
@@ -387,22 +398,20 @@ void SondaSuspensas(QWidget* janela, plat::RecordingMessageService& msgs, const 
         }
     }
     static const std::vector<TFechamento> fechamentos = Fechamentos();
-    auto Fonte = [](const std::string& qual) {
-        const std::string fim = kMenuDeTexto;
-        return qual.ends_with(fim) ? qual.substr(0, qual.size() - fim.size()) : qual;
-    };
-    for (const auto& [qual, abre] : fontes)
+    for (const TFonte& fonte : fontes)
         for (const TFechamento& f : fechamentos) {
             if (!tela || !tela->isVisible()) return;
+            const std::string& qual = fonte.qual;
+            const auto& abre = fonte.abre;
             QPointer<QWidget> w;
-            for (QWidget* x : tela->findChildren<QWidget*>())
-                if (FromQString(x->objectName()) + " (" + x->metaObject()->className() + ")" == Fonte(qual)) w = x;
+            for (QWidget* x : tela->findChildren<QWidget*>(fonte.nome))
+                if (x->objectName() == fonte.nome && std::strcmp(x->metaObject()->className(), fonte.classe) == 0) w = x;
             if (!w || !w->isVisible() || !w->isEnabled()) continue;
-            if (qual != Fonte(qual) && !f.noMenuDeTexto) continue;
+            const bool texto = fonte.texto;
+            if (texto && !f.noMenuDeTexto) continue;
             // A list is dropped from the box with the focus, as the clerk drops it; the right click
             // that opens a text field's menu puts the focus in it first.
             const bool lista = qobject_cast<QComboBox*>(w.data()) != nullptr;
-            const bool texto = qual != Fonte(qual);
             if ((lista || texto) && w->focusPolicy() != Qt::NoFocus) {
                 w->setFocus(Qt::MouseFocusReason);
                 QApplication::processEvents();
