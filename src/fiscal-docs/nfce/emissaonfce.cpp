@@ -178,6 +178,8 @@ void TClassGerarXmlNFCe::FGravaIniAssinador(plat::db::Connection& conexao, const
     q.Open();
     auto c = [&](const char* n) { return q.Eof() ? std::string() : Campo(q, n); };
     plat::TIniFile ini(arquivo);
+    // The signer reads its configuration as one whole: it is written once, all keys together.
+    ini.BeginUpdate();
     const char* s = "NFe";
     if (!numeroLote.empty()) ini.WriteString(s, "NumeroLote", numeroLote);
     ini.WriteString(s, "TipoAmbiente", c("TIPOAMBIENTE"));
@@ -211,6 +213,7 @@ void TClassGerarXmlNFCe::FGravaIniAssinador(plat::db::Connection& conexao, const
     x.Open();
     for (; !x.Eof(); x.Next()) xsds += (xsds.empty() ? "" : ";") + Campo(x, "NOMEARQUIVO");
     ini.WriteString(s, "arquivosXSD.NFe", xsds);
+    ini.UpdateFile();
     ::chmod(arquivo.c_str(), 0600);
 }
 

@@ -111,6 +111,8 @@ void TClassGerarXmlNfe::FGravaIniAssinador(plat::db::Connection& conexao, const 
 
     const ParanfeAssinador p = LeParanfeAssinador(conexao, codEmpresa);
     plat::TIniFile ini(arquivo);
+    // The signer reads its configuration as one whole: it is written once, all keys together.
+    ini.BeginUpdate();
     const char* s = "NFe";
     if (!numeroLote.empty()) ini.WriteString(s, "NumeroLote", numeroLote);
     // During an SVC run the signer talks to the authoriser of the branch's SVC group.
@@ -153,6 +155,7 @@ void TClassGerarXmlNfe::FGravaIniAssinador(plat::db::Connection& conexao, const 
     ini.WriteString(s, "proxyUsuario", proxyUsuario);
     ini.WriteString(s, "proxySenha", proxySenha);
     ini.WriteString(s, "arquivosXSD.NFe", xsds);
+    ini.UpdateFile();
 }
 
 void TClassGerarXmlNfe::FGravaIniCertificado(plat::db::Connection& conexao, const std::string& codEmpresa) {

@@ -189,16 +189,40 @@ struct TIniFile::Impl {
     bool existed = false;
     std::string bytes;   // the file's content as last loaded or written
     Layout layout;       // its lines
+    bool held = false;   // writes kept here until UpdateFile
+    bool changed = false;
 };
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), impl_(std::make_unique<Impl>()) {}
 
-TIniFile::~TIniFile() = default;
+TIniFile::~TIniFile() {
+    if (!impl_->held) return;
+    try {
+        UpdateFile();
+    } catch (const Exception&) {
+        // A destructor cannot tell: UpdateFile is how a caller learns of it.
+    }
+}
+
+void TIniFile::BeginUpdate() {
+    Refresh();
+    impl_->held = true;
+}
+
+void TIniFile::UpdateFile() {
+    Impl& m = *impl_;
+    if (!m.held) return;
+    m.held = false;
+    if (!m.changed) return;
+    m.changed = false;
+    Save(m.bytes);
+}
 
 void TIniFile::Refresh() const {
     // The file is read on every call, as the Windows calls did: another writer's change is seen
     // even when it keeps the size and the time stamp. Parsing only happens when it changed.
     Impl& m = *impl_;
+    if (m.held) return;
     std::string data;
     bool exists = false;
     struct stat st;
@@ -218,6 +242,12 @@ void TIniFile::Refresh() const {
 }
 
 void TIniFile::Save(std::string bytes) {
+    if (impl_->held) {
+        impl_->layout = Parse(bytes);
+        impl_->bytes = std::move(bytes);
+        impl_->changed = true;
+        return;
+    }
     try {
         ReplaceFileAtomic(fileName_, bytes);
     } catch (const Exception&) {

@@ -1,7 +1,8 @@
 #pragma once
 // INI files as the original's TIniFile read and wrote them: every call goes to the file (a
 // change made by another object or program is seen at once; every write reaches the disk
-// at once, by an atomic replace), sections and keys without regard to case, values trimmed
+// at once, by an atomic replace, unless BeginUpdate holds it), sections and keys without regard
+// to case, values trimmed
 // and freed of one pair of surrounding quotes, Windows-1252 bytes kept.
 // Installers edit these files by hand, so a write edits only the line it concerns, as the
 // Windows profile calls did: comments, blank lines, lines that are not keys and the file's
@@ -64,8 +65,15 @@ public:
     void EraseSection(std::string_view section);
     // Every line of that key in the section goes (a repeated key would otherwise come back).
     void DeleteKey(std::string_view section, std::string_view key);
-    // Writes already reach the disk; kept for code that calls it.
-    void UpdateFile() {}
+    // Holds the writes that follow in this object until UpdateFile, which writes them together by
+    // one atomic replace: for keys another program reads as one whole (it never finds half of them
+    // written), and one flush to the disk for all of them. While held, reads answer this object's
+    // copy; a change another writer makes meanwhile is replaced by it.
+    void BeginUpdate();
+    // Writes what BeginUpdate held, if anything changed, and ends the hold; without a hold, writes
+    // have already reached the disk. Raises as a write does. An object destroyed while holding
+    // writes what it holds, saying nothing of a failure: call UpdateFile to know.
+    void UpdateFile();
 
 private:
     struct Impl;

@@ -171,18 +171,28 @@ void TeclasDeFuncaoSoSemModificador(QApplication& app) {
 std::vector<QObject*> DonosDaTecla(QWidget* tela, const QKeySequence& tecla) {
     std::vector<QObject*> donos;
     if (!tela || tecla.isEmpty()) return donos;
-    for (QAbstractButton* b : tela->findChildren<QAbstractButton*>())
-        if (NaVista(b, tela) && b->shortcut() == tecla) donos.push_back(b);
-    for (QLabel* l : tela->findChildren<QLabel*>())
-        if (l->buddy() && NaVista(l, tela) && QKeySequence::mnemonic(l->text()) == tecla) donos.push_back(l);
-    for (QGroupBox* g : tela->findChildren<QGroupBox*>())
-        if (NaVista(g, tela) && QKeySequence::mnemonic(g->title()) == tecla) donos.push_back(g);
-    for (QTabBar* t : tela->findChildren<QTabBar*>())
-        if (NaVista(t, tela) && AbaDaTecla(t, tecla) >= 0) donos.push_back(t);
-    for (QAction* a : tela->findChildren<QAction*>())
-        if (a->shortcuts().contains(tecla) && a->shortcutContext() != Qt::ApplicationShortcut) donos.push_back(a);
-    for (QShortcut* s : tela->findChildren<QShortcut*>())
-        if (s->keys().contains(tecla)) donos.push_back(s);
+    // One pass over the screen's children (this runs for every key with a modifier); the owners come
+    // kind by kind, each kind in the order of the children: buttons, labels, group boxes, tab bars,
+    // actions, shortcuts.
+    std::vector<QObject*> porTipo[6];
+    for (QObject* o : tela->findChildren<QObject*>()) {
+        if (o->isWidgetType()) {
+            if (auto* b = qobject_cast<QAbstractButton*>(o)) {
+                if (NaVista(b, tela) && b->shortcut() == tecla) porTipo[0].push_back(b);
+            } else if (auto* l = qobject_cast<QLabel*>(o)) {
+                if (l->buddy() && NaVista(l, tela) && QKeySequence::mnemonic(l->text()) == tecla) porTipo[1].push_back(l);
+            } else if (auto* g = qobject_cast<QGroupBox*>(o)) {
+                if (NaVista(g, tela) && QKeySequence::mnemonic(g->title()) == tecla) porTipo[2].push_back(g);
+            } else if (auto* t = qobject_cast<QTabBar*>(o)) {
+                if (NaVista(t, tela) && AbaDaTecla(t, tecla) >= 0) porTipo[3].push_back(t);
+            }
+        } else if (auto* a = qobject_cast<QAction*>(o)) {
+            if (a->shortcuts().contains(tecla) && a->shortcutContext() != Qt::ApplicationShortcut) porTipo[4].push_back(a);
+        } else if (auto* s = qobject_cast<QShortcut*>(o)) {
+            if (s->keys().contains(tecla)) porTipo[5].push_back(s);
+        }
+    }
+    for (const auto& v : porTipo) donos.insert(donos.end(), v.begin(), v.end());
     return donos;
 }
 

@@ -23,14 +23,27 @@ bool Controle(const QWidget* w) {
 
 // The screen at work in a window: the active child window's screen inside an area of child windows
 // (the main window's), else the window itself.
-QWidget* TelaDaJanela(QWidget* janela) {
-    for (QMdiArea* area : janela->findChildren<QMdiArea*>()) {
-        if (area->window() != janela || !area->isVisible()) continue;
-        QMdiSubWindow* s = area->activeSubWindow();
-        if (!s) s = area->currentSubWindow();
-        if (s && s->isVisible() && s->widget()) return s->widget();
+// Looked for on every change of the focus: the walk leaves out what cannot hold an area on view in
+// this window (a control hidden, with all it holds; a window of its own, a dialog), in the order a
+// search of every child would meet the areas.
+QWidget* TelaNaArea(QWidget* pai) {
+    for (QObject* o : pai->children()) {
+        if (!o->isWidgetType()) continue;
+        QWidget* w = static_cast<QWidget*>(o);
+        if (w->isWindow() || !w->isVisible()) continue;
+        if (auto* area = qobject_cast<QMdiArea*>(w)) {
+            QMdiSubWindow* s = area->activeSubWindow();
+            if (!s) s = area->currentSubWindow();
+            if (s && s->isVisible() && s->widget()) return s->widget();
+        }
+        if (QWidget* tela = TelaNaArea(w)) return tela;
     }
-    return janela;
+    return nullptr;
+}
+
+QWidget* TelaDaJanela(QWidget* janela) {
+    QWidget* tela = TelaNaArea(janela);
+    return tela ? tela : janela;
 }
 
 // The screen's first control on view that takes the keyboard, in its focus order: a button first.

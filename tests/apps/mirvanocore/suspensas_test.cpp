@@ -211,13 +211,23 @@ TRetrato Retrata(QWidget* tela, const plat::RecordingMessageService& msgs) {
     if (!msgs.shown.empty()) r.ultimaCaixa = msgs.shown.back().text;
     if (!tela) return r;
     r.foco = tela->window()->focusWidget();
-    int i = 0;
-    for (QAbstractButton* b : tela->findChildren<QAbstractButton*>())
-        if (b->isVisible()) r.botoes[FromQString(b->objectName()) + "#" + std::to_string(i++)] = b->isEnabled();
-    i = 0;
-    for (QLineEdit* e : tela->findChildren<QLineEdit*>())
-        if (e->isVisible() && !qobject_cast<QComboBox*>(e->parentWidget()))
-            r.campos[FromQString(e->objectName()) + "#" + std::to_string(i++)] = FromQString(e->text());
+    // The buttons and fields on view, each numbered in the order a search of every child meets
+    // them; one walk for both, past what is hidden (nothing in it is on view). The walk takes a
+    // picture before and after every closing.
+    int botoes = 0, campos = 0;
+    std::function<void(const QWidget*)> anda = [&](const QWidget* pai) {
+        for (QObject* o : pai->children()) {
+            if (!o->isWidgetType()) continue;
+            auto* w = static_cast<QWidget*>(o);
+            if (!w->isVisible()) continue;
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                r.botoes[FromQString(b->objectName()) + "#" + std::to_string(botoes++)] = b->isEnabled();
+            else if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QComboBox*>(e->parentWidget()))
+                r.campos[FromQString(e->objectName()) + "#" + std::to_string(campos++)] = FromQString(e->text());
+            anda(w);
+        }
+    };
+    anda(tela);
     return r;
 }
 

@@ -274,4 +274,51 @@ TEST_F(IniFileTest, AWriteThatCannotReachTheDiskRaises) {
     EXPECT_EQ(ini.ReadString("A", "b", "-"), "-");
 }
 
+// Held writes reach the file together, the same bytes key-by-key writes give;
+// until then the file is as it was and the object reads its own copy. A hold the object ends by
+// being destroyed still writes; one whose write fails raises from UpdateFile.
+TEST_F(IniFileTest, HeldWritesReachTheFileTogetherAtUpdateFile) {
+    const std::string antes = "; feito à mão\r\n[NFe]\r\nTipoAmbiente=2\r\nvelha=1\r\n";
+    auto escreve = [](plat::TIniFile& ini) {
+        ini.WriteString("NFe", "TipoAmbiente", "1");
+        ini.WriteString("nfe", "pastaNFE", "C:\\NFe");
+        ini.DeleteKey("NFe", "velha");
+        ini.WriteInteger("Outra", "N", 7);
+    };
+    Write(antes);
+    {
+        plat::TIniFile direto(path_);
+        escreve(direto);
+    }
+    const std::string esperado = Read();
+    Write(antes);
+    plat::TIniFile ini(path_);
+    ini.BeginUpdate();
+    escreve(ini);
+    EXPECT_EQ(Read(), antes);
+    EXPECT_EQ(ini.ReadString("NFE", "pastanfe", ""), "C:\\NFe");
+    EXPECT_FALSE(ini.ValueExists("NFe", "velha"));
+    ini.UpdateFile();
+    EXPECT_EQ(Read(), esperado);
+    // Ended: the next write reaches the disk at once, and another writer's change is seen again.
+    ini.WriteString("NFe", "NumeroLote", "12");
+    EXPECT_EQ(plat::TIniFile(path_).ReadString("NFe", "NumeroLote", ""), "12");
+    Write("[NFe]\r\nNumeroLote=13\r\n");
+    EXPECT_EQ(ini.ReadString("NFe", "NumeroLote", ""), "13");
+
+    Write(antes);
+    {
+        plat::TIniFile largado(path_);
+        largado.BeginUpdate();
+        escreve(largado);
+    }
+    EXPECT_EQ(Read(), esperado);
+
+    plat::TIniFile semPasta(dir_ + "/sem/pasta.ini");
+    semPasta.BeginUpdate();
+    semPasta.WriteString("A", "b", "c");
+    EXPECT_THROW(semPasta.UpdateFile(), plat::Exception);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/sem/pasta.ini"));
+}
+
 } // namespace
