@@ -196,8 +196,9 @@ void SeguraTecla(Qt::Key tecla, TRepeticao forma, int repeticoes = 5) {
 // its fields hold and the boxes shown.
 struct TRetrato {
     bool visivel = false;
-    std::map<std::string, bool> botoes;
-    std::map<std::string, std::string> campos;
+    // Keyed "name#n", n the order on view; kept as the toolkit's texts (told only when they differ).
+    std::map<QString, bool> botoes;
+    std::map<QString, QString> campos;
     std::size_t caixas = 0;
     std::string ultimaCaixa;  // the text of the last box shown
     QWidget* foco = nullptr;
@@ -221,9 +222,9 @@ TRetrato Retrata(QWidget* tela, const plat::RecordingMessageService& msgs) {
             auto* w = static_cast<QWidget*>(o);
             if (!w->isVisible()) continue;
             if (auto* b = qobject_cast<QAbstractButton*>(w))
-                r.botoes[FromQString(b->objectName()) + "#" + std::to_string(botoes++)] = b->isEnabled();
+                r.botoes[b->objectName() + u'#' + QString::number(botoes++)] = b->isEnabled();
             else if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QComboBox*>(e->parentWidget()))
-                r.campos[FromQString(e->objectName()) + "#" + std::to_string(campos++)] = FromQString(e->text());
+                r.campos[e->objectName() + u'#' + QString::number(campos++)] = e->text();
             anda(w);
         }
     };
@@ -237,10 +238,10 @@ std::string Diferenca(const TRetrato& a, const TRetrato& d) {
     if (a.foco != d.foco)
         return "o foco foi para " + (d.foco ? FromQString(d.foco->objectName()) + " (" + d.foco->metaObject()->className() + ")" : std::string("nada"));
     for (const auto& [k, v] : a.botoes)
-        if (auto p = d.botoes.find(k); p == d.botoes.end() || p->second != v) return "o botão " + k + " mudou";
+        if (auto p = d.botoes.find(k); p == d.botoes.end() || p->second != v) return "o botão " + FromQString(k) + " mudou";
     for (const auto& [k, v] : a.campos)
         if (auto p = d.campos.find(k); p == d.campos.end() || p->second != v)
-            return "o campo " + k + " perdeu \"" + v + "\"";
+            return "o campo " + FromQString(k) + " perdeu \"" + FromQString(v) + "\"";
     return "";
 }
 
@@ -470,7 +471,7 @@ void SondaSuspensas(QWidget* janela, plat::RecordingMessageService& msgs, const 
                 depois.botoes = antes.botoes;
                 for (auto& [k, v] : depois.campos)
                     if (auto a = antes.campos.find(k); clicado && a != antes.campos.end() &&
-                                                       k.starts_with(FromQString(clicado->objectName()) + "#"))
+                                                       k.startsWith(clicado->objectName() + u'#'))
                         v = a->second;
             } else if (lista) {
                 // What a list's choice or its closing rule writes into its code is the list's own doing.
