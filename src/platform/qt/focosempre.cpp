@@ -21,11 +21,10 @@ bool Controle(const QWidget* w) {
            !qobject_cast<const QMdiArea*>(w);
 }
 
-// The screen at work in a window: the active child window's screen inside an area of child windows
-// (the main window's), else the window itself.
-// Looked for on every change of the focus: the walk leaves out what cannot hold an area on view in
-// this window (a control hidden, with all it holds; a window of its own, a dialog), in the order a
-// search of every child would meet the areas.
+// The screen of the first area of child windows on view under `pai` that has one, in the order a
+// search of every child meets the areas. Looked for on every change of the focus: the walk leaves
+// out what cannot hold an area on view in this window (a control hidden, with all it holds; a
+// window of its own, a dialog).
 QWidget* TelaNaArea(QWidget* pai) {
     for (QObject* o : pai->children()) {
         if (!o->isWidgetType()) continue;
@@ -41,6 +40,8 @@ QWidget* TelaNaArea(QWidget* pai) {
     return nullptr;
 }
 
+// The screen at work in a window: the active child window's screen inside an area of child windows
+// (the main window's), else the window itself.
 QWidget* TelaDaJanela(QWidget* janela) {
     QWidget* tela = TelaNaArea(janela);
     return tela ? tela : janela;
