@@ -340,6 +340,27 @@ std::string ElementoComoDocumento(xmlNodePtr n) {
 
 bool VerificaAssinatura(const std::string& xml, const std::string& tag, const std::string& arquivoCA,
                         std::string& erro) {
+    return VerificadorAssinatura(arquivoCA).Verifica(xml, tag, erro);
+}
+
+VerificadorAssinatura::VerificadorAssinatura(const std::string& arquivoCA) : comCA_(!arquivoCA.empty()) {
+    IniciaXmlSec();
+    mngr_ = xmlSecKeysMngrCreate();
+    if (!mngr_ || xmlSecCryptoAppDefaultKeysMngrInit(mngr_) < 0) {
+        falha_ = "xmlsec: " + TomaErroXmlSec();
+        return;
+    }
+    if (comCA_ && xmlSecCryptoAppKeysMngrCertLoad(mngr_, arquivoCA.c_str(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted) < 0) {
+        falha_ = "CA não carregada: " + arquivoCA;
+        TomaErroXmlSec();
+    }
+}
+
+VerificadorAssinatura::~VerificadorAssinatura() {
+    if (mngr_) xmlSecKeysMngrDestroy(mngr_);
+}
+
+bool VerificadorAssinatura::Verifica(const std::string& xml, const std::string& tag, std::string& erro) const {
     erro.clear();
     xmlDocPtr bruto = nullptr;
     try {
@@ -349,15 +370,8 @@ bool VerificaAssinatura(const std::string& xml, const std::string& tag, const st
         return false;
     }
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(bruto, xmlFreeDoc);
-    std::unique_ptr<xmlSecKeysMngr, void (*)(xmlSecKeysMngrPtr)> mngr(xmlSecKeysMngrCreate(), xmlSecKeysMngrDestroy);
-    if (!mngr || xmlSecCryptoAppDefaultKeysMngrInit(mngr.get()) < 0) {
-        erro = "xmlsec: " + TomaErroXmlSec();
-        return false;
-    }
-    if (!arquivoCA.empty() &&
-        xmlSecCryptoAppKeysMngrCertLoad(mngr.get(), arquivoCA.c_str(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted) < 0) {
-        erro = "CA não carregada: " + arquivoCA;
-        TomaErroXmlSec();
+    if (!falha_.empty()) {
+        erro = falha_;
         return false;
     }
     std::vector<xmlNodePtr> alvos;
@@ -383,11 +397,11 @@ bool VerificaAssinatura(const std::string& xml, const std::string& tag, const st
             return false;
         }
         xmlSecDSigCtx ctx;
-        if (xmlSecDSigCtxInitialize(&ctx, mngr.get()) < 0) {
+        if (xmlSecDSigCtxInitialize(&ctx, mngr_) < 0) {
             erro = "xmlsec: " + TomaErroXmlSec();
             return false;
         }
-        if (arquivoCA.empty()) ctx.keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+        if (!comCA_) ctx.keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
         ctx.enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
         const int r = xmlSecDSigCtxVerify(&ctx, sig);
         const bool ok = r >= 0 && ctx.status == xmlSecDSigStatusSucceeded;

@@ -10,6 +10,7 @@
 struct _xmlDoc;
 struct _xmlNode;
 struct _xmlSecKey;
+struct _xmlSecKeysMngr;
 struct evp_pkey_st;
 
 namespace assinatura {
@@ -52,6 +53,25 @@ private:
 // when no such signed element exists.
 bool VerificaAssinatura(const std::string& xml, const std::string& tag, const std::string& arquivoCA,
                         std::string& erro);
+
+// The same checks, with the keys manager made once: xmlsec's own loads the system's trusted
+// certificates each time it is made, dearer than the check of a note, which a server that checks
+// every document it receives against one CA pays once this way. One thread at a time.
+class VerificadorAssinatura {
+public:
+    explicit VerificadorAssinatura(const std::string& arquivoCA);
+    ~VerificadorAssinatura();
+    VerificadorAssinatura(const VerificadorAssinatura&) = delete;
+    VerificadorAssinatura& operator=(const VerificadorAssinatura&) = delete;
+
+    // As VerificaAssinatura with the CA given above (a CA that did not load fails every check).
+    bool Verifica(const std::string& xml, const std::string& tag, std::string& erro) const;
+
+private:
+    _xmlSecKeysMngr* mngr_ = nullptr;
+    bool comCA_ = false;
+    std::string falha_;  // why the manager or the CA could not be made ready
+};
 
 // The document as UTF-8 text without added formatting, with or without its XML declaration.
 std::string Serializa(_xmlDoc* documento, bool declaracao = true);

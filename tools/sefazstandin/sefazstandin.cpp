@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -300,6 +301,12 @@ struct Servidor::Estado {
     };
 
     Certificados certs;
+    // Every note and event received is checked against the test CA: the keys manager is made once.
+    std::unique_ptr<assinatura::VerificadorAssinatura> verificador;
+    bool Assinada(const std::string& xml, const char* tag, std::string& erro) {
+        if (!verificador) verificador = std::make_unique<assinatura::VerificadorAssinatura>(certs.ca);
+        return verificador->Verifica(xml, tag, erro);
+    }
     httplib::SSLServer servidor;
     std::thread linha;
     int porta = 0;
@@ -538,7 +545,7 @@ struct Servidor::Estado {
                 n.digest = Texto(Acha(nfe->children, "DigestValue"));
                 n.tpAmb = Texto(Acha(inf ? inf->children : nullptr, "tpAmb"));
                 lote.cUF = Texto(Acha(inf ? inf->children : nullptr, "cUF"));
-                n.assinada = assinatura::VerificaAssinatura(Isolado(nfe), "infNFe", certs.ca, n.erro);
+                n.assinada = Assinada(Isolado(nfe), "infNFe", n.erro);
                 if (!n.assinada) {
                     pedido.assinaturaValida = false;
                     pedido.erroAssinatura = n.erro;
@@ -663,7 +670,7 @@ struct Servidor::Estado {
                             "</verAplic><cOrgao>91</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>";
             for (xmlNodePtr ev : eventos) {
                 std::string erro;
-                bool ok = assinatura::VerificaAssinatura(Isolado(ev), "infEvento", certs.ca, erro);
+                bool ok = Assinada(Isolado(ev), "infEvento", erro);
                 if (!ok) {
                     pedido.assinaturaValida = false;
                     pedido.erroAssinatura = erro;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -392,6 +393,41 @@ TEST_F(Signer, NFCeAssinaturaDepoisDoSuplementoEQRCodeForaDoAssinado) {
     EXPECT_NE(r.codigo, 0);
     EXPECT_FALSE(fs::exists(Em("sem-certificado.xml")));
     EXPECT_NE(MotivoErroFatal(r.saida).find("Certificado digital não encontrado"), std::string::npos) << r.saida;
+}
+
+// One verifier made ready once checks document after document as a new one would each time:
+// nothing a failed or passed check met stays for the next, and a CA that did not load fails every
+// check, after the document's own faults, as the one-call check tells them.
+TEST_F(Signer, UmVerificadorConfereDocumentoAposDocumentoComoUmNovoACadaVez) {
+    const std::string assinada = NotaAssinada();
+    std::string alterada = assinada;
+    alterada.replace(alterada.find("<vNF>10.00</vNF>"), 16, "<vNF>11.00</vNF>");
+    struct Caso {
+        std::string ca;
+        const std::string* documento;
+    };
+    const std::string quebrado = "<NFe><infNFe";
+    const std::string semCA = (*raiz_ / "nao-existe.pem").string();
+    const std::vector<Caso> casos = {
+        {certs_->ca, &assinada}, {certs_->ca, &alterada}, {certs_->ca, &assinada}, {certs_->ca, &quebrado},
+        {certs_->ca, &assinada}, {outros_->ca, &assinada}, {outros_->ca, &assinada}, {semCA, &assinada},
+        {semCA, &quebrado},      {"", &assinada},         {"", &alterada},         {"", &assinada},
+    };
+    std::map<std::string, std::unique_ptr<assinatura::VerificadorAssinatura>> verificadores;
+    for (const Caso& c : casos) {
+        auto& v = verificadores[c.ca];
+        if (!v) v = std::make_unique<assinatura::VerificadorAssinatura>(c.ca);
+        std::string erroUmaVez, erroReusado;
+        const bool umaVez = assinatura::VerificaAssinatura(*c.documento, "infNFe", c.ca, erroUmaVez);
+        const bool reusado = v->Verifica(*c.documento, "infNFe", erroReusado);
+        SCOPED_TRACE(c.ca + " " + c.documento->substr(0, 40) + ": " + erroUmaVez);
+        EXPECT_EQ(reusado, umaVez);
+        EXPECT_EQ(erroReusado, erroUmaVez);
+        EXPECT_EQ(umaVez, c.documento == &assinada && c.ca != outros_->ca && c.ca != semCA);
+    }
+    std::string erro;
+    EXPECT_FALSE(verificadores[semCA]->Verifica(assinada, "infNFe", erro));
+    EXPECT_EQ(erro, "CA não carregada: " + semCA);
 }
 
 struct CasoFalha {

@@ -18,15 +18,29 @@
 
 class TransmissaoNFCe : public NotaNFCe {
 protected:
+    // Each suite gets a stand-in of its own; the certificates are the process's (below).
     static void SetUpTestSuite() {
-        certs_ = new sefazstandin::Certificados(sefazstandin::CriaCertificados(
-            (fs::temp_directory_path() / ("mvnfce_transmissao_" + std::to_string(::getpid()))).string(), "nfc3@"));
+        certs_ = &CertificadosDoProcesso();
         servidor_ = new sefazstandin::Servidor(*certs_);
     }
     static void TearDownTestSuite() {
         delete servidor_;
-        fs::remove_all(certs_->pasta);
-        delete certs_;
+        servidor_ = nullptr;
+    }
+    // The test CA, the stand-in's and the signer's certificates: three RSA keys of 2048 bits, most of
+    // a second of processor time to make, so made once per test process for every suite of this
+    // fixture (no case writes to them). Their folder goes when the process ends.
+    static const sefazstandin::Certificados& CertificadosDoProcesso() {
+        struct DoProcesso {
+            sefazstandin::Certificados c = sefazstandin::CriaCertificados(
+                (fs::temp_directory_path() / ("mvnfce_transmissao_" + std::to_string(::getpid()))).string(), "nfc3@");
+            ~DoProcesso() {
+                std::error_code ec;
+                fs::remove_all(c.pasta, ec);
+            }
+        };
+        static const DoProcesso certificados;
+        return certificados.c;
     }
 
     nfetest::PastaTemporaria exe{true};
@@ -105,9 +119,9 @@ protected:
     // Stand-in texts are UTF-8.
     static std::string U(const std::string& cp1252) { return plat::Cp1252ToUtf8(cp1252); }
 
-    static sefazstandin::Certificados* certs_;
+    static const sefazstandin::Certificados* certs_;
     static sefazstandin::Servidor* servidor_;
 };
 
-inline sefazstandin::Certificados* TransmissaoNFCe::certs_ = nullptr;
+inline const sefazstandin::Certificados* TransmissaoNFCe::certs_ = nullptr;
 inline sefazstandin::Servidor* TransmissaoNFCe::servidor_ = nullptr;
