@@ -465,11 +465,15 @@ public:
                 Marca(false);
                 return Relata(antes_);
             }
+            // The catalogue as the previous file left it: read after that file's steps, it is
+            // what the next file starts from (grants and comparisons change none of it).
+            std::optional<Catalogo> lido;
             for (std::size_t n = 0; n < arquivos.size(); ++n) {
                 const fs::path& arquivo = arquivos[n];
                 const std::string& texto = todosOsTextos_[n];
                 textos_.push_back(texto);
-                const Catalogo antesDoArquivo = LeCatalogo(c_, false);
+                const Catalogo antesDoArquivo = lido ? std::move(*lido) : LeCatalogo(c_, false);
+                executou_ = false;
                 bool adiou = false;
                 for (const auto& st : SplitScript(texto)) {
                     if (IsClientCommand(st.text)) continue;
@@ -488,7 +492,7 @@ public:
                     }
                 }
                 if (adiou) textoAdiados += texto;
-                Concede(texto, antesDoArquivo);
+                lido = Concede(texto, antesDoArquivo);
                 Compara(n, antesDoArquivo);
             }
             // A table's or column's later files may widen what an earlier one made: compared as
@@ -516,6 +520,7 @@ public:
             const Catalogo feito = LeCatalogo(c_, true);
             try {
                 const Catalogo antesDosAdiados = LeCatalogo(c_, false);
+                executou_ = false;
                 for (const auto& passo : adiados) {
                     try {
                         Roda(passo);
@@ -573,6 +578,7 @@ private:
 
     bool marcada_ = false;
     bool avisou_ = false;  // the wait for another upgrade was told
+    bool executou_ = false;  // a step ran since the file's catalogue was read
 
     // Two upgrades of one database at once would change the schema side by side. Each starts its
     // transaction by writing the database's own row (its description, written back as it is),
@@ -1042,6 +1048,7 @@ private:
 
     void Roda(const Passo& passo) {
         if (JaFeito(c_, passo.texto)) return;
+        executou_ = true;
         c_.ExecuteDirect(passo.texto);
         if (passo.texto.find("MVDB_ACERTO") != std::string::npos) LeAcertos();
     }
@@ -1128,12 +1135,14 @@ private:
 
     // What a file made is given to whoever could use the tables it works on (failing those,
     // whoever could use every table): the same rights, as the owner's tables grant them.
-    void Concede(const std::string& texto, const Catalogo& antesDoArquivo) {
-        const Catalogo depois = LeCatalogo(c_, false);
+    // Answers the catalogue after the steps (the grants change none of it): as before them when
+    // none ran, every one done already.
+    Catalogo Concede(const std::string& texto, const Catalogo& antesDoArquivo) {
+        Catalogo depois = executou_ ? LeCatalogo(c_, false) : antesDoArquivo;
         std::vector<std::pair<int, std::string>> novos;
         for (const auto& [chave, valor] : depois)
             if (!antesDoArquivo.count(chave)) novos.push_back(chave);
-        if (novos.empty()) return;
+        if (novos.empty()) return depois;
         std::set<std::string> daArea;
         for (const auto& t : TabelasDoArquivo(texto))
             if (tabelasAntes_.count(t)) daArea.insert(t);
@@ -1145,6 +1154,7 @@ private:
             direitos = *doBanco_;
         }
         Da(direitos, novos);
+        return depois;
     }
 
     // What the files make and nobody was given (a file run by hand by its owner, or made by this run
@@ -1165,6 +1175,9 @@ private:
             if ((chave.first == Tabela || chave.first == Visao) && concedidos.count(chave.second))
                 tabelas.insert(chave.second);
         std::vector<std::pair<Direitos, std::vector<std::pair<int, std::string>>>> aDar;
+        // What every table given to someone is given to: the same for every file (nothing is
+        // granted before the loop ends), read once.
+        std::optional<Direitos> emTodas;
         for (const auto& texto : textos) {
             std::vector<std::pair<int, std::string>> objetos;
             for (const auto& chave : ObjetosDoArquivo(texto))
@@ -1175,7 +1188,8 @@ private:
             std::set<std::string> daArea;
             for (const auto& t : TabelasDoArquivo(texto))
                 if (tabelas.count(t)) daArea.insert(t);
-            aDar.emplace_back(daArea.empty() ? DireitosEmTodas(c_, tabelas) : DireitosEm(c_, daArea), std::move(objetos));
+            if (daArea.empty() && !emTodas) emTodas = DireitosEmTodas(c_, tabelas);
+            aDar.emplace_back(daArea.empty() ? *emTodas : DireitosEm(c_, daArea), std::move(objetos));
         }
         int dadas = 0;
         for (auto& [direitos, objetos] : aDar) dadas += Da(direitos, objetos);
