@@ -6,6 +6,6 @@ ci_cmake_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DMV_BUILD_TESTS=ON -DMV_DEBUG
 
 # CTest runs half as many entries again as the build has jobs: an entry waiting on a peer, a child
 # program or a lock's timeout leaves its core to another (on two cores, three entries at a time
-# ended the run a fifth sooner than two). The build keeps one job a core: its largest compiles
-# take near 3 GB each.
+# ended the run a fifth sooner than two; four took longer again). The build keeps one job a core:
+# its largest compiles take near 3 GB each.
 ci_test_jobs() { echo $(($1 + ($1 + 1) / 2)); }
